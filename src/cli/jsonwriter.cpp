@@ -1,0 +1,122 @@
+#include "jsonwriter.h"
+
+void JsonWriter::separate()
+{
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (m_needComma)
+        m_out.append(',');
+    if (m_depth > 0) {
+        m_out.append('\n');
+        m_out.append(QByteArray(m_depth * 2, ' '));
+    }
+}
+
+void JsonWriter::beginObject()
+{
+    separate();
+    m_out.append('{');
+    ++m_depth;
+    m_needComma = false;
+}
+
+void JsonWriter::endObject()
+{
+    --m_depth;
+    if (!m_out.endsWith('{')) {
+        m_out.append('\n');
+        m_out.append(QByteArray(m_depth * 2, ' '));
+    }
+    m_out.append('}');
+    m_needComma = true;
+}
+
+void JsonWriter::beginArray()
+{
+    separate();
+    m_out.append('[');
+    ++m_depth;
+    m_needComma = false;
+}
+
+void JsonWriter::endArray()
+{
+    --m_depth;
+    if (!m_out.endsWith('[')) {
+        m_out.append('\n');
+        m_out.append(QByteArray(m_depth * 2, ' '));
+    }
+    m_out.append(']');
+    m_needComma = true;
+}
+
+void JsonWriter::key(const QString &name)
+{
+    value(name);
+    m_out.append(": ");
+    m_afterKey = true;
+}
+
+void JsonWriter::value(const QString &text)
+{
+    separate();
+    m_out.append('"');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        switch (u) {
+        case '"':
+            m_out.append("\\\"");
+            break;
+        case '\\':
+            m_out.append("\\\\");
+            break;
+        case '\n':
+            m_out.append("\\n");
+            break;
+        case '\r':
+            m_out.append("\\r");
+            break;
+        case '\t':
+            m_out.append("\\t");
+            break;
+        default:
+            if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
+                text.at(i + 1).isLowSurrogate()) {
+                m_out.append(text.mid(i, 2).toUtf8());
+                ++i;
+            } else if (u < 0x20 || QChar::isSurrogate(u)) {
+                m_out.append("\\u");
+                m_out.append(QByteArray::number(int(u), 16).rightJustified(4, '0'));
+            } else if (u < 0x80) {
+                m_out.append(char(u));
+            } else {
+                m_out.append(QString(QChar(u)).toUtf8());
+            }
+        }
+    }
+    m_out.append('"');
+    m_needComma = true;
+}
+
+void JsonWriter::value(qint64 number)
+{
+    separate();
+    m_out.append(QByteArray::number(number));
+    m_needComma = true;
+}
+
+void JsonWriter::value(bool flag)
+{
+    separate();
+    m_out.append(flag ? "true" : "false");
+    m_needComma = true;
+}
+
+void JsonWriter::null()
+{
+    separate();
+    m_out.append("null");
+    m_needComma = true;
+}

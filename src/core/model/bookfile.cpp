@@ -1,0 +1,379 @@
+#include "bookfile.h"
+
+#include "book.h"
+#include "i18n/trmsg.h"
+#include "linereader.h"
+#include "links.h"
+#include "rtf/rtfwriter.h"
+#include "settings/log.h"
+#include "win1252.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QString kHeader3 = QStringLiteral("HEADER3");
+const QString kHeader2 = QStringLiteral("HEADER2");
+const QString kHeader1 = QStringLiteral("HEADER");
+const QString kEnd = QStringLiteral("END");
+const QString kEndStream = QStringLiteral("END_STREAM");
+
+/** A failure while reading; its text goes between the brackets of the load-error message. */
+struct LoadError
+{
+    QString text;
+};
+
+class BookReader
+{
+public:
+    BookReader(Book &book, LineReader &lines, const LoadOptions &options, LoadResult &result)
+        : m_book(book), m_lines(lines), m_options(options), m_result(result)
+    {
+    }
+
+    void read()
+    {
+        const QString first = line();
+        if (first == kHeader3)
+            m_layout = 3;
+        else if (first == kHeader2)
+            m_layout = 2;
+        else if (first == kHeader1)
+            m_layout = 1;
+        else
+            m_layout = 0;
+        m_result.layout = m_layout;
+
+        if (m_layout == 0) {
+            m_book.libro_titolo = first;
+        } else {
+            line(); // the version tag of the program that wrote the file
+            m_book.libro_titolo = line();
+        }
+        m_book.libro_versione = line();
+        m_book.libro_autore = line();
+        if (m_layout > 0) {
+            checkSymbols(line());
+            line(); // END_HEADER
+        }
+
+        while (!m_lines.atEnd())
+            readRecord();
+    }
+
+    QStringList titles() const
+    {
+        QStringList list = m_titles;
+        std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
+        return list;
+    }
+
+private:
+    QString line()
+    {
+        QString text;
+        if (!m_lines.readLine(text))
+            throw LoadError{TrMsg(QStringLiteral("Fine inattesa del file"))};
+        return text;
+    }
+
+    void checkSymbols(const QString &symbols)
+    {
+        const QString third = symbols.size() > 2 ? symbols.mid(2, 1) : QString();
+        const QString fifth = symbols.size() > 4 ? symbols.mid(4, 1) : QString();
+        m_result.headerSymbols = third + fifth;
+        if (third != QString(m_options.symbols.in) || fifth != QString(m_options.symbols.out)) {
+            throw LoadError{
+                TrMsg(QStringLiteral("Attenzione! I simboli di link usati dal libro")) +
+                QLatin1Char(' ') + third + QLatin1Char(' ') + fifth + QLatin1Char(' ') +
+                TrMsg(QStringLiteral("sono diversi da quelli usati attualmente")) +
+                QLatin1Char(' ') + m_options.symbols.in + QLatin1Char(' ') + m_options.symbols.out +
+                QLatin1Char(' ') +
+                TrMsg(QStringLiteral(
+                    "modificare i simboli nelle Preferenze per leggere/modificare questo libro"))};
+        }
+    }
+
+    /** Lines up to the one that is exactly `terminator`, joined with `separator`. */
+    QString block(const QString &terminator, QLatin1String separator)
+    {
+        QString text;
+        bool first = true;
+        for (QString l = line(); l != terminator; l = line()) {
+            if (!first)
+                text += separator;
+            text += l;
+            first = false;
+        }
+        return text;
+    }
+
+    void readRecord()
+    {
+        auto p = std::make_unique<TParagrafo>();
+        const QString key = line();
+        if (!ConvertiNumero(key, &p->numero))
+            throw LoadError{QStringLiteral("'%1' is not a valid integer value").arg(key)};
+        m_book.raiseMax(p->numero);
+
+        p->titolo = line();
+        if (!p->titolo.isEmpty() && !m_titleSet.contains(p->titolo.toLower())) {
+            m_titleSet.insert(p->titolo.toLower());
+            m_titles.append(p->titolo);
+        }
+        p->link = line();
+
+        const QString flagsOrBegin = line();
+        const qsizetype flags = flagsOrBegin.indexOf(QLatin1String("FLAGS"));
+        if (flags >= 0) {
+            AnalizzaFlags(flagsOrBegin.mid(flags + 6), p->fisso, p->morte, p->finale);
+            if (m_layout == 3)
+                p->note = line();
+            line(); // BEGIN
+        }
+        p->testo = block(kEnd, QLatin1String("\r\n"));
+
+        if (m_layout >= 2) {
+            line(); // BEGIN_STREAM
+            p->stream = block(kEndStream, QLatin1String(""));
+        }
+        if (p->stream.isEmpty()) {
+            // Held as a reload would give it: the file joins RTF lines with nothing.
+            p->stream = rtf::plainTextToRtf(p->testo, m_options.textFormat);
+            p->stream.remove(QLatin1Char('\r'));
+            p->stream.remove(QLatin1Char('\n'));
+        }
+
+        QString parsed;
+        Parser(p->testo, m_options.symbols.in, m_options.symbols.out, parsed, p->link_a);
+        if (parsed == kLinkErrore) {
+            const QString error = TrMsg(QStringLiteral("Errore in un link di paragrafo al n°")) +
+                                  QLatin1Char(' ') + QString::number(p->numero);
+            Log(QStringLiteral("CaricaLibro"), error, 1);
+            const QString question =
+                error + QLatin1Char(' ') + TrMsg(QStringLiteral("Continuare?"));
+            if (!m_options.askContinue || !m_options.askContinue(question))
+                throw LoadError{error};
+        }
+        m_book.listaParagrafi.append(key, std::move(p));
+    }
+
+    Book &m_book;
+    LineReader &m_lines;
+    const LoadOptions &m_options;
+    LoadResult &m_result;
+    int m_layout = 0;
+    QStringList m_titles;
+    QSet<QString> m_titleSet;
+};
+
+LoadResult readBook(Book &book, LineReader &lines, const QString &nomefile,
+                    const LoadOptions &options)
+{
+    LoadResult result;
+    book.iMaxParagrafo = 0;
+    BookReader reader(book, lines, options, result);
+    try {
+        reader.read();
+    } catch (const LoadError &e) {
+        book.reset();
+        result.status = LoadResult::Status::LoadFailed;
+        result.message = TrMsg(QStringLiteral("Errore nel caricare il libro")) +
+                         QLatin1Char(' ') + nomefile + QStringLiteral(" [ ") + e.text +
+                         QStringLiteral(" ]");
+        Log(QStringLiteral("CaricaLibro"), result.message, 1);
+        return result;
+    }
+    result.titles = reader.titles();
+    book.m_filename = nomefile;
+    book.modificato = false;
+    book.listaParagrafi.sortByNumero();
+    result.status = LoadResult::Status::Loaded;
+    return result;
+}
+
+/** Collects the file's bytes and hands them to the device in large pieces. */
+class BookWriter
+{
+public:
+    explicit BookWriter(QIODevice &device) : m_device(device) { m_buffer.reserve(kChunk + 4096); }
+
+    void line(QStringView text)
+    {
+        win1252::append(m_buffer, text);
+        m_buffer.append("\r\n", 2);
+        if (m_buffer.size() >= kChunk)
+            flush();
+    }
+
+    /** A field that must stay on one line: a line break inside it would split the record. */
+    void oneLine(const QString &text)
+    {
+        if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
+            line(text);
+            return;
+        }
+        QString flat = text;
+        flat.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        line(flat);
+    }
+
+    /**
+     * A multi-line block whose lines must never equal its terminator: such a line is written
+     * so that it reads back as text instead of ending the block early.
+     */
+    void block(QStringView text, const QString &terminator, bool joinedWithNothing)
+    {
+        qsizetype start = 0;
+        const qsizetype n = text.size();
+        while (true) {
+            qsizetype lf = text.indexOf(QLatin1Char('\n'), start);
+            const bool last = lf < 0;
+            if (last)
+                lf = n;
+            QStringView l = text.mid(start, lf - start);
+            if (l.endsWith(QLatin1Char('\r')))
+                l.chop(1);
+            if (last && joinedWithNothing && l.isEmpty() && start > 0)
+                break; // a trailing line break of RTF adds nothing
+            if (l == terminator) {
+                if (joinedWithNothing) {
+                    // RTF lines are joined without separators, so the split changes nothing.
+                    line(l.left(l.size() - 1));
+                    line(l.right(1));
+                } else {
+                    line(l.toString() + QLatin1Char(' '));
+                }
+            } else {
+                line(l);
+            }
+            if (last)
+                break;
+            start = lf + 1;
+        }
+    }
+
+    bool flush()
+    {
+        if (!m_buffer.isEmpty()) {
+            if (m_device.write(m_buffer) != m_buffer.size())
+                m_failed = true;
+            m_buffer.clear();
+        }
+        return !m_failed;
+    }
+
+private:
+    static constexpr qsizetype kChunk = 1 << 20;
+    QIODevice &m_device;
+    QByteArray m_buffer;
+    bool m_failed = false;
+};
+
+} // namespace
+
+void AnalizzaFlags(const QString &flagstring, bool &flag_fisso, bool &flag_morte,
+                   bool &flag_finale)
+{
+    bool *flags[] = {&flag_fisso, &flag_morte, &flag_finale};
+    for (int i = 0; i < 3 && i < flagstring.size(); ++i)
+        *flags[i] = flagstring.at(i) == QLatin1Char('1');
+}
+
+LoadResult CaricaLibroDaDati(Book &book, const QByteArray &data, const QString &nomefile,
+                             const LoadOptions &options)
+{
+    LineReader lines(data);
+    return readBook(book, lines, nomefile, options);
+}
+
+LoadResult CaricaLibro(Book &book, const QString &nomefile, const LoadOptions &options)
+{
+    Log(QStringLiteral("Carica libro"), nomefile, 3);
+    QFile file(nomefile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LoadResult result;
+        result.status = LoadResult::Status::OpenFailed;
+        result.message =
+            TrMsg(QStringLiteral("Errore nell'aprire il file")) + QLatin1Char(' ') + nomefile;
+        Log(QStringLiteral("CaricaLibro"), result.message, 1);
+        return result;
+    }
+    const qint64 size = file.size();
+    if (size > 0) {
+        if (const uchar *mapped = file.map(0, size)) {
+            LineReader lines(reinterpret_cast<const char *>(mapped), size);
+            return readBook(book, lines, nomefile, options);
+        }
+    }
+    LineReader lines(file.readAll());
+    return readBook(book, lines, nomefile, options);
+}
+
+bool ScriviLibro(const Book &book, QIODevice &device, const SaveOptions &options)
+{
+    BookWriter out(device);
+    out.line(kHeader3);
+    out.line(QStringLiteral("RFX:") + options.version);
+    out.oneLine(book.libro_titolo);
+    out.oneLine(book.libro_versione);
+    out.oneLine(book.libro_autore);
+    out.line(QStringLiteral("S:") + options.symbols.in + QLatin1Char(':') + options.symbols.out +
+             QLatin1Char(':'));
+    out.line(QStringLiteral("END_HEADER"));
+
+    const ListaParagrafi &lista = book.listaParagrafi;
+    for (int i = 0; i < lista.count(); ++i) {
+        const TParagrafo &p = *lista.at(i);
+        out.line(QString::number(p.numero));
+        out.oneLine(p.titolo);
+        out.oneLine(p.link);
+        const char flags[] = {'F', 'L', 'A', 'G', 'S', ':', p.fisso ? '1' : '0',
+                              p.morte ? '1' : '0', p.finale ? '1' : '0'};
+        out.line(QString::fromLatin1(flags, sizeof flags));
+        out.oneLine(p.note);
+        out.line(QStringLiteral("BEGIN"));
+        out.block(p.testo, kEnd, false);
+        out.line(kEnd);
+        out.line(QStringLiteral("BEGIN_STREAM"));
+        if (p.stream.isEmpty())
+            out.block(rtf::plainTextToRtf(p.testo, options.textFormat), kEndStream, true);
+        else
+            out.block(p.stream, kEndStream, true);
+        out.line(kEndStream);
+    }
+    return out.flush();
+}
+
+SaveResult SalvaLibro(Book &book, const QString &filen, const SaveOptions &options)
+{
+    Log(QStringLiteral("SalvaLibro"), filen, 3);
+    SaveResult result;
+    QSaveFile file(filen);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    if (!ScriviLibro(book, file, options)) {
+        result.error = file.errorString();
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit()) {
+        result.error = file.errorString();
+        return result;
+    }
+    book.m_filename = filen;
+    book.modificato = false;
+    result.ok = true;
+    return result;
+}

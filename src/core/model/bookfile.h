@@ -1,0 +1,88 @@
+#pragma once
+
+#include "rtf/rtfdocument.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Book;
+
+/** The link symbols in use. */
+struct LinkSymbols
+{
+    QChar in = QLatin1Char('<');
+    QChar out = QLatin1Char('>');
+};
+
+struct LoadOptions
+{
+    LinkSymbols symbols;
+    /** The standard text style, for paragraphs stored without RTF. */
+    rtf::CharFormat textFormat;
+    /** Asked, with the full question, whether to go on after a link error; unset means No. */
+    std::function<bool(const QString &question)> askContinue;
+};
+
+struct LoadResult
+{
+    enum class Status { Loaded, OpenFailed, LoadFailed };
+    Status status = Status::LoadFailed;
+    /** What to show the user when the book did not load (already translated). */
+    QString message;
+    /** 0 to 3; -1 when the file could not be opened. */
+    int layout = -1;
+    /** The two link symbols of the header as read (empty for layout 0). */
+    QString headerSymbols;
+    /** The paragraph titles, each once, in alphabetical order, for the title box. */
+    QStringList titles;
+
+    bool ok() const { return status == Status::Loaded; }
+};
+
+/**
+ * Reads a book file, in any of its four layouts, into `book`, which the caller has emptied.
+ * A file that cannot be opened changes nothing; any later failure resets the book. On success
+ * the list is sorted by number and the book takes the file's path.
+ */
+LoadResult CaricaLibro(Book &book, const QString &nomefile, const LoadOptions &options);
+
+/** Reads a book from bytes already in memory; `nomefile` only names it in messages. */
+LoadResult CaricaLibroDaDati(Book &book, const QByteArray &data, const QString &nomefile,
+                             const LoadOptions &options);
+
+struct SaveOptions
+{
+    LinkSymbols symbols;
+    /** The program version text for the header, e.g. "0.1.0 (build 1)". */
+    QString version;
+    rtf::CharFormat textFormat;
+};
+
+struct SaveResult
+{
+    bool ok = false;
+    /** The system's report when the file could not be written. */
+    QString error;
+};
+
+/**
+ * Writes the whole book in the current layout. The file is replaced only once it is complete, so
+ * a failed save leaves the previous file whole; the book then stays as it was, still modified.
+ * On success the book takes the path and loses its modified mark.
+ */
+SaveResult SalvaLibro(Book &book, const QString &filen, const SaveOptions &options);
+
+/** Writes the book file's bytes to `device`; false when a write fails. */
+bool ScriviLibro(const Book &book, QIODevice &device, const SaveOptions &options);
+
+/**
+ * Reads the flag digits that follow "FLAGS:": "1" is true, anything else false; a digit that is
+ * missing leaves its flag as it was.
+ */
+void AnalizzaFlags(const QString &flagstring, bool &flag_fisso, bool &flag_morte,
+                   bool &flag_finale);

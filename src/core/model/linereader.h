@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+/**
+ * Reads the lines of a Windows-1252 text held in memory. A line runs up to an LF; a CR right
+ * before the LF belongs to the line end and a CR anywhere else is dropped, so files with CR LF,
+ * LF or stray CR characters all read alike.
+ */
+class LineReader
+{
+public:
+    /** Reads from bytes it keeps. */
+    explicit LineReader(QByteArray data)
+        : m_owned(std::move(data)), m_data(m_owned.constData()), m_size(m_owned.size())
+    {
+    }
+    /** Reads from bytes the caller keeps alive, such as a mapped file. */
+    LineReader(const char *data, qsizetype size) : m_data(data), m_size(size) {}
+
+    bool atEnd() const { return m_pos >= m_size; }
+    /** Reads the next line into `line`; false (and `line` empty) when the text has ended. */
+    bool readLine(QString &line);
+    /** Number of lines read so far. */
+    int lineNumber() const { return m_line; }
+
+private:
+    QByteArray m_owned;
+    const char *m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_pos = 0;
+    int m_line = 0;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "paragrafo.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+/**
+ * The book list: ordered entries of a key and the paragraph it owns. Keys are kept in the plain
+ * decimal form of the number they name, so one number never names two paragraphs through
+ * spellings like "05" or " 5"; an index beside the list answers lookups without a scan.
+ */
+class ListaParagrafi
+{
+public:
+    ListaParagrafi() = default;
+    ListaParagrafi(const ListaParagrafi &) = delete;
+    ListaParagrafi &operator=(const ListaParagrafi &) = delete;
+
+    /** The plain decimal form of a key that is a number; any other text unchanged. */
+    static QString normalizeKey(const QString &key);
+
+    /** Position of the first entry with this key (letter case ignored), or -1. */
+    int find(const QString &key) const;
+    /** Position of the first entry keyed by this number, or -1. */
+    int find(qint32 numero) const;
+
+    int count() const { return int(m_entries.size()); }
+    bool isEmpty() const { return m_entries.empty(); }
+    TParagrafo *at(int pos) const { return m_entries.at(size_t(pos)).paragrafo.get(); }
+    const QString &keyAt(int pos) const { return m_entries.at(size_t(pos)).key; }
+    /** The paragraph with this key, or null. */
+    TParagrafo *byKey(const QString &key) const;
+
+    /** Appends a paragraph under `key` (normalised); the list takes ownership. Returns its position. */
+    int append(const QString &key, std::unique_ptr<TParagrafo> paragrafo);
+    /** Deletes the entry and frees its paragraph. */
+    void deleteAt(int pos);
+    /** Frees every paragraph and empties the list. */
+    void clear();
+    /** Sorts the entries by number, ascending; equal numbers keep their order. */
+    void sortByNumero();
+    /** Gives an entry a new key (renumbering). */
+    void setKey(int pos, const QString &key);
+
+private:
+    struct Entry
+    {
+        QString key;
+        std::unique_ptr<TParagrafo> paragrafo;
+    };
+    static QString indexKey(const QString &normalized) { return normalized.toLower(); }
+    void rebuildIndex();
+
+    std::vector<Entry> m_entries;
+    QHash<QString, int> m_index; // index key -> position of its first entry
+};

@@ -1,0 +1,16 @@
+#include "paragrafo.h"
+
+void TParagrafo::Copia(const TParagrafo &paragrafo, bool copianumero)
+{
+    if (copianumero)
+        numero = paragrafo.numero;
+    titolo = paragrafo.titolo;
+    testo = paragrafo.testo;
+    stream = paragrafo.stream;
+    link = paragrafo.link;
+    link_a = paragrafo.link_a;
+    fisso = paragrafo.fisso;
+    note = paragrafo.note;
+    morte = paragrafo.morte;
+    finale = paragrafo.finale;
+}

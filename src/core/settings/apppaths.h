@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+/**
+ * Where the program's files live. Read-only resources (gfx/, languages/, sdfx/, the licence) come
+ * from the program's folder when it holds gfx/ and languages/ (build tree, portable copy), else
+ * from <prefix>/share/ramifex. Writable files go to RAMIFEX_HOME when set; else beside a portable
+ * program that may write there; else to the XDG settings and state folders.
+ */
+namespace AppPaths {
+
+/** The folder of the program file (the working directory when no application object exists). */
+QString programDir();
+/** The folder holding gfx/, languages/, sdfx/ and the licence. */
+QString resourceDir();
+/** The folder of config.ini. */
+QString configDir();
+/** The folder of rfx.log and Missing.log. */
+QString logDir();
+/** Full path of config.ini. */
+QString configFile();
+/** Full path of rfx.log. */
+QString logFile();
+
+} // namespace AppPaths

@@ -1,0 +1,368 @@
+#include "testenv.h"
+
+#include "model/backup.h"
+#include "model/book.h"
+#include "model/bookfile.h"
+#include "model/win1252.h"
+#include "rtf/rtfreader.h"
+#include "rtf/rtfwriter.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray crlf(const QStringList &lines)
+{
+    return win1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+TParagrafo *add(Book &book, qint32 n, const QString &testo, const QString &stream = QString())
+{
+    auto p = std::make_unique<TParagrafo>();
+    p->numero = n;
+    p->testo = testo;
+    p->stream = stream;
+    TParagrafo *raw = p.get();
+    book.listaParagrafi.append(QString::number(n), std::move(p));
+    return raw;
+}
+
+QString withoutLineBreaks(QString s)
+{
+    return s.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+}
+
+const QStringList kHeader{QStringLiteral("HEADER3"), QStringLiteral("RFX:x"), QStringLiteral("T"),
+                          QStringLiteral("V"), QStringLiteral("A"), QStringLiteral("S:<:>:"),
+                          QStringLiteral("END_HEADER")};
+
+QStringList record(const QString &n, const QString &text)
+{
+    return {n, QString(), QString(), QStringLiteral("FLAGS:000"), QString(), QStringLiteral("BEGIN"),
+            text, QStringLiteral("END"), QStringLiteral("BEGIN_STREAM"),
+            QStringLiteral("{\\rtf1 x\\par}"), QStringLiteral("END_STREAM")};
+}
+
+} // namespace
+
+class TstBookFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsEveryLayout_data();
+    void readsEveryLayout();
+    void layoutDetails();
+    void roundTrip();
+    void endLinesSurviveTheRoundTrip();
+    void loadErrors_data();
+    void loadErrors();
+    void linkErrorQuestion();
+    void missingFlagDigitsReadFalse();
+    void unopenableFileChangesNothing();
+    void failedSaveKeepsTheBook();
+    void backupRotation();
+};
+
+void TstBookFile::readsEveryLayout_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("symbols");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("3") << "layout3.rfx" << 3 << "Il castello" << "<>" << 3
+                       << QStringList{"Il ponte", "Inizio", "La torre"};
+    QTest::newRow("2") << "layout2.rfx" << 2 << "Titolo" << "<>" << 2 << QStringList{"Due", "Uno"};
+    QTest::newRow("1") << "layout1.rfx" << 1 << "Importato" << "<>" << 2 << QStringList{};
+    QTest::newRow("0") << "layout0.rfx" << 0 << "Vecchio libro" << "" << 2
+                       << QStringList{"Primo", "Secondo"};
+}
+
+void TstBookFile::readsEveryLayout()
+{
+    QFETCH(QString, file);
+    QFETCH(int, layout);
+    QFETCH(QString, title);
+    QFETCH(QString, symbols);
+    QFETCH(int, count);
+    QFETCH(QStringList, titles);
+
+    Book book;
+    const QString path = testData(QStringLiteral("books/") + file);
+    const LoadResult r = CaricaLibro(book, path, LoadOptions());
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(r.layout, layout);
+    QCOMPARE(r.headerSymbols, symbols);
+    QCOMPARE(r.titles, titles);
+    QCOMPARE(book.libro_titolo, title);
+    QCOMPARE(book.m_filename, path);
+    QCOMPARE(book.listaParagrafi.count(), count);
+    for (int i = 0; i < count; ++i) {
+        const TParagrafo *p = book.listaParagrafi.at(i);
+        QCOMPARE(p->numero, i + 1); // sorted by number whatever the file's order
+        QCOMPARE(book.listaParagrafi.keyAt(i), QString::number(i + 1));
+        // every paragraph has an RTF document whose text is its plain text
+        const rtf::ReadResult rich = rtf::read(p->stream);
+        QVERIFY(rich.ok);
+        QCOMPARE(rich.document.plainText(), p->testo);
+    }
+    QCOMPARE(book.iMaxParagrafo, count);
+    QCOMPARE(book.listaParagrafi.at(0)->link_a[0], 2);
+}
+
+void TstBookFile::layoutDetails()
+{
+    Book b3;
+    QVERIFY(CaricaLibro(b3, testData(QStringLiteral("books/layout3.rfx")), LoadOptions()).ok());
+    QCOMPARE(b3.libro_autore, QStringLiteral("Autore è"));
+    const TParagrafo *p1 = b3.listaParagrafi.at(0);
+    QCOMPARE(p1->testo, QStringLiteral("Vai al <2>\r\noppure al <3>."));
+    QCOMPARE(p1->link, QStringLiteral("2*3*"));
+    QVERIFY(p1->fisso && !p1->morte && !p1->finale);
+    const TParagrafo *p3 = b3.listaParagrafi.at(2);
+    QCOMPARE(p3->note, QStringLiteral("nota della torre"));
+    QVERIFY(!p3->fisso && p3->morte && p3->finale);
+    QVERIFY(!p3->stream.contains(QLatin1Char('\n'))); // RTF lines are joined with nothing
+    QCOMPARE(b3.listaParagrafi.at(1)->testo, QStringLiteral("Hai vinto €."));
+
+    Book b1;
+    QVERIFY(CaricaLibro(b1, testData(QStringLiteral("books/layout1.rfx")), LoadOptions()).ok());
+    QCOMPARE(b1.listaParagrafi.at(1)->testo, QStringLiteral("Fine.\r\n")); // last line empty
+    QVERIFY(!b1.listaParagrafi.at(0)->fisso);
+
+    Book b0;
+    QVERIFY(CaricaLibro(b0, testData(QStringLiteral("books/layout0.rfx")), LoadOptions()).ok());
+    QCOMPARE(b0.libro_versione, QStringLiteral("0.9"));
+    QCOMPARE(b0.libro_autore, QStringLiteral("Qualcuno"));
+    QVERIFY(b0.listaParagrafi.at(0)->morte);
+    QVERIFY(b0.listaParagrafi.at(1)->testo.isEmpty());
+}
+
+void TstBookFile::roundTrip()
+{
+    Book book;
+    book.libro_titolo = QStringLiteral("Titolo è");
+    book.libro_versione = QStringLiteral("2");
+    book.libro_autore = QStringLiteral("Me");
+    rtf::Document doc = rtf::Document::fromPlainText(QStringLiteral("Vai al <1> ł"));
+    doc.paragraphs[0].runs[0].format.bold = true;
+    TParagrafo *p3 = add(book, 3, QStringLiteral("Vai al <1> ł"), rtf::write(doc));
+    p3->titolo = QStringLiteral("Tre");
+    p3->link = QStringLiteral("1*");
+    p3->note = QStringLiteral("una nota");
+    p3->morte = true;
+    TParagrafo *p1 = add(book, 1, QStringLiteral("riga\r\n\r\nultima vuota\r\n"));
+    p1->fisso = p1->finale = true;
+    add(book, 2, QString()); // a link target never edited: no RTF yet
+    book.modificato = true;
+
+    SaveOptions so;
+    so.version = QStringLiteral("9.8.7 (build 6)");
+    const QString path = TestEnv::current().makeDir(QStringLiteral("rt")) + QStringLiteral("/libro.rfx");
+    const SaveResult saved = SalvaLibro(book, path, so);
+    QVERIFY2(saved.ok, qPrintable(saved.error));
+    QCOMPARE(book.m_filename, path);
+    QVERIFY(!book.modificato);
+    QCOMPARE(book.listaParagrafi.at(2)->stream, QString()); // writing does not fill it in
+
+    const QByteArray bytes = readFile(path);
+    QVERIFY(bytes.startsWith("HEADER3\r\nRFX:9.8.7 (build 6)\r\nTitolo \xe8\r\n2\r\nMe\r\nS:<:>:\r\nEND_HEADER\r\n3\r\nTre\r\n1*\r\nFLAGS:010\r\nuna nota\r\nBEGIN\r\nVai al <1> ?\r\nEND\r\n"));
+    QVERIFY(bytes.endsWith("END_STREAM\r\n"));
+    QVERIFY(!QByteArray(bytes).replace("\r\n", "").contains('\n'));
+
+    Book back;
+    const LoadResult r = CaricaLibro(back, path, LoadOptions());
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(back.libro_titolo, book.libro_titolo);
+    QCOMPARE(back.listaParagrafi.count(), 3);
+    const TParagrafo *b1 = back.listaParagrafi.at(0);
+    const TParagrafo *b2 = back.listaParagrafi.at(1);
+    const TParagrafo *b3 = back.listaParagrafi.at(2);
+    QCOMPARE(b1->testo, p1->testo);
+    QVERIFY(b1->fisso && !b1->morte && b1->finale);
+    QCOMPARE(b3->testo, QStringLiteral("Vai al <1> ?")); // plain text holds Windows-1252 only
+    QCOMPARE(b3->note, p3->note);
+    QCOMPARE(b3->link, p3->link);
+    QCOMPARE(b3->link_a[0], 1);
+    QCOMPARE(b3->stream, withoutLineBreaks(p3->stream));
+    QCOMPARE(rtf::read(b3->stream).document, doc); // the RTF keeps what the code page cannot
+    QCOMPARE(b2->stream, withoutLineBreaks(rtf::plainTextToRtf(QString())));
+}
+
+void TstBookFile::endLinesSurviveTheRoundTrip()
+{
+    Book book;
+    add(book, 1, QStringLiteral("prima\r\nEND\r\nEND_STREAM\r\ndopo"),
+        QStringLiteral("{\\rtf1\r\nEND_STREAM\r\n\\par}"));
+    add(book, 2, QStringLiteral("END"));
+    TParagrafo *p3 = add(book, 3, QStringLiteral("a"));
+    p3->titolo = QStringLiteral("titolo\r\nsu due righe");
+    p3->note = QStringLiteral("nota\nspezzata");
+    const QString path = TestEnv::current().makeDir(QStringLiteral("end")) + QStringLiteral("/end.rfx");
+    QVERIFY(SalvaLibro(book, path, SaveOptions()).ok);
+
+    Book back;
+    const LoadResult r = CaricaLibro(back, path, LoadOptions());
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(back.listaParagrafi.count(), 3);
+    QCOMPARE(back.listaParagrafi.at(0)->testo, QStringLiteral("prima\r\nEND \r\nEND_STREAM\r\ndopo"));
+    QCOMPARE(back.listaParagrafi.at(0)->stream, QStringLiteral("{\\rtf1END_STREAM\\par}"));
+    QCOMPARE(back.listaParagrafi.at(1)->testo, QStringLiteral("END "));
+    QCOMPARE(back.listaParagrafi.at(2)->titolo, QStringLiteral("titolo su due righe"));
+    QCOMPARE(back.listaParagrafi.at(2)->note, QStringLiteral("nota spezzata"));
+}
+
+void TstBookFile::loadErrors_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    const QStringList good = kHeader + record(QStringLiteral("1"), QStringLiteral("uno"));
+    QTest::newRow("blank line after the last record")
+        << crlf(good + QStringList{QString()}) << "'' is not a valid integer value";
+    QTest::newRow("number line not a number")
+        << crlf(kHeader + record(QStringLiteral("uno"), QString())) << "'uno' is not a valid integer value";
+    QStringList otherSymbols = good;
+    otherSymbols[5] = QStringLiteral("S:[:]:");
+    QTest::newRow("other symbols")
+        << crlf(otherSymbols)
+        << "Attenzione! I simboli di link usati dal libro [ ] sono diversi da quelli usati "
+           "attualmente < > modificare i simboli nelle Preferenze per leggere/modificare questo libro";
+    QStringList shortSymbols = good;
+    shortSymbols[5] = QStringLiteral("S:<");
+    QTest::newRow("symbols line too short")
+        << crlf(shortSymbols)
+        << "Attenzione! I simboli di link usati dal libro <  sono diversi da quelli usati "
+           "attualmente < > modificare i simboli nelle Preferenze per leggere/modificare questo libro";
+    // A file cut anywhere inside a record or the header ends the read instead of looping.
+    for (int keep : {2, 8, 10, 13, 14, 16, 17}) {
+        QTest::newRow(qPrintable(QStringLiteral("cut after line %1").arg(keep)))
+            << crlf(good.mid(0, keep)) << "Fine inattesa del file";
+    }
+    QTest::newRow("cut inside the text without a line end")
+        << QByteArray(crlf(good.mid(0, 13)) + "testo senza fine") << "Fine inattesa del file";
+}
+
+void TstBookFile::loadErrors()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString path = writeFile(TestEnv::current().makeDir(QStringLiteral("errors")), QStringLiteral("bad.rfx"), bytes);
+    Book book;
+    book.libro_titolo = QStringLiteral("stale");
+    const LoadResult r = CaricaLibro(book, path, LoadOptions());
+    QCOMPARE(r.status, LoadResult::Status::LoadFailed);
+    QCOMPARE(r.message, QStringLiteral("Errore nel caricare il libro ") + path +
+                            QStringLiteral(" [ ") + reason + QStringLiteral(" ]"));
+    QVERIFY(book.listaParagrafi.isEmpty());
+    QVERIFY(book.libro_titolo.isEmpty() && book.m_filename.isEmpty());
+}
+
+void TstBookFile::linkErrorQuestion()
+{
+    const QByteArray bytes = crlf(kHeader + record(QStringLiteral("4"), QStringLiteral("<7> <x> <8>")));
+    const QString path = writeFile(TestEnv::current().makeDir(QStringLiteral("linkerr")), QStringLiteral("l.rfx"), bytes);
+    QStringList asked;
+    LoadOptions yes;
+    yes.askContinue = [&](const QString &q) {
+        asked << q;
+        return true;
+    };
+    Book book;
+    QVERIFY(CaricaLibro(book, path, yes).ok());
+    QCOMPARE(asked, QStringList{QStringLiteral("Errore in un link di paragrafo al n° 4 Continuare?")});
+    const TParagrafo *p = book.listaParagrafi.at(0);
+    QCOMPARE(p->link, QString()); // the line from the file, not the parser's verdict
+    QCOMPARE(p->link_a[0], 7);
+    QCOMPARE(p->link_a[1], 0);
+
+    Book refused;
+    const LoadResult r = CaricaLibro(refused, path, LoadOptions()); // no callback answers No
+    QVERIFY(!r.ok());
+    QVERIFY(r.message.endsWith(QStringLiteral(" [ Errore in un link di paragrafo al n° 4 ]")));
+    QVERIFY(refused.listaParagrafi.isEmpty());
+}
+
+void TstBookFile::missingFlagDigitsReadFalse()
+{
+    QStringList lines = kHeader + record(QStringLiteral("1"), QString()) +
+                        record(QStringLiteral("2"), QString());
+    lines[7 + 3] = QStringLiteral("FLAGS:111");
+    lines[18 + 3] = QStringLiteral("FLAGS:0");
+    const QString path = writeFile(TestEnv::current().makeDir(QStringLiteral("flags")), QStringLiteral("f.rfx"), crlf(lines));
+    Book book;
+    QVERIFY(CaricaLibro(book, path, LoadOptions()).ok());
+    const TParagrafo *p2 = book.listaParagrafi.at(1);
+    QVERIFY(!p2->fisso && !p2->morte && !p2->finale); // nothing carries over from paragraph 1
+
+    bool a = true, b = true, c = false;
+    AnalizzaFlags(QStringLiteral("0"), a, b, c);
+    QVERIFY(!a && b && !c);
+    AnalizzaFlags(QStringLiteral("x1199"), a, b, c);
+    QVERIFY(!a && b && c);
+}
+
+void TstBookFile::unopenableFileChangesNothing()
+{
+    Book book;
+    book.libro_titolo = QStringLiteral("kept");
+    add(book, 1, QStringLiteral("kept"));
+    const QString path = TestEnv::current().root() + QStringLiteral("/missing.rfx");
+    const LoadResult r = CaricaLibro(book, path, LoadOptions());
+    QCOMPARE(r.status, LoadResult::Status::OpenFailed);
+    QCOMPARE(r.message, QStringLiteral("Errore nell'aprire il file ") + path);
+    QCOMPARE(book.listaParagrafi.count(), 1);
+    QCOMPARE(book.libro_titolo, QStringLiteral("kept"));
+}
+
+void TstBookFile::failedSaveKeepsTheBook()
+{
+    Book book;
+    add(book, 1, QStringLiteral("testo"));
+    book.modificato = true;
+    book.m_filename = QStringLiteral("/old.rfx");
+    const SaveResult r = SalvaLibro(book, TestEnv::current().root() + QStringLiteral("/no/such/dir/x.rfx"), SaveOptions());
+    QVERIFY(!r.ok);
+    QVERIFY(!r.error.isEmpty());
+    QVERIFY(book.modificato);
+    QCOMPARE(book.m_filename, QStringLiteral("/old.rfx"));
+}
+
+void TstBookFile::backupRotation()
+{
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("bak"));
+    const QString name = dir + QStringLiteral("/libro.rfx");
+    Backup(name); // nothing to copy yet: no error, no files
+    QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 0);
+    for (int version = 1; version <= 6; ++version) {
+        Backup(name);
+        writeFile(dir, QStringLiteral("libro.rfx"), QByteArray::number(version));
+    }
+    QCOMPARE(readFile(name), QByteArray("6"));
+    QCOMPARE(readFile(name + QStringLiteral(".bak")), QByteArray("5"));
+    QCOMPARE(readFile(name + QStringLiteral(".bak1")), QByteArray("4"));
+    QCOMPARE(readFile(name + QStringLiteral(".bak2")), QByteArray("3"));
+    QCOMPARE(readFile(name + QStringLiteral(".bak3")), QByteArray("2"));
+    QCOMPARE(readFile(name + QStringLiteral(".bak4")), QByteArray("1"));
+}
+
+RAMIFEX_TEST_MAIN(TstBookFile)
+#include "tst_bookfile.moc"

@@ -1,0 +1,193 @@
+#include "testenv.h"
+
+#include "model/book.h"
+#include "model/links.h"
+
+#include <QtTest>
+
+using Slots = QList<qint32>;
+
+class TstLinks : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void convert_data();
+    void convert();
+    void parser_data();
+    void parser();
+    void parserKeepsSlot20AndStopsAtError();
+    void createsMissingTargetsOnce();
+    void normalisedKeysNameOneParagraph();
+    void linkedTo();
+};
+
+void TstLinks::convert_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint32>("value");
+    QTest::newRow("plain") << "12" << true << 12;
+    QTest::newRow("leading blanks") << "  12" << true << 12;
+    QTest::newRow("plus") << "+12" << true << 12;
+    QTest::newRow("minus") << "-3" << true << -3;
+    QTest::newRow("leading zeros") << "0005" << true << 5;
+    QTest::newRow("max") << "2147483647" << true << 2147483647;
+    QTest::newRow("min") << "-2147483648" << true << qint32(-2147483647 - 1);
+    QTest::newRow("overflow") << "2147483648" << false << 0;
+    QTest::newRow("dollar") << "$1F" << true << 31;
+    QTest::newRow("0x") << "0x1f" << true << 31;
+    QTest::newRow("X") << "X10" << true << 16;
+    QTest::newRow("pattern") << "$FFFFFFFF" << true << -1;
+    QTest::newRow("negative hex") << "-$10" << true << -16;
+    QTest::newRow("leading hex zeros") << "$000000001" << true << 1;
+    QTest::newRow("nine hex digits") << "$100000000" << false << 0;
+    QTest::newRow("bare prefix") << "0x" << false << 0;
+    QTest::newRow("empty") << "" << false << 0;
+    QTest::newRow("blanks only") << "   " << false << 0;
+    QTest::newRow("sign only") << "-" << false << 0;
+    QTest::newRow("trailing blank") << "12 " << false << 0;
+    QTest::newRow("tab") << "\t12" << false << 0;
+    QTest::newRow("letters") << "dodici" << false << 0;
+    QTest::newRow("double sign") << "--1" << false << 0;
+}
+
+void TstLinks::convert()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(qint32, value);
+    qint32 got = 777;
+    QCOMPARE(ConvertiNumero(text, &got), ok);
+    if (ok)
+        QCOMPARE(got, value);
+}
+
+void TstLinks::parser_data()
+{
+    QTest::addColumn<QString>("symbols");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("links");
+    QTest::addColumn<Slots>("slots");
+
+    auto many = [](int n) {
+        QString t;
+        for (int i = 1; i <= n; ++i)
+            t += QStringLiteral("<%1> ").arg(i);
+        return t;
+    };
+    Slots twentyOne;
+    QString twentyOneList;
+    for (int i = 1; i <= 21; ++i) {
+        twentyOne << i;
+        twentyOneList += QString::number(i) + QLatin1Char('*');
+    }
+
+    QTest::newRow("one") << "<>" << "vai al <12>" << "12*" << Slots{12};
+    QTest::newRow("repeat") << "<>" << "<12> oppure <12>" << "12*12*" << Slots{12, 12};
+    QTest::newRow("blank kept") << "<>" << "< 12>" << " 12*" << Slots{12};
+    QTest::newRow("plus kept") << "<>" << "<+12>" << "+12*" << Slots{12};
+    QTest::newRow("trailing blank") << "<>" << "<12 >" << "errore" << Slots{};
+    QTest::newRow("empty") << "<>" << "<>" << "errore" << Slots{};
+    QTest::newRow("word") << "<>" << "<dodici>" << "errore" << Slots{};
+    QTest::newRow("nested") << "<>" << "<1<2>>" << "errore" << Slots{};
+    QTest::newRow("stray close") << "<>" << "se 3 > 2 vai al <12>" << "errore" << Slots{};
+    QTest::newRow("unclosed") << "<>" << "vai al <12" << "" << Slots{};
+    QTest::newRow("lone close after") << "<>" << "<4> e poi >" << "4*" << Slots{4};
+    QTest::newRow("hex") << "<>" << "<$1F> <0x1f>" << "$1F*0x1f*" << Slots{31, 31};
+    QTest::newRow("negative and large") << "<>" << "<-3> <1500>" << "-3*1500*" << Slots{-3, 1500};
+    QTest::newRow("zero first") << "<>" << "<0> e <7>" << "0*7*" << Slots{0, 7};
+    QTest::newRow("21 links") << "<>" << many(21) << twentyOneList << twentyOne;
+    QTest::newRow("22 links") << "<>" << many(22) << "errore" << twentyOne;
+    QTest::newRow("same symbol") << "§§" << "vai al §12§ o al §30§" << "12*30*" << Slots{12, 30};
+    QTest::newRow("prose in parens") << "()" << "(vedi sopra)" << "errore" << Slots{};
+    QTest::newRow("multiline") << "[]" << "a [3]\r\nb [4]" << "3*4*" << Slots{3, 4};
+    QTest::newRow("none") << "<>" << "nessun link" << "" << Slots{};
+}
+
+void TstLinks::parser()
+{
+    QFETCH(QString, symbols);
+    QFETCH(QString, text);
+    QFETCH(QString, links);
+    QFETCH(Slots, slots);
+    std::array<qint32, MAX_LINK + 1> alink;
+    alink.fill(99);
+    QString list = QStringLiteral("stale");
+    Parser(text, symbols.at(0), symbols.at(1), list, alink);
+    QCOMPARE(list, links);
+    for (int i = 0; i < MAX_LINK; ++i)
+        QCOMPARE(alink[i], i < slots.size() ? slots.at(i) : 0);
+    QCOMPARE(alink[MAX_LINK], slots.size() > MAX_LINK ? slots.at(MAX_LINK) : 99);
+}
+
+void TstLinks::parserKeepsSlot20AndStopsAtError()
+{
+    std::array<qint32, MAX_LINK + 1> alink;
+    alink.fill(0);
+    alink[MAX_LINK] = 42;
+    QString list;
+    Parser(u"<1> <2> <x> <4>", QLatin1Char('<'), QLatin1Char('>'), list, alink);
+    QCOMPARE(list, QStringLiteral("errore"));
+    QCOMPARE(alink[0], 1);
+    QCOMPARE(alink[1], 2);
+    QCOMPARE(alink[2], 0);
+    QCOMPARE(alink[MAX_LINK], 42); // only a 21st link overwrites the last slot
+}
+
+void TstLinks::createsMissingTargetsOnce()
+{
+    Book book;
+    auto p20 = std::make_unique<TParagrafo>();
+    p20->numero = 20;
+    book.listaParagrafi.append(QStringLiteral("20"), std::move(p20));
+    book.iMaxParagrafo = 20;
+
+    QList<int> created = CreaNuoviLink(book, QStringLiteral("20*21*21*5*"), QStringLiteral("5"));
+    QCOMPARE(created, (QList<int>{1})); // 21 once; 5 is the paragraph being applied
+    const TParagrafo *p21 = book.listaParagrafi.at(1);
+    QCOMPARE(p21->numero, 21);
+    QVERIFY(p21->testo.isEmpty() && p21->stream.isEmpty() && p21->link.isEmpty());
+    QCOMPARE(book.iMaxParagrafo, 21);
+    QCOMPARE(book.listaParagrafi.keyAt(1), QStringLiteral("21"));
+
+    QVERIFY(CreaNuoviLink(book, QStringLiteral("20*21*"), QStringLiteral("5")).isEmpty());
+    QCOMPARE(book.listaParagrafi.count(), 2);
+}
+
+void TstLinks::normalisedKeysNameOneParagraph()
+{
+    Book book;
+    // "05" typed in the number field and links written " 5", "+5", "$5": one paragraph 5.
+    QVERIFY(CreaNuoviLink(book, QStringLiteral(" 5*+5*$5*"), QStringLiteral("05")).isEmpty());
+    const QList<int> created = CreaNuoviLink(book, QStringLiteral(" 7*007*"), QStringLiteral("1"));
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(book.listaParagrafi.find(QStringLiteral("0007")), created.first());
+    QCOMPARE(book.listaParagrafi.keyAt(created.first()), QStringLiteral("7"));
+}
+
+void TstLinks::linkedTo()
+{
+    Book book;
+    auto add = [&](qint32 n, Slots targets) {
+        auto p = std::make_unique<TParagrafo>();
+        p->numero = n;
+        for (int i = 0; i < targets.size(); ++i)
+            p->link_a[i] = targets.at(i);
+        book.listaParagrafi.append(QString::number(n), std::move(p));
+    };
+    add(1, {2, 3});
+    add(2, {2});       // links to itself
+    add(3, {0, 9});    // a link to 0 hides the rest
+    Slots beyond(21, 4); // slot 20 is not looked at
+    beyond[MAX_LINK] = 8;
+    add(4, beyond);
+    QVERIFY(ThereIsLinkAtPar(book.listaParagrafi, 3));
+    QVERIFY(ThereIsLinkAtPar(book.listaParagrafi, 2));
+    QVERIFY(!ThereIsLinkAtPar(book.listaParagrafi, 9));
+    QVERIFY(!ThereIsLinkAtPar(book.listaParagrafi, 8));
+    QVERIFY(!ThereIsLinkAtPar(book.listaParagrafi, 1));
+}
+
+RAMIFEX_TEST_MAIN(TstLinks)
+#include "tst_links.moc"
