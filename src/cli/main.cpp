@@ -59,8 +59,8 @@ bool parse(const QStringList &args, Arguments &out)
             out.symbols.in = args.at(i + 1).at(0);
             out.symbols.out = args.at(i + 1).at(1);
             ++i;
-        } else if (a == QLatin1String("-o") && i + 1 < args.size() && out.command ==
-                                                                           QLatin1String("save")) {
+        } else if (a == QLatin1String("-o") && i + 1 < args.size() &&
+                   out.command == QLatin1String("save")) {
             out.output = args.at(++i);
         } else if (!a.startsWith(QLatin1Char('-')) && out.book.isEmpty()) {
             out.book = a;
@@ -145,8 +145,8 @@ int main(int argc, char *argv[])
     args.removeFirst();
 
     if (args.size() == 1 && args.first() == QLatin1String("--version")) {
-        print(stdout, QStringLiteral("Ramifex ") + GetBuild(TBuildInfo::biFull) +
-                          QLatin1Char('\n'));
+        print(stdout,
+              QStringLiteral("Ramifex ") + GetBuild(TBuildInfo::biFull) + QLatin1Char('\n'));
         return 0;
     }
     Arguments a;

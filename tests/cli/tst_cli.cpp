@@ -22,8 +22,8 @@ Run cli(const QStringList &args)
     QProcess p;
     p.start(QStringLiteral(RAMIFEX_CLI), args);
     p.waitForFinished(60000);
-    return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-               QString::fromLocal8Bit(p.readAllStandardError())};
+    return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+               p.readAllStandardOutput(), QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
 QJsonObject dumpOf(const QString &path, const QStringList &extra = {})
@@ -58,7 +58,9 @@ void TstCli::version()
     const Run r = cli({QStringLiteral("--version")});
     QCOMPARE(r.code, 0);
     QCOMPARE(QString::fromUtf8(r.out), QStringLiteral("Ramifex ") + GetBuild() + QLatin1Char('\n'));
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+ \\(build \\d+\\)$")).match(GetBuild()).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+ \\(build \\d+\\)$"))
+                .match(GetBuild())
+                .hasMatch());
 }
 
 void TstCli::badUsage_data()
@@ -108,17 +110,22 @@ void TstCli::dumpEveryLayout()
     QCOMPARE(first.value(QStringLiteral("slots")).toArray().at(0).toInt(), 2);
     for (const QJsonValue &v : paras) {
         const QJsonObject p = v.toObject();
-        QCOMPARE(p.value(QStringLiteral("stream_text")).toString(), p.value(QStringLiteral("testo")).toString());
+        QCOMPARE(p.value(QStringLiteral("stream_text")).toString(),
+                 p.value(QStringLiteral("testo")).toString());
     }
 }
 
-void TstCli::saveRewritesInTheCurrentLayout_data() { dumpEveryLayout_data(); }
+void TstCli::saveRewritesInTheCurrentLayout_data()
+{
+    dumpEveryLayout_data();
+}
 
 void TstCli::saveRewritesInTheCurrentLayout()
 {
     QFETCH(QString, file);
     const QString in = testData(QStringLiteral("books/") + file);
-    const QString out = TestEnv::current().makeDir(QStringLiteral("save")) + QLatin1Char('/') + file;
+    const QString out =
+        TestEnv::current().makeDir(QStringLiteral("save")) + QLatin1Char('/') + file;
     const Run r = cli({QStringLiteral("save"), in, QStringLiteral("-o"), out});
     QCOMPARE(r.code, 0);
     QJsonObject before = dumpOf(in);
@@ -136,7 +143,8 @@ void TstCli::failuresReportTheEditorsText()
     QCOMPARE(r.code, 1);
     QCOMPARE(r.err.trimmed(), QStringLiteral("Errore nell'aprire il file ") + missing);
 
-    const QString bad = TestEnv::current().makeDir(QStringLiteral("bad")) + QStringLiteral("/bad.rfx");
+    const QString bad =
+        TestEnv::current().makeDir(QStringLiteral("bad")) + QStringLiteral("/bad.rfx");
     QFile f(bad);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("HEADER3\r\nRFX:x\r\nT\r\nV\r\nA\r\nS:<:>:\r\nEND_HEADER\r\nuno\r\n");
@@ -159,13 +167,19 @@ void TstCli::symbolsAndKeepGoing()
     QFile f(dir + QStringLiteral("/k.rfx"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("HEADER3\r\nRFX:x\r\nT\r\nV\r\nA\r\nS:<:>:\r\nEND_HEADER\r\n"
-            "1\r\n\r\n\r\nFLAGS:000\r\n\r\nBEGIN\r\n<2> <due>\r\nEND\r\nBEGIN_STREAM\r\n\r\nEND_STREAM\r\n");
+            "1\r\n\r\n\r\nFLAGS:000\r\n\r\nBEGIN\r\n<2> "
+            "<due>\r\nEND\r\nBEGIN_STREAM\r\n\r\nEND_STREAM\r\n");
     f.close();
     r = cli({QStringLiteral("dump"), f.fileName()});
     QCOMPARE(r.code, 1);
     r = cli({QStringLiteral("dump"), f.fileName(), QStringLiteral("--keep-going")});
     QCOMPARE(r.code, 0);
-    const QJsonObject p = QJsonDocument::fromJson(r.out).object().value(QStringLiteral("paragraphs")).toArray().at(0).toObject();
+    const QJsonObject p = QJsonDocument::fromJson(r.out)
+                              .object()
+                              .value(QStringLiteral("paragraphs"))
+                              .toArray()
+                              .at(0)
+                              .toObject();
     QCOMPARE(p.value(QStringLiteral("slots")).toArray().at(0).toInt(), 2);
 }
 
@@ -180,7 +194,8 @@ void TstCli::exampleBook()
         const QJsonObject p = v.toObject();
         deadly += p.value(QStringLiteral("morte")).toBool();
         final += p.value(QStringLiteral("finale")).toBool();
-        QCOMPARE(p.value(QStringLiteral("stream_text")).toString(), p.value(QStringLiteral("testo")).toString());
+        QCOMPARE(p.value(QStringLiteral("stream_text")).toString(),
+                 p.value(QStringLiteral("testo")).toString());
         QVERIFY(p.value(QStringLiteral("link")).toString() != QStringLiteral("errore"));
     }
     QVERIFY(paras.at(0).toObject().value(QStringLiteral("fisso")).toBool());

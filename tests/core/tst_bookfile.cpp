@@ -48,15 +48,24 @@ QString withoutLineBreaks(QString s)
     return s.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
 }
 
-const QStringList kHeader{QStringLiteral("HEADER3"), QStringLiteral("RFX:x"), QStringLiteral("T"),
-                          QStringLiteral("V"), QStringLiteral("A"), QStringLiteral("S:<:>:"),
+const QStringList kHeader{QStringLiteral("HEADER3"),   QStringLiteral("RFX:x"),
+                          QStringLiteral("T"),         QStringLiteral("V"),
+                          QStringLiteral("A"),         QStringLiteral("S:<:>:"),
                           QStringLiteral("END_HEADER")};
 
 QStringList record(const QString &n, const QString &text)
 {
-    return {n, QString(), QString(), QStringLiteral("FLAGS:000"), QString(), QStringLiteral("BEGIN"),
-            text, QStringLiteral("END"), QStringLiteral("BEGIN_STREAM"),
-            QStringLiteral("{\\rtf1 x\\par}"), QStringLiteral("END_STREAM")};
+    return {n,
+            QString(),
+            QString(),
+            QStringLiteral("FLAGS:000"),
+            QString(),
+            QStringLiteral("BEGIN"),
+            text,
+            QStringLiteral("END"),
+            QStringLiteral("BEGIN_STREAM"),
+            QStringLiteral("{\\rtf1 x\\par}"),
+            QStringLiteral("END_STREAM")};
 }
 
 } // namespace
@@ -88,12 +97,14 @@ void TstBookFile::readsEveryLayout_data()
     QTest::addColumn<QString>("symbols");
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("3") << "layout3.rfx" << 3 << "Il castello" << "<>" << 3
-                       << QStringList{"Il ponte", "Inizio", "La torre"};
-    QTest::newRow("2") << "layout2.rfx" << 2 << "Titolo" << "<>" << 2 << QStringList{"Due", "Uno"};
-    QTest::newRow("1") << "layout1.rfx" << 1 << "Importato" << "<>" << 2 << QStringList{};
-    QTest::newRow("0") << "layout0.rfx" << 0 << "Vecchio libro" << "" << 2
-                       << QStringList{"Primo", "Secondo"};
+    QTest::newRow("3") << "layout3.rfx" << 3 << "Il castello"
+                       << "<>" << 3 << QStringList{"Il ponte", "Inizio", "La torre"};
+    QTest::newRow("2") << "layout2.rfx" << 2 << "Titolo"
+                       << "<>" << 2 << QStringList{"Due", "Uno"};
+    QTest::newRow("1") << "layout1.rfx" << 1 << "Importato"
+                       << "<>" << 2 << QStringList{};
+    QTest::newRow("0") << "layout0.rfx" << 0 << "Vecchio libro"
+                       << "" << 2 << QStringList{"Primo", "Secondo"};
 }
 
 void TstBookFile::readsEveryLayout()
@@ -176,7 +187,8 @@ void TstBookFile::roundTrip()
 
     SaveOptions so;
     so.version = QStringLiteral("9.8.7 (build 6)");
-    const QString path = TestEnv::current().makeDir(QStringLiteral("rt")) + QStringLiteral("/libro.rfx");
+    const QString path =
+        TestEnv::current().makeDir(QStringLiteral("rt")) + QStringLiteral("/libro.rfx");
     const SaveResult saved = SalvaLibro(book, path, so);
     QVERIFY2(saved.ok, qPrintable(saved.error));
     QCOMPARE(book.m_filename, path);
@@ -184,7 +196,9 @@ void TstBookFile::roundTrip()
     QCOMPARE(book.listaParagrafi.at(2)->stream, QString()); // writing does not fill it in
 
     const QByteArray bytes = readFile(path);
-    QVERIFY(bytes.startsWith("HEADER3\r\nRFX:9.8.7 (build 6)\r\nTitolo \xe8\r\n2\r\nMe\r\nS:<:>:\r\nEND_HEADER\r\n3\r\nTre\r\n1*\r\nFLAGS:010\r\nuna nota\r\nBEGIN\r\nVai al <1> ?\r\nEND\r\n"));
+    QVERIFY(bytes.startsWith("HEADER3\r\nRFX:9.8.7 (build 6)\r\nTitolo "
+                             "\xe8\r\n2\r\nMe\r\nS:<:>:\r\nEND_HEADER\r\n3\r\nTre\r\n1*\r\nFLAGS:"
+                             "010\r\nuna nota\r\nBEGIN\r\nVai al <1> ?\r\nEND\r\n"));
     QVERIFY(bytes.endsWith("END_STREAM\r\n"));
     QVERIFY(!QByteArray(bytes).replace("\r\n", "").contains('\n'));
 
@@ -216,14 +230,16 @@ void TstBookFile::endLinesSurviveTheRoundTrip()
     TParagrafo *p3 = add(book, 3, QStringLiteral("a"));
     p3->titolo = QStringLiteral("titolo\r\nsu due righe");
     p3->note = QStringLiteral("nota\nspezzata");
-    const QString path = TestEnv::current().makeDir(QStringLiteral("end")) + QStringLiteral("/end.rfx");
+    const QString path =
+        TestEnv::current().makeDir(QStringLiteral("end")) + QStringLiteral("/end.rfx");
     QVERIFY(SalvaLibro(book, path, SaveOptions()).ok);
 
     Book back;
     const LoadResult r = CaricaLibro(back, path, LoadOptions());
     QVERIFY2(r.ok(), qPrintable(r.message));
     QCOMPARE(back.listaParagrafi.count(), 3);
-    QCOMPARE(back.listaParagrafi.at(0)->testo, QStringLiteral("prima\r\nEND \r\nEND_STREAM\r\ndopo"));
+    QCOMPARE(back.listaParagrafi.at(0)->testo,
+             QStringLiteral("prima\r\nEND \r\nEND_STREAM\r\ndopo"));
     QCOMPARE(back.listaParagrafi.at(0)->stream, QStringLiteral("{\\rtf1END_STREAM\\par}"));
     QCOMPARE(back.listaParagrafi.at(1)->testo, QStringLiteral("END "));
     QCOMPARE(back.listaParagrafi.at(2)->titolo, QStringLiteral("titolo su due righe"));
@@ -239,19 +255,22 @@ void TstBookFile::loadErrors_data()
     QTest::newRow("blank line after the last record")
         << crlf(good + QStringList{QString()}) << "'' is not a valid integer value";
     QTest::newRow("number line not a number")
-        << crlf(kHeader + record(QStringLiteral("uno"), QString())) << "'uno' is not a valid integer value";
+        << crlf(kHeader + record(QStringLiteral("uno"), QString()))
+        << "'uno' is not a valid integer value";
     QStringList otherSymbols = good;
     otherSymbols[5] = QStringLiteral("S:[:]:");
     QTest::newRow("other symbols")
         << crlf(otherSymbols)
         << "Attenzione! I simboli di link usati dal libro [ ] sono diversi da quelli usati "
-           "attualmente < > modificare i simboli nelle Preferenze per leggere/modificare questo libro";
+           "attualmente < > modificare i simboli nelle Preferenze per leggere/modificare questo "
+           "libro";
     QStringList shortSymbols = good;
     shortSymbols[5] = QStringLiteral("S:<");
     QTest::newRow("symbols line too short")
         << crlf(shortSymbols)
         << "Attenzione! I simboli di link usati dal libro <  sono diversi da quelli usati "
-           "attualmente < > modificare i simboli nelle Preferenze per leggere/modificare questo libro";
+           "attualmente < > modificare i simboli nelle Preferenze per leggere/modificare questo "
+           "libro";
     // A file cut anywhere inside a record or the header ends the read instead of looping.
     for (int keep : {2, 8, 10, 13, 14, 16, 17}) {
         QTest::newRow(qPrintable(QStringLiteral("cut after line %1").arg(keep)))
@@ -265,7 +284,8 @@ void TstBookFile::loadErrors()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    const QString path = writeFile(TestEnv::current().makeDir(QStringLiteral("errors")), QStringLiteral("bad.rfx"), bytes);
+    const QString path = writeFile(TestEnv::current().makeDir(QStringLiteral("errors")),
+                                   QStringLiteral("bad.rfx"), bytes);
     Book book;
     book.libro_titolo = QStringLiteral("stale");
     const LoadResult r = CaricaLibro(book, path, LoadOptions());
@@ -278,8 +298,10 @@ void TstBookFile::loadErrors()
 
 void TstBookFile::linkErrorQuestion()
 {
-    const QByteArray bytes = crlf(kHeader + record(QStringLiteral("4"), QStringLiteral("<7> <x> <8>")));
-    const QString path = writeFile(TestEnv::current().makeDir(QStringLiteral("linkerr")), QStringLiteral("l.rfx"), bytes);
+    const QByteArray bytes =
+        crlf(kHeader + record(QStringLiteral("4"), QStringLiteral("<7> <x> <8>")));
+    const QString path = writeFile(TestEnv::current().makeDir(QStringLiteral("linkerr")),
+                                   QStringLiteral("l.rfx"), bytes);
     QStringList asked;
     LoadOptions yes;
     yes.askContinue = [&](const QString &q) {
@@ -288,7 +310,8 @@ void TstBookFile::linkErrorQuestion()
     };
     Book book;
     QVERIFY(CaricaLibro(book, path, yes).ok());
-    QCOMPARE(asked, QStringList{QStringLiteral("Errore in un link di paragrafo al n° 4 Continuare?")});
+    QCOMPARE(asked,
+             QStringList{QStringLiteral("Errore in un link di paragrafo al n° 4 Continuare?")});
     const TParagrafo *p = book.listaParagrafi.at(0);
     QCOMPARE(p->link, QString()); // the line from the file, not the parser's verdict
     QCOMPARE(p->link_a[0], 7);
@@ -303,11 +326,12 @@ void TstBookFile::linkErrorQuestion()
 
 void TstBookFile::missingFlagDigitsReadFalse()
 {
-    QStringList lines = kHeader + record(QStringLiteral("1"), QString()) +
-                        record(QStringLiteral("2"), QString());
+    QStringList lines =
+        kHeader + record(QStringLiteral("1"), QString()) + record(QStringLiteral("2"), QString());
     lines[7 + 3] = QStringLiteral("FLAGS:111");
     lines[18 + 3] = QStringLiteral("FLAGS:0");
-    const QString path = writeFile(TestEnv::current().makeDir(QStringLiteral("flags")), QStringLiteral("f.rfx"), crlf(lines));
+    const QString path = writeFile(TestEnv::current().makeDir(QStringLiteral("flags")),
+                                   QStringLiteral("f.rfx"), crlf(lines));
     Book book;
     QVERIFY(CaricaLibro(book, path, LoadOptions()).ok());
     const TParagrafo *p2 = book.listaParagrafi.at(1);
@@ -339,7 +363,8 @@ void TstBookFile::failedSaveKeepsTheBook()
     add(book, 1, QStringLiteral("testo"));
     book.modificato = true;
     book.m_filename = QStringLiteral("/old.rfx");
-    const SaveResult r = SalvaLibro(book, TestEnv::current().root() + QStringLiteral("/no/such/dir/x.rfx"), SaveOptions());
+    const SaveResult r = SalvaLibro(
+        book, TestEnv::current().root() + QStringLiteral("/no/such/dir/x.rfx"), SaveOptions());
     QVERIFY(!r.ok);
     QVERIFY(!r.error.isEmpty());
     QVERIFY(book.modificato);

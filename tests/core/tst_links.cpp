@@ -83,26 +83,62 @@ void TstLinks::parser_data()
         twentyOneList += QString::number(i) + QLatin1Char('*');
     }
 
-    QTest::newRow("one") << "<>" << "vai al <12>" << "12*" << Slots{12};
-    QTest::newRow("repeat") << "<>" << "<12> oppure <12>" << "12*12*" << Slots{12, 12};
-    QTest::newRow("blank kept") << "<>" << "< 12>" << " 12*" << Slots{12};
-    QTest::newRow("plus kept") << "<>" << "<+12>" << "+12*" << Slots{12};
-    QTest::newRow("trailing blank") << "<>" << "<12 >" << "errore" << Slots{};
-    QTest::newRow("empty") << "<>" << "<>" << "errore" << Slots{};
-    QTest::newRow("word") << "<>" << "<dodici>" << "errore" << Slots{};
-    QTest::newRow("nested") << "<>" << "<1<2>>" << "errore" << Slots{};
-    QTest::newRow("stray close") << "<>" << "se 3 > 2 vai al <12>" << "errore" << Slots{};
-    QTest::newRow("unclosed") << "<>" << "vai al <12" << "" << Slots{};
-    QTest::newRow("lone close after") << "<>" << "<4> e poi >" << "4*" << Slots{4};
-    QTest::newRow("hex") << "<>" << "<$1F> <0x1f>" << "$1F*0x1f*" << Slots{31, 31};
-    QTest::newRow("negative and large") << "<>" << "<-3> <1500>" << "-3*1500*" << Slots{-3, 1500};
-    QTest::newRow("zero first") << "<>" << "<0> e <7>" << "0*7*" << Slots{0, 7};
+    QTest::newRow("one") << "<>"
+                         << "vai al <12>"
+                         << "12*" << Slots{12};
+    QTest::newRow("repeat") << "<>"
+                            << "<12> oppure <12>"
+                            << "12*12*" << Slots{12, 12};
+    QTest::newRow("blank kept") << "<>"
+                                << "< 12>"
+                                << " 12*" << Slots{12};
+    QTest::newRow("plus kept") << "<>"
+                               << "<+12>"
+                               << "+12*" << Slots{12};
+    QTest::newRow("trailing blank") << "<>"
+                                    << "<12 >"
+                                    << "errore" << Slots{};
+    QTest::newRow("empty") << "<>"
+                           << "<>"
+                           << "errore" << Slots{};
+    QTest::newRow("word") << "<>"
+                          << "<dodici>"
+                          << "errore" << Slots{};
+    QTest::newRow("nested") << "<>"
+                            << "<1<2>>"
+                            << "errore" << Slots{};
+    QTest::newRow("stray close") << "<>"
+                                 << "se 3 > 2 vai al <12>"
+                                 << "errore" << Slots{};
+    QTest::newRow("unclosed") << "<>"
+                              << "vai al <12"
+                              << "" << Slots{};
+    QTest::newRow("lone close after") << "<>"
+                                      << "<4> e poi >"
+                                      << "4*" << Slots{4};
+    QTest::newRow("hex") << "<>"
+                         << "<$1F> <0x1f>"
+                         << "$1F*0x1f*" << Slots{31, 31};
+    QTest::newRow("negative and large") << "<>"
+                                        << "<-3> <1500>"
+                                        << "-3*1500*" << Slots{-3, 1500};
+    QTest::newRow("zero first") << "<>"
+                                << "<0> e <7>"
+                                << "0*7*" << Slots{0, 7};
     QTest::newRow("21 links") << "<>" << many(21) << twentyOneList << twentyOne;
     QTest::newRow("22 links") << "<>" << many(22) << "errore" << twentyOne;
-    QTest::newRow("same symbol") << "§§" << "vai al §12§ o al §30§" << "12*30*" << Slots{12, 30};
-    QTest::newRow("prose in parens") << "()" << "(vedi sopra)" << "errore" << Slots{};
-    QTest::newRow("multiline") << "[]" << "a [3]\r\nb [4]" << "3*4*" << Slots{3, 4};
-    QTest::newRow("none") << "<>" << "nessun link" << "" << Slots{};
+    QTest::newRow("same symbol") << "§§"
+                                 << "vai al §12§ o al §30§"
+                                 << "12*30*" << Slots{12, 30};
+    QTest::newRow("prose in parens") << "()"
+                                     << "(vedi sopra)"
+                                     << "errore" << Slots{};
+    QTest::newRow("multiline") << "[]"
+                               << "a [3]\r\nb [4]"
+                               << "3*4*" << Slots{3, 4};
+    QTest::newRow("none") << "<>"
+                          << "nessun link"
+                          << "" << Slots{};
 }
 
 void TstLinks::parser()
@@ -177,8 +213,8 @@ void TstLinks::linkedTo()
         book.listaParagrafi.append(QString::number(n), std::move(p));
     };
     add(1, {2, 3});
-    add(2, {2});       // links to itself
-    add(3, {0, 9});    // a link to 0 hides the rest
+    add(2, {2});         // links to itself
+    add(3, {0, 9});      // a link to 0 hides the rest
     Slots beyond(21, 4); // slot 20 is not looked at
     beyond[MAX_LINK] = 8;
     add(4, beyond);

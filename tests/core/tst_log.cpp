@@ -28,11 +28,13 @@ void TstLog::lineFormat()
 {
     const QDateTime when(QDate(2026, 3, 4), QTime(10, 5, 6));
     const QString date = QLocale::system().toString(when.date(), QLocale::ShortFormat);
-    QCOMPARE(DiagnosticLog::formatLine(when, QStringLiteral("SaveConfig"), QStringLiteral("SaveConfig")),
-             date + QStringLiteral(" 10:05:06 - SaveConfig      - SaveConfig"));
+    QCOMPARE(
+        DiagnosticLog::formatLine(when, QStringLiteral("SaveConfig"), QStringLiteral("SaveConfig")),
+        date + QStringLiteral(" 10:05:06 - SaveConfig      - SaveConfig"));
     // a long zone is written whole, an empty one is fifteen blanks, midnight drops the time
-    QCOMPARE(DiagnosticLog::formatLine(when, QStringLiteral("graphexportbtnClick"), QStringLiteral("x")),
-             date + QStringLiteral(" 10:05:06 - graphexportbtnClick - x"));
+    QCOMPARE(
+        DiagnosticLog::formatLine(when, QStringLiteral("graphexportbtnClick"), QStringLiteral("x")),
+        date + QStringLiteral(" 10:05:06 - graphexportbtnClick - x"));
     const QDateTime midnight(QDate(2026, 3, 4), QTime(0, 0));
     QCOMPARE(DiagnosticLog::formatLine(midnight, QString(), QString()),
              date + QStringLiteral(" - ") + QString(15, QLatin1Char(' ')) + QStringLiteral(" - "));
@@ -40,7 +42,8 @@ void TstLog::lineFormat()
 
 void TstLog::levelsDecideWhatIsWritten()
 {
-    QCOMPARE(DiagnosticLog::path(), qEnvironmentVariable("RAMIFEX_HOME") + QStringLiteral("/rfx.log"));
+    QCOMPARE(DiagnosticLog::path(),
+             qEnvironmentVariable("RAMIFEX_HOME") + QStringLiteral("/rfx.log"));
     Log(QStringLiteral("Zona"), QStringLiteral("errore è"), 1);
     Log(QStringLiteral("Zona"), QStringLiteral("traccia"), 3);
     DiagnosticLog::setLevel(3);
@@ -53,7 +56,8 @@ void TstLog::levelsDecideWhatIsWritten()
     const QByteArray bytes = f.readAll();
     const QStringList lines = win1252::decode(bytes).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 3); // two lines and the empty rest after the last CR LF
-    QVERIFY(lines.at(0).endsWith(QStringLiteral(" - Zona") + QString(11, QLatin1Char(' ')) + QStringLiteral(" - errore è")));
+    QVERIFY(lines.at(0).endsWith(QStringLiteral(" - Zona") + QString(11, QLatin1Char(' ')) +
+                                 QStringLiteral(" - errore è")));
     QVERIFY(lines.at(1).endsWith(QStringLiteral(" - adesso sì")));
     QVERIFY(bytes.contains("errore \xe8"));
 }

@@ -31,7 +31,8 @@ void TstWin1252::encodesTheHighRange_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("euro and quotes") << QStringLiteral("€“”‘’…") << QByteArray("\x80\x93\x94\x91\x92\x85");
+    QTest::newRow("euro and quotes")
+        << QStringLiteral("€“”‘’…") << QByteArray("\x80\x93\x94\x91\x92\x85");
     QTest::newRow("latin-1 range") << QStringLiteral("èàé§°") << QByteArray("\xe8\xe0\xe9\xa7\xb0");
     QTest::newRow("not in the code page") << QStringLiteral("ł→") << QByteArray("??");
     QTest::newRow("surrogate pair is one character") << QStringLiteral("a😀b") << QByteArray("a?b");
@@ -51,7 +52,10 @@ void TstWin1252::lineEnds_data()
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
     QTest::newRow("lf") << QByteArray("a\nb") << QStringList{"a", "b"};
-    QTest::newRow("stray cr dropped") << QByteArray("a\rb\r\r\nc") << QStringList{"a" "b", "c"};
+    QTest::newRow("stray cr dropped") << QByteArray("a\rb\r\r\nc")
+                                      << QStringList{"a"
+                                                     "b",
+                                                     "c"};
     QTest::newRow("empty lines") << QByteArray("\r\n\r\nx\r\n") << QStringList{"", "", "x"};
     QTest::newRow("empty") << QByteArray() << QStringList{};
     QTest::newRow("decoded") << QByteArray("\x80\r\n") << QStringList{QStringLiteral("€")};

@@ -37,7 +37,10 @@ TestEnv::TestEnv() : m_dir(QDir::tempPath() + QStringLiteral("/ramifex-test-XXXX
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-QString TestEnv::home() const { return m_dir.path() + QStringLiteral("/home"); }
+QString TestEnv::home() const
+{
+    return m_dir.path() + QStringLiteral("/home");
+}
 
 QString TestEnv::makeDir(const QString &name) const
 {

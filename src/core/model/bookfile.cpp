@@ -33,8 +33,7 @@ class BookReader
 public:
     BookReader(Book &book, LineReader &lines, const LoadOptions &options, LoadResult &result)
         : m_book(book), m_lines(lines), m_options(options), m_result(result)
-    {
-    }
+    {}
 
     void read()
     {
@@ -185,9 +184,8 @@ LoadResult readBook(Book &book, LineReader &lines, const QString &nomefile,
     } catch (const LoadError &e) {
         book.reset();
         result.status = LoadResult::Status::LoadFailed;
-        result.message = TrMsg(QStringLiteral("Errore nel caricare il libro")) +
-                         QLatin1Char(' ') + nomefile + QStringLiteral(" [ ") + e.text +
-                         QStringLiteral(" ]");
+        result.message = TrMsg(QStringLiteral("Errore nel caricare il libro")) + QLatin1Char(' ') +
+                         nomefile + QStringLiteral(" [ ") + e.text + QStringLiteral(" ]");
         Log(QStringLiteral("CaricaLibro"), result.message, 1);
         return result;
     }
@@ -281,8 +279,7 @@ private:
 
 } // namespace
 
-void AnalizzaFlags(const QString &flagstring, bool &flag_fisso, bool &flag_morte,
-                   bool &flag_finale)
+void AnalizzaFlags(const QString &flagstring, bool &flag_fisso, bool &flag_morte, bool &flag_finale)
 {
     bool *flags[] = {&flag_fisso, &flag_morte, &flag_finale};
     for (int i = 0; i < 3 && i < flagstring.size(); ++i)
@@ -337,8 +334,15 @@ bool ScriviLibro(const Book &book, QIODevice &device, const SaveOptions &options
         out.line(QString::number(p.numero));
         out.oneLine(p.titolo);
         out.oneLine(p.link);
-        const char flags[] = {'F', 'L', 'A', 'G', 'S', ':', p.fisso ? '1' : '0',
-                              p.morte ? '1' : '0', p.finale ? '1' : '0'};
+        const char flags[] = {'F',
+                              'L',
+                              'A',
+                              'G',
+                              'S',
+                              ':',
+                              p.fisso ? '1' : '0',
+                              p.morte ? '1' : '0',
+                              p.finale ? '1' : '0'};
         out.line(QString::fromLatin1(flags, sizeof flags));
         out.oneLine(p.note);
         out.line(QStringLiteral("BEGIN"));

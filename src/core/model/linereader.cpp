@@ -18,16 +18,10 @@ bool LineReader::readLine(QString &line)
     qsizetype len = end - m_pos;
     m_pos = lf ? end + 1 : size;
     ++m_line;
-    if (std::memchr(start, '\r', len) == nullptr) {
-        line = win1252::decode(start, len);
-        return true;
-    }
-    QByteArray kept;
-    kept.reserve(len);
-    for (qsizetype i = 0; i < len; ++i) {
-        if (start[i] != '\r')
-            kept.append(start[i]);
-    }
-    line = win1252::decode(kept);
+    if (lf && len > 0 && start[len - 1] == '\r')
+        --len; // the CR of a CR LF line end
+    line = win1252::decode(start, len);
+    if (std::memchr(start, '\r', size_t(len)) != nullptr)
+        line.remove(QLatin1Char('\r')); // a stray CR inside a line is dropped
     return true;
 }

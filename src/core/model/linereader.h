@@ -14,8 +14,7 @@ public:
     /** Reads from bytes it keeps. */
     explicit LineReader(QByteArray data)
         : m_owned(std::move(data)), m_data(m_owned.constData()), m_size(m_owned.size())
-    {
-    }
+    {}
     /** Reads from bytes the caller keeps alive, such as a mapped file. */
     LineReader(const char *data, qsizetype size) : m_data(data), m_size(size) {}
 

@@ -35,7 +35,8 @@ public:
     /** The paragraph with this key, or null. */
     TParagrafo *byKey(const QString &key) const;
 
-    /** Appends a paragraph under `key` (normalised); the list takes ownership. Returns its position. */
+    /** Appends a paragraph under `key` (normalised); the list takes ownership. Returns its
+     * position. */
     int append(const QString &key, std::unique_ptr<TParagrafo> paragrafo);
     /** Deletes the entry and frees its paragraph. */
     void deleteAt(int pos);

@@ -12,7 +12,10 @@ namespace win1252 {
 
 /** Decodes bytes; the five bytes that Windows-1252 leaves undefined map to the same C1 code. */
 QString decode(const char *data, qsizetype size);
-inline QString decode(const QByteArray &bytes) { return decode(bytes.constData(), bytes.size()); }
+inline QString decode(const QByteArray &bytes)
+{
+    return decode(bytes.constData(), bytes.size());
+}
 
 /** True when the character has a byte of its own in Windows-1252. */
 bool canEncode(char16_t c);
@@ -20,7 +23,8 @@ bool canEncode(char16_t c);
 /** The byte of a character, or '?' when Windows-1252 cannot hold it. */
 char encodeChar(char16_t c);
 
-/** Appends the encoding of text; characters without a byte (surrogate pairs included) become '?'. */
+/** Appends the encoding of text; characters without a byte (surrogate pairs included) become '?'.
+ */
 void append(QByteArray &out, QStringView text);
 
 inline QByteArray encode(QStringView text)

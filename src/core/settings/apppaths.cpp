@@ -77,7 +77,13 @@ QString logDir()
     return dir;
 }
 
-QString configFile() { return configDir() + QStringLiteral("/config.ini"); }
-QString logFile() { return logDir() + QStringLiteral("/rfx.log"); }
+QString configFile()
+{
+    return configDir() + QStringLiteral("/config.ini");
+}
+QString logFile()
+{
+    return logDir() + QStringLiteral("/rfx.log");
+}
 
 } // namespace AppPaths

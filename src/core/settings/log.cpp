@@ -68,8 +68,8 @@ void Log(const QString &zona, const QString &stringa, int debuglevel)
     if (debuglevel > DiagnosticLog::level())
         return;
     const QString file = DiagnosticLog::path();
-    QByteArray line = win1252::encode(
-        DiagnosticLog::formatLine(QDateTime::currentDateTime(), zona, stringa));
+    QByteArray line =
+        win1252::encode(DiagnosticLog::formatLine(QDateTime::currentDateTime(), zona, stringa));
     line.append("\r\n", 2);
     QMutexLocker lock(&state().mutex);
     QFile f(file);

@@ -1,0 +1,87 @@
+#include "bookgenerator.h"
+
+#include "model/bookfile.h"
+#include "model/links.h"
+#include "rtf/rtfwriter.h"
+
+#include <QBuffer>
+
+#include <random>
+
+namespace BookGenerator {
+namespace {
+
+const char *const kWords[] = {"the",    "lantern", "storm",  "keeper", "door",   "stairs",
+                              "cold",   "you",     "hear",   "waves",  "beyond", "rock",
+                              "slowly", "light",   "shadow", "rope",   "and",    "tide"};
+
+QString sentence(std::mt19937 &rng)
+{
+    std::uniform_int_distribution<int> pick(0, int(std::size(kWords)) - 1);
+    QString s;
+    for (int i = 0; i < 12; ++i) {
+        if (i)
+            s += QLatin1Char(' ');
+        s += QLatin1String(kWords[pick(rng)]);
+    }
+    return s + QLatin1Char('.');
+}
+
+} // namespace
+
+void generate(Book &book, int count, int targetSpread)
+{
+    std::mt19937 rng(20261213u + unsigned(count));
+    std::uniform_int_distribution<int> target(1, count * targetSpread);
+    book.libro_titolo = QStringLiteral("Generated book");
+    book.libro_versione = QStringLiteral("1");
+    book.libro_autore = QStringLiteral("bench");
+    for (int n = 1; n <= count; ++n) {
+        auto p = std::make_unique<TParagrafo>();
+        p->numero = n;
+        p->titolo = QStringLiteral("Paragraph %1").arg(n);
+        rtf::Document doc;
+        QStringList lines;
+        for (int line = 0; line < 4; ++line) {
+            QString text;
+            while (text.size() < 230)
+                text += sentence(rng) + QLatin1Char(' ');
+            text += QStringLiteral("Go to <%1>.").arg(target(rng));
+            if (line == 3)
+                text.chop(text.size() - text.lastIndexOf(QLatin1Char('.')) - 1);
+            lines << text;
+            rtf::Paragraph para;
+            rtf::Run plain{text.left(40), rtf::CharFormat()};
+            rtf::Run bold{text.mid(40, 20), rtf::CharFormat()};
+            bold.format.bold = true;
+            rtf::Run rest{text.mid(60), rtf::CharFormat()};
+            rest.format.italic = line % 2 == 1;
+            para.runs = {plain, bold, rest};
+            doc.paragraphs.append(para);
+        }
+        lines.removeLast(); // three links per paragraph
+        doc.paragraphs.removeLast();
+        p->testo = lines.join(QStringLiteral("\r\n"));
+        p->stream = rtf::write(doc);
+        p->stream.remove(QLatin1Char('\r'));
+        p->stream.remove(QLatin1Char('\n'));
+        Parser(p->testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a);
+        book.raiseMax(n);
+        book.listaParagrafi.append(QString::number(n), std::move(p));
+    }
+}
+
+QByteArray generateFile(int count)
+{
+    Book book;
+    generate(book, count);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    SaveOptions options;
+    options.version = QStringLiteral("bench");
+    ScriviLibro(book, buffer, options);
+    return bytes;
+}
+
+} // namespace BookGenerator
