@@ -1,10 +1,15 @@
 // ramifex-cli: reads and writes book files without a display, for authors' scripts.
 
+#include "i18n/translator.h"
+#include "i18n/trmsg.h"
 #include "jsonwriter.h"
 #include "model/book.h"
 #include "model/bookfile.h"
 #include "model/buildinfo.h"
 #include "rtf/rtfreader.h"
+#include "settings/apppaths.h"
+#include "settings/config.h"
+#include "settings/log.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -152,6 +157,18 @@ int main(int argc, char *argv[])
     Arguments a;
     if (!parse(args, a))
         return usage();
+
+    // Messages speak the language of the editor's settings.
+    const Settings settings = LoadConfig(AppPaths::configFile());
+    DiagnosticLog::setLevel(settings.config.debug_level);
+    Translator &translator = Translator::instance();
+    translator.setLangDir(AppPaths::resourceDir() + QStringLiteral("/languages"));
+    translator.setLanguage(settings.config.language);
+    const QString languageError = translator.LoadLanguage(QString(), PropertySetter());
+    if (!languageError.isEmpty())
+        print(stderr, TrMsg(QStringLiteral(
+                          "Errore nel caricare i file delle lingue. Reinstallare il programma")) +
+                          QStringLiteral(" [ ") + languageError + QStringLiteral(" ]\n"));
 
     Book book;
     LoadOptions options;

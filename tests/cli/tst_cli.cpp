@@ -51,6 +51,7 @@ private Q_SLOTS:
     void failuresReportTheEditorsText();
     void symbolsAndKeepGoing();
     void exampleBook();
+    void messagesSpeakTheSettingsLanguage();
 };
 
 void TstCli::version()
@@ -200,6 +201,20 @@ void TstCli::exampleBook()
     }
     QVERIFY(paras.at(0).toObject().value(QStringLiteral("fisso")).toBool());
     QVERIFY(deadly >= 2 && final >= 2);
+}
+
+void TstCli::messagesSpeakTheSettingsLanguage()
+{
+    const QString config = TestEnv::current().home() + QStringLiteral("/config.ini");
+    QFile f(config);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[General]\r\nlanguage=1\r\n");
+    f.close();
+    const QString missing = TestEnv::current().root() + QStringLiteral("/none.rfx");
+    const Run r = cli({QStringLiteral("dump"), missing});
+    QFile::remove(config);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err.trimmed(), QStringLiteral("Error opening the file ") + missing);
 }
 
 RAMIFEX_TEST_MAIN(TstCli)

@@ -37,3 +37,15 @@ QString testData(const QString &relative);
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }
+
+/** The same for widget tests, with a QApplication on the offscreen platform. */
+#define RAMIFEX_WIDGET_TEST_MAIN(TestObject)                                                       \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        TestEnv env;                                                                               \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
+        QApplication app(argc, argv);                                                              \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }

@@ -23,41 +23,45 @@ constexpr int kDefaultHalfPoints = 24;
 constexpr int kMaxHalfPoints = 3276;
 constexpr int kMaxUc = 10;
 
+// clang-format off
 enum class Kw : quint8 {
-    Ansi, Ansicpg, B, Bin, Bkmkstart, Blue, Cf, Char, Colortbl, Deff, F, Fcharset, Field,
-    Fldinst, Fldrslt, Fonttbl, Fs, Green, I, Line, Mac, Par, Pard, Pc, Pca, Plain, Qc, Qj, Ql, Qr,
-    Red, Skip, Tab, U, Uc, Ud, Ul, Ulnone, Upr, V
+    Align, Ansicpg, B, Bin, Bkmkstart, Blue, Cf, Char, CodePage, Colortbl, Deff, F, Fcharset, Field,
+    Fldinst, Fldrslt, Fonttbl, Fs, Green, I, Par, Plain, Red, Skip, U, Uc, Ud, Ul, Ulnone, Upr, V
 };
+// clang-format on
 
 struct Keyword
 {
     const char *name;
     Kw id;
-    char16_t ch;
+    quint16 value; // the character, alignment or code page a word stands for
 };
 
+// clang-format off
 const Keyword kKeywords[] = {
-    {"ansi", Kw::Ansi, 0}, {"ansicpg", Kw::Ansicpg, 0}, {"b", Kw::B, 0}, {"bin", Kw::Bin, 0},
+    {"ansi", Kw::CodePage, 1252}, {"ansicpg", Kw::Ansicpg, 0}, {"b", Kw::B, 0}, {"bin", Kw::Bin, 0},
     {"bkmkstart", Kw::Bkmkstart, 0}, {"blue", Kw::Blue, 0}, {"bullet", Kw::Char, 0x2022},
-    {"cell", Kw::Tab, 0}, {"cf", Kw::Cf, 0}, {"colortbl", Kw::Colortbl, 0}, {"deff", Kw::Deff, 0},
-    {"emdash", Kw::Char, 0x2014}, {"emspace", Kw::Char, 0x2003}, {"endash", Kw::Char, 0x2013},
-    {"enspace", Kw::Char, 0x2002}, {"f", Kw::F, 0}, {"fcharset", Kw::Fcharset, 0},
-    {"field", Kw::Field, 0}, {"fldinst", Kw::Fldinst, 0}, {"fldrslt", Kw::Fldrslt, 0},
-    {"fonttbl", Kw::Fonttbl, 0}, {"fs", Kw::Fs, 0}, {"green", Kw::Green, 0}, {"i", Kw::I, 0},
-    {"ldblquote", Kw::Char, 0x201C}, {"line", Kw::Line, 0}, {"lquote", Kw::Char, 0x2018},
-    {"ltrmark", Kw::Char, 0x200E}, {"mac", Kw::Mac, 0}, {"nestcell", Kw::Tab, 0},
-    {"nestrow", Kw::Par, 0}, {"par", Kw::Par, 0}, {"pard", Kw::Pard, 0}, {"pc", Kw::Pc, 0},
-    {"pca", Kw::Pca, 0}, {"plain", Kw::Plain, 0}, {"qc", Kw::Qc, 0}, {"qd", Kw::Qj, 0},
-    {"qj", Kw::Qj, 0}, {"ql", Kw::Ql, 0}, {"qmspace", Kw::Char, 0x2005}, {"qr", Kw::Qr, 0},
-    {"rdblquote", Kw::Char, 0x201D}, {"red", Kw::Red, 0}, {"row", Kw::Par, 0},
-    {"rquote", Kw::Char, 0x2019}, {"rtlmark", Kw::Char, 0x200F}, {"sect", Kw::Par, 0},
-    {"tab", Kw::Tab, 0}, {"u", Kw::U, 0}, {"uc", Kw::Uc, 0}, {"ud", Kw::Ud, 0}, {"ul", Kw::Ul, 0},
-    {"uld", Kw::Ul, 0}, {"uldash", Kw::Ul, 0}, {"uldashd", Kw::Ul, 0}, {"uldashdd", Kw::Ul, 0},
-    {"uldb", Kw::Ul, 0}, {"ulhwave", Kw::Ul, 0}, {"ulldash", Kw::Ul, 0}, {"ulnone", Kw::Ulnone, 0},
-    {"ulth", Kw::Ul, 0}, {"ulthd", Kw::Ul, 0}, {"ulthdash", Kw::Ul, 0}, {"ulthdashd", Kw::Ul, 0},
-    {"ulthdashdd", Kw::Ul, 0}, {"ulthldash", Kw::Ul, 0}, {"ululdbwave", Kw::Ul, 0},
-    {"ulw", Kw::Ul, 0}, {"ulwave", Kw::Ul, 0}, {"upr", Kw::Upr, 0}, {"v", Kw::V, 0},
-    {"zwj", Kw::Char, 0x200D}, {"zwnj", Kw::Char, 0x200C},
+    {"cell", Kw::Char, 0x09}, {"cf", Kw::Cf, 0}, {"colortbl", Kw::Colortbl, 0},
+    {"deff", Kw::Deff, 0}, {"emdash", Kw::Char, 0x2014}, {"emspace", Kw::Char, 0x2003},
+    {"endash", Kw::Char, 0x2013}, {"enspace", Kw::Char, 0x2002}, {"f", Kw::F, 0},
+    {"fcharset", Kw::Fcharset, 0}, {"field", Kw::Field, 0}, {"fldinst", Kw::Fldinst, 0},
+    {"fldrslt", Kw::Fldrslt, 0}, {"fonttbl", Kw::Fonttbl, 0}, {"fs", Kw::Fs, 0},
+    {"green", Kw::Green, 0}, {"i", Kw::I, 0}, {"ldblquote", Kw::Char, 0x201C},
+    {"line", Kw::Char, 0x2028}, {"lquote", Kw::Char, 0x2018}, {"ltrmark", Kw::Char, 0x200E},
+    {"mac", Kw::CodePage, 10000}, {"nestcell", Kw::Char, 0x09}, {"nestrow", Kw::Par, 0},
+    {"par", Kw::Par, 0}, {"pard", Kw::Align, quint16(Align::Left)}, {"pc", Kw::CodePage, 437},
+    {"pca", Kw::CodePage, 850}, {"plain", Kw::Plain, 0}, {"qc", Kw::Align, quint16(Align::Center)},
+    {"qd", Kw::Align, quint16(Align::Justify)}, {"qj", Kw::Align, quint16(Align::Justify)},
+    {"ql", Kw::Align, quint16(Align::Left)}, {"qmspace", Kw::Char, 0x2005},
+    {"qr", Kw::Align, quint16(Align::Right)}, {"rdblquote", Kw::Char, 0x201D}, {"red", Kw::Red, 0},
+    {"row", Kw::Par, 0}, {"rquote", Kw::Char, 0x2019}, {"rtlmark", Kw::Char, 0x200F},
+    {"sect", Kw::Par, 0}, {"tab", Kw::Char, 0x09}, {"u", Kw::U, 0}, {"uc", Kw::Uc, 0},
+    {"ud", Kw::Ud, 0}, {"ul", Kw::Ul, 0}, {"uld", Kw::Ul, 0}, {"uldash", Kw::Ul, 0},
+    {"uldashd", Kw::Ul, 0}, {"uldashdd", Kw::Ul, 0}, {"uldb", Kw::Ul, 0}, {"ulhwave", Kw::Ul, 0},
+    {"ulldash", Kw::Ul, 0}, {"ulnone", Kw::Ulnone, 0}, {"ulth", Kw::Ul, 0}, {"ulthd", Kw::Ul, 0},
+    {"ulthdash", Kw::Ul, 0}, {"ulthdashd", Kw::Ul, 0}, {"ulthdashdd", Kw::Ul, 0},
+    {"ulthldash", Kw::Ul, 0}, {"ululdbwave", Kw::Ul, 0}, {"ulw", Kw::Ul, 0}, {"ulwave", Kw::Ul, 0},
+    {"upr", Kw::Upr, 0}, {"v", Kw::V, 0}, {"zwj", Kw::Char, 0x200D}, {"zwnj", Kw::Char, 0x200C},
     // Groups whose text is not document text, skipped even without \*.
     {"aftncn", Kw::Skip, 0}, {"aftnsep", Kw::Skip, 0}, {"aftnsepc", Kw::Skip, 0},
     {"annotation", Kw::Skip, 0}, {"atnauthor", Kw::Skip, 0}, {"atnid", Kw::Skip, 0},
@@ -82,6 +86,7 @@ const Keyword kKeywords[] = {
     {"txe", Kw::Skip, 0}, {"userprops", Kw::Skip, 0}, {"xe", Kw::Skip, 0},
     {"xmlnstbl", Kw::Skip, 0},
 };
+// clang-format on
 
 const Keyword *lookup(QStringView word)
 {
@@ -94,10 +99,10 @@ const Keyword *lookup(QStringView word)
         });
         return v;
     }();
-    const auto it = std::lower_bound(sorted.begin(), sorted.end(), word,
-                                     [](const Keyword *k, QStringView w) {
-                                         return w.compare(QLatin1String(k->name)) > 0;
-                                     });
+    const auto it =
+        std::lower_bound(sorted.begin(), sorted.end(), word, [](const Keyword *k, QStringView w) {
+            return w.compare(QLatin1String(k->name)) > 0;
+        });
     if (it != sorted.end() && word.compare(QLatin1String((*it)->name)) == 0)
         return *it;
     return nullptr;
@@ -123,44 +128,50 @@ bool isDestination(Kw id)
 
 int codePageOfCharset(int charset)
 {
-    switch (charset) {
-    case 77: return 10000;
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 254:
-    case 255: return 437;
-    default: return 0; // ANSI, default or symbol: the document's code page
+    static const int table[][2] = {{77, 10000}, {128, 932},  {129, 949},  {134, 936},
+                                   {136, 950},  {161, 1253}, {162, 1254}, {163, 1258},
+                                   {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251},
+                                   {222, 874},  {238, 1250}, {254, 437},  {255, 437}};
+    for (const auto &entry : table) {
+        if (entry[0] == charset)
+            return entry[1];
     }
+    return 0; // ANSI, default or symbol: the document's code page
 }
 
 QByteArray codecName(int codePage)
 {
     switch (codePage) {
-    case 65001: return QByteArrayLiteral("UTF-8");
-    case 10000: return QByteArrayLiteral("macintosh");
-    case 932: return QByteArrayLiteral("Shift_JIS");
-    case 936: return QByteArrayLiteral("GBK");
-    case 950: return QByteArrayLiteral("Big5");
+    case 65001:
+        return QByteArrayLiteral("UTF-8");
+    case 10000:
+        return QByteArrayLiteral("macintosh");
+    case 932:
+        return QByteArrayLiteral("Shift_JIS");
+    case 936:
+        return QByteArrayLiteral("GBK");
+    case 950:
+        return QByteArrayLiteral("Big5");
     case 437:
-    case 850: return "IBM" + QByteArray::number(codePage);
-    default: return "windows-" + QByteArray::number(codePage);
+    case 850:
+        return "IBM" + QByteArray::number(codePage);
+    default:
+        return "windows-" + QByteArray::number(codePage);
     }
 }
 
-bool isAsciiLetter(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char16_t c) { return c >= '0' && c <= '9'; }
-bool isSpace(char16_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isAsciiLetter(char16_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char16_t c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isSpace(char16_t c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 int hexValue(char16_t c)
 {
@@ -235,7 +246,7 @@ struct State
 {
     int font = -1; // -1: the \deff font
     int halfPoints = kDefaultHalfPoints;
-    int color = -1; // -1: automatic
+    int color = -1;     // -1: automatic
     int field = -1;     // the innermost \field this group is in
     int instField = -1; // text goes to this field's instruction instead of the document
     int linkField = -1; // the field whose hyperlink applies to the text
@@ -520,13 +531,7 @@ void Reader::handleWord(const Keyword &kw, bool hasParam, int param)
 {
     switch (kw.id) {
     case Kw::Char:
-        appendChar(kw.ch);
-        return;
-    case Kw::Tab:
-        appendChar(u'\t');
-        return;
-    case Kw::Line:
-        appendChar(0x2028);
+        appendChar(kw.value);
         return;
     case Kw::U:
         appendUnicode(param);
@@ -641,18 +646,8 @@ void Reader::handleWord(const Keyword &kw, bool hasParam, int param)
         m_colorSet = true;
         break;
     }
-    case Kw::Pard:
-    case Kw::Ql:
-        s.align = Align::Left;
-        break;
-    case Kw::Qc:
-        s.align = Align::Center;
-        break;
-    case Kw::Qr:
-        s.align = Align::Right;
-        break;
-    case Kw::Qj:
-        s.align = Align::Justify;
+    case Kw::Align:
+        s.align = Align(kw.value);
         break;
     case Kw::Par:
         if (s.dest == Dest::Body && s.instField < 0)
@@ -661,21 +656,12 @@ void Reader::handleWord(const Keyword &kw, bool hasParam, int param)
     case Kw::Uc:
         s.uc = quint8(std::clamp(param, 0, kMaxUc));
         break;
-    case Kw::Ansi:
-        m_ansiCodePage = 1252;
+    case Kw::CodePage:
+        m_ansiCodePage = kw.value;
         break;
     case Kw::Ansicpg:
         if (param > 0)
             m_ansiCodePage = param;
-        break;
-    case Kw::Mac:
-        m_ansiCodePage = 10000;
-        break;
-    case Kw::Pc:
-        m_ansiCodePage = 437;
-        break;
-    case Kw::Pca:
-        m_ansiCodePage = 850;
         break;
     case Kw::Deff:
         m_deff = param;

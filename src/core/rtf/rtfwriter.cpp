@@ -51,7 +51,12 @@ private:
     }
     void literal(QChar c)
     {
-        if (m_delimit)
+        // Only these would be read as part of the word or as its delimiter.
+        const bool joins = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                           c == QLatin1Char(' ') || c == QLatin1Char('-');
+        if (m_delimit && joins)
             rtf += QLatin1Char(' ');
         m_delimit = false;
         rtf += c;
@@ -95,7 +100,8 @@ void Out::text(QStringView s)
             literal(qc);
         } else if (win1252::canEncode(c)) {
             const auto byte = static_cast<unsigned char>(win1252::encodeChar(c));
-            symbol(QStringLiteral("\\'") + QString::number(byte, 16).rightJustified(2, QLatin1Char('0')));
+            symbol(QStringLiteral("\\'") +
+                   QString::number(byte, 16).rightJustified(2, QLatin1Char('0')));
         } else {
             // \u takes a signed 16-bit value; a surrogate pair becomes two of them.
             symbol(QStringLiteral("\\u") + QString::number(qint16(c)) + QLatin1Char('?'));
@@ -331,7 +337,10 @@ void Writer::bookmark(const QString &name)
 
 } // namespace
 
-QString write(const Document &doc) { return Writer().write(doc); }
+QString write(const Document &doc)
+{
+    return Writer().write(doc);
+}
 
 QString plainTextToRtf(const QString &text, const CharFormat &format)
 {

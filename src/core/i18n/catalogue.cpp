@@ -1,0 +1,112 @@
+#include "catalogue.h"
+
+const QStringList &ItaMsgs()
+{
+    static const QStringList msgs = {
+        // slots 1-42: numbers and texts fixed, older language files rely on them
+        QStringLiteral("Esportazione completata sul file"),                                  // 1
+        QStringLiteral("Errore in un link di paragrafo al n°"),                              // 2
+        QStringLiteral("Tutte le modifiche non salvate andranno perdute! Continuare?"),      // 3
+        QStringLiteral("Procedere?"),                                                        // 4
+        QStringLiteral("Niente da eliminare!"),                                              // 5
+        QStringLiteral("Niente da salvare!"),                                                // 6
+        QStringLiteral("Errore nell'aprire il file"),                                        // 7
+        QStringLiteral("Errore nel caricare il libro"),                                      // 8
+        QStringLiteral("Tutte le modifiche non salvate andranno perse. Continuare?"),        // 9
+        QStringLiteral("La creazione cancellerà i dati precedenti. Continuare?"),            // 10
+        QStringLiteral("Link al"),                                                           // 11
+        QStringLiteral("Aggiungi paragrafo"),                                                // 12
+        QStringLiteral("Applica modifiche"),                                                 // 13
+        QStringLiteral("Salvare prima il libro!"),                                           // 14
+        QStringLiteral("Processo di esportazione completato con successo"),                  // 15
+        QStringLiteral("Impossibile completare il processo di esportazione!"),               // 16
+        QStringLiteral("Nessun paragrafo trovato!"),                                         // 17
+        QStringLiteral("Errore nel paragrafo"),                                              // 18
+        QStringLiteral("Processo concluso"),                                                 // 19
+        QStringLiteral("Nessun paragrafo punta a quello attuale"),                           // 20
+        QStringLiteral("Errore nel rimescolamento! Se ci sono dei buchi nel LG riempirli!"), // 21
+        QStringLiteral("file modificato"),                                                   // 22
+        QStringLiteral("Configurare il collegamento a GraphViz"),                            // 23
+        QStringLiteral("Attiva trace"),                                                      // 24
+        QStringLiteral("Disattiva trace"),                                                   // 25
+        QStringLiteral("Attenzione! I simboli di link usati dal libro"),                     // 26
+        QStringLiteral("sono diversi da quelli usati attualmente"),                          // 27
+        QStringLiteral(
+            "modificare i simboli nelle Preferenze per leggere/modificare questo libro"), // 28
+        QStringLiteral("Continuare?"),                                                    // 29
+        QStringLiteral("Libro salvato"),                                                  // 30
+        QStringLiteral("Nessun percorso da esportare"),                                   // 31
+        QStringLiteral("Ricerca"),                                                        // 32
+        QStringLiteral("Benvenuti in Ramifex!"),                                          // 33
+        QStringLiteral("Chiudere o salvare il file aperto prima di procedere!"),          // 34
+        QStringLiteral("Avvia"),                                                          // 35
+        QStringLiteral("Il massimo numero di paragrafi è 999!"),                          // 36
+        QStringLiteral("Sicuro di voler eseguire lo Shuffle?"),                           // 37
+        QStringLiteral("Sicuro di voler tornare indietro?"),                              // 38
+        QStringLiteral("Le due liste devono avere lo stesso numero di elementi!"),        // 39
+        QStringLiteral("I blocchi di paragrafi non possono essere vuoti!!"),              // 40
+        QStringLiteral("Il blocco di paragrafi non può essere vuoto!!"),                  // 41
+        QStringLiteral("Il numero di paragrafi da rimescolare deve essere minore o uguale dei "
+                       "rimanenti!"), // 42
+
+        // language files, every window
+        QStringLiteral("Errore nel caricare i file delle lingue. Reinstallare il programma"), // 43
+
+        // start-up
+        QStringLiteral("Error loading image files!"), // 44
+
+        // book file
+        QStringLiteral("Fine inattesa del file"), // 45
+
+        // book grid
+        QStringLiteral("N"),       // 46
+        QStringLiteral("Titolo"),  // 47
+        QStringLiteral("nessuno"), // 48
+
+        // editing: deleting paragraphs
+        QStringLiteral("I paragrafi verranno eliminati definitivamente. Continuare?"), // 49
+        QStringLiteral("Il paragrafo "),                                               // 50
+        QStringLiteral(" ha dei link, toglierli prima di eliminarlo."),                // 51
+        QStringLiteral(" Continuare con i paragrafi successivi?"),                     // 52
+
+        // RTF export
+        QStringLiteral("Salvare prima il libro"), // 53
+
+        // whole-book shuffle
+        QStringLiteral("Ci sono dei buchi nel LG (primo trovato: "), // 54
+        QStringLiteral(")!"),                                        // 55
+
+        // import
+        QStringLiteral("Errore nel caricare il file."), // 56
+        QStringLiteral("Risultati:"),                   // 57
+        QStringLiteral("Totale di "),                   // 58
+        QStringLiteral("link convertiti"),              // 59
+        QStringLiteral("Link "),                        // 60
+        QStringLiteral("Link già processato"),          // 61
+        QStringLiteral("Link non corretto"),            // 62
+
+        // font dialog
+        QStringLiteral("Font"), // 63
+
+        // book grid: hover card
+        QStringLiteral("Paragrafo"),              // 64
+        QStringLiteral("Testo"),                  // 65
+        QStringLiteral("Dettagli paragrafo"),     // 66
+        QStringLiteral("fisso"),                  // 67
+        QStringLiteral("non fisso"),              // 68
+        QStringLiteral("vuoto"),                  // 69
+        QStringLiteral("con testo"),              // 70
+        QStringLiteral("conclusivo"),             // 71
+        QStringLiteral("non conclusivo"),         // 72
+        QStringLiteral("mortale"),                // 73
+        QStringLiteral("non mortale"),            // 74
+        QStringLiteral("con "),                   // 75
+        QStringLiteral("link a paragrafi vuoti"), // 76
+    };
+    return msgs;
+}
+
+int MsgCount()
+{
+    return static_cast<int>(ItaMsgs().size());
+}

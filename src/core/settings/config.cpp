@@ -1,0 +1,112 @@
+#include "config.h"
+
+#include "inifile.h"
+#include "log.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kGeneral = QStringLiteral("General");
+
+QChar symbol(const IniFile &ini, const QString &key, QChar fallback)
+{
+    const QString v = ini.readString(kGeneral, key);
+    return v.isEmpty() ? fallback : v.at(0); // an empty value keeps the default symbol
+}
+
+bool isFile(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+} // namespace
+
+QString LocateGraphvizDot(const QString &configured, const QString &programDir)
+{
+    if (isFile(configured))
+        return configured;
+    if (!programDir.isEmpty()) {
+        const QString bundled = programDir + QStringLiteral("/graphviz/bin/dot");
+        if (isFile(bundled))
+            return bundled;
+    }
+    return QStandardPaths::findExecutable(QStringLiteral("dot"));
+}
+
+QString GraphvizRelativeFallback()
+{
+    const QString relative = QStringLiteral("./graphviz/bin/dot");
+    return isFile(relative) ? relative : QString();
+}
+
+Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle &standardFont,
+                    const QString &programDir)
+{
+    IniFile ini;
+    ini.load(cfgfilename); // an unreadable file reads as empty: every setting takes its default
+    Settings s;
+    TConfig &c = s.config;
+    c.winxpmode = true;
+    c.isbackground = false;
+    s.useSplash = ini.readBool(kGeneral, QStringLiteral("USE_SPLASH"), true);
+    c.isbackground = ini.readBool(kGeneral, QStringLiteral("USE_BACKGROUND"), true);
+    c.debug_level = ini.readInteger(kGeneral, QStringLiteral("DEBUGLEVEL"), 1);
+    c.isresizable = ini.readBool(kGeneral, QStringLiteral("IS_RESIZABLE"), false);
+    c.autostartrtf = ini.readBool(kGeneral, QStringLiteral("AUTOSTART_RTF"), true);
+    c.autostartjpg = ini.readBool(kGeneral, QStringLiteral("AUTOSTART_JPG"), true);
+    c.autostarthtml = ini.readBool(kGeneral, QStringLiteral("AUTOSTART_HTML"), true);
+    c.converti_br = ini.readBool(kGeneral, QStringLiteral("CONVERSIONE_TAG_BR"), true);
+    c.association = ini.readBool(kGeneral, QStringLiteral("FILE_ASSOCIATION"), false);
+    c.language = ini.readInteger(kGeneral, QStringLiteral("LANGUAGE"), lang_new);
+    c.bSoundEnabled = ini.readBool(kGeneral, QStringLiteral("SOUND_EFFECTS"), true);
+    c.graph_type = ini.readInteger(kGeneral, QStringLiteral("GRAPHVIZ_TYPE"), 0);
+    c.graphvizdir = ini.readString(kGeneral, QStringLiteral("GRAPHVIZ"));
+    c.graphvizdir = LocateGraphvizDot(c.graphvizdir, programDir);
+    c.graphxdim = ini.readInteger(kGeneral, QStringLiteral("GRAPHVIZ_X_DIM"), 40);
+    c.graphydim = ini.readInteger(kGeneral, QStringLiteral("GRAPHVIZ_Y_DIM"), 40);
+    c.link_in = symbol(ini, QStringLiteral("link_in"), QLatin1Char('<'));
+    c.link_out = symbol(ini, QStringLiteral("link_out"), QLatin1Char('>'));
+    s.m_filename = ini.readString(kGeneral, QStringLiteral("lastfile"));
+    s.LastFontStyle.name =
+        ini.readString(kGeneral, QStringLiteral("DefaultFontName"), standardFont.name);
+    s.LastFontStyle.size =
+        ini.readInteger(kGeneral, QStringLiteral("DefaultFontSize"), standardFont.size);
+    return s;
+}
+
+bool SaveConfig(const QString &cfgfilename, const Settings &settings)
+{
+    Log(QStringLiteral("SaveConfig"), QStringLiteral("SaveConfig"), 3);
+    IniFile ini;
+    if (!ini.load(cfgfilename)) {
+        Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
+            1);
+        return false; // rewriting a file we could not read would lose the user's own lines
+    }
+    const TConfig &c = settings.config;
+    ini.writeBool(kGeneral, QStringLiteral("AUTOSTART_RTF"), c.autostartrtf);
+    ini.writeBool(kGeneral, QStringLiteral("AUTOSTART_JPG"), c.autostartjpg);
+    ini.writeBool(kGeneral, QStringLiteral("AUTOSTART_HTML"), c.autostarthtml);
+    ini.writeBool(kGeneral, QStringLiteral("WINXPMODE"), true);
+    ini.writeBool(kGeneral, QStringLiteral("FILE_ASSOCIATION"), c.association);
+    ini.writeBool(kGeneral, QStringLiteral("CONVERSIONE_TAG_BR"), c.converti_br);
+    ini.writeBool(kGeneral, QStringLiteral("SOUND_EFFECTS"), c.bSoundEnabled);
+    ini.writeInteger(kGeneral, QStringLiteral("language"), c.language);
+    ini.setValue(kGeneral, QStringLiteral("GRAPHVIZ"), c.graphvizdir);
+    ini.writeInteger(kGeneral, QStringLiteral("GRAPHVIZ_X_DIM"), c.graphxdim);
+    ini.writeInteger(kGeneral, QStringLiteral("GRAPHVIZ_Y_DIM"), c.graphydim);
+    ini.writeInteger(kGeneral, QStringLiteral("GRAPHVIZ_TYPE"), c.graph_type);
+    ini.setValue(kGeneral, QStringLiteral("link_in"), QString(c.link_in));
+    ini.setValue(kGeneral, QStringLiteral("link_out"), QString(c.link_out));
+    ini.setValue(kGeneral, QStringLiteral("lastfile"), settings.m_filename);
+    ini.setValue(kGeneral, QStringLiteral("DefaultFontName"), settings.LastFontStyle.name);
+    ini.writeInteger(kGeneral, QStringLiteral("DefaultFontSize"), settings.LastFontStyle.size);
+    if (!ini.save(cfgfilename)) {
+        Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
+            1);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+/** The user's settings, read at start-up and written at close and by the preferences. */
+struct TConfig
+{
+    bool isbackground = true;
+    bool isresizable = false;
+    bool autostartrtf = true;
+    bool autostartjpg = true;
+    bool autostarthtml = true;
+    bool association = false;
+    bool converti_br = true;
+    bool winxpmode = true;
+    QString graphvizdir;
+    qint32 graph_type = 0;
+    QChar link_in = QLatin1Char('<');
+    QChar link_out = QLatin1Char('>');
+    qint32 language = 0;
+    qint32 graphxdim = 40;
+    qint32 graphydim = 40;
+    qint32 debug_level = 1;
+    bool bSoundEnabled = true;
+};
+
+/** A font name and a size in points. */
+struct FontStyle
+{
+    QString name = QStringLiteral("Arial");
+    qint32 size = 10;
+};
+
+/** Everything config.ini holds: the record and the values kept beside it. */
+struct Settings
+{
+    TConfig config;
+    /** The last open book (key lastfile). */
+    QString m_filename;
+    FontStyle LastFontStyle;
+    /** Show the start-up window (USE_SPLASH, read only). */
+    bool useSplash = true;
+};
+
+/**
+ * Reads config.ini. A missing file or key, or a value that is no number, gives the default;
+ * `lang_new` is the language when the file names none (the first-run choice). `standardFont` is
+ * the editor's standard text style, the default of the default font. `programDir` anchors the
+ * search for Graphviz.
+ */
+Settings LoadConfig(const QString &cfgfilename, qint32 lang_new = 0,
+                    const FontStyle &standardFont = FontStyle(),
+                    const QString &programDir = QString());
+
+/**
+ * Writes the seventeen keys of section General, leaving every other line of the file as it was.
+ * A file that cannot be written is logged; the program goes on. Returns whether it was written.
+ */
+bool SaveConfig(const QString &cfgfilename, const Settings &settings);
+
+/**
+ * The Graphviz dot program: the configured path when that file exists, else the first of
+ * <programDir>/graphviz/bin/dot and dot on PATH; empty when none exists.
+ */
+QString LocateGraphvizDot(const QString &configured, const QString &programDir);
+
+/** The last resort, tried once the language is loaded: ./graphviz/bin/dot when it exists. */
+QString GraphvizRelativeFallback();

@@ -1,0 +1,186 @@
+#include "testenv.h"
+
+#include "settings/config.h"
+#include "settings/inifile.h"
+#include "settings/log.h"
+
+#include <QtTest>
+
+namespace {
+QString iniPath(const QString &name)
+{
+    return TestEnv::current().root() + QLatin1Char('/') + name;
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void makeExecutable(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    write(path, "#!/bin/sh\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+} // namespace
+
+class TstConfig : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstRunDefaultsAndTheSeventeenKeys();
+    void handWrittenKeysSurvive();
+    void valuesAsWritten_data();
+    void valuesAsWritten();
+    void unwritableFileIsLoggedAndSurvived();
+    void graphvizSearch();
+};
+
+void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
+{
+    const QString path = iniPath("first.ini");
+    Settings s = LoadConfig(path, 1, FontStyle{"Arial", 10});
+    const TConfig &c = s.config;
+    QCOMPARE(c.language, 1); // the first-run choice
+    QVERIFY(s.useSplash && c.isbackground && c.autostartrtf && c.autostartjpg && c.autostarthtml);
+    QVERIFY(c.converti_br && c.bSoundEnabled && c.winxpmode);
+    QVERIFY(!c.association && !c.isresizable);
+    QCOMPARE(c.debug_level, 1);
+    QCOMPARE(c.graph_type, 0);
+    QCOMPARE(c.graphxdim, 40);
+    QCOMPARE(c.graphydim, 40);
+    QCOMPARE(c.link_in, QChar('<'));
+    QCOMPARE(c.link_out, QChar('>'));
+    QVERIFY(s.m_filename.isEmpty());
+    QCOMPARE(s.LastFontStyle.name, QStringLiteral("Arial"));
+    QCOMPARE(s.LastFontStyle.size, 10);
+    QVERIFY(!QFile::exists(path)); // reading creates nothing
+
+    s.config.graphvizdir.clear();
+    QVERIFY(SaveConfig(path, s));
+    IniFile ini;
+    QVERIFY(ini.load(path));
+    QCOMPARE(
+        ini.keys("General"),
+        (QStringList{"AUTOSTART_RTF", "AUTOSTART_JPG", "AUTOSTART_HTML", "WINXPMODE",
+                     "FILE_ASSOCIATION", "CONVERSIONE_TAG_BR", "SOUND_EFFECTS", "language",
+                     "GRAPHVIZ", "GRAPHVIZ_X_DIM", "GRAPHVIZ_Y_DIM", "GRAPHVIZ_TYPE", "link_in",
+                     "link_out", "lastfile", "DefaultFontName", "DefaultFontSize"}));
+    QCOMPARE(ini.readString("General", "WINXPMODE"), QStringLiteral("1"));
+    QCOMPARE(ini.readString("General", "language"), QStringLiteral("1"));
+    QCOMPARE(ini.readString("General", "GRAPHVIZ"), QString());
+}
+
+void TstConfig::handWrittenKeysSurvive()
+{
+    const QString path = iniPath("hand.ini");
+    write(path, "[GENERAL]\r\nUSE_SPLASH=0\r\nDEBUGLEVEL=3\r\nLANGUAGE=2\r\nmy_own=x\r\n");
+    for (int round = 0; round < 3; ++round) {
+        Settings s = LoadConfig(path);
+        QVERIFY(!s.useSplash);
+        QCOMPARE(s.config.debug_level, 3);
+        QCOMPARE(s.config.language, 2); // upper-case LANGUAGE and written language are one key
+        QVERIFY(SaveConfig(path, s));
+    }
+    const QByteArray bytes = read(path);
+    QVERIFY(bytes.startsWith(
+        "[GENERAL]\r\nUSE_SPLASH=0\r\nDEBUGLEVEL=3\r\nlanguage=2\r\nmy_own=x\r\n"));
+    QCOMPARE(bytes.count("language="), 1);
+}
+
+void TstConfig::valuesAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("symbols");
+    QTest::addColumn<int>("xdim");
+    QTest::addColumn<bool>("sound");
+    QTest::newRow("section sign pair")
+        << QByteArray("link_in=\xa7\r\nlink_out=\xa7\r\n") << "§§" << 40 << true;
+    QTest::newRow("first character counts")
+        << QByteArray("link_in=[[\r\nlink_out=]x\r\n") << "[]" << 40 << true;
+    QTest::newRow("empty symbols keep the default")
+        << QByteArray("link_in=\r\nlink_out=  \r\n") << "<>" << 40 << true;
+    QTest::newRow("hex and bad numbers")
+        << QByteArray("GRAPHVIZ_X_DIM=0x20\r\nSOUND_EFFECTS=no\r\n") << "<>" << 32 << true;
+    QTest::newRow("any non-zero is true")
+        << QByteArray("SOUND_EFFECTS=0\r\nGRAPHVIZ_X_DIM=x\r\n") << "<>" << 40 << false;
+}
+
+void TstConfig::valuesAsWritten()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, symbols);
+    QFETCH(int, xdim);
+    QFETCH(bool, sound);
+    const QString path = iniPath("values.ini");
+    write(path, "[General]\r\n" + lines);
+    Settings s = LoadConfig(path);
+    QCOMPARE(QString(s.config.link_in) + s.config.link_out, symbols);
+    QCOMPARE(s.config.graphxdim, xdim);
+    QCOMPARE(s.config.bSoundEnabled, sound);
+    QVERIFY(SaveConfig(path, s));
+    Settings again = LoadConfig(path);
+    QCOMPARE(QString(again.config.link_in) + again.config.link_out, symbols);
+    QVERIFY(
+        read(path).contains("link_in=" + QByteArray(1, char(symbols.at(0).unicode())) + "\r\n"));
+}
+
+void TstConfig::unwritableFileIsLoggedAndSurvived()
+{
+    DiagnosticLog::setLevel(1);
+    const QString path = iniPath("no/such/dir/config.ini");
+    QVERIFY(!SaveConfig(path, Settings()));
+    QFile log(DiagnosticLog::path());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("SaveConfig"));
+}
+
+void TstConfig::graphvizSearch()
+{
+    const QString root = TestEnv::current().makeDir("gv");
+    const QString configured = root + "/custom/dot";
+    const QString bundled = root + "/prog/graphviz/bin/dot";
+    const QString onPath = root + "/path/dot";
+    makeExecutable(configured);
+    makeExecutable(bundled);
+    makeExecutable(onPath);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", (root + "/path").toLocal8Bit());
+
+    QCOMPARE(LocateGraphvizDot(configured, root + "/prog"), configured);
+    QCOMPARE(LocateGraphvizDot(root + "/gone/dot", root + "/prog"), bundled);
+    QCOMPARE(LocateGraphvizDot(QString(), root + "/elsewhere"), onPath);
+    qputenv("PATH", (root + "/none").toLocal8Bit());
+    QCOMPARE(LocateGraphvizDot(root + "/gone/dot", root + "/elsewhere"), QString());
+
+    // The relative fallback is looked for in the working directory.
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(root + "/prog");
+    QCOMPARE(GraphvizRelativeFallback(), QStringLiteral("./graphviz/bin/dot"));
+    QDir::setCurrent(root);
+    QCOMPARE(GraphvizRelativeFallback(), QString());
+    QDir::setCurrent(cwd);
+
+    // With nothing found, the next save writes an empty GRAPHVIZ.
+    const QString path = iniPath("gv.ini");
+    write(path, "[General]\r\nGRAPHVIZ=" + (root + "/gone/dot").toLocal8Bit() + "\r\n");
+    Settings s = LoadConfig(path, 0, FontStyle(), root + "/elsewhere");
+    QVERIFY(s.config.graphvizdir.isEmpty());
+    QVERIFY(SaveConfig(path, s));
+    QVERIFY(read(path).contains("GRAPHVIZ=\r\n"));
+    qputenv("PATH", oldPath);
+}
+
+RAMIFEX_TEST_MAIN(TstConfig)
+#include "tst_config.moc"
