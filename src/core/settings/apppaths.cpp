@@ -51,6 +51,9 @@ QString programDir()
 
 QString resourceDir()
 {
+    const QString forced = qEnvironmentVariable("RAMIFEX_RESOURCES");
+    if (!forced.isEmpty())
+        return forced;
     const QString dir = programDir();
     if (isPortable(dir))
         return dir;

@@ -12,7 +12,7 @@ namespace AppPaths {
 
 /** The folder of the program file (the working directory when no application object exists). */
 QString programDir();
-/** The folder holding gfx/, languages/, sdfx/ and the licence. */
+/** The folder holding gfx/, languages/, sdfx/ and the licence (RAMIFEX_RESOURCES overrides it). */
 QString resourceDir();
 /** The folder of config.ini. */
 QString configDir();

@@ -1,0 +1,97 @@
+#include "userdialogs.h"
+
+#include "settings/preconfigform.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+UserDialogs::~UserDialogs() = default;
+
+namespace {
+
+QWidget *activeParent()
+{
+    return QApplication::activeWindow();
+}
+
+class QtUserDialogs : public UserDialogs
+{
+public:
+    void message(Icon icon, const QString &text) override
+    {
+        QMessageBox box(boxIcon(icon), QApplication::applicationName(), text, QMessageBox::Ok,
+                        activeParent());
+        box.exec();
+    }
+
+    bool confirm(Icon icon, const QString &text) override
+    {
+        QMessageBox box(boxIcon(icon), QApplication::applicationName(), text,
+                        QMessageBox::Yes | QMessageBox::No, activeParent());
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    QString openFile(const QString &dir, const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(activeParent(), QString(), dir, filter);
+    }
+
+    QString saveFile(const QString &dir, const QString &filter,
+                     const QString &defaultSuffix) override
+    {
+        QFileDialog dialog(activeParent(), QString(), dir, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(defaultSuffix);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().first();
+    }
+
+    int firstRunLanguage() override
+    {
+        Tformpreconfig dialog;
+        dialog.exec(); // however it is closed, the choice shown counts
+        return dialog.language();
+    }
+
+private:
+    static QMessageBox::Icon boxIcon(Icon icon)
+    {
+        switch (icon) {
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Error:
+            return QMessageBox::Critical;
+        case Icon::Question:
+            return QMessageBox::Question;
+        }
+        return QMessageBox::NoIcon;
+    }
+};
+
+UserDialogs *s_installed = nullptr;
+
+} // namespace
+
+UserDialogs &UserDialogs::instance()
+{
+    static QtUserDialogs real;
+    return s_installed ? *s_installed : real;
+}
+
+void UserDialogs::setInstance(UserDialogs *dialogs)
+{
+    s_installed = dialogs;
+}
+
+QString qtFileFilter(const QString &pipeFilter)
+{
+    const QStringList parts = pipeFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts.at(i);
+    return filters.join(QStringLiteral(";;"));
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+/**
+ * Every message box and file chooser of the program goes through here, so that tests can answer
+ * them and read their texts without a real dialog.
+ */
+class UserDialogs
+{
+public:
+    enum class Icon { Information, Warning, Error, Question };
+
+    virtual ~UserDialogs();
+    /** A box with an OK button. */
+    virtual void message(Icon icon, const QString &text) = 0;
+    /** A box with Yes and No; true for Yes. */
+    virtual bool confirm(Icon icon, const QString &text) = 0;
+    /** `filter` in Qt form ("Books (*.rfx);;All files (*)"); empty when cancelled. */
+    virtual QString openFile(const QString &dir, const QString &filter) = 0;
+    /** Asks before replacing an existing file; empty when cancelled. */
+    virtual QString saveFile(const QString &dir, const QString &filter,
+                             const QString &defaultSuffix) = 0;
+
+    /** The first-run question for the interface language: 0 Italian, 1 English, 2 Spanish. */
+    virtual int firstRunLanguage() = 0;
+
+    /** The dialogs in use (by default real ones). */
+    static UserDialogs &instance();
+    /** Installs other dialogs (not owned); null restores the real ones. */
+    static void setInstance(UserDialogs *dialogs);
+};
+
+/** Converts a filter written "Name (*.x)|*.x|Other (*.*)|*.*" into Qt's form. */
+QString qtFileFilter(const QString &pipeFilter);

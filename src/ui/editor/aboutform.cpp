@@ -1,0 +1,106 @@
+#include "aboutform.h"
+
+#include "settings/desktop.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+/** A label that opens the address in its hint when clicked. */
+QLabel *urlLabel(const QString &name, const QString &text, const QString &url, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setToolTip(url);
+    label->setCursor(Qt::PointingHandCursor);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setAlignment(Qt::AlignCenter);
+    label->installEventFilter(parent);
+    return label;
+}
+
+} // namespace
+
+QString TaboutForm::homePage()
+{
+    return QStringLiteral("https://ramifex.example.org/");
+}
+QString TaboutForm::communityPage()
+{
+    return QStringLiteral("https://www.librogame.net/");
+}
+
+TaboutForm::TaboutForm(const QString &gfxDir, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("aboutForm"));
+    setFixedSize(401, 379);
+    setModal(true);
+
+    auto *sfondo = new QLabel(this);
+    sfondo->setObjectName(QStringLiteral("sfondo"));
+    sfondo->setGeometry(rect());
+    sfondo->setPixmap(QPixmap(gfxDir + QStringLiteral("/sfondo_config.jpg")));
+    sfondo->setScaledContents(true);
+    sfondo->lower();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    auto *title = new QLabel(QStringLiteral("<b>Ramifex</b>"), this);
+    title->setObjectName(QStringLiteral("titolo"));
+    title->setAlignment(Qt::AlignCenter);
+    m_version = new QLabel(this);
+    m_version->setObjectName(QStringLiteral("versionlabel"));
+    m_version->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    layout->addWidget(m_version);
+    layout->addStretch();
+
+    auto *credits = new QLabel(QStringLiteral("Un programma per scrivere librogame"), this);
+    credits->setObjectName(QStringLiteral("creditslabel"));
+    credits->setAlignment(Qt::AlignCenter);
+    layout->addWidget(credits);
+    layout->addWidget(urlLabel(QStringLiteral("autorilabel"),
+                               QStringLiteral("Gli autori di Ramifex"), homePage(), this));
+    layout->addWidget(urlLabel(QStringLiteral("ringraziamentilabel"),
+                               QStringLiteral("Grazie alla comunità dei librogame"),
+                               communityPage(), this));
+    auto *visit = new QLabel(QStringLiteral("Vuoi sapere tutto sui Libri Game? Visita..."), this);
+    visit->setObjectName(QStringLiteral("visitalabel"));
+    visit->setAlignment(Qt::AlignCenter);
+    layout->addWidget(visit);
+    auto *site = new QPushButton(QStringLiteral("librogame.net"), this);
+    site->setObjectName(QStringLiteral("AdvGlowButton1"));
+    connect(site, &QPushButton::clicked, this,
+            [] { ShellServices::instance().open(communityPage()); });
+    layout->addWidget(site);
+
+    auto *hidden = new QLabel(QStringLiteral("TITOLOOOOO"), this);
+    hidden->setObjectName(QStringLiteral("titololabel"));
+    hidden->hide();
+}
+
+void TaboutForm::setVersion(const QString &version)
+{
+    m_version->setText(version);
+}
+
+bool TaboutForm::eventFilter(QObject *watched, QEvent *e)
+{
+    auto *label = qobject_cast<QLabel *>(watched);
+    if (label && e->type() == QEvent::MouseButtonRelease && !label->toolTip().isEmpty()) {
+        ShellServices::instance().open(label->toolTip()); // a credit opens the address it names
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TaboutForm::mousePressEvent(QMouseEvent *e)
+{
+    QDialog::mousePressEvent(e);
+    accept();
+}

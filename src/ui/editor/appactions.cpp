@@ -1,0 +1,70 @@
+#include "appactions.h"
+
+#include <QAction>
+
+AppActions::AppActions(QObject *parent) : QObject(parent)
+{
+    add(ActionId::Carica1, "Carica1", QStringLiteral("&Apri"), QStringLiteral("Ctrl+A"));
+    add(ActionId::Chiudi1, "Chiudi1", QStringLiteral("&Chiudi"));
+    add(ActionId::Salva1, "Salva1", QStringLiteral("&Salva"), QStringLiteral("Ctrl+S"));
+    add(ActionId::Salvaconnome1, "Salvaconnome1", QStringLiteral("Salva &con nome"));
+    add(ActionId::Preferenze1, "Preferenze1", QStringLiteral("&Preferenze"));
+    add(ActionId::Esci1, "Esci1", QStringLiteral("&Esci"), QStringLiteral("Ctrl+Q"));
+
+    add(ActionId::Esporta1, "Esporta1", QStringLiteral("&Esporta in RTF"),
+        QStringLiteral("Ctrl+E"));
+    add(ActionId::EsportainTXT1, "EsportainTXT1", QStringLiteral("Esporta in TXT"),
+        QStringLiteral("Ctrl+T"));
+    add(ActionId::EsportainHTML1, "EsportainHTML1", QStringLiteral("Esporta in &HTML"));
+    add(ActionId::EsportaiparagrafiinHTML1, "EsportaiparagrafiinHTML1",
+        QStringLiteral("Esporta i paragrafi in HTML"));
+    add(ActionId::EsportafileGraphviz1, "EsportafileGraphviz1",
+        QStringLiteral("Esporta file &Graphviz"), QStringLiteral("Ctrl+G"));
+    add(ActionId::Importadatesto1, "Importadatesto1", QStringLiteral("Importa da testo"));
+    add(ActionId::Visualizzagrigliadistato1, "Visualizzagrigliadistato1",
+        QStringLiteral("&Visualizza griglia di stato"));
+    add(ActionId::Shuffledeiparagrafi1, "Shuffledeiparagrafi1",
+        QStringLiteral("Shuffle dei paragrafi"));
+    add(ActionId::Undoshuffle1, "Undoshuffle1", QStringLiteral("Undo shuffle"));
+
+    add(ActionId::Attiva1, "Attiva1", QStringLiteral("Attiva"));
+    add(ActionId::EliminaTrace1, "EliminaTrace1", QStringLiteral("Elimina Trace"));
+    add(ActionId::GrafodelTrace1, "GrafodelTrace1", QStringLiteral("Grafo del Trace"));
+    add(ActionId::Grafocomplessivo1, "Grafocomplessivo1", QStringLiteral("Grafo complessivo"));
+    add(ActionId::SalvaTrace1, "SalvaTrace1", QStringLiteral("Salva Trace"));
+
+    add(ActionId::Licenzaduso1, "Licenzaduso1", QStringLiteral("&Licenza d'uso"));
+    add(ActionId::VisitaNordalia1, "VisitaNordalia1", QStringLiteral("Visita Nordalia"));
+    add(ActionId::AboutRamifex1, "AboutRamifex1", QStringLiteral("&About Ramifex"));
+
+    for (int n = 1; n <= 10; ++n) {
+        const QByteArray name = "Action_GoToPar" + QByteArray::number(n);
+        add(ActionId(int(ActionId::Action_GoToPar1) + n - 1), name.constData(),
+            QStringLiteral("F%1").arg(n), QStringLiteral("F%1").arg(n));
+    }
+    add(ActionId::Action_GoToParBack, "Action_GoToParBack",
+        QStringLiteral("Torna al paragrafo precedente"), QStringLiteral("F12"));
+
+    add(ActionId::Copia1, "Copia1", QStringLiteral("Copia"), QStringLiteral("Ctrl+C"));
+    add(ActionId::Incolla1, "Incolla1", QStringLiteral("Incolla"), QStringLiteral("Ctrl+V"));
+    add(ActionId::Inserisciprimolibero1, "Inserisciprimolibero1",
+        QStringLiteral("Inserisci primo libero"), QStringLiteral("Ctrl+A"));
+    // The editor handles these keys itself; the menu only shows them.
+    for (ActionId id : {ActionId::Copia1, ActionId::Incolla1, ActionId::Inserisciprimolibero1})
+        get(id)->setShortcutContext(Qt::WidgetShortcut);
+
+    add(ActionId::Eliminaparagrafiselezionati1, "Eliminaparagrafiselezionati1",
+        QStringLiteral("Elimina paragrafi selezionati"));
+    add(ActionId::Selezionatutto1, "Selezionatutto1", QStringLiteral("Seleziona tutto"));
+}
+
+QAction *AppActions::add(ActionId id, const char *name, const QString &text,
+                         const QString &shortcut)
+{
+    auto *action = new QAction(text, parent());
+    action->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(QKeySequence(shortcut));
+    m_actions.insert(int(id), action);
+    return action;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QIcon>
+#include <QVector>
+
+#include <array>
+
+class ListaParagrafi;
+class TParagrafo;
+
+/**
+ * The rows of the book grid: number, title and five state pictures per paragraph. Each row holds
+ * what its last fill found, so a row changes only when it is filled again, as a grid does.
+ */
+class BookGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { ColNumero, ColTitolo, ColFisso, ColVuoto, ColLinkVuoto, ColMorte, ColFinale };
+    static constexpr int kColumns = 7;
+
+    explicit BookGridModel(QObject *parent = nullptr);
+
+    /** Header texts of the first two columns and the five state pictures. */
+    void setHeader(const QString &numero, const QString &titolo, const std::array<QIcon, 5> &icons);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    /** Replaces every row with one row per paragraph, filled from the book. */
+    void fill(const QVector<TParagrafo *> &paragrafi, const ListaParagrafi &lista);
+    /** Appends a row for the paragraph; returns its row. */
+    int appendRow(TParagrafo *paragrafo, const ListaParagrafi &lista);
+    /** Fills the row again from its paragraph. */
+    void fillRow(int row, const ListaParagrafi &lista);
+    void clear();
+
+    TParagrafo *paragrafoAt(int row) const { return m_rows.at(row).paragrafo; }
+    qint32 numeroAt(int row) const { return m_rows.at(row).numero; }
+    /** The first row showing this number, or -1. */
+    int rowOfNumero(qint32 numero) const { return m_rowOf.value(numero, -1); }
+
+    /** True when the paragraph links, before its first missing target, to an empty paragraph. */
+    static bool linksToEmpty(const TParagrafo &p, const ListaParagrafi &lista);
+
+private:
+    struct Row
+    {
+        TParagrafo *paragrafo = nullptr;
+        qint32 numero = 0;
+        QString titolo;
+        std::array<bool, 5> states{};
+        QString note;
+    };
+    static Row makeRow(TParagrafo *p, const ListaParagrafi &lista);
+    void rebuildIndex();
+
+    QVector<Row> m_rows;
+    QHash<qint32, int> m_rowOf;
+    QString m_headerNumero = QStringLiteral("N");
+    QString m_headerTitolo = QStringLiteral("Titolo");
+    std::array<QIcon, 5> m_icons;
+};

@@ -1,0 +1,196 @@
+#pragma once
+
+#include "editor/appactions.h"
+#include "model/book.h"
+#include "settings/config.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+
+class BookGridModel;
+class KeySound;
+class NumberField;
+class ParagraphEdit;
+class QComboBox;
+class QFontComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class TaboutForm;
+class Tformsplash;
+struct LoadResult;
+
+/**
+ * The main window: the open book, its editor, grid, link buttons and trace, and every command
+ * of the program. Its behaviour is split by concern over several source files (editing cycle,
+ * navigation, book commands, grid); this file declares the whole window.
+ */
+class TmainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    /** Runs the whole start-up; `arguments` are the command-line arguments after the program. */
+    explicit TmainForm(const QStringList &arguments, QWidget *parent = nullptr);
+    ~TmainForm() override;
+
+    /** False when start-up could not finish (a missing picture): the program must end. */
+    bool startedUp() const { return m_startedUp; }
+
+    Book &book() { return m_book; }
+    const Settings &settings() const { return m_settings; }
+    Settings &settings() { return m_settings; }
+    QString version() const { return m_version; }
+
+    // Editing cycle
+    void CaricaParagrafo(int index);
+    void AddBtnClick();
+    void NuovoParagrafo();
+    void vaiOCrea(const QString &stringa);
+    void SettaModificato(bool newval);
+    bool modificato() const { return m_book.modificato; }
+    /** The lowest number that no paragraph has, or the highest seen plus one. */
+    qint32 primoLibero() const;
+    void InserisciPrimoLibero();
+    void delbtnClick();
+    void EliminaParagrafiSelezionati();
+    void numeroeditEnter();
+
+    // Navigation
+    void CreaBottoni(const std::array<qint32, 21> &alink);
+    void followLink(int button);
+    void backClick();
+    void VaiAlParagrafo(const QString &caption);
+
+    // Book commands
+    void ResettaLibro();
+    void ImpostaMenu(bool valore);
+    void Carica1Click();
+    void Chiudi1Click();
+    void Salva1Click();
+    void Salvaconnome1Click();
+    /** Opens a book as the open command does after its questions; true when it was read. */
+    bool apriLibro(const QString &path);
+    /** A book file dropped on the editor; true when the drop was taken. */
+    bool bookDropped(const QString &path);
+
+    // Grid
+    void FillGrid(const QStringList *keys, int gotoPar);
+    void FillGridRow(int row);
+    int addGridRow(TParagrafo *p);
+    BookGridModel *gridModel() const { return m_gridModel; }
+    /** Selects one grid row from the program (no apply, no load). */
+    void selectGridRow(int row);
+
+    // State shown to the author
+    QString sideBarText() const;
+    bool bookPictureOpen() const { return m_bookPictureOpen; }
+    bool traceon = false;
+
+    /** The caption the window should show now. */
+    QString expectedCaption() const;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    // start-up and layout (mainform.cpp)
+    void buildUi();
+    QWidget *buildLeftColumn();
+    QWidget *buildCentre();
+    QWidget *buildRightColumn();
+    void buildToolBars();
+    void buildMenus();
+    void FormCreate(const QStringList &arguments);
+    bool loadToolbarPictures();
+    void CreateToolBar();
+    void DoTranslate();
+    void FormDestroy();
+    void setProgress(int value);
+    void setBookPicture(bool open);
+    void updateCaption();
+    void connectActions();
+    QString gfx(const QString &name) const;
+
+    // editing (mainform_editing.cpp)
+    void connectEditing();
+    void applyEditorFont(const FontStyle &font);
+    void editorContextMenu(const QPoint &pos);
+    void markModifiedByUser();
+    QString numeroText() const;
+    void refreshTitleList(const QStringList &titles);
+    void addTitle(const QString &titolo);
+    void clearEditor();
+
+    // navigation (mainform_navigation.cpp)
+    void connectNavigation();
+    void goToKey(const QString &key);
+
+    // book commands (mainform_bookcommands.cpp)
+    void showLoadResult(const LoadResult &result);
+    bool scriviLibro(const QString &path);
+    void copyHeaderFields();
+
+    // grid (mainform_grid.cpp)
+    void connectGrid();
+    void gridCurrentRowChanged(int row);
+    void gridContextMenu(const QPoint &pos);
+
+    Book m_book;
+    Settings m_settings;
+    QString m_version;
+    QString cfgfilename;
+    QString filedir;
+    QString m_resourceDir;
+    bool m_bCambioParagrafo = false;
+    bool m_gridSync = false;
+    bool m_startedUp = false;
+    bool m_bookPictureOpen = false;
+
+    AppActions *m_actions = nullptr;
+    Tformsplash *formsplash = nullptr;
+    QPointer<TaboutForm> aboutForm;
+    KeySound *m_keySound = nullptr;
+
+    // controls, named as the language files know them
+    QToolButton *immagine = nullptr, *savebtn = nullptr, *RTFbtn = nullptr, *shufflebtn = nullptr,
+                *htmlbtn = nullptr, *graphexportbtn = nullptr;
+    QFontComboBox *fontedit = nullptr;
+    QComboBox *fontsizeedit = nullptr;
+    QToolButton *fontcolor = nullptr, *btnBold = nullptr, *btnItalic = nullptr,
+                *btnUnderline = nullptr, *btnLeft = nullptr, *btnCenter = nullptr,
+                *btnJustify = nullptr, *btnRight = nullptr;
+    QLineEdit *cercaEdit = nullptr;
+    QToolButton *cercabtn = nullptr, *toglicercabtn = nullptr;
+    NumberField *numeroedit = nullptr;
+    QToolButton *delbtn = nullptr, *nuovoparbtn = nullptr, *addBtn = nullptr;
+    QTableView *bookGrid = nullptr;
+    BookGridModel *m_gridModel = nullptr;
+    QMenu *paragrafiPopupMenu = nullptr;
+    QComboBox *titoloedit = nullptr;
+    QLineEdit *titololibroedit = nullptr, *versionelibroEdit = nullptr, *autorelibroedit = nullptr;
+    ParagraphEdit *paragrafoedit = nullptr;
+    QMenu *editAdvPopupMenu = nullptr;
+    QLineEdit *collegaedit = nullptr;
+    QPushButton *backbtn = nullptr;
+    std::array<QPushButton *, 20> bottoni{};
+    QLabel *Label3 = nullptr;
+    QPushButton *tracebtn = nullptr, *deltrace = nullptr, *savetrace = nullptr,
+                *grapftracebtn = nullptr, *grafototalebtn = nullptr;
+    QListWidget *tracelist = nullptr;
+    QLabel *m_sideBarPanel = nullptr;
+    QWidget *ElabPanel = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QMenu *m_aboutMenu = nullptr;
+};

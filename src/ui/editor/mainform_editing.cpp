@@ -1,0 +1,371 @@
+// The editing cycle: loading a paragraph into the editor, applying it to the book, new and
+// deleted paragraphs, the number field and the unsaved-changes mark.
+
+#include "mainform.h"
+
+#include "common/userdialogs.h"
+#include "editor/bookgridmodel.h"
+#include "editor/numberfield.h"
+#include "editor/paragraphedit.h"
+#include "editor/richtextbridge.h"
+#include "i18n/trmsg.h"
+#include "model/links.h"
+#include "settings/keysound.h"
+#include "settings/log.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QTableView>
+#include <QToolButton>
+
+void TmainForm::connectEditing()
+{
+    connect(addBtn, &QToolButton::clicked, this, &TmainForm::AddBtnClick);
+    connect(nuovoparbtn, &QToolButton::clicked, this, &TmainForm::NuovoParagrafo);
+    connect(delbtn, &QToolButton::clicked, this, &TmainForm::delbtnClick);
+    connect(numeroedit, &NumberField::enterPressed, this, &TmainForm::numeroeditEnter);
+
+    connect(paragrafoedit, &ParagraphEdit::enterPressed, this, &TmainForm::AddBtnClick);
+    connect(paragrafoedit, &ParagraphEdit::applyRequested, this, &TmainForm::AddBtnClick);
+    connect(paragrafoedit, &ParagraphEdit::insertFirstFreeRequested, this,
+            &TmainForm::InserisciPrimoLibero);
+    connect(paragrafoedit, &ParagraphEdit::focusGridRequested, this,
+            [this] { bookGrid->setFocus(Qt::BacktabFocusReason); });
+    connect(paragrafoedit, &ParagraphEdit::enterReleased, this, [this] {
+        m_keySound->setEnabled(m_settings.config.bSoundEnabled);
+        m_keySound->play();
+    });
+    paragrafoedit->bookDropped = [this](const QString &path) { return bookDropped(path); };
+    connect(paragrafoedit, &QWidget::customContextMenuRequested, this,
+            &TmainForm::editorContextMenu);
+
+    // Any change the author makes counts, typed, pasted, cut or dropped; loads do not.
+    connect(paragrafoedit->document(), &QTextDocument::contentsChanged, this,
+            &TmainForm::markModifiedByUser);
+    connect(titoloedit, &QComboBox::editTextChanged, this, &TmainForm::markModifiedByUser);
+    for (QLineEdit *field : {titololibroedit, versionelibroEdit, autorelibroedit}) {
+        connect(field, &QLineEdit::textEdited, this, &TmainForm::markModifiedByUser);
+        connect(field, &QLineEdit::returnPressed, this, &TmainForm::AddBtnClick);
+    }
+    connect(titoloedit->lineEdit(), &QLineEdit::returnPressed, this, &TmainForm::AddBtnClick);
+    titoloedit->lineEdit()->installEventFilter(this);
+
+    QAction *copia = m_actions->get(ActionId::Copia1);
+    QAction *incolla = m_actions->get(ActionId::Incolla1);
+    connect(copia, &QAction::triggered, paragrafoedit, &QTextEdit::copy);
+    connect(incolla, &QAction::triggered, paragrafoedit, &QTextEdit::paste);
+    connect(m_actions->get(ActionId::Inserisciprimolibero1), &QAction::triggered, this,
+            &TmainForm::InserisciPrimoLibero);
+}
+
+bool TmainForm::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == titoloedit->lineEdit() && e->type() == QEvent::FocusOut) {
+        // Leaving the title box applies, unless it is only a pop-up taking the focus.
+        auto *focus = static_cast<QFocusEvent *>(e);
+        if (focus->reason() != Qt::PopupFocusReason)
+            AddBtnClick();
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TmainForm::markModifiedByUser()
+{
+    if (!m_bCambioParagrafo)
+        SettaModificato(true);
+}
+
+QString TmainForm::numeroText() const
+{
+    return numeroedit->cleanText();
+}
+
+void TmainForm::applyEditorFont(const FontStyle &font)
+{
+    const bool was = m_bCambioParagrafo;
+    m_bCambioParagrafo = true;
+    const int found = fontedit->findText(font.name, Qt::MatchFixedString);
+    if (found >= 0)
+        fontedit->setCurrentIndex(found);
+    else
+        fontedit->setCurrentIndex(-1);
+    fontsizeedit->setEditText(QString::number(font.size));
+    QFont f(found >= 0 ? fontedit->currentText() : QString());
+    f.setPointSize(font.size > 0 ? font.size : 10);
+    paragrafoedit->document()->setDefaultFont(f);
+    QTextCharFormat format;
+    format.setFontFamilies({f.family()});
+    format.setFontPointSize(f.pointSizeF());
+    paragrafoedit->setCurrentCharFormat(format);
+    m_bCambioParagrafo = was;
+}
+
+void TmainForm::clearEditor()
+{
+    const bool was = m_bCambioParagrafo;
+    m_bCambioParagrafo = true;
+    paragrafoedit->clear();
+    m_bCambioParagrafo = was;
+}
+
+void TmainForm::refreshTitleList(const QStringList &titles)
+{
+    const bool was = m_bCambioParagrafo;
+    m_bCambioParagrafo = true;
+    const QString text = titoloedit->currentText();
+    titoloedit->clear();
+    titoloedit->addItems(titles);
+    titoloedit->setEditText(text);
+    m_bCambioParagrafo = was;
+}
+
+void TmainForm::addTitle(const QString &titolo)
+{
+    if (titolo.isEmpty() || titoloedit->findText(titolo, Qt::MatchFixedString) >= 0)
+        return;
+    const bool was = m_bCambioParagrafo;
+    m_bCambioParagrafo = true;
+    const QString text = titoloedit->currentText();
+    int at = 0; // the list stays in alphabetical order
+    while (at < titoloedit->count() &&
+           QString::compare(titoloedit->itemText(at), titolo, Qt::CaseInsensitive) < 0)
+        ++at;
+    titoloedit->insertItem(at, titolo);
+    titoloedit->setEditText(text);
+    m_bCambioParagrafo = was;
+}
+
+void TmainForm::CaricaParagrafo(int index)
+{
+    TParagrafo *p = m_book.listaParagrafi.at(index);
+    m_bCambioParagrafo = true;
+    titoloedit->setEditText(p->titolo);
+    RichTextBridge::loadRtf(paragrafoedit, p->stream.isEmpty() ? p->testo : p->stream);
+    if (p->testo.isEmpty())
+        applyEditorFont(m_settings.LastFontStyle); // new text starts in the author's last font
+    collegaedit->setText(p->link);
+    CreaBottoni(p->link_a);
+    numeroedit->setValue(p->numero);
+    m_bCambioParagrafo = false;
+}
+
+void TmainForm::AddBtnClick()
+{
+    const QString key = numeroText();
+    if (key.isEmpty())
+        return;
+    ListaParagrafi &lista = m_book.listaParagrafi;
+    const int pos = lista.find(key);
+    const QString titolo = titoloedit->currentText();
+    addTitle(titolo);
+    const QChar in = m_settings.config.link_in;
+    const QChar out = m_settings.config.link_out;
+
+    auto storeFields = [&](TParagrafo *p) {
+        p->titolo = titolo;
+        p->testo = RichTextBridge::plainText(paragrafoedit->document());
+        p->stream = RichTextBridge::saveRtf(paragrafoedit);
+    };
+    auto linkError = [&](qint32 numero) {
+        const QString text = TrMsg(QStringLiteral("Errore in un link di paragrafo al n°")) +
+                             QLatin1Char(' ') + QString::number(numero);
+        Log(QStringLiteral("AddBtnClick"), text, 1);
+        UserDialogs::instance().message(UserDialogs::Icon::Error, text);
+    };
+    auto createTargets = [&](const QString &links) {
+        const QList<int> created = CreaNuoviLink(m_book, links, key);
+        for (int at : created)
+            addGridRow(lista.at(at));
+    };
+
+    QString links;
+    if (pos < 0) {
+        auto fresh = std::make_unique<TParagrafo>();
+        TParagrafo *p = fresh.get();
+        p->numero = numeroedit->value();
+        m_book.raiseMax(p->numero);
+        storeFields(p);
+        Parser(p->testo, in, out, links, p->link_a);
+        if (links != kLinkErrore) {
+            collegaedit->setText(links);
+            createTargets(links);
+            CreaBottoni(p->link_a);
+            p->link = collegaedit->text();
+        } else {
+            linkError(p->numero);
+        }
+        lista.append(key, std::move(fresh));
+        selectGridRow(addGridRow(p));
+        paragrafoedit->setFocus();
+    } else {
+        TParagrafo *p = lista.at(pos);
+        storeFields(p);
+        Parser(p->testo, in, out, links, p->link_a);
+        if (links != kLinkErrore) {
+            collegaedit->setText(links);
+            p->link = collegaedit->text();
+            createTargets(links);
+            CreaBottoni(p->link_a);
+        } else {
+            linkError(p->numero);
+        }
+        const int row = m_gridModel->rowOfNumero(p->numero);
+        if (row >= 0)
+            FillGridRow(row);
+    }
+    ImpostaMenu(true);
+}
+
+void TmainForm::NuovoParagrafo()
+{
+    Log(QStringLiteral("NuovoParagrafo"), QStringLiteral("NuovoParagrafo"), 3);
+    CreaBottoni({});
+    const bool was = m_bCambioParagrafo;
+    m_bCambioParagrafo = true;
+    titoloedit->setEditText(QString());
+    paragrafoedit->clear();
+    collegaedit->clear();
+    m_bCambioParagrafo = was;
+}
+
+void TmainForm::vaiOCrea(const QString &stringa)
+{
+    const int pos = m_book.listaParagrafi.find(stringa);
+    if (pos < 0) {
+        NuovoParagrafo();
+        return;
+    }
+    if (traceon)
+        tracelist->addItem(stringa);
+    CaricaParagrafo(pos);
+    const int row = m_gridModel->rowOfNumero(m_book.listaParagrafi.at(pos)->numero);
+    if (row >= 0) {
+        selectGridRow(row);
+        bookGrid->scrollTo(m_gridModel->index(row, 0));
+    }
+}
+
+void TmainForm::numeroeditEnter()
+{
+    const QString text = numeroText();
+    if (text.isEmpty())
+        return;
+    if (numeroedit->value() > NumberField::kMaxNumber) {
+        const QString message = TrMsg(QStringLiteral("Il massimo numero di paragrafi è 999!"));
+        Log(QStringLiteral("numeroeditChange"), message, 1);
+        UserDialogs::instance().message(UserDialogs::Icon::Error, message);
+        return;
+    }
+    vaiOCrea(text);
+    AddBtnClick();
+}
+
+void TmainForm::SettaModificato(bool newval)
+{
+    if (m_bCambioParagrafo)
+        return;
+    if (newval != m_book.modificato) {
+        m_book.modificato = newval;
+        m_actions->get(ActionId::Salva1)->setEnabled(newval);
+    }
+    updateCaption();
+}
+
+qint32 TmainForm::primoLibero() const
+{
+    for (qint32 n = 1; n <= m_book.iMaxParagrafo; ++n) {
+        if (m_book.listaParagrafi.find(n) < 0)
+            return n;
+    }
+    return m_book.iMaxParagrafo + 1;
+}
+
+void TmainForm::InserisciPrimoLibero()
+{
+    const QAction *action = m_actions->get(ActionId::Inserisciprimolibero1);
+    if (!action->isEnabled())
+        return;
+    paragrafoedit->insertPlainText(QString(m_settings.config.link_in) +
+                                   QString::number(primoLibero()) + m_settings.config.link_out);
+}
+
+void TmainForm::editorContextMenu(const QPoint &pos)
+{
+    m_actions->get(ActionId::Inserisciprimolibero1)->setEnabled(m_book.listaParagrafi.count() >= 2);
+    m_actions->get(ActionId::Copia1)->setEnabled(paragrafoedit->textCursor().hasSelection());
+    const QMimeData *clip = QApplication::clipboard()->mimeData();
+    m_actions->get(ActionId::Incolla1)->setEnabled(clip && clip->hasText());
+    editAdvPopupMenu->popup(paragrafoedit->viewport()->mapToGlobal(pos));
+}
+
+void TmainForm::delbtnClick()
+{
+    AddBtnClick();
+    if (m_book.listaParagrafi.isEmpty()) {
+        UserDialogs::instance().message(UserDialogs::Icon::Information,
+                                        TrMsg(QStringLiteral("Niente da eliminare!")));
+        return;
+    }
+    if (!UserDialogs::instance().confirm(UserDialogs::Icon::Question,
+                                         TrMsg(QStringLiteral("Procedere?"))))
+        return;
+    const QModelIndexList rows = bookGrid->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return;
+    int first = rows.first().row();
+    for (const QModelIndex &r : rows)
+        first = qMin(first, r.row());
+    const qint32 numero = m_gridModel->numeroAt(first);
+    const int pos = m_book.listaParagrafi.find(numero);
+    if (pos < 0)
+        return;
+    if (ThereIsLinkAtPar(m_book.listaParagrafi, numero)) {
+        UserDialogs::instance().message(
+            UserDialogs::Icon::Warning,
+            TrMsg(QStringLiteral("Il paragrafo ")) + QString::number(numero) +
+                TrMsg(QStringLiteral(" ha dei link, toglierli prima di eliminarlo.")));
+        return;
+    }
+    m_book.listaParagrafi.deleteAt(pos);
+    FillGrid(nullptr, -1);
+    SettaModificato(true);
+}
+
+void TmainForm::EliminaParagrafiSelezionati()
+{
+    if (!UserDialogs::instance().confirm(
+            UserDialogs::Icon::Question,
+            TrMsg(QStringLiteral("I paragrafi verranno eliminati definitivamente. Continuare?"))))
+        return;
+    const int count = m_gridModel->rowCount();
+    QItemSelectionModel *selection = bookGrid->selectionModel();
+    for (int row = 0; row < count; ++row) {
+        if (!selection->isRowSelected(row, QModelIndex()))
+            continue;
+        const qint32 numero = m_gridModel->numeroAt(row);
+        const int pos = m_book.listaParagrafi.find(numero);
+        if (pos < 0)
+            continue;
+        if (ThereIsLinkAtPar(m_book.listaParagrafi, numero)) {
+            const QString question =
+                TrMsg(QStringLiteral("Il paragrafo ")) + QString::number(numero) +
+                TrMsg(QStringLiteral(" ha dei link, toglierli prima di eliminarlo.")) +
+                TrMsg(QStringLiteral(" Continuare con i paragrafi successivi?"));
+            if (UserDialogs::instance().confirm(UserDialogs::Icon::Question, question))
+                continue;
+            break;
+        }
+        m_book.listaParagrafi.deleteAt(pos);
+        SettaModificato(true);
+    }
+    FillGrid(nullptr, -1);
+}

@@ -1,0 +1,83 @@
+// Moving through the book as a reader would: link buttons, F1 to F10, and one step back.
+
+#include "mainform.h"
+
+#include "editor/numberfield.h"
+#include "model/links.h"
+
+#include <QAction>
+#include <QPushButton>
+
+void TmainForm::connectNavigation()
+{
+    for (int i = 0; i < 20; ++i)
+        connect(bottoni[size_t(i)], &QPushButton::clicked, this, [this, i] { followLink(i); });
+    for (int n = 0; n < 10; ++n) {
+        connect(m_actions->get(ActionId(int(ActionId::Action_GoToPar1) + n)), &QAction::triggered,
+                this, [this, n] {
+                    if (bottoni[size_t(n)]->isEnabled())
+                        bottoni[size_t(n)]->click();
+                });
+    }
+    connect(backbtn, &QPushButton::clicked, this, &TmainForm::backClick);
+    connect(m_actions->get(ActionId::Action_GoToParBack), &QAction::triggered, this,
+            &TmainForm::backClick);
+}
+
+void TmainForm::CreaBottoni(const std::array<qint32, 21> &alink)
+{
+    int b = 0;
+    for (int i = 0; i < LINK_SLOTS_READ && alink[size_t(i)] != 0; ++i) {
+        const qint32 target = alink[size_t(i)];
+        bool seen = false;
+        for (int j = 0; j < i && !seen; ++j)
+            seen = alink[size_t(j)] == target;
+        if (seen)
+            continue;
+        QPushButton *button = bottoni[size_t(b++)];
+        button->setText(QString::number(target));
+        if (!button->isEnabled()) {
+            button->setEnabled(true);
+            button->show();
+        }
+    }
+    for (; b < 20; ++b) {
+        QPushButton *button = bottoni[size_t(b)];
+        button->hide();
+        button->setText(QString());
+        button->setEnabled(false);
+    }
+}
+
+void TmainForm::goToKey(const QString &key)
+{
+    // A target that names no paragraph puts its number in the field, so that the next apply
+    // creates the target instead of overwriting the paragraph just left.
+    qint32 number = 0;
+    if (m_book.listaParagrafi.find(key) < 0 && ConvertiNumero(key, &number) && number >= 1)
+        numeroedit->setValue(number);
+    vaiOCrea(key);
+}
+
+void TmainForm::followLink(int button)
+{
+    const QString target = bottoni[size_t(button)]->text();
+    AddBtnClick();
+    m_book.paragrafoprec = numeroedit->value();
+    goToKey(target);
+}
+
+void TmainForm::backClick()
+{
+    AddBtnClick();
+    if (m_book.paragrafoprec > 0)
+        goToKey(QString::number(m_book.paragrafoprec));
+}
+
+void TmainForm::VaiAlParagrafo(const QString &caption)
+{
+    AddBtnClick();
+    m_book.paragrafoprec = numeroedit->value();
+    const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+    goToKey(amp >= 0 ? caption.mid(amp + 1) : caption);
+}

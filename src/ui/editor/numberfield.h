@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSpinBox>
+
+/**
+ * The paragraph number field. The arrows stay within 1 to 999, but a larger number can be typed,
+ * so that Enter can refuse it with a message instead of silently clamping it.
+ */
+class NumberField : public QSpinBox
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxNumber = 999;
+
+    explicit NumberField(QWidget *parent = nullptr);
+    void stepBy(int steps) override;
+
+Q_SIGNALS:
+    void enterPressed();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    StepEnabled stepEnabled() const override;
+};

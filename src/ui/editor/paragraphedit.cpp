@@ -1,0 +1,99 @@
+#include "paragraphedit.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+
+ParagraphEdit::ParagraphEdit(QWidget *parent) : QTextEdit(parent)
+{
+    setAcceptDrops(true);
+}
+
+namespace {
+bool isCtrl(const QKeyEvent *e, int key)
+{
+    return e->key() == key && (e->modifiers() & Qt::ControlModifier) &&
+           !(e->modifiers() & (Qt::AltModifier | Qt::ShiftModifier));
+}
+} // namespace
+
+bool ParagraphEdit::event(QEvent *e)
+{
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(e);
+        // Inside the editor these keys are the editor's, not the window's shortcuts.
+        if (isCtrl(key, Qt::Key_A) || isCtrl(key, Qt::Key_W)) {
+            e->accept();
+            return true;
+        }
+    }
+    if (e->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(e);
+        if (key->key() == Qt::Key_Backtab) {
+            Q_EMIT focusGridRequested();
+            return true;
+        }
+    }
+    return QTextEdit::event(e);
+}
+
+void ParagraphEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (isCtrl(e, Qt::Key_A)) {
+        Q_EMIT insertFirstFreeRequested();
+        return;
+    }
+    if (isCtrl(e, Qt::Key_W)) {
+        Q_EMIT applyRequested();
+        return;
+    }
+    QTextEdit::keyPressEvent(e);
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        Q_EMIT enterPressed();
+}
+
+void ParagraphEdit::keyReleaseEvent(QKeyEvent *e)
+{
+    QTextEdit::keyReleaseEvent(e);
+    if (!e->isAutoRepeat() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
+        Q_EMIT enterReleased();
+}
+
+QString ParagraphEdit::droppedBook(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls())
+        return QString();
+    const QList<QUrl> urls = mime->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return QString();
+    const QString path = urls.first().toLocalFile();
+    return path.endsWith(QLatin1String(".rfx"), Qt::CaseSensitive) ? path : QString();
+}
+
+void ParagraphEdit::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (!droppedBook(e->mimeData()).isEmpty()) {
+        e->acceptProposedAction();
+        return;
+    }
+    QTextEdit::dragEnterEvent(e);
+}
+
+void ParagraphEdit::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (!droppedBook(e->mimeData()).isEmpty()) {
+        e->acceptProposedAction();
+        return;
+    }
+    QTextEdit::dragMoveEvent(e);
+}
+
+void ParagraphEdit::dropEvent(QDropEvent *e)
+{
+    const QString book = droppedBook(e->mimeData());
+    if (!book.isEmpty() && bookDropped && bookDropped(book)) {
+        e->acceptProposedAction();
+        return;
+    }
+    QTextEdit::dropEvent(e);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QTextEdit>
+
+#include <functional>
+
+/**
+ * The rich-text editor of the paragraph. It takes over the keys the window gives a meaning of its
+ * own (Ctrl+A inserts a link to the first free number, Ctrl+W applies, Shift+Tab goes to the grid),
+ * reports Enter after inserting the line break, and offers a dropped book file to the window first.
+ */
+class ParagraphEdit : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit ParagraphEdit(QWidget *parent = nullptr);
+
+    /** Asked with the path of one dropped .rfx file; true when the window took the drop. */
+    std::function<bool(const QString &path)> bookDropped;
+
+Q_SIGNALS:
+    void enterPressed();
+    void enterReleased();
+    void applyRequested();
+    void insertFirstFreeRequested();
+    void focusGridRequested();
+
+protected:
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+
+private:
+    static QString droppedBook(const QMimeData *mime);
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "common/userdialogs.h"
+#include "settings/desktop.h"
+
+#include <QList>
+#include <QStringList>
+
+/**
+ * Scripted answers for every message box and file chooser: questions are answered from a queue
+ * (Yes when it is empty), file choosers likewise (cancelled when empty), and every text shown is
+ * recorded. Installed for its lifetime.
+ */
+class FakeUserDialogs : public UserDialogs
+{
+public:
+    struct Shown
+    {
+        Icon icon;
+        QString text;
+        bool question;
+    };
+
+    FakeUserDialogs() { UserDialogs::setInstance(this); }
+    ~FakeUserDialogs() override { UserDialogs::setInstance(nullptr); }
+
+    void message(Icon icon, const QString &text) override { shown.append({icon, text, false}); }
+    bool confirm(Icon icon, const QString &text) override
+    {
+        shown.append({icon, text, true});
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
+    QString openFile(const QString &, const QString &) override
+    {
+        ++openAsked;
+        return openPaths.isEmpty() ? QString() : openPaths.takeFirst();
+    }
+    QString saveFile(const QString &, const QString &, const QString &) override
+    {
+        ++saveAsked;
+        return savePaths.isEmpty() ? QString() : savePaths.takeFirst();
+    }
+    int firstRunLanguage() override
+    {
+        ++languageAsked;
+        return language;
+    }
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Shown &s : shown)
+            out << s.text;
+        return out;
+    }
+    void clear() { shown.clear(); }
+
+    QList<Shown> shown;
+    QList<bool> answers;
+    QStringList openPaths;
+    QStringList savePaths;
+    int language = 0;
+    int openAsked = 0;
+    int saveAsked = 0;
+    int languageAsked = 0;
+};
+
+/** Records what would be opened with the desktop instead of opening it. */
+class FakeShellServices : public ShellServices
+{
+public:
+    FakeShellServices() { ShellServices::setInstance(this); }
+    ~FakeShellServices() override { ShellServices::setInstance(nullptr); }
+    void open(const QString &fileOrUrl) override { opened << fileOrUrl; }
+    QStringList opened;
+};

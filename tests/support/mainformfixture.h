@@ -1,0 +1,74 @@
+#pragma once
+
+#include "editor/mainform.h"
+#include "fakedialogs.h"
+#include "model/win1252.h"
+#include "testenv.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+/** Helpers for driving the real main window in widget tests, by control names. */
+namespace MainFormFixture {
+
+/** Writes config.ini in the test's home, so start-up is not a first run. */
+inline void writeConfig(const QByteArray &lines = "[General]\r\nUSE_SPLASH=0\r\n")
+{
+    QFile f(TestEnv::current().home() + QStringLiteral("/config.ini"));
+    f.open(QIODevice::WriteOnly);
+    f.write(lines);
+}
+
+inline void removeConfig()
+{
+    QFile::remove(TestEnv::current().home() + QStringLiteral("/config.ini"));
+}
+
+/** Writes a book file from its lines (Windows-1252, CR LF) and returns its path. */
+inline QString writeBook(const QString &name, const QStringList &lines)
+{
+    const QString path = TestEnv::current().root() + QLatin1Char('/') + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(win1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    return path;
+}
+
+/**
+ * A layout-3 book of the given paragraphs: each entry "number|text", the text's links read from
+ * it; titles "T<number>".
+ */
+inline QString writeSimpleBook(const QString &name, const QStringList &paragraphs)
+{
+    QStringList lines{QStringLiteral("HEADER3"),   QStringLiteral("RFX:test"),
+                      QStringLiteral("Libro"),     QStringLiteral("1"),
+                      QStringLiteral("Autore"),    QStringLiteral("S:<:>:"),
+                      QStringLiteral("END_HEADER")};
+    for (const QString &p : paragraphs) {
+        const QString number = p.section(QLatin1Char('|'), 0, 0);
+        const QString text = p.section(QLatin1Char('|'), 1);
+        lines << number << QStringLiteral("T") + number << QString() << QStringLiteral("FLAGS:000")
+              << QString() << QStringLiteral("BEGIN") << text << QStringLiteral("END")
+              << QStringLiteral("BEGIN_STREAM") << QString() << QStringLiteral("END_STREAM");
+    }
+    return writeBook(name, lines);
+}
+
+/** Starts the main window as the program does, with the given command line. */
+inline std::unique_ptr<TmainForm> start(const QStringList &arguments = {})
+{
+    auto form = std::make_unique<TmainForm>(arguments);
+    return form;
+}
+
+template <typename T> T *control(QWidget *form, const char *name)
+{
+    T *c = form->findChild<T *>(QLatin1String(name));
+    if (!c)
+        qFatal("no control named %s", name);
+    return c;
+}
+
+} // namespace MainFormFixture
