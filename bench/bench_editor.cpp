@@ -1,0 +1,124 @@
+// The editor's own costs on a large book, measured on the real main window (offscreen):
+// opening a book up to its first paragraph, applying, following a link, going back, and
+// applying a link to a paragraph that does not exist yet.
+
+#include "bookgenerator.h"
+#include "editor/mainform.h"
+#include "editor/paragraphedit.h"
+#include "settings/log.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Fixture
+{
+    QTemporaryDir home;
+    QString book;
+    std::unique_ptr<TmainForm> form;
+
+    explicit Fixture(int paragraphs)
+    {
+        qputenv("RAMIFEX_HOME", home.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+        QFile config(home.path() + QStringLiteral("/config.ini"));
+        config.open(QIODevice::WriteOnly);
+        config.write("[General]\r\nUSE_SPLASH=0\r\nDEBUGLEVEL=0\r\n");
+        config.close();
+        book = home.path() + QStringLiteral("/book.rfx");
+        QFile f(book);
+        f.open(QIODevice::WriteOnly);
+        f.write(BookGenerator::generateFile(paragraphs));
+        f.close();
+        form = std::make_unique<TmainForm>(QStringList{book});
+        form->show();
+        QApplication::processEvents();
+    }
+
+    QPushButton *linkButton(int n) const
+    {
+        return form->findChild<QPushButton *>(QStringLiteral("AdvGlowButton%1").arg(n));
+    }
+};
+
+void BM_OpenBookToFirstParagraph(benchmark::State &state)
+{
+    Fixture fx(int(state.range(0)));
+    for (auto _ : state) {
+        fx.form->ResettaLibro();
+        fx.form->apriLibro(fx.book);
+        QApplication::processEvents(); // the first paragraph is on the screen
+    }
+    state.counters["paragraphs"] = double(state.range(0));
+}
+
+void BM_ApplyParagraph(benchmark::State &state)
+{
+    Fixture fx(int(state.range(0)));
+    fx.form->vaiOCrea(QString::number(state.range(0) / 2));
+    for (auto _ : state)
+        fx.form->AddBtnClick();
+}
+
+void BM_FollowLink(benchmark::State &state)
+{
+    Fixture fx(int(state.range(0)));
+    for (auto _ : state)
+        fx.linkButton(1)->click(); // every generated paragraph has links
+}
+
+void BM_GoBack(benchmark::State &state)
+{
+    Fixture fx(int(state.range(0)));
+    fx.linkButton(1)->click();
+    for (auto _ : state)
+        fx.form->backClick();
+}
+
+void BM_ApplyCreatingMissingTarget(benchmark::State &state)
+{
+    Fixture fx(int(state.range(0)));
+    auto *editor = fx.form->findChild<ParagraphEdit *>(QStringLiteral("paragrafoedit"));
+    qint32 next = qint32(state.range(0)) + 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor->setPlainText(QStringLiteral("Vai al <%1>.").arg(next++));
+        state.ResumeTiming();
+        fx.form->AddBtnClick();
+    }
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (int n : {1000, 10000})
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenBookToFirstParagraph)->Apply(sizes);
+BENCHMARK(BM_ApplyParagraph)->Apply(sizes);
+BENCHMARK(BM_FollowLink)->Apply(sizes);
+BENCHMARK(BM_GoBack)->Apply(sizes);
+BENCHMARK(BM_ApplyCreatingMissingTarget)->Apply(sizes);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("RAMIFEX_NO_SPLASH", "1");
+    QApplication app(argc, argv);
+    DiagnosticLog::setLevel(0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
