@@ -134,6 +134,8 @@ void TmainForm::buildUi()
     connectEditing();
     connectNavigation();
     connectGrid();
+    connectFormatting();
+    connectSearch();
 }
 
 void TmainForm::buildMenus()

@@ -88,6 +88,11 @@ public:
     BookGridModel *gridModel() const { return m_gridModel; }
     /** Selects one grid row from the program (no apply, no load). */
     void selectGridRow(int row);
+    // -- more grid commands (mainform_grid.cpp) --
+
+    // -- formatting commands (mainform_format.cpp) --
+
+    // -- search commands (mainform_search.cpp) --
 
     // State shown to the author
     QString sideBarText() const;
@@ -146,6 +151,15 @@ private:
     void connectGrid();
     void gridCurrentRowChanged(int row);
     void gridContextMenu(const QPoint &pos);
+    // -- more grid members (mainform_grid.cpp) --
+
+    // formatting (mainform_format.cpp)
+    void connectFormatting();
+    // -- more formatting members (mainform_format.cpp) --
+
+    // search (mainform_search.cpp)
+    void connectSearch();
+    // -- more search members (mainform_search.cpp) --
 
     Book m_book;
     Settings m_settings;
