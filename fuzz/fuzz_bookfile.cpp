@@ -1,5 +1,5 @@
-// Book file reader: any bytes must load or fail cleanly, and a loaded book must survive a
-// write and a second read.
+// Book file reader: any bytes must load or fail cleanly, and a loaded book must come back
+// unchanged from a write and a second read.
 #include "model/book.h"
 #include "model/bookfile.h"
 #include "settings/log.h"
@@ -10,6 +10,30 @@
 
 #include <cstddef>
 #include <cstdint>
+
+namespace {
+
+bool sameParagraph(const TParagrafo &a, const TParagrafo &b)
+{
+    return a.numero == b.numero && a.titolo == b.titolo && a.testo == b.testo &&
+           a.stream == b.stream && a.link == b.link && a.link_a == b.link_a && a.note == b.note &&
+           a.fisso == b.fisso && a.morte == b.morte && a.finale == b.finale;
+}
+
+bool sameBook(const Book &a, const Book &b)
+{
+    if (a.libro_titolo != b.libro_titolo || a.libro_versione != b.libro_versione ||
+        a.libro_autore != b.libro_autore || a.listaParagrafi.count() != b.listaParagrafi.count())
+        return false;
+    for (int i = 0; i < a.listaParagrafi.count(); ++i) {
+        if (a.listaParagrafi.keyAt(i) != b.listaParagrafi.keyAt(i) ||
+            !sameParagraph(*a.listaParagrafi.at(i), *b.listaParagrafi.at(i)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -56,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Book copy;
     if (!CaricaLibroDaDati(copy, written, name, again).ok())
         __builtin_trap();
-    if (copy.listaParagrafi.count() != book.listaParagrafi.count() || askedAgain != asked)
+    if (!sameBook(book, copy) || askedAgain != asked)
         __builtin_trap();
     return 0;
 }
