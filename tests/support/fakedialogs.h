@@ -45,6 +45,11 @@ public:
         ++languageAsked;
         return language;
     }
+    QColor chooseColor(const QColor &initial) override
+    {
+        colorAsked << initial;
+        return colorAnswer;
+    }
 
     QStringList texts() const
     {
@@ -63,6 +68,10 @@ public:
     int openAsked = 0;
     int saveAsked = 0;
     int languageAsked = 0;
+    /** The colour chosen; invalid: the chooser is cancelled. */
+    QColor colorAnswer;
+    /** The colour each chooser opened on. */
+    QList<QColor> colorAsked;
 };
 
 /** Records what would be opened with the desktop instead of opening it. */

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "editor/bookgridmodel.h"
 #include "editor/mainform.h"
+#include "editor/numberfield.h"
 #include "fakedialogs.h"
 #include "model/win1252.h"
 #include "testenv.h"
 
+#include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -69,6 +73,57 @@ template <typename T> T *control(QWidget *form, const char *name)
     if (!c)
         qFatal("no control named %s", name);
     return c;
+}
+
+inline QAction *action(QWidget *form, const char *name)
+{
+    auto *a = form->findChild<QAction *>(QLatin1String(name));
+    if (!a)
+        qFatal("no action named %s", name);
+    return a;
+}
+
+/** Shows the window and waits until it is active, so that focus and shortcuts work. */
+inline bool showActive(QWidget *form)
+{
+    form->show();
+    form->activateWindow();
+    return QTest::qWaitForWindowActive(form);
+}
+
+/** Types `text` over the number field's contents, then Enter when asked. */
+inline void typeNumber(QWidget *form, const QString &text, bool enter)
+{
+    auto *field = control<NumberField>(form, "numeroedit");
+    field->findChild<QLineEdit *>()->selectAll();
+    QTest::keyClicks(field, text);
+    if (enter)
+        QTest::keyClick(field, Qt::Key_Return);
+}
+
+/** The paragraph numbers in book-list order. */
+inline QList<qint32> bookNumbers(const Book &book)
+{
+    QList<qint32> out;
+    for (int i = 0; i < book.listaParagrafi.count(); ++i)
+        out << book.listaParagrafi.at(i)->numero;
+    return out;
+}
+
+/** The numbers shown in the grid, top to bottom. */
+inline QList<qint32> gridNumbers(const TmainForm &form)
+{
+    QList<qint32> out;
+    for (int row = 0; row < form.gridModel()->rowCount(); ++row)
+        out << form.gridModel()->numeroAt(row);
+    return out;
+}
+
+/** The paragraph with this number, or null. */
+inline TParagrafo *paragraph(Book &book, qint32 numero)
+{
+    const int pos = book.listaParagrafi.find(numero);
+    return pos < 0 ? nullptr : book.listaParagrafi.at(pos);
 }
 
 } // namespace MainFormFixture

@@ -3,6 +3,7 @@
 
 #include "mainformfixture.h"
 
+#include "editor/stategridform.h"
 #include "i18n/languageapplier.h"
 #include "i18n/translator.h"
 #include "model/linereader.h"
@@ -48,6 +49,8 @@ void TstLanguageLines::everyLineNamesAControlAndProperty()
     QFETCH(QString, code);
     auto form = start();
     QVERIFY(form->startedUp());
+    // Windows that exist only while shown are checked as they stand when created.
+    new TgridForm(form.get());
 
     QFile file(QStringLiteral(RAMIFEX_LANGUAGES "/") + code + ".lng");
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -73,9 +76,8 @@ void TstLanguageLines::everyLineNamesAControlAndProperty()
             if (!component)
                 fail(QStringLiteral("no control ") + tokens.at(i).Data);
         }
-        if (component &&
-            !LanguageApplier::SetStringPropertyIfExists(component, tokens.at(tokens.size() - 2).Data,
-                                                        tokens.last().Data))
+        if (component && !LanguageApplier::SetStringPropertyIfExists(
+                             component, tokens.at(tokens.size() - 2).Data, tokens.last().Data))
             fail(QStringLiteral("no property ") + tokens.at(tokens.size() - 2).Data);
     }
     QVERIFY(windowLines > 0);

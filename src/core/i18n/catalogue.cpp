@@ -102,6 +102,8 @@ const QStringList &ItaMsgs()
         QStringLiteral("non mortale"),            // 74
         QStringLiteral("con "),                   // 75
         QStringLiteral("link a paragrafi vuoti"), // 76
+        // formatting bar
+        QStringLiteral("Dimensione del carattere non valida"), // 77
     };
     return msgs;
 }

@@ -14,12 +14,27 @@ QString ListaParagrafi::normalizeKey(const QString &key)
 
 int ListaParagrafi::find(const QString &key) const
 {
-    return m_index.value(indexKey(normalizeKey(key)), -1);
+    qint32 value = 0;
+    if (ConvertiNumero(key, &value))
+        return find(value);
+    return m_textIndex.value(key.toLower(), -1);
 }
 
 int ListaParagrafi::find(qint32 numero) const
 {
-    return m_index.value(QString::number(numero), -1);
+    return m_numberIndex.value(numero, -1);
+}
+
+void ListaParagrafi::indexEntry(const QString &key, int pos)
+{
+    // With a repeated key the first entry stays the one found.
+    qint32 value = 0;
+    if (ConvertiNumero(key, &value)) {
+        if (!m_numberIndex.contains(value))
+            m_numberIndex.insert(value, pos);
+    } else if (!m_textIndex.contains(key.toLower())) {
+        m_textIndex.insert(key.toLower(), pos);
+    }
 }
 
 TParagrafo *ListaParagrafi::byKey(const QString &key) const
@@ -32,9 +47,7 @@ int ListaParagrafi::append(const QString &key, std::unique_ptr<TParagrafo> parag
 {
     const QString k = normalizeKey(key);
     const int pos = count();
-    const QString ik = indexKey(k);
-    if (!m_index.contains(ik)) // with a repeated key the first entry stays the one found
-        m_index.insert(ik, pos);
+    indexEntry(k, pos);
     m_entries.push_back(Entry{k, std::move(paragrafo)});
     return pos;
 }
@@ -48,7 +61,8 @@ void ListaParagrafi::deleteAt(int pos)
 void ListaParagrafi::clear()
 {
     m_entries.clear();
-    m_index.clear();
+    m_numberIndex.clear();
+    m_textIndex.clear();
 }
 
 void ListaParagrafi::sortByNumero()
@@ -67,8 +81,9 @@ void ListaParagrafi::setKey(int pos, const QString &key)
 
 void ListaParagrafi::rebuildIndex()
 {
-    m_index.clear();
-    m_index.reserve(qsizetype(m_entries.size()));
-    for (int i = count() - 1; i >= 0; --i)
-        m_index.insert(indexKey(m_entries[size_t(i)].key), i); // walking backwards leaves the first
+    m_numberIndex.clear();
+    m_textIndex.clear();
+    m_numberIndex.reserve(qsizetype(m_entries.size()));
+    for (int i = 0; i < count(); ++i)
+        indexEntry(m_entries[size_t(i)].key, i);
 }

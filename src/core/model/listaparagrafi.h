@@ -53,9 +53,11 @@ private:
         QString key;
         std::unique_ptr<TParagrafo> paragrafo;
     };
-    static QString indexKey(const QString &normalized) { return normalized.toLower(); }
+    void indexEntry(const QString &key, int pos);
     void rebuildIndex();
 
     std::vector<Entry> m_entries;
-    QHash<QString, int> m_index; // index key -> position of its first entry
+    // Position of the first entry of each key: numeric keys by value, any other by lower case.
+    QHash<qint32, int> m_numberIndex;
+    QHash<QString, int> m_textIndex;
 };

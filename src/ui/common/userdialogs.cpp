@@ -3,6 +3,7 @@
 #include "settings/preconfigform.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -53,6 +54,11 @@ public:
         Tformpreconfig dialog;
         dialog.exec(); // however it is closed, the choice shown counts
         return dialog.language();
+    }
+
+    QColor chooseColor(const QColor &initial) override
+    {
+        return QColorDialog::getColor(initial, activeParent());
     }
 
 private:

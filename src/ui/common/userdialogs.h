@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 class QWidget;
@@ -26,6 +27,8 @@ public:
 
     /** The first-run question for the interface language: 0 Italian, 1 English, 2 Spanish. */
     virtual int firstRunLanguage() = 0;
+    /** A colour chooser opened on `initial`; an invalid colour when cancelled. */
+    virtual QColor chooseColor(const QColor &initial) = 0;
 
     /** The dialogs in use (by default real ones). */
     static UserDialogs &instance();

@@ -56,6 +56,20 @@ AppActions::AppActions(QObject *parent) : QObject(parent)
     add(ActionId::Eliminaparagrafiselezionati1, "Eliminaparagrafiselezionati1",
         QStringLiteral("Elimina paragrafi selezionati"));
     add(ActionId::Selezionatutto1, "Selezionatutto1", QStringLiteral("Seleziona tutto"));
+    add(ActionId::Paragrafomortale, "Paragrafomortale", QStringLiteral("Imposta flag mortale"));
+    add(ActionId::Paragrafononmortale, "Paragrafononmortale",
+        QStringLiteral("Imposta flag non mortale"));
+    add(ActionId::Paragrafofinale, "Paragrafofinale", QStringLiteral("Imposta flag finale"));
+    add(ActionId::Paragrafononfinale, "Paragrafononfinale",
+        QStringLiteral("Imposta flag non finale"));
+    add(ActionId::Paragrafofisso, "Paragrafofisso", QStringLiteral("Imposta flag fisso"));
+    add(ActionId::Paragrafononfisso, "Paragrafononfisso", QStringLiteral("Imposta flag non fisso"));
+    // Notes have no command yet: the item is only shown.
+    add(ActionId::Aggiunginota1, "Aggiunginota1", QStringLiteral("Aggiungi nota"))
+        ->setEnabled(false);
+    add(ActionId::Paragrafichepuntanoaquesto1, "Paragrafichepuntanoaquesto1",
+        QStringLiteral("Paragrafi che puntano a questo:"))
+        ->setEnabled(false);
 }
 
 QAction *AppActions::add(ActionId id, const char *name, const QString &text,

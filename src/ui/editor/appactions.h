@@ -53,6 +53,14 @@ enum class ActionId {
     // Context menu of the book grid
     Eliminaparagrafiselezionati1,
     Selezionatutto1,
+    Paragrafomortale,
+    Paragrafononmortale,
+    Paragrafofinale,
+    Paragrafononfinale,
+    Paragrafofisso,
+    Paragrafononfisso,
+    Aggiunginota1,
+    Paragrafichepuntanoaquesto1,
 };
 
 /**

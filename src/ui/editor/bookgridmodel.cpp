@@ -1,7 +1,13 @@
 #include "bookgridmodel.h"
 
+#include "i18n/trmsg.h"
 #include "model/links.h"
 #include "model/listaparagrafi.h"
+
+#include <QCollator>
+
+#include <algorithm>
+#include <numeric>
 
 BookGridModel::BookGridModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -37,6 +43,8 @@ QVariant BookGridModel::data(const QModelIndex &index, int role) const
             return r.numero;
         return {};
     }
+    if (role == Qt::ToolTipRole)
+        return card(index.row());
     if (col == ColTitolo)
         return role == Qt::DisplayRole ? QVariant(r.titolo) : QVariant();
     const bool on = r.states.at(size_t(col - ColFisso));
@@ -65,36 +73,157 @@ QVariant BookGridModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
-bool BookGridModel::linksToEmpty(const TParagrafo &p, const ListaParagrafi &lista)
+namespace {
+
+/** The column-4 walk, with `find` answering a number's position in the book list or -1. */
+template <typename Find>
+bool walkToEmpty(const TParagrafo &p, const ListaParagrafi &lista, Find find)
 {
     for (int i = 0; i < LINK_SLOTS_READ && p.link_a[size_t(i)] != 0; ++i) {
-        const TParagrafo *target = lista.byKey(QString::number(p.link_a[size_t(i)]));
-        if (!target)
+        const int pos = find(p.link_a[size_t(i)]);
+        if (pos < 0)
             return false;
-        if (target->testo.isEmpty())
+        if (lista.at(pos)->testo.isEmpty())
             return true;
     }
     return false;
 }
 
-BookGridModel::Row BookGridModel::makeRow(TParagrafo *p, const ListaParagrafi &lista)
+/** The book list's positions by number, as ListaParagrafi::find(qint32) gives them. */
+QHash<qint32, int> positionsByNumero(const ListaParagrafi &lista)
+{
+    QHash<qint32, int> out;
+    out.reserve(lista.count());
+    for (int pos = lista.count() - 1; pos >= 0; --pos) { // backwards: the first entry stays
+        qint32 numero = 0;
+        if (ConvertiNumero(lista.keyAt(pos), &numero))
+            out.insert(numero, pos);
+    }
+    return out;
+}
+
+} // namespace
+
+bool BookGridModel::linksToEmpty(const TParagrafo &p, const ListaParagrafi &lista)
+{
+    return walkToEmpty(p, lista, [&lista](qint32 numero) { return lista.find(numero); });
+}
+
+QString BookGridModel::card(int row) const
+{
+    const Row &r = m_rows.at(row);
+    QString testo;
+    if (m_lista) {
+        const int pos = m_lista->find(r.numero);
+        if (pos >= 0)
+            testo = m_lista->at(pos)->testo.left(256);
+    }
+    const QString br = QStringLiteral("<br>");
+    auto bold = [](const QString &text) {
+        return QStringLiteral("<b>") + text + QStringLiteral("</b>");
+    };
+    auto detail = [&](int column, const char *on, const char *off) {
+        const bool set = r.states.at(size_t(column - ColFisso));
+        return QStringLiteral("- ") + bold(TrMsg(QLatin1String(set ? on : off))) + br;
+    };
+    QString c;
+    c.reserve(640 + testo.size());
+    c += bold(TrMsg(QStringLiteral("Paragrafo"))) + QStringLiteral(": ") +
+         QString::number(r.numero) + br;
+    c += bold(TrMsg(QStringLiteral("Titolo"))) + QStringLiteral(": ");
+    // Titles and texts are the author's: a link such as <12> must not read as a tag.
+    if (r.titolo.isEmpty())
+        c += QStringLiteral("<i>") + TrMsg(QStringLiteral("nessuno")) + QStringLiteral("</i>");
+    else
+        c += r.titolo.toHtmlEscaped();
+    c += br;
+    c += TrMsg(QStringLiteral("Testo")) + QStringLiteral(": ") + testo.toHtmlEscaped() +
+         QStringLiteral("...<br> <br>");
+    c += bold(TrMsg(QStringLiteral("Dettagli paragrafo"))) + br;
+    c += detail(ColFisso, "fisso", "non fisso");
+    c += detail(ColVuoto, "vuoto", "con testo");
+    c += detail(ColFinale, "conclusivo", "non conclusivo");
+    c += detail(ColMorte, "mortale", "non mortale");
+    if (r.states.at(size_t(ColLinkVuoto - ColFisso)))
+        c += QStringLiteral("- ") + TrMsg(QStringLiteral("con ")) +
+             bold(TrMsg(QStringLiteral("link a paragrafi vuoti"))) + br;
+    return c;
+}
+
+void BookGridModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= kColumns)
+        return;
+    const int n = int(m_rows.size());
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+
+    QVector<int> perm(n);
+    std::iota(perm.begin(), perm.end(), 0);
+    auto byColumn = [&](auto less) {
+        if (order == Qt::AscendingOrder)
+            std::stable_sort(perm.begin(), perm.end(), less);
+        else
+            std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) { return less(b, a); });
+    };
+    if (column == ColNumero) {
+        byColumn([this](int a, int b) { return m_rows.at(a).numero < m_rows.at(b).numero; });
+    } else if (column == ColTitolo) {
+        // Keys made once keep a large book quick; folding the case first keeps the order
+        // free of letter case where the collation cannot ignore it (the C locale).
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        QVector<QCollatorSortKey> keys;
+        keys.reserve(n);
+        for (const Row &r : std::as_const(m_rows))
+            keys.append(collator.sortKey(r.titolo.toCaseFolded()));
+        byColumn([&keys](int a, int b) { return keys.at(a).compare(keys.at(b)) < 0; });
+    } else {
+        const size_t state = size_t(column - ColFisso);
+        byColumn([this, state](int a, int b) {
+            return !m_rows.at(a).states.at(state) && m_rows.at(b).states.at(state);
+        });
+    }
+
+    QVector<Row> sorted;
+    sorted.reserve(n);
+    QVector<int> newRow(n);
+    for (int i = 0; i < n; ++i) {
+        sorted.append(std::move(m_rows[perm.at(i)]));
+        newRow[perm.at(i)] = i;
+    }
+    m_rows = std::move(sorted);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &i : from)
+        to.append(index(newRow.at(i.row()), i.column()));
+    changePersistentIndexList(from, to);
+    rebuildIndex();
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+BookGridModel::Row BookGridModel::makeRow(TParagrafo *p, bool toEmpty)
 {
     Row r;
     r.paragrafo = p;
     r.numero = p->numero;
     r.titolo = p->titolo;
-    r.states = {p->fisso, p->testo.isEmpty(), linksToEmpty(*p, lista), p->morte, p->finale};
+    r.states = {p->fisso, p->testo.isEmpty(), toEmpty, p->morte, p->finale};
     r.note = p->note;
     return r;
 }
 
 void BookGridModel::fill(const QVector<TParagrafo *> &paragrafi, const ListaParagrafi &lista)
 {
+    // One number index for the whole fill: string-keyed look-ups would dominate a large book.
+    const QHash<qint32, int> positions = positionsByNumero(lista);
+    auto find = [&positions](qint32 numero) { return positions.value(numero, -1); };
     beginResetModel();
+    m_lista = &lista;
     m_rows.clear();
     m_rows.reserve(paragrafi.size());
     for (TParagrafo *p : paragrafi)
-        m_rows.append(makeRow(p, lista));
+        m_rows.append(makeRow(p, walkToEmpty(*p, lista, find)));
     rebuildIndex();
     endResetModel();
 }
@@ -102,8 +231,9 @@ void BookGridModel::fill(const QVector<TParagrafo *> &paragrafi, const ListaPara
 int BookGridModel::appendRow(TParagrafo *paragrafo, const ListaParagrafi &lista)
 {
     const int row = int(m_rows.size());
+    m_lista = &lista;
     beginInsertRows(QModelIndex(), row, row);
-    m_rows.append(makeRow(paragrafo, lista));
+    m_rows.append(makeRow(paragrafo, linksToEmpty(*paragrafo, lista)));
     if (!m_rowOf.contains(paragrafo->numero))
         m_rowOf.insert(paragrafo->numero, row);
     endInsertRows();
@@ -112,8 +242,10 @@ int BookGridModel::appendRow(TParagrafo *paragrafo, const ListaParagrafi &lista)
 
 void BookGridModel::fillRow(int row, const ListaParagrafi &lista)
 {
+    m_lista = &lista;
     const qint32 before = m_rows.at(row).numero;
-    m_rows[row] = makeRow(m_rows.at(row).paragrafo, lista);
+    TParagrafo *p = m_rows.at(row).paragrafo;
+    m_rows[row] = makeRow(p, linksToEmpty(*p, lista));
     if (m_rows.at(row).numero != before)
         rebuildIndex();
     Q_EMIT dataChanged(index(row, 0), index(row, kColumns - 1));
@@ -130,6 +262,7 @@ void BookGridModel::clear()
 void BookGridModel::rebuildIndex()
 {
     m_rowOf.clear();
+    m_rowOf.reserve(m_rows.size());
     for (int i = int(m_rows.size()) - 1; i >= 0; --i)
         m_rowOf.insert(m_rows.at(i).numero, i);
 }

@@ -33,6 +33,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    /** Sorts the rows by a column (the number column by value); equal rows keep their order. */
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
     /** Replaces every row with one row per paragraph, filled from the book. */
     void fill(const QVector<TParagrafo *> &paragrafi, const ListaParagrafi &lista);
     /** Appends a row for the paragraph; returns its row. */
@@ -43,6 +46,14 @@ public:
 
     TParagrafo *paragrafoAt(int row) const { return m_rows.at(row).paragrafo; }
     qint32 numeroAt(int row) const { return m_rows.at(row).numero; }
+    const QString &noteAt(int row) const { return m_rows.at(row).note; }
+    /** Whether a picture column of the row shows its picture. */
+    bool stateAt(int row, int column) const
+    {
+        return m_rows.at(row).states.at(size_t(column - ColFisso));
+    }
+    /** The hover card of a row: rich-text markup built from the row and its paragraph. */
+    QString card(int row) const;
     /** The first row showing this number, or -1. */
     int rowOfNumero(qint32 numero) const { return m_rowOf.value(numero, -1); }
 
@@ -58,9 +69,10 @@ private:
         std::array<bool, 5> states{};
         QString note;
     };
-    static Row makeRow(TParagrafo *p, const ListaParagrafi &lista);
+    static Row makeRow(TParagrafo *p, bool toEmpty);
     void rebuildIndex();
 
+    const ListaParagrafi *m_lista = nullptr; // the book list the rows were last filled from
     QVector<Row> m_rows;
     QHash<qint32, int> m_rowOf;
     QString m_headerNumero = QStringLiteral("N");

@@ -19,6 +19,7 @@
 #include "settings/log.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontComboBox>
@@ -200,22 +201,25 @@ void TmainForm::buildToolBars()
     edit->setObjectName(QStringLiteral("AdvToolBar2"));
     fontedit = new QFontComboBox(edit);
     fontedit->setObjectName(QStringLiteral("fontedit"));
+    fontedit->setEditable(false);
     fontsizeedit = new QComboBox(edit);
     fontsizeedit->setObjectName(QStringLiteral("fontsizeedit"));
     fontsizeedit->setEditable(true);
+    fontsizeedit->setInsertPolicy(QComboBox::NoInsert);
+    fontsizeedit->setCompleter(nullptr); // a typed 2 must not become 20
     fontsizeedit->addItems(
         {QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
          QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
          QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("24"), QStringLiteral("26"),
          QStringLiteral("28"), QStringLiteral("36"), QStringLiteral("48"), QStringLiteral("72")});
     fontcolor = toolButton("fontcolor", QStringLiteral("Colore del testo"), edit);
-    btnBold = toolButton("btnBold", QStringLiteral("Grassetto"), edit);
-    btnItalic = toolButton("btnItalic", QStringLiteral("Corsivo"), edit);
-    btnUnderline = toolButton("btnUnderline", QStringLiteral("Sottolineato"), edit);
-    btnLeft = toolButton("btnLeft", QStringLiteral("Allinea a sinistra"), edit);
-    btnCenter = toolButton("btnCenter", QStringLiteral("Centra"), edit);
-    btnJustify = toolButton("btnJustify", QStringLiteral("Giustifica"), edit);
-    btnRight = toolButton("btnRight", QStringLiteral("Allinea a destra"), edit);
+    btnBold = toolButton("btnBold", QStringLiteral("Bold"), edit);
+    btnItalic = toolButton("btnItalic", QStringLiteral("Italic"), edit);
+    btnUnderline = toolButton("btnUnderline", QStringLiteral("Underline"), edit);
+    btnLeft = toolButton("btnLeft", QStringLiteral("Left"), edit);
+    btnCenter = toolButton("btnCenter", QStringLiteral("Center"), edit);
+    btnJustify = toolButton("btnJustify", QStringLiteral("Justify"), edit);
+    btnRight = toolButton("btnRight", QStringLiteral("Right"), edit);
     btnBold->setText(QStringLiteral("G"));
     btnItalic->setText(QStringLiteral("C"));
     btnUnderline->setText(QStringLiteral("S"));
@@ -224,6 +228,14 @@ void TmainForm::buildToolBars()
     btnCenter->setText(QStringLiteral("≡"));
     btnJustify->setText(QStringLiteral("☰"));
     btnRight->setText(QStringLiteral("⯈"));
+    auto *alignment = new QButtonGroup(edit);
+    alignment->setObjectName(QStringLiteral("alignmentGroup"));
+    for (QToolButton *b :
+         {btnBold, btnItalic, btnUnderline, btnLeft, btnCenter, btnJustify, btnRight})
+        b->setCheckable(true);
+    for (QToolButton *b : {btnLeft, btnCenter, btnJustify, btnRight})
+        alignment->addButton(b);
+    btnLeft->setChecked(true);
     edit->addWidget(fontedit);
     edit->addWidget(fontsizeedit);
     for (QToolButton *b :
@@ -433,7 +445,9 @@ void TmainForm::FormCreate(const QStringList &arguments)
     Log(kCreate, QStringLiteral("Inizializzazione font"), 3);
     applyEditorFont(m_settings.LastFontStyle);
 
+    m_bCambioParagrafo = true;
     titoloedit->clear();
+    m_bCambioParagrafo = false;
     ImpostaMenu(false);
     m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
     traceon = false;

@@ -89,10 +89,38 @@ public:
     /** Selects one grid row from the program (no apply, no load). */
     void selectGridRow(int row);
     // -- more grid commands (mainform_grid.cpp) --
+    /** Sets (1), clears (0) or leaves (-1) each flag on the paragraphs of the selected rows. */
+    void SettaFlagSelezionati(int fisso, int morte, int finale);
+    /** Prepares the grid's context menu for the row under the pointer (-1 for none). */
+    void paragrafiPopupMenuPopup(int row);
+    /** A right-button press on a row: selects it unless selected, and opens its paragraph. */
+    void bookGridMouseDown(int row);
+    /** After a header click sorted the grid: back to the row of the paragraph being edited. */
+    void bookGridClickSort();
+    void Visualizzagrigliadistato1Click();
 
     // -- formatting commands (mainform_format.cpp) --
+    /**
+     * Converts the text style of each selected piece, or the caret's when nothing is selected, in
+     * the one property of `code`: 1 bold, 2 italic, 3 underline (as their buttons show), 4 font
+     * name (FontName), 6 size (FontSize), 7 colour (the colour last chosen).
+     */
+    void convertTextStyle(int code);
+    /** Code 1: the selected paragraphs, or the caret's, take the alignment the buttons show. */
+    void convertParaStyle(int code);
+    void btnBoldClick(int code);
+    void btnLeftClick();
+    void fonteditSelect();
+    void fontsizeeditClick();
+    void fontcolorSelectColor();
+    Qt::Alignment GetAlignmentFromUI() const;
+    void SetAlignmentToUI(Qt::Alignment alignment);
 
     // -- search commands (mainform_search.cpp) --
+    void CercaTesto();
+    void toglicercabtnClick();
+    /** The next search filters the grid anew, even for the same word. */
+    void forgetSearchWord();
 
     // State shown to the author
     QString sideBarText() const;
@@ -152,14 +180,29 @@ private:
     void gridCurrentRowChanged(int row);
     void gridContextMenu(const QPoint &pos);
     // -- more grid members (mainform_grid.cpp) --
+    void applyKeepingSelection();
+    void loadGridRow(int row);
 
     // formatting (mainform_format.cpp)
     void connectFormatting();
     // -- more formatting members (mainform_format.cpp) --
+    void paragrafoeditCurTextStyleChanged();
+    void paragrafoeditCurParaStyleChanged();
+    /** The scope of one formatting command: modified when the stored text changed. */
+    struct FormatCommand;
+    void sizeBoxLeft();
+    QString FontName;
+    qint32 FontSize = 10;
+    bool IgnoreChanges = false;
+    QColor m_chosenColor = Qt::black;
+    bool m_sizeEdited = false;
 
     // search (mainform_search.cpp)
     void connectSearch();
     // -- more search members (mainform_search.cpp) --
+    /** The grid row the search continues from: the current row when selected, else -1. */
+    int searchRow() const;
+    QString m_oldSearchKeyword;
 
     Book m_book;
     Settings m_settings;

@@ -40,6 +40,7 @@ void TmainForm::ResettaLibro()
 {
     traceon = false;
     tracelist->clear();
+    forgetSearchWord(); // a search of the old book must not step through the new one
     SettaModificato(false);
     m_bCambioParagrafo = true;
     for (QLineEdit *field : {titololibroedit, versionelibroEdit, autorelibroedit})
@@ -153,7 +154,11 @@ bool TmainForm::scriviLibro(const QString &path)
     options.symbols = LinkSymbols{m_settings.config.link_in, m_settings.config.link_out};
     options.version = m_version;
     options.textFormat.font = m_settings.LastFontStyle.name;
+    const bool wasModified = m_book.modificato;
     const SaveResult result = SalvaLibro(m_book, path, options);
+    // The writer clears the book's mark itself; give it back so that SettaModificato below sees
+    // the change and updates the caption and "&Salva" with it.
+    m_book.modificato = wasModified;
     if (!result.ok) {
         UserDialogs::instance().message(UserDialogs::Icon::Error,
                                         path + QStringLiteral(": ") + result.error);

@@ -70,9 +70,10 @@ void TmainForm::connectEditing()
 bool TmainForm::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == titoloedit->lineEdit() && e->type() == QEvent::FocusOut) {
-        // Leaving the title box applies, unless it is only a pop-up taking the focus.
-        auto *focus = static_cast<QFocusEvent *>(e);
-        if (focus->reason() != Qt::PopupFocusReason)
+        // Moving to another control applies; a pop-up or another window taking the focus
+        // (a message box shown by an apply, for one) is not leaving the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
             AddBtnClick();
     }
     return QMainWindow::eventFilter(watched, e);
@@ -368,4 +369,5 @@ void TmainForm::EliminaParagrafiSelezionati()
         SettaModificato(true);
     }
     FillGrid(nullptr, -1);
+    forgetSearchWord();
 }

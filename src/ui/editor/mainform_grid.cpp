@@ -1,14 +1,60 @@
-// The book grid: one row per paragraph, filled from the book, and clicks that open a paragraph.
+// The book grid: one row per paragraph, filled from the book; clicks that open a paragraph,
+// sorting, the hover card, the context menu with the flag commands, and the state grid window.
 
 #include "mainform.h"
 
+#include "common/userdialogs.h"
 #include "editor/bookgridmodel.h"
 #include "editor/numberfield.h"
+#include "editor/stategridform.h"
+#include "i18n/languageapplier.h"
+#include "i18n/trmsg.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTableView>
+
+#include <functional>
+
+namespace {
+
+/** Items of the grid's context menu before the paragraphs pointing to the row. */
+constexpr int kFixedMenuItems = 12;
+
+/** Reports right-button presses on a row of the grid before the grid handles them. */
+class RightPressFilter : public QObject
+{
+public:
+    RightPressFilter(QTableView *view, std::function<void(int)> onPress)
+        : QObject(view->viewport()), m_view(view), m_onPress(std::move(onPress))
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto *mouse = static_cast<QMouseEvent *>(e);
+            if (mouse->button() == Qt::RightButton) {
+                const QModelIndex at = m_view->indexAt(mouse->position().toPoint());
+                if (at.isValid())
+                    m_onPress(at.row());
+            }
+        }
+        return false;
+    }
+
+private:
+    QTableView *m_view;
+    std::function<void(int)> m_onPress;
+};
+
+} // namespace
 
 void TmainForm::connectGrid()
 {
@@ -17,22 +63,64 @@ void TmainForm::connectGrid()
                 if (!m_gridSync && current.isValid())
                     gridCurrentRowChanged(current.row());
             });
+    new RightPressFilter(bookGrid, [this](int row) { bookGridMouseDown(row); });
+
+    // No order is shown until the author clicks a header.
+    QHeaderView *header = bookGrid->horizontalHeader();
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    bookGrid->setSortingEnabled(true);
+    // Emitted after the header has sorted the grid.
+    connect(header, &QHeaderView::sectionClicked, this, [this] { bookGridClickSort(); });
+
     paragrafiPopupMenu = new QMenu(bookGrid);
     paragrafiPopupMenu->setObjectName(QStringLiteral("paragrafiPopupMenu"));
     paragrafiPopupMenu->addAction(m_actions->get(ActionId::Eliminaparagrafiselezionati1));
     paragrafiPopupMenu->addAction(m_actions->get(ActionId::Selezionatutto1));
+    paragrafiPopupMenu->addSeparator();
+    struct Flags
+    {
+        ActionId id;
+        int fisso, morte, finale;
+    };
+    const Flags flags[] = {
+        {ActionId::Paragrafomortale, -1, 1, -1}, {ActionId::Paragrafononmortale, -1, 0, -1},
+        {ActionId::Paragrafofinale, -1, -1, 1},  {ActionId::Paragrafononfinale, -1, -1, 0},
+        {ActionId::Paragrafofisso, 1, -1, -1},   {ActionId::Paragrafononfisso, 0, -1, -1}};
+    for (const Flags &f : flags) {
+        paragrafiPopupMenu->addAction(m_actions->get(f.id));
+        connect(m_actions->get(f.id), &QAction::triggered, this,
+                [this, f] { SettaFlagSelezionati(f.fisso, f.morte, f.finale); });
+    }
+    paragrafiPopupMenu->addAction(m_actions->get(ActionId::Aggiunginota1));
+    paragrafiPopupMenu->addSeparator();
+    paragrafiPopupMenu->addAction(m_actions->get(ActionId::Paragrafichepuntanoaquesto1));
+
     connect(bookGrid, &QWidget::customContextMenuRequested, this, &TmainForm::gridContextMenu);
     connect(m_actions->get(ActionId::Eliminaparagrafiselezionati1), &QAction::triggered, this,
             &TmainForm::EliminaParagrafiSelezionati);
     connect(m_actions->get(ActionId::Selezionatutto1), &QAction::triggered, bookGrid,
             &QTableView::selectAll);
+    connect(m_actions->get(ActionId::Visualizzagrigliadistato1), &QAction::triggered, this,
+            &TmainForm::Visualizzagrigliadistato1Click);
 }
 
-void TmainForm::gridCurrentRowChanged(int row)
+void TmainForm::applyKeepingSelection()
 {
-    // The clicked row wins over the row an apply of a new paragraph selects.
+    // Applying a new paragraph selects its new row; the rows the author picked win over it.
+    QItemSelectionModel *selection = bookGrid->selectionModel();
+    const QItemSelection before = selection->selection();
+    const QPersistentModelIndex current = selection->currentIndex();
     AddBtnClick();
-    selectGridRow(row);
+    if (selection->selection() == before && selection->currentIndex() == current)
+        return;
+    m_gridSync = true;
+    selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    selection->select(before, QItemSelectionModel::ClearAndSelect);
+    m_gridSync = false;
+}
+
+void TmainForm::loadGridRow(int row)
+{
     TParagrafo *p = m_gridModel->paragrafoAt(row);
     if (p->numero != numeroedit->value() || numeroText() != QString::number(p->numero)) {
         const int pos = m_book.listaParagrafi.find(p->numero);
@@ -41,12 +129,116 @@ void TmainForm::gridCurrentRowChanged(int row)
     }
 }
 
+void TmainForm::gridCurrentRowChanged(int row)
+{
+    applyKeepingSelection();
+    loadGridRow(row);
+}
+
+void TmainForm::bookGridMouseDown(int row)
+{
+    if (row < 0 || row >= m_gridModel->rowCount())
+        return;
+    QItemSelectionModel *selection = bookGrid->selectionModel();
+    const bool selected = selection->isRowSelected(row, QModelIndex());
+    const qint32 numero = m_gridModel->numeroAt(row);
+    const bool shown = numero == numeroedit->value() && numeroText() == QString::number(numero);
+    if (selected && selection->currentIndex().row() == row && shown)
+        return;
+    applyKeepingSelection();
+    m_gridSync = true;
+    const QModelIndex index = m_gridModel->index(row, 0);
+    if (selection->isRowSelected(row, QModelIndex()))
+        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    else
+        selection->setCurrentIndex(index,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_gridSync = false;
+    loadGridRow(row);
+}
+
 void TmainForm::gridContextMenu(const QPoint &pos)
 {
     const QModelIndex at = bookGrid->indexAt(pos);
-    if (at.isValid() && !bookGrid->selectionModel()->isRowSelected(at.row(), QModelIndex()))
-        selectGridRow(at.row());
+    if (at.isValid())
+        bookGridMouseDown(at.row()); // already done for a mouse press; not for the menu key
+    paragrafiPopupMenuPopup(at.isValid() ? at.row() : -1);
     paragrafiPopupMenu->popup(bookGrid->viewport()->mapToGlobal(pos));
+}
+
+void TmainForm::paragrafiPopupMenuPopup(int row)
+{
+    const bool enabled =
+        row >= 0 && row < m_gridModel->rowCount() && bookGrid->selectionModel()->hasSelection();
+    for (ActionId id :
+         {ActionId::Eliminaparagrafiselezionati1, ActionId::Selezionatutto1,
+          ActionId::Paragrafomortale, ActionId::Paragrafononmortale, ActionId::Paragrafofinale,
+          ActionId::Paragrafononfinale, ActionId::Paragrafofisso, ActionId::Paragrafononfisso})
+        m_actions->get(id)->setEnabled(enabled);
+    m_actions->get(ActionId::Aggiunginota1)->setEnabled(false);
+
+    const QList<QAction *> items = paragrafiPopupMenu->actions();
+    for (qsizetype i = kFixedMenuItems; i < items.size(); ++i)
+        delete items.at(i); // the menu owns the items listed at an earlier opening
+    if (!enabled)
+        return;
+
+    const qint32 numero = m_gridModel->numeroAt(row);
+    const ListaParagrafi &lista = m_book.listaParagrafi;
+    for (int i = 0; i < lista.count(); ++i) {
+        const TParagrafo *p = lista.at(i);
+        for (int slot = 0; slot < LINK_SLOTS_READ && p->link_a[size_t(slot)] != 0; ++slot) {
+            if (p->link_a[size_t(slot)] != numero)
+                continue;
+            QAction *item = paragrafiPopupMenu->addAction(QString::number(p->numero));
+            connect(item, &QAction::triggered, this,
+                    [this, item] { VaiAlParagrafo(item->text()); });
+        }
+    }
+}
+
+void TmainForm::SettaFlagSelezionati(int fisso, int morte, int finale)
+{
+    const QModelIndexList rows = bookGrid->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return;
+    const ListaParagrafi &lista = m_book.listaParagrafi;
+    for (const QModelIndex &index : rows) {
+        const int pos = lista.find(m_gridModel->numeroAt(index.row()));
+        if (pos < 0)
+            continue;
+        TParagrafo *p = lista.at(pos);
+        if (fisso >= 0)
+            p->fisso = fisso == 1;
+        if (morte >= 0)
+            p->morte = morte == 1;
+        if (finale >= 0)
+            p->finale = finale == 1;
+        FillGridRow(index.row());
+    }
+    SettaModificato(true);
+}
+
+void TmainForm::bookGridClickSort()
+{
+    if (m_gridModel->rowCount() > 0) {
+        AddBtnClick(); // going back to the paragraph reloads it: keep what was typed first
+        vaiOCrea(numeroText());
+    }
+}
+
+void TmainForm::Visualizzagrigliadistato1Click()
+{
+    AddBtnClick();
+    QPointer<TgridForm> form = new TgridForm(this);
+    if (!LanguageApplier::LoadLanguage(form).isEmpty())
+        UserDialogs::instance().message(
+            UserDialogs::Icon::Error,
+            TrMsg(QStringLiteral(
+                "Errore nel caricare i file delle lingue. Reinstallare il programma")));
+    form->fill(m_book.listaParagrafi);
+    form->exec();
+    delete form;
 }
 
 void TmainForm::selectGridRow(int row)
@@ -84,6 +276,8 @@ void TmainForm::FillGrid(const QStringList *keys, int gotoPar)
     }
     m_gridSync = true;
     m_gridModel->fill(rows, lista);
+    // The rows stand in list order again: no column shows as sorted.
+    bookGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_gridSync = false;
     if (gotoPar == -1) {
         if (rows.isEmpty()) {

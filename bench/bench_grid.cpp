@@ -1,0 +1,170 @@
+// The book grid's costs on a large book, measured on the real main window (offscreen): filling
+// the whole grid, refilling one row, a flag command on 100 selected rows, the hover card, a
+// sort by title and the context menu's list of paragraphs pointing to a row.
+
+#include "bookgenerator.h"
+#include "editor/bookgridmodel.h"
+#include "editor/mainform.h"
+#include "settings/log.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHelpEvent>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Fixture
+{
+    QTemporaryDir home;
+    QString book;
+    std::unique_ptr<TmainForm> form;
+    QTableView *grid = nullptr;
+
+    explicit Fixture(int paragraphs)
+    {
+        qputenv("RAMIFEX_HOME", home.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+        QFile config(home.path() + QStringLiteral("/config.ini"));
+        config.open(QIODevice::WriteOnly);
+        config.write("[General]\r\nUSE_SPLASH=0\r\nDEBUGLEVEL=0\r\n");
+        config.close();
+        book = home.path() + QStringLiteral("/book.rfx");
+        QFile f(book);
+        f.open(QIODevice::WriteOnly);
+        f.write(BookGenerator::generateFile(paragraphs));
+        f.close();
+        form = std::make_unique<TmainForm>(QStringList{book});
+        form->show();
+        QApplication::processEvents();
+        grid = form->findChild<QTableView *>(QStringLiteral("bookGrid"));
+    }
+
+    /** Selects `count` rows spread over the grid. */
+    void selectSpread(int count) const
+    {
+        QItemSelectionModel *selection = grid->selectionModel();
+        selection->clearSelection();
+        const int rows = form->gridModel()->rowCount();
+        for (int i = 0; i < count; ++i)
+            selection->select(form->gridModel()->index(i * rows / count, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+};
+
+void BM_FillGrid(benchmark::State &state)
+{
+    Fixture fx(int(state.range(0)));
+    for (auto _ : state) {
+        fx.form->FillGrid(nullptr, -1);
+        QApplication::processEvents(); // the grid is on the screen
+    }
+}
+
+void BM_FillGridRow(benchmark::State &state)
+{
+    Fixture fx(int(state.range(0)));
+    const int row = int(state.range(0)) / 2;
+    for (auto _ : state) {
+        fx.form->FillGridRow(row);
+        QApplication::processEvents();
+    }
+}
+
+void BM_FlagCommandOn100Rows(benchmark::State &state)
+{
+    Fixture fx(int(state.range(0)));
+    fx.selectSpread(100);
+    int value = 1;
+    for (auto _ : state) {
+        fx.form->SettaFlagSelezionati(-1, value, -1);
+        value = 1 - value;
+        QApplication::processEvents();
+    }
+}
+
+void BM_HoverCard(benchmark::State &state)
+{
+    Fixture fx(int(state.range(0)));
+    const int rows = int(state.range(0));
+    int row = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fx.form->gridModel()->card(row));
+        row = (row + 7919) % rows;
+    }
+}
+
+void BM_HoverEvent(benchmark::State &state)
+{
+    // The whole hover: the grid asks for the card and shows it as a rich-text tooltip.
+    Fixture fx(int(state.range(0)));
+    QWidget *viewport = fx.grid->viewport();
+    const QPoint first = fx.grid->visualRect(fx.form->gridModel()->index(0, 1)).center();
+    const QPoint second = fx.grid->visualRect(fx.form->gridModel()->index(1, 3)).center();
+    bool which = false;
+    for (auto _ : state) {
+        const QPoint at = which ? first : second;
+        which = !which;
+        QHelpEvent e(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &e);
+    }
+}
+
+void BM_SortByTitle(benchmark::State &state)
+{
+    Fixture fx(int(state.range(0)));
+    bool ascending = true;
+    for (auto _ : state) {
+        fx.form->gridModel()->sort(BookGridModel::ColTitolo,
+                                   ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        ascending = !ascending;
+        fx.form->bookGridClickSort();
+        QApplication::processEvents();
+    }
+}
+
+void BM_PointingHereMenu(benchmark::State &state)
+{
+    Fixture fx(int(state.range(0)));
+    const int row = int(state.range(0)) / 3;
+    fx.grid->selectionModel()->select(fx.form->gridModel()->index(row, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (auto _ : state)
+        fx.form->paragrafiPopupMenuPopup(row);
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (int n : {1000, 10000})
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_FillGrid)->Apply(sizes);
+BENCHMARK(BM_FillGridRow)->Apply(sizes);
+BENCHMARK(BM_FlagCommandOn100Rows)->Apply(sizes);
+BENCHMARK(BM_HoverCard)->Apply(sizes);
+BENCHMARK(BM_HoverEvent)->Apply(sizes);
+BENCHMARK(BM_SortByTitle)->Apply(sizes);
+BENCHMARK(BM_PointingHereMenu)->Apply(sizes);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("RAMIFEX_NO_SPLASH", "1");
+    QApplication app(argc, argv);
+    DiagnosticLog::setLevel(0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

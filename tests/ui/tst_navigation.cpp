@@ -1,0 +1,262 @@
+// Moving along links in the main window: the link buttons, F1 to F10, back (F12) and the trace.
+
+#include "mainformfixture.h"
+
+#include "editor/paragraphedit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace MainFormFixture;
+
+class TstNavigation : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void linkButtons_data();
+    void linkButtons();
+    void moves_data();
+    void moves();
+    void goingToMissingParagraph_data();
+    void goingToMissingParagraph();
+
+private:
+    /**
+     * One author action: "link N" clicks the link button showing N, "num N" types N and Enter in
+     * the number field, "back" clicks the back button, "F1".."F12" press that key where the focus
+     * is, "del N" selects N in the grid and deletes it with the delete button.
+     */
+    static void perform(TmainForm *form, const QString &step);
+    static QStringList traced(TmainForm *form);
+
+    FakeUserDialogs *m_dialogs = nullptr;
+};
+
+void TstNavigation::init()
+{
+    delete m_dialogs;
+    m_dialogs = new FakeUserDialogs;
+    writeConfig();
+}
+
+void TstNavigation::perform(TmainForm *form, const QString &step)
+{
+    const QString verb = step.section(QLatin1Char(' '), 0, 0);
+    const QString arg = step.section(QLatin1Char(' '), 1);
+    if (verb == QLatin1String("link")) {
+        for (int b = 1; b <= 20; ++b) {
+            const QByteArray name = "AdvGlowButton" + QByteArray::number(b);
+            auto *button = control<QPushButton>(form, name.constData());
+            if (button->isVisible() && button->text() == arg) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        QFAIL(qPrintable("no link button " + arg));
+    } else if (verb == QLatin1String("num")) {
+        typeNumber(form, arg, true);
+    } else if (verb == QLatin1String("back")) {
+        QTest::mouseClick(control<QPushButton>(form, "backbtn"), Qt::LeftButton);
+    } else if (verb == QLatin1String("del")) {
+        auto *grid = control<QTableView>(form, "bookGrid");
+        const int row = form->gridModel()->rowOfNumero(arg.toInt());
+        QVERIFY(row >= 0);
+        grid->selectionModel()->setCurrentIndex(form->gridModel()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+        QTest::mouseClick(control<QToolButton>(form, "delbtn"), Qt::LeftButton);
+    } else if (verb.startsWith(QLatin1Char('F'))) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, Qt::Key(Qt::Key_F1 + verb.mid(1).toInt() - 1));
+    } else {
+        QFAIL(qPrintable("unknown step " + step));
+    }
+}
+
+QStringList TstNavigation::traced(TmainForm *form)
+{
+    QStringList out;
+    auto *list = control<QListWidget>(form, "tracelist");
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void TstNavigation::linkButtons_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<QStringList>("captions");
+    QString many;
+    QStringList first20;
+    for (int n = 101; n <= 121; ++n) {
+        many += QStringLiteral("<%1> ").arg(n);
+        if (n <= 120)
+            first20 << QString::number(n);
+    }
+    const struct
+    {
+        const char *name;
+        QString text;
+        QStringList captions;
+    } rows[] = {
+        {"repeated target", "vai al <12>, al <7> o torna al <12>", {"12", "7"}},
+        {"21 distinct targets", many, first20},
+        {"first link to 0", "vai al <0> o al <5>", {}},
+        {"no links", "fine", {}},
+    };
+    // The buttons follow both a paragraph loaded and a paragraph applied from typed text.
+    for (const auto &row : rows) {
+        QTest::addRow("%s, loaded", row.name) << row.text << false << row.captions;
+        QTest::addRow("%s, typed", row.name) << row.text << true << row.captions;
+    }
+}
+
+void TstNavigation::linkButtons()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, typed);
+    QFETCH(QStringList, captions);
+    QString all;
+    for (int n = 201; n <= 220; ++n)
+        all += QStringLiteral("<%1> ").arg(n);
+    // Paragraph 2 fills every button first, so that the buttons left over must be cleared.
+    auto form = start({writeSimpleBook("book.rfx", {"1|" + text, "2|" + all})});
+    QVERIFY(showActive(form.get()));
+    perform(form.get(), "num 2");
+    QVERIFY(control<QPushButton>(form.get(), "AdvGlowButton20")->isVisible());
+    if (typed) {
+        auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
+        QVERIFY(m_dialogs->texts().isEmpty());
+    } else {
+        perform(form.get(), "num 1");
+    }
+
+    for (int b = 1; b <= 20; ++b) {
+        const QByteArray name = "AdvGlowButton" + QByteArray::number(b);
+        auto *button = control<QPushButton>(form.get(), name.constData());
+        if (b <= captions.size()) {
+            QCOMPARE(button->text(), captions.at(b - 1));
+            QVERIFY2(button->isVisible() && button->isEnabled(), name.constData());
+        } else {
+            QVERIFY2(!button->isVisible() && !button->isEnabled() && button->text().isEmpty(),
+                     name.constData());
+        }
+    }
+}
+
+void TstNavigation::moves_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<int>>("positions");
+    QTest::addColumn<QStringList>("trace");
+    QTest::newRow("link, back, back again")
+        << QStringList{"num 5", "link 12", "back", "F12"} << QList<int>{5, 12, 5, 5}
+        << QStringList{"5", "12", "5", "5"};
+    QTest::newRow("number field, then back at the start")
+        << QStringList{"num 5", "num 12", "back", "F12"} << QList<int>{5, 12, 12, 12}
+        << QStringList{"5", "12"};
+    QTest::newRow("back returns where the last link was followed")
+        << QStringList{"num 5", "link 12", "num 7", "back"} << QList<int>{5, 12, 7, 5}
+        << QStringList{"5", "12", "7", "5"};
+    QTest::newRow("trace of two links and back")
+        << QStringList{"link 12", "link 7", "back"} << QList<int>{12, 7, 12}
+        << QStringList{"12", "7", "12"};
+    QTest::newRow("F3 without a third link, F2 to the second")
+        << QStringList{"num 12", "F3", "F2", "F1"} << QList<int>{12, 12, 5, 12}
+        << QStringList{"12", "5", "12"};
+}
+
+void TstNavigation::moves()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<int>, positions);
+    QFETCH(QStringList, trace);
+    const QStringList texts{"1|vai al <12>", "5|vai al <12>", "7|torna al <12>",
+                            "12|vai al <7> o al <5>"};
+    auto form = start({writeSimpleBook("book.rfx", texts)});
+    QVERIFY(showActive(form.get()));
+    form->traceon = true;
+    auto *number = control<NumberField>(form.get(), "numeroedit");
+    auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
+    edit->setFocus(); // the keys work with the focus in the editor as anywhere
+    QCOMPARE(number->value(), 1);
+
+    for (int i = 0; i < steps.size(); ++i) {
+        perform(form.get(), steps.at(i));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(number->value() == positions.at(i), qPrintable(steps.at(i)));
+        QCOMPARE(edit->toPlainText(), paragraph(form->book(), positions.at(i))->testo);
+    }
+    QCOMPARE(traced(form.get()), trace);
+    // Every move applied the paragraph it left, which changed none of them.
+    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 5, 7, 12}));
+    for (const QString &t : texts)
+        QCOMPARE(paragraph(form->book(), t.section('|', 0, 0).toInt())->testo, t.section('|', 1));
+    QVERIFY(m_dialogs->texts().isEmpty());
+}
+
+void TstNavigation::goingToMissingParagraph_data()
+{
+    QTest::addColumn<QStringList>("book");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<bool>("createdByApply");
+    // Following a link applies first, which creates the target as an empty paragraph; going
+    // back to a deleted paragraph finds none.
+    QTest::newRow("link to a paragraph the file lacks")
+        << QStringList{"1|vai al <9>", "2|due"} << QStringList{"link 9"} << 9 << 1 << true;
+    QTest::newRow("back to a deleted paragraph")
+        << QStringList{"1|vai al <2>", "2|fine"} << QStringList{"link 2", "del 1", "back"} << 1 << 2
+        << false;
+}
+
+void TstNavigation::goingToMissingParagraph()
+{
+    QFETCH(QStringList, book);
+    QFETCH(QStringList, steps);
+    QFETCH(int, target);
+    QFETCH(int, left);
+    QFETCH(bool, createdByApply);
+    auto form = start({writeSimpleBook("book.rfx", book)});
+    QVERIFY(showActive(form.get()));
+    form->traceon = true;
+    auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
+    const QString leftText = paragraph(form->book(), left)->testo;
+    for (const QString &step : steps) {
+        perform(form.get(), step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    QVERIFY(edit->toPlainText().isEmpty());
+    QVERIFY(control<QComboBox>(form.get(), "titoloedit")->currentText().isEmpty());
+    QVERIFY(!control<QPushButton>(form.get(), "AdvGlowButton1")->isVisible());
+    QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), target);
+    QCOMPARE(traced(form.get()).contains(QString::number(target)), createdByApply);
+    QCOMPARE(paragraph(form->book(), target) != nullptr, createdByApply);
+
+    edit->setFocus();
+    QTest::keyClicks(edit, "nuovo");
+    QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
+    QCOMPARE(bookNumbers(form->book()).last(), target);
+    QCOMPARE(paragraph(form->book(), target)->testo, QStringLiteral("nuovo"));
+    QCOMPARE(paragraph(form->book(), left)->testo, leftText);
+}
+
+RAMIFEX_WIDGET_TEST_MAIN(TstNavigation)
+#include "tst_navigation.moc"
