@@ -117,6 +117,14 @@ BENCHMARK(BM_CreaNuoviLinkWholeBook)->Apply(sizes)->Unit(benchmark::kMillisecond
 int main(int argc, char **argv)
 {
     DiagnosticLog::setLevel(0);
+    // "--generate N FILE" writes a generated book, to measure other programs on it.
+    if (argc == 4 && QByteArrayView(argv[1]) == "--generate") {
+        QFile out(QString::fromLocal8Bit(argv[3]));
+        if (!out.open(QIODevice::WriteOnly))
+            return 1;
+        out.write(BookGenerator::generateFile(QByteArray(argv[2]).toInt()));
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -67,10 +67,16 @@ public:
 
     QStringList titles() const
     {
-        QStringList list = m_titles;
-        std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) {
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        });
+        // Sorting by the folded text once is far cheaper than comparing without case each time.
+        std::vector<std::pair<QString, QString>> keyed;
+        keyed.reserve(size_t(m_titles.size()));
+        for (const QString &t : m_titles)
+            keyed.emplace_back(t.toCaseFolded(), t);
+        std::sort(keyed.begin(), keyed.end());
+        QStringList list;
+        list.reserve(qsizetype(keyed.size()));
+        for (auto &k : keyed)
+            list.append(std::move(k.second));
         return list;
     }
 
@@ -123,9 +129,12 @@ private:
         m_book.raiseMax(p->numero);
 
         p->titolo = line();
-        if (!p->titolo.isEmpty() && !m_titleSet.contains(p->titolo.toLower())) {
-            m_titleSet.insert(p->titolo.toLower());
-            m_titles.append(p->titolo);
+        if (!p->titolo.isEmpty()) {
+            const QString folded = p->titolo.toCaseFolded();
+            if (!m_titleSet.contains(folded)) {
+                m_titleSet.insert(folded);
+                m_titles.append(p->titolo);
+            }
         }
         p->link = line();
 

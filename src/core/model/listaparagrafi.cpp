@@ -67,9 +67,13 @@ void ListaParagrafi::clear()
 
 void ListaParagrafi::sortByNumero()
 {
-    std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
+    const auto byNumero = [](const Entry &a, const Entry &b) {
         return a.paragrafo->numero < b.paragrafo->numero;
-    });
+    };
+    // Books are usually written in order: then the list and its index are already right.
+    if (std::is_sorted(m_entries.begin(), m_entries.end(), byNumero))
+        return;
+    std::stable_sort(m_entries.begin(), m_entries.end(), byNumero);
     rebuildIndex();
 }
 
