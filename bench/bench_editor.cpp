@@ -2,44 +2,19 @@
 // opening a book up to its first paragraph, applying, following a link, going back, and
 // applying a link to a paragraph that does not exist yet.
 
-#include "bookgenerator.h"
-#include "editor/mainform.h"
 #include "editor/paragraphedit.h"
-#include "settings/log.h"
+#include "editorfixture.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-struct Fixture
+struct Fixture : EditorFixture
 {
-    QTemporaryDir home;
-    QString book;
-    std::unique_ptr<TmainForm> form;
-
-    explicit Fixture(int paragraphs)
-    {
-        qputenv("RAMIFEX_HOME", home.path().toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-        QFile config(home.path() + QStringLiteral("/config.ini"));
-        config.open(QIODevice::WriteOnly);
-        config.write("[General]\r\nUSE_SPLASH=0\r\nDEBUGLEVEL=0\r\n");
-        config.close();
-        book = home.path() + QStringLiteral("/book.rfx");
-        QFile f(book);
-        f.open(QIODevice::WriteOnly);
-        f.write(BookGenerator::generateFile(paragraphs));
-        f.close();
-        form = std::make_unique<TmainForm>(QStringList{book});
-        form->show();
-        QApplication::processEvents();
-    }
+    explicit Fixture(int paragraphs) : EditorFixture(paragraphs) {}
 
     QPushButton *linkButton(int n) const
     {
@@ -111,14 +86,5 @@ BENCHMARK(BM_ApplyCreatingMissingTarget)->Apply(sizes);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("RAMIFEX_NO_SPLASH", "1");
-    QApplication app(argc, argv);
-    DiagnosticLog::setLevel(0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runEditorBenchmarks(argc, argv);
 }

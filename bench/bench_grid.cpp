@@ -2,46 +2,24 @@
 // the whole grid, refilling one row, a flag command on 100 selected rows, the hover card, a
 // sort by title and the context menu's list of paragraphs pointing to a row.
 
-#include "bookgenerator.h"
 #include "editor/bookgridmodel.h"
-#include "editor/mainform.h"
-#include "settings/log.h"
+#include "editorfixture.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-struct Fixture
+struct Fixture : EditorFixture
 {
-    QTemporaryDir home;
-    QString book;
-    std::unique_ptr<TmainForm> form;
     QTableView *grid = nullptr;
 
-    explicit Fixture(int paragraphs)
+    explicit Fixture(int paragraphs) : EditorFixture(paragraphs)
     {
-        qputenv("RAMIFEX_HOME", home.path().toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-        QFile config(home.path() + QStringLiteral("/config.ini"));
-        config.open(QIODevice::WriteOnly);
-        config.write("[General]\r\nUSE_SPLASH=0\r\nDEBUGLEVEL=0\r\n");
-        config.close();
-        book = home.path() + QStringLiteral("/book.rfx");
-        QFile f(book);
-        f.open(QIODevice::WriteOnly);
-        f.write(BookGenerator::generateFile(paragraphs));
-        f.close();
-        form = std::make_unique<TmainForm>(QStringList{book});
-        form->show();
-        QApplication::processEvents();
         grid = form->findChild<QTableView *>(QStringLiteral("bookGrid"));
     }
 
@@ -157,14 +135,5 @@ BENCHMARK(BM_PointingHereMenu)->Apply(sizes);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("RAMIFEX_NO_SPLASH", "1");
-    QApplication app(argc, argv);
-    DiagnosticLog::setLevel(0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runEditorBenchmarks(argc, argv);
 }

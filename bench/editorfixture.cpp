@@ -1,0 +1,42 @@
+#include "editorfixture.h"
+
+#include "bookgenerator.h"
+#include "settings/log.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+EditorFixture::EditorFixture(int paragraphs)
+{
+    qputenv("RAMIFEX_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    QFile config(home.path() + QStringLiteral("/config.ini"));
+    config.open(QIODevice::WriteOnly);
+    config.write("[General]\r\nUSE_SPLASH=0\r\nDEBUGLEVEL=0\r\n");
+    config.close();
+    book = home.path() + QStringLiteral("/book.rfx");
+    QFile f(book);
+    f.open(QIODevice::WriteOnly);
+    f.write(BookGenerator::generateFile(paragraphs));
+    f.close();
+    form = std::make_unique<TmainForm>(QStringList{book});
+    form->show();
+    QApplication::processEvents();
+}
+
+int runEditorBenchmarks(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("RAMIFEX_NO_SPLASH", "1");
+    QApplication app(argc, argv);
+    DiagnosticLog::setLevel(0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "editor/mainform.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+/**
+ * The real main window, shown offscreen in a home of its own, with a generated book of the given
+ * size open: what the editor's benchmarks measure against.
+ */
+struct EditorFixture
+{
+    explicit EditorFixture(int paragraphs);
+
+    QTemporaryDir home;
+    QString book;
+    std::unique_ptr<TmainForm> form;
+};
+
+/** The main of an editor benchmark program: an offscreen application, then the benchmarks. */
+int runEditorBenchmarks(int argc, char **argv);
