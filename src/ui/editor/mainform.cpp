@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -65,6 +66,27 @@ QLabel *label(const char *name, const QString &text, QWidget *parent)
     auto *l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
     return l;
+}
+
+/** Lines of text drawn the way the alignment places them: no font needs to have the glyphs. */
+QIcon alignmentIcon(Qt::Alignment align)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(QColor(45, 49, 66), 2));
+    const int widths[] = {14, 9, 14, 9};
+    for (int i = 0; i < 4; ++i) {
+        const int y = 2 + i * 4;
+        const int w = align == Qt::AlignJustify ? 14 : widths[i];
+        int x = 1;
+        if (align == Qt::AlignHCenter)
+            x = 1 + (14 - w) / 2;
+        else if (align == Qt::AlignRight)
+            x = 15 - w;
+        painter.drawLine(x, y, x + w - 1, y);
+    }
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -224,10 +246,10 @@ void TmainForm::buildToolBars()
     btnItalic->setText(QStringLiteral("C"));
     btnUnderline->setText(QStringLiteral("S"));
     fontcolor->setText(QStringLiteral("A"));
-    btnLeft->setText(QStringLiteral("⯇"));
-    btnCenter->setText(QStringLiteral("≡"));
-    btnJustify->setText(QStringLiteral("☰"));
-    btnRight->setText(QStringLiteral("⯈"));
+    btnLeft->setIcon(alignmentIcon(Qt::AlignLeft));
+    btnCenter->setIcon(alignmentIcon(Qt::AlignHCenter));
+    btnJustify->setIcon(alignmentIcon(Qt::AlignJustify));
+    btnRight->setIcon(alignmentIcon(Qt::AlignRight));
     auto *alignment = new QButtonGroup(edit);
     alignment->setObjectName(QStringLiteral("alignmentGroup"));
     for (QToolButton *b :
@@ -285,7 +307,7 @@ QWidget *TmainForm::buildLeftColumn()
     bookGrid->verticalHeader()->hide();
     bookGrid->verticalHeader()->setDefaultSectionSize(20);
     bookGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    bookGrid->setMinimumWidth(290);
+    bookGrid->setMinimumWidth(320); // every column shows without scrolling
     layout->addWidget(bookGrid, 1);
     return column;
 }
