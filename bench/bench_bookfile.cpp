@@ -116,6 +116,9 @@ BENCHMARK(BM_CreaNuoviLinkWholeBook)->Apply(sizes)->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
+    QTemporaryDir home; // nothing of the benchmark reaches the user's own folders
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("RAMIFEX_HOME", home.path().toLocal8Bit());
     DiagnosticLog::setLevel(0);
     // "--generate N FILE" writes a generated book, to measure other programs on it.
     if (argc == 4 && QByteArrayView(argv[1]) == "--generate") {

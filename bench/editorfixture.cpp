@@ -27,8 +27,18 @@ EditorFixture::EditorFixture(int paragraphs)
     QApplication::processEvents();
 }
 
+void isolateHome(const QString &root)
+{
+    // Benchmarks, like tests, leave the user's own home alone (font caches included).
+    for (const char *variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                 "XDG_CACHE_HOME", "RAMIFEX_HOME"})
+        qputenv(variable, (root + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
+}
+
 int runEditorBenchmarks(int argc, char **argv)
 {
+    QTemporaryDir home;
+    isolateHome(home.path());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("RAMIFEX_NO_SPLASH", "1");
     QApplication app(argc, argv);

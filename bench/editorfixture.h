@@ -20,5 +20,8 @@ struct EditorFixture
     std::unique_ptr<TmainForm> form;
 };
 
+/** Points HOME, the XDG folders and RAMIFEX_HOME below `root`. */
+void isolateHome(const QString &root);
+
 /** The main of an editor benchmark program: an offscreen application, then the benchmarks. */
 int runEditorBenchmarks(int argc, char **argv);
