@@ -126,10 +126,16 @@ void TstStartup::realProgramStartsAndStops()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     program.setProcessEnvironment(env);
+    QFile::remove(DiagnosticLog::path());
     program.start(QCoreApplication::applicationDirPath() + "/ramifex",
                   {QStringLiteral(RAMIFEX_EXAMPLES "/the-lighthouse-keeper.rfx")});
     QVERIFY(program.waitForStarted(10000));
-    QTest::qWait(1500);
+    // The window logs its first layout pass once it is shown, ready for the end signal.
+    auto shown = [] {
+        QFile log(DiagnosticLog::path());
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains("FormResize");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 30000);
     QCOMPARE(program.state(), QProcess::Running);
     program.terminate(); // closes the window as the desktop would at log-out
     QVERIFY(program.waitForFinished(10000));
