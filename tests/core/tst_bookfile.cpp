@@ -7,6 +7,7 @@
 #include "rtf/rtfreader.h"
 #include "rtf/rtfwriter.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void unopenableFileChangesNothing();
     void failedSaveKeepsTheBook();
     void backupRotation();
+    void anyBookReadsBackAfterOneSave();
 };
 
 void TstBookFile::readsEveryLayout_data()
@@ -387,6 +389,51 @@ void TstBookFile::backupRotation()
     QCOMPARE(readFile(name + QStringLiteral(".bak2")), QByteArray("3"));
     QCOMPARE(readFile(name + QStringLiteral(".bak3")), QByteArray("2"));
     QCOMPARE(readFile(name + QStringLiteral(".bak4")), QByteArray("1"));
+}
+
+// Whatever a book holds in memory, its file reads back without error, and one round trip makes it
+// a fixed point: the file written from what was read is the same file.
+void TstBookFile::anyBookReadsBackAfterOneSave()
+{
+    const QStringList pieces{"END", "END_STREAM", "BEGIN",   "FLAGS:111",  "\r\n",
+                             "\n",  "\r",         "è€",      "ł😀",         "<5>",
+                             " ",   "",           "HEADER3", "{\\rtf1 x}", "\t"};
+    QRandomGenerator rng(20261213);
+    auto text = [&] {
+        QString t;
+        const int n = int(rng.bounded(6));
+        for (int i = 0; i < n; ++i)
+            t += pieces.at(int(rng.bounded(pieces.size())));
+        return t;
+    };
+    Book book;
+    book.libro_titolo = text();
+    book.libro_autore = text();
+    for (int n = 1; n <= 300; ++n) {
+        TParagrafo *p = add(book, n, text(), rng.bounded(2) ? text() : QString());
+        p->titolo = text();
+        p->link = text();
+        p->note = text();
+        p->fisso = rng.bounded(2);
+        p->morte = rng.bounded(2);
+    }
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("fixed"));
+    QVERIFY(SalvaLibro(book, dir + "/a.rfx", SaveOptions()).ok);
+    LoadOptions yes;
+    yes.askContinue = [](const QString &) { return true; }; // some texts hold broken links
+    Book first;
+    const LoadResult r = CaricaLibro(first, dir + "/a.rfx", yes);
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(first.listaParagrafi.count(), 300);
+    QVERIFY(SalvaLibro(first, dir + "/b.rfx", SaveOptions()).ok);
+    Book second;
+    QVERIFY(CaricaLibro(second, dir + "/b.rfx", yes).ok());
+    QVERIFY(SalvaLibro(second, dir + "/c.rfx", SaveOptions()).ok);
+    QCOMPARE(readFile(dir + "/c.rfx"), readFile(dir + "/b.rfx"));
+    for (int i = 0; i < 300; ++i) {
+        QCOMPARE(second.listaParagrafi.at(i)->testo, first.listaParagrafi.at(i)->testo);
+        QCOMPARE(second.listaParagrafi.at(i)->morte, book.listaParagrafi.at(i)->morte);
+    }
 }
 
 RAMIFEX_TEST_MAIN(TstBookFile)
