@@ -10,6 +10,7 @@
 #include "editor/richtextbridge.h"
 #include "i18n/trmsg.h"
 #include "model/links.h"
+#include "rtf/rtfwriter.h"
 #include "settings/keysound.h"
 #include "settings/log.h"
 
@@ -171,10 +172,12 @@ void TmainForm::AddBtnClick()
     const QChar in = m_settings.config.link_in;
     const QChar out = m_settings.config.link_out;
 
+    // The text and the RTF come from one reading of the editor, so they always agree.
+    const rtf::Document content = RichTextBridge::fromTextDocument(paragrafoedit->document());
     auto storeFields = [&](TParagrafo *p) {
         p->titolo = titolo;
-        p->testo = RichTextBridge::plainText(paragrafoedit->document());
-        p->stream = RichTextBridge::saveRtf(paragrafoedit);
+        p->testo = content.plainText(QStringLiteral("\r\n"));
+        p->stream = rtf::write(content);
     };
     auto linkError = [&](qint32 numero) {
         const QString text = TrMsg(QStringLiteral("Errore in un link di paragrafo al n°")) +
