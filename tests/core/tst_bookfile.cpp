@@ -19,18 +19,7 @@ QByteArray crlf(const QStringList &lines)
 
 QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
 {
-    const QString path = dir + QLatin1Char('/') + name;
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
+    return writeBytes(dir + QLatin1Char('/') + name, bytes);
 }
 
 TParagrafo *add(Book &book, qint32 n, const QString &testo, const QString &stream = QString())
@@ -197,7 +186,7 @@ void TstBookFile::roundTrip()
     QVERIFY(!book.modificato);
     QCOMPARE(book.listaParagrafi.at(2)->stream, QString()); // writing does not fill it in
 
-    const QByteArray bytes = readFile(path);
+    const QByteArray bytes = readBytes(path);
     QVERIFY(bytes.startsWith("HEADER3\r\nRFX:9.8.7 (build 6)\r\nTitolo "
                              "\xe8\r\n2\r\nMe\r\nS:<:>:\r\nEND_HEADER\r\n3\r\nTre\r\n1*\r\nFLAGS:"
                              "010\r\nuna nota\r\nBEGIN\r\nVai al <1> ?\r\nEND\r\n"));
@@ -383,12 +372,12 @@ void TstBookFile::backupRotation()
         Backup(name);
         writeFile(dir, QStringLiteral("libro.rfx"), QByteArray::number(version));
     }
-    QCOMPARE(readFile(name), QByteArray("6"));
-    QCOMPARE(readFile(name + QStringLiteral(".bak")), QByteArray("5"));
-    QCOMPARE(readFile(name + QStringLiteral(".bak1")), QByteArray("4"));
-    QCOMPARE(readFile(name + QStringLiteral(".bak2")), QByteArray("3"));
-    QCOMPARE(readFile(name + QStringLiteral(".bak3")), QByteArray("2"));
-    QCOMPARE(readFile(name + QStringLiteral(".bak4")), QByteArray("1"));
+    QCOMPARE(readBytes(name), QByteArray("6"));
+    QCOMPARE(readBytes(name + QStringLiteral(".bak")), QByteArray("5"));
+    QCOMPARE(readBytes(name + QStringLiteral(".bak1")), QByteArray("4"));
+    QCOMPARE(readBytes(name + QStringLiteral(".bak2")), QByteArray("3"));
+    QCOMPARE(readBytes(name + QStringLiteral(".bak3")), QByteArray("2"));
+    QCOMPARE(readBytes(name + QStringLiteral(".bak4")), QByteArray("1"));
 }
 
 // Whatever a book holds in memory, its file reads back without error, and one round trip makes it
@@ -429,7 +418,7 @@ void TstBookFile::anyBookReadsBackAfterOneSave()
     Book second;
     QVERIFY(CaricaLibro(second, dir + "/b.rfx", yes).ok());
     QVERIFY(SalvaLibro(second, dir + "/c.rfx", SaveOptions()).ok);
-    QCOMPARE(readFile(dir + "/c.rfx"), readFile(dir + "/b.rfx"));
+    QCOMPARE(readBytes(dir + "/c.rfx"), readBytes(dir + "/b.rfx"));
     for (int i = 0; i < 300; ++i) {
         QCOMPARE(second.listaParagrafi.at(i)->testo, first.listaParagrafi.at(i)->testo);
         QCOMPARE(second.listaParagrafi.at(i)->morte, book.listaParagrafi.at(i)->morte);

@@ -12,24 +12,10 @@ QString iniPath(const QString &name)
     return TestEnv::current().root() + QLatin1Char('/') + name;
 }
 
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-}
-
-QByteArray read(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 void makeExecutable(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    write(path, "#!/bin/sh\n");
+    writeBytes(path, "#!/bin/sh\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 } // namespace
@@ -85,7 +71,7 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
 void TstConfig::handWrittenKeysSurvive()
 {
     const QString path = iniPath("hand.ini");
-    write(path, "[GENERAL]\r\nUSE_SPLASH=0\r\nDEBUGLEVEL=3\r\nLANGUAGE=2\r\nmy_own=x\r\n");
+    writeBytes(path, "[GENERAL]\r\nUSE_SPLASH=0\r\nDEBUGLEVEL=3\r\nLANGUAGE=2\r\nmy_own=x\r\n");
     for (int round = 0; round < 3; ++round) {
         Settings s = LoadConfig(path);
         QVERIFY(!s.useSplash);
@@ -93,7 +79,7 @@ void TstConfig::handWrittenKeysSurvive()
         QCOMPARE(s.config.language, 2); // upper-case LANGUAGE and written language are one key
         QVERIFY(SaveConfig(path, s));
     }
-    const QByteArray bytes = read(path);
+    const QByteArray bytes = readBytes(path);
     QVERIFY(bytes.startsWith(
         "[GENERAL]\r\nUSE_SPLASH=0\r\nDEBUGLEVEL=3\r\nlanguage=2\r\nmy_own=x\r\n"));
     QCOMPARE(bytes.count("language="), 1);
@@ -124,7 +110,7 @@ void TstConfig::valuesAsWritten()
     QFETCH(int, xdim);
     QFETCH(bool, sound);
     const QString path = iniPath("values.ini");
-    write(path, "[General]\r\n" + lines);
+    writeBytes(path, "[General]\r\n" + lines);
     Settings s = LoadConfig(path);
     QCOMPARE(QString(s.config.link_in) + s.config.link_out, symbols);
     QCOMPARE(s.config.graphxdim, xdim);
@@ -132,8 +118,8 @@ void TstConfig::valuesAsWritten()
     QVERIFY(SaveConfig(path, s));
     Settings again = LoadConfig(path);
     QCOMPARE(QString(again.config.link_in) + again.config.link_out, symbols);
-    QVERIFY(
-        read(path).contains("link_in=" + QByteArray(1, char(symbols.at(0).unicode())) + "\r\n"));
+    QVERIFY(readBytes(path).contains("link_in=" + QByteArray(1, char(symbols.at(0).unicode())) +
+                                     "\r\n"));
 }
 
 void TstConfig::unwritableFileIsLoggedAndSurvived()
@@ -174,11 +160,11 @@ void TstConfig::graphvizSearch()
 
     // With nothing found, the next save writes an empty GRAPHVIZ.
     const QString path = iniPath("gv.ini");
-    write(path, "[General]\r\nGRAPHVIZ=" + (root + "/gone/dot").toLocal8Bit() + "\r\n");
+    writeBytes(path, "[General]\r\nGRAPHVIZ=" + (root + "/gone/dot").toLocal8Bit() + "\r\n");
     Settings s = LoadConfig(path, 0, FontStyle(), root + "/elsewhere");
     QVERIFY(s.config.graphvizdir.isEmpty());
     QVERIFY(SaveConfig(path, s));
-    QVERIFY(read(path).contains("GRAPHVIZ=\r\n"));
+    QVERIFY(readBytes(path).contains("GRAPHVIZ=\r\n"));
     qputenv("PATH", oldPath);
 }
 

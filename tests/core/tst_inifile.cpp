@@ -7,18 +7,7 @@
 namespace {
 QString write(const QString &name, const QByteArray &bytes)
 {
-    const QString path = TestEnv::current().root() + QLatin1Char('/') + name;
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return path;
-}
-
-QByteArray read(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
+    return writeBytes(TestEnv::current().root() + QLatin1Char('/') + name, bytes);
 }
 } // namespace
 
@@ -82,7 +71,7 @@ void TstIniFile::writingKeepsEveryOtherLine()
     ini.setValue("General", "lastfile", "/b/libro è.rfx"); // appended to its own section
     ini.writeBool("font", "FontBold0", true);
     QVERIFY(ini.save(path));
-    QCOMPARE(read(path),
+    QCOMPARE(readBytes(path),
              QByteArray("; my notes\r\n[General]\r\nUSE_SPLASH=0\r\nlanguage=1\r\n"
                         "lastfile=/b/libro \xe8.rfx\r\n\r\n[FONT]\r\nFontName0=Arial\r\n"
                         "FontBold0=1\r\n"));
@@ -96,7 +85,7 @@ void TstIniFile::createsFileAndSection()
     ini.setValue("General", "a", "1");
     ini.setValue("General", "b", "2");
     QVERIFY(ini.save(path));
-    QCOMPARE(read(path), QByteArray("[General]\r\na=1\r\nb=2\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("[General]\r\na=1\r\nb=2\r\n"));
     QVERIFY(!ini.save(TestEnv::current().root() + "/no/such/dir/x.ini"));
     QVERIFY(!ini.errorString().isEmpty());
 }

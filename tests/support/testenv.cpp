@@ -52,3 +52,17 @@ QString testData(const QString &relative)
 {
     return QStringLiteral(RAMIFEX_TEST_DATA "/") + relative;
 }
+
+QString writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return path;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}

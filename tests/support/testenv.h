@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,6 +24,11 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+/** Writes `bytes` to `path`, replacing the file; returns the path. */
+QString writeBytes(const QString &path, const QByteArray &bytes);
+/** The bytes of a file, empty when it cannot be read. */
+QByteArray readBytes(const QString &path);
 
 /** Path of a fixture in tests/data. */
 QString testData(const QString &relative);
