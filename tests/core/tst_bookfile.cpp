@@ -70,6 +70,7 @@ private Q_SLOTS:
     void layoutDetails();
     void roundTrip();
     void endLinesSurviveTheRoundTrip();
+    void charactersBeyondTheCodePageNeedUtf8();
     void loadErrors_data();
     void loadErrors();
     void linkErrorQuestion();
@@ -164,9 +165,9 @@ void TstBookFile::roundTrip()
     book.libro_titolo = QStringLiteral("Titolo è");
     book.libro_versione = QStringLiteral("2");
     book.libro_autore = QStringLiteral("Me");
-    rtf::Document doc = rtf::Document::fromPlainText(QStringLiteral("Vai al <1> ł"));
+    rtf::Document doc = rtf::Document::fromPlainText(QStringLiteral("Vai al <1> é"));
     doc.paragraphs[0].runs[0].format.bold = true;
-    TParagrafo *p3 = add(book, 3, QStringLiteral("Vai al <1> ł"), rtf::write(doc));
+    TParagrafo *p3 = add(book, 3, QStringLiteral("Vai al <1> é"), rtf::write(doc));
     p3->titolo = QStringLiteral("Tre");
     p3->link = QStringLiteral("1*");
     p3->note = QStringLiteral("una nota");
@@ -189,7 +190,7 @@ void TstBookFile::roundTrip()
     const QByteArray bytes = readBytes(path);
     QVERIFY(bytes.startsWith("HEADER3\r\nRFX:9.8.7 (build 6)\r\nTitolo "
                              "\xe8\r\n2\r\nMe\r\nS:<:>:\r\nEND_HEADER\r\n3\r\nTre\r\n1*\r\nFLAGS:"
-                             "010\r\nuna nota\r\nBEGIN\r\nVai al <1> ?\r\nEND\r\n"));
+                             "010\r\nuna nota\r\nBEGIN\r\nVai al <1> \xe9\r\nEND\r\n"));
     QVERIFY(bytes.endsWith("END_STREAM\r\n"));
     QVERIFY(!QByteArray(bytes).replace("\r\n", "").contains('\n'));
 
@@ -203,13 +204,59 @@ void TstBookFile::roundTrip()
     const TParagrafo *b3 = back.listaParagrafi.at(2);
     QCOMPARE(b1->testo, p1->testo);
     QVERIFY(b1->fisso && !b1->morte && b1->finale);
-    QCOMPARE(b3->testo, QStringLiteral("Vai al <1> ?")); // plain text holds Windows-1252 only
+    QCOMPARE(b3->testo, p3->testo);
     QCOMPARE(b3->note, p3->note);
     QCOMPARE(b3->link, p3->link);
     QCOMPARE(b3->link_a[0], 1);
     QCOMPARE(b3->stream, withoutLineBreaks(p3->stream));
-    QCOMPARE(rtf::read(b3->stream).document, doc); // the RTF keeps what the code page cannot
+    QCOMPARE(rtf::read(b3->stream).document, doc);
     QCOMPARE(b2->stream, withoutLineBreaks(rtf::plainTextToRtf(QString())));
+}
+
+void TstBookFile::charactersBeyondTheCodePageNeedUtf8()
+{
+    Book book;
+    book.libro_titolo = QStringLiteral("Niño Ω");
+    book.libro_autore = QStringLiteral("Ἀθηνᾶ");
+    const QString text = QStringLiteral("Ἐν ἀρχῇ 🐉 vai al <2>\r\nè €");
+    TParagrafo *p1 = add(book, 1, text, rtf::write(rtf::Document::fromPlainText(text)));
+    p1->titolo = QStringLiteral("Ω 🐉");
+    p1->note = QStringLiteral("νότα");
+    p1->link = QStringLiteral("2*");
+    add(book, 2, QStringLiteral("fine"));
+    SaveOptions so;
+    so.version = QStringLiteral("1");
+    QVERIFY(BookNeedsUtf8(book, so));
+
+    const QString path =
+        TestEnv::current().makeDir(QStringLiteral("utf8")) + QStringLiteral("/libro.rfx");
+    QVERIFY(SalvaLibro(book, path, so).ok);
+    const QByteArray bytes = readBytes(path);
+    QVERIFY(bytes.startsWith("HEADER4\r\nHEADER3\r\nRFX:1\r\nNi\xc3\xb1o \xce\xa9\r\n"));
+    QVERIFY(bytes.contains(text.toUtf8()));
+
+    Book back;
+    const LoadResult r = CaricaLibro(back, path, LoadOptions());
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(r.layout, 4);
+    QCOMPARE(back.libro_titolo, book.libro_titolo);
+    QCOMPARE(back.libro_autore, book.libro_autore);
+    const TParagrafo *b1 = back.listaParagrafi.at(0);
+    QCOMPARE(b1->testo, text);
+    QCOMPARE(b1->titolo, p1->titolo);
+    QCOMPARE(b1->note, p1->note);
+    QCOMPARE(rtf::read(b1->stream).document.plainText(QStringLiteral("\r\n")), text);
+
+    // Once the last such character is gone the book goes back to Windows-1252, byte for byte.
+    back.listaParagrafi.at(0)->testo = QStringLiteral("vai al <2>");
+    back.listaParagrafi.at(0)->titolo.clear();
+    back.listaParagrafi.at(0)->note.clear();
+    back.listaParagrafi.at(0)->stream.clear();
+    back.libro_titolo = QStringLiteral("Niño");
+    back.libro_autore.clear();
+    QVERIFY(!BookNeedsUtf8(back, so));
+    QVERIFY(SalvaLibro(back, path, so).ok);
+    QVERIFY(readBytes(path).startsWith("HEADER3\r\nRFX:1\r\nNi\xf1o\r\n"));
 }
 
 void TstBookFile::endLinesSurviveTheRoundTrip()

@@ -51,18 +51,19 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
     QVERIFY(s.m_filename.isEmpty());
     QCOMPARE(s.LastFontStyle.name, QStringLiteral("Arial"));
     QCOMPARE(s.LastFontStyle.size, 10);
+    QCOMPARE(c.autosave_seconds, 60);
     QVERIFY(!QFile::exists(path)); // reading creates nothing
 
     s.config.graphvizdir.clear();
     QVERIFY(SaveConfig(path, s));
     IniFile ini;
     QVERIFY(ini.load(path));
-    QCOMPARE(
-        ini.keys("General"),
-        (QStringList{"AUTOSTART_RTF", "AUTOSTART_JPG", "AUTOSTART_HTML", "WINXPMODE",
-                     "FILE_ASSOCIATION", "CONVERSIONE_TAG_BR", "SOUND_EFFECTS", "language",
-                     "GRAPHVIZ", "GRAPHVIZ_X_DIM", "GRAPHVIZ_Y_DIM", "GRAPHVIZ_TYPE", "link_in",
-                     "link_out", "lastfile", "DefaultFontName", "DefaultFontSize"}));
+    QCOMPARE(ini.keys("General"),
+             (QStringList{"AUTOSTART_RTF", "AUTOSTART_JPG", "AUTOSTART_HTML", "WINXPMODE",
+                          "FILE_ASSOCIATION", "CONVERSIONE_TAG_BR", "SOUND_EFFECTS", "language",
+                          "GRAPHVIZ", "GRAPHVIZ_X_DIM", "GRAPHVIZ_Y_DIM", "GRAPHVIZ_TYPE",
+                          "link_in", "link_out", "lastfile", "DefaultFontName", "DefaultFontSize",
+                          "AUTOSAVE_SECONDS"}));
     QCOMPARE(ini.readString("General", "WINXPMODE"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "language"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "GRAPHVIZ"), QString());

@@ -16,6 +16,7 @@
 
 namespace {
 
+const QString kHeader4 = QStringLiteral("HEADER4");
 const QString kHeader3 = QStringLiteral("HEADER3");
 const QString kHeader2 = QStringLiteral("HEADER2");
 const QString kHeader1 = QStringLiteral("HEADER");
@@ -37,7 +38,15 @@ public:
 
     void read()
     {
-        const QString first = line();
+        QString first = line();
+        if (first == kHeader4) {
+            // Layout 4 is layout 3 in UTF-8: the rest of the file decodes as UTF-8.
+            m_lines.setUtf8(true);
+            m_utf8 = true;
+            first = line();
+            if (first != kHeader3)
+                throw LoadError{QStringLiteral("HEADER3 expected after HEADER4")};
+        }
         if (first == kHeader3)
             m_layout = 3;
         else if (first == kHeader2)
@@ -46,7 +55,7 @@ public:
             m_layout = 1;
         else
             m_layout = 0;
-        m_result.layout = m_layout;
+        m_result.layout = m_utf8 ? 4 : m_layout;
 
         if (m_layout == 0) {
             m_book.libro_titolo = first;
@@ -178,6 +187,7 @@ private:
     const LoadOptions &m_options;
     LoadResult &m_result;
     int m_layout = 0;
+    bool m_utf8 = false;
     QStringList m_titles;
     QSet<QString> m_titleSet;
 };
@@ -210,11 +220,17 @@ LoadResult readBook(Book &book, LineReader &lines, const QString &nomefile,
 class BookWriter
 {
 public:
-    explicit BookWriter(QIODevice &device) : m_device(device) { m_buffer.reserve(kChunk + 4096); }
+    BookWriter(QIODevice &device, bool utf8) : m_device(device), m_utf8(utf8)
+    {
+        m_buffer.reserve(kChunk + 4096);
+    }
 
     void line(QStringView text)
     {
-        win1252::append(m_buffer, text);
+        if (m_utf8)
+            m_buffer.append(text.toUtf8());
+        else
+            win1252::append(m_buffer, text);
         m_buffer.append("\r\n", 2);
         if (m_buffer.size() >= kChunk)
             flush();
@@ -284,7 +300,17 @@ private:
     QIODevice &m_device;
     QByteArray m_buffer;
     bool m_failed = false;
+    bool m_utf8 = false;
 };
+
+bool fits(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 && !win1252::canEncode(c.unicode()))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -325,9 +351,27 @@ LoadResult CaricaLibro(Book &book, const QString &nomefile, const LoadOptions &o
     return readBook(book, lines, nomefile, options);
 }
 
+bool BookNeedsUtf8(const Book &book, const SaveOptions &options)
+{
+    if (!fits(book.libro_titolo) || !fits(book.libro_versione) || !fits(book.libro_autore) ||
+        !fits(options.version) || !win1252::canEncode(options.symbols.in.unicode()) ||
+        !win1252::canEncode(options.symbols.out.unicode()))
+        return true;
+    const ListaParagrafi &lista = book.listaParagrafi;
+    for (int i = 0; i < lista.count(); ++i) {
+        const TParagrafo &p = *lista.at(i);
+        if (!fits(p.titolo) || !fits(p.link) || !fits(p.note) || !fits(p.testo) || !fits(p.stream))
+            return true;
+    }
+    return false;
+}
+
 bool ScriviLibro(const Book &book, QIODevice &device, const SaveOptions &options)
 {
-    BookWriter out(device);
+    const bool utf8 = BookNeedsUtf8(book, options);
+    BookWriter out(device, utf8);
+    if (utf8)
+        out.line(kHeader4);
     out.line(kHeader3);
     out.line(QStringLiteral("RFX:") + options.version);
     out.oneLine(book.libro_titolo);

@@ -34,7 +34,7 @@ struct LoadResult
     Status status = Status::LoadFailed;
     /** What to show the user when the book did not load (already translated). */
     QString message;
-    /** 0 to 3; -1 when the file could not be opened. */
+    /** 0 to 4 (4 is layout 3 in UTF-8); -1 when the file could not be opened. */
     int layout = -1;
     /** The two link symbols of the header as read (empty for layout 0). */
     QString headerSymbols;
@@ -77,7 +77,17 @@ struct SaveResult
  */
 SaveResult SalvaLibro(Book &book, const QString &filen, const SaveOptions &options);
 
-/** Writes the book file's bytes to `device`; false when a write fails. */
+/**
+ * True when some text of the book has a character that Windows-1252 cannot hold, so that the
+ * book must be written in the UTF-8 layout 4 to lose nothing.
+ */
+bool BookNeedsUtf8(const Book &book, const SaveOptions &options);
+
+/**
+ * Writes the book file's bytes to `device`; false when a write fails. A book whose texts all fit
+ * Windows-1252 is written in layout 3; any other in layout 4: "HEADER4", then the lines of
+ * layout 3, all in UTF-8.
+ */
 bool ScriviLibro(const Book &book, QIODevice &device, const SaveOptions &options);
 
 /**

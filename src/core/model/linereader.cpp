@@ -20,7 +20,7 @@ bool LineReader::readLine(QString &line)
     ++m_line;
     if (lf && len > 0 && start[len - 1] == '\r')
         --len; // the CR of a CR LF line end
-    line = win1252::decode(start, len);
+    line = m_utf8 ? QString::fromUtf8(start, len) : win1252::decode(start, len);
     if (std::memchr(start, '\r', size_t(len)) != nullptr)
         line.remove(QLatin1Char('\r')); // a stray CR inside a line is dropped
     return true;

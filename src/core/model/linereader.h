@@ -4,9 +4,9 @@
 #include <QString>
 
 /**
- * Reads the lines of a Windows-1252 text held in memory. A line runs up to an LF; a CR right
- * before the LF belongs to the line end and a CR anywhere else is dropped, so files with CR LF,
- * LF or stray CR characters all read alike.
+ * Reads the lines of a Windows-1252 (or UTF-8) text held in memory. A line runs up to an LF; a CR
+ * right before the LF belongs to the line end and a CR anywhere else is dropped, so files with CR
+ * LF, LF or stray CR characters all read alike.
  */
 class LineReader
 {
@@ -19,6 +19,8 @@ public:
     LineReader(const char *data, qsizetype size) : m_data(data), m_size(size) {}
 
     bool atEnd() const { return m_pos >= m_size; }
+    /** From now on decodes lines as UTF-8 instead of Windows-1252. */
+    void setUtf8(bool utf8) { m_utf8 = utf8; }
     /** Reads the next line into `line`; false (and `line` empty) when the text has ended. */
     bool readLine(QString &line);
     /** Number of lines read so far. */
@@ -30,4 +32,5 @@ private:
     qsizetype m_size = 0;
     qsizetype m_pos = 0;
     int m_line = 0;
+    bool m_utf8 = false;
 };

@@ -68,6 +68,7 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle
     c.graphydim = ini.readInteger(kGeneral, QStringLiteral("GRAPHVIZ_Y_DIM"), 40);
     c.link_in = symbol(ini, QStringLiteral("link_in"), QLatin1Char('<'));
     c.link_out = symbol(ini, QStringLiteral("link_out"), QLatin1Char('>'));
+    c.autosave_seconds = qMax(0, ini.readInteger(kGeneral, QStringLiteral("AUTOSAVE_SECONDS"), 60));
     s.m_filename = ini.readString(kGeneral, QStringLiteral("lastfile"));
     s.LastFontStyle.name =
         ini.readString(kGeneral, QStringLiteral("DefaultFontName"), standardFont.name);
@@ -103,6 +104,8 @@ bool SaveConfig(const QString &cfgfilename, const Settings &settings)
     ini.setValue(kGeneral, QStringLiteral("lastfile"), settings.m_filename);
     ini.setValue(kGeneral, QStringLiteral("DefaultFontName"), settings.LastFontStyle.name);
     ini.writeInteger(kGeneral, QStringLiteral("DefaultFontSize"), settings.LastFontStyle.size);
+    // Keys added after the historic seventeen follow them.
+    ini.writeInteger(kGeneral, QStringLiteral("AUTOSAVE_SECONDS"), c.autosave_seconds);
     if (!ini.save(cfgfilename)) {
         Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
             1);

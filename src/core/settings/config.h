@@ -23,6 +23,8 @@ struct TConfig
     qint32 graphydim = 40;
     qint32 debug_level = 1;
     bool bSoundEnabled = true;
+    /** Seconds between recovery copies of a modified book; 0 turns them off. */
+    qint32 autosave_seconds = 60;
 };
 
 /** A font name and a size in points. */
@@ -54,8 +56,9 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new = 0,
                     const QString &programDir = QString());
 
 /**
- * Writes the seventeen keys of section General, leaving every other line of the file as it was.
- * A file that cannot be written is logged; the program goes on. Returns whether it was written.
+ * Writes the keys of section General (the seventeen historic ones, then the newer ones), leaving
+ * every other line of the file as it was. A file that cannot be written is logged; the program goes
+ * on. Returns whether it was written.
  */
 bool SaveConfig(const QString &cfgfilename, const Settings &settings);
 

@@ -1,0 +1,90 @@
+#include "clicommon.h"
+
+#include "i18n/translator.h"
+#include "i18n/trmsg.h"
+#include "model/book.h"
+#include "settings/apppaths.h"
+#include "settings/config.h"
+#include "settings/log.h"
+
+namespace cli {
+
+void print(FILE *to, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+}
+
+bool parseArguments(QCommandLineParser &parser, const QStringList &args, const QString &usage)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    // parse() wants the program name first; the command name takes its place.
+    if (!parser.parse(args)) {
+        print(stderr, parser.errorText() + QStringLiteral("\nUsage: ") + usage + QLatin1Char('\n'));
+        return false;
+    }
+    return true;
+}
+
+QCommandLineOption symbolsOption()
+{
+    return QCommandLineOption(QStringLiteral("symbols"),
+                              QStringLiteral("the link symbols in use (default <>)"),
+                              QStringLiteral("XY"));
+}
+
+bool readSymbols(const QCommandLineParser &parser, LinkSymbols &symbols, const QString &usage)
+{
+    if (!parser.isSet(QStringLiteral("symbols")))
+        return true;
+    const QString value = parser.value(QStringLiteral("symbols"));
+    if (value.size() != 2) {
+        print(stderr, QStringLiteral("--symbols takes two characters\nUsage: ") + usage +
+                          QLatin1Char('\n'));
+        return false;
+    }
+    symbols.in = value.at(0);
+    symbols.out = value.at(1);
+    return true;
+}
+
+QCommandLineOption keepGoingOption()
+{
+    return QCommandLineOption(QStringLiteral("keep-going"),
+                              QStringLiteral("go on after a paragraph whose links cannot be read"));
+}
+
+void loadLanguage()
+{
+    const Settings settings = LoadConfig(AppPaths::configFile());
+    DiagnosticLog::setLevel(settings.config.debug_level);
+    Translator &translator = Translator::instance();
+    translator.setLangDir(AppPaths::resourceDir() + QStringLiteral("/languages"));
+    translator.setLanguage(settings.config.language);
+    const QString languageError = translator.LoadLanguage(QString(), PropertySetter());
+    if (!languageError.isEmpty())
+        print(stderr, TrMsg(QStringLiteral(
+                          "Errore nel caricare i file delle lingue. Reinstallare il programma")) +
+                          QStringLiteral(" [ ") + languageError + QStringLiteral(" ]\n"));
+}
+
+bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool keepGoing,
+              LoadResult *result)
+{
+    LoadOptions options;
+    options.symbols = symbols;
+    options.askContinue = [keepGoing](const QString &question) {
+        print(stderr, question + (keepGoing ? QStringLiteral(" yes\n") : QStringLiteral(" no\n")));
+        return keepGoing;
+    };
+    const LoadResult loaded = CaricaLibro(book, path, options);
+    if (result)
+        *result = loaded;
+    if (!loaded.ok()) {
+        print(stderr, loaded.message + QLatin1Char('\n'));
+        return false;
+    }
+    return true;
+}
+
+} // namespace cli

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "model/bookfile.h"
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+class Book;
+
+namespace cli {
+
+/** Exit status of a command: 0 done, 1 refused or failed, 2 wrong usage. */
+enum Exit { Ok = 0, Failed = 1, Usage = 2 };
+
+/** Writes text to a stream in the local encoding. */
+void print(FILE *to, const QString &text);
+
+/**
+ * Parses `args` (the command name first) with `parser`; on a wrong argument prints the reason and
+ * the command's usage line on standard error and returns false. Never exits the program.
+ */
+bool parseArguments(QCommandLineParser &parser, const QStringList &args, const QString &usage);
+
+/** The `--symbols XY` option shared by every command that reads a book. */
+QCommandLineOption symbolsOption();
+
+/** Reads `--symbols`; false (with a message) when it is not exactly two characters. */
+bool readSymbols(const QCommandLineParser &parser, LinkSymbols &symbols, const QString &usage);
+
+/** The `--keep-going` option: go on after a paragraph whose links cannot be read. */
+QCommandLineOption keepGoingOption();
+
+/** Loads the settings and the language of the editor, so messages speak the user's language. */
+void loadLanguage();
+
+/**
+ * Reads a book for a command. The link-error question is answered from `keepGoing` and echoed on
+ * standard error. On failure prints the editor's message and returns false.
+ */
+bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool keepGoing,
+              LoadResult *result = nullptr);
+
+} // namespace cli

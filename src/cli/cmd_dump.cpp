@@ -1,0 +1,98 @@
+// ramifex-cli dump: the book as JSON, for scripts and tests.
+
+#include "clicommon.h"
+#include "commands.h"
+#include "jsonwriter.h"
+#include "model/book.h"
+#include "rtf/rtfreader.h"
+
+namespace {
+
+void dump(const Book &book, const LoadResult &loaded)
+{
+    JsonWriter json;
+    json.beginObject();
+    json.key(QStringLiteral("layout"));
+    json.value(qint64(loaded.layout));
+    json.key(QStringLiteral("title"));
+    json.value(book.libro_titolo);
+    json.key(QStringLiteral("version"));
+    json.value(book.libro_versione);
+    json.key(QStringLiteral("author"));
+    json.value(book.libro_autore);
+    json.key(QStringLiteral("symbols"));
+    if (loaded.layout == 0)
+        json.null();
+    else
+        json.value(loaded.headerSymbols);
+    json.key(QStringLiteral("paragraphs"));
+    json.beginArray();
+    const ListaParagrafi &lista = book.listaParagrafi;
+    for (int i = 0; i < lista.count(); ++i) {
+        const TParagrafo &p = *lista.at(i);
+        json.beginObject();
+        json.key(QStringLiteral("key"));
+        json.value(lista.keyAt(i));
+        json.key(QStringLiteral("numero"));
+        json.value(qint64(p.numero));
+        json.key(QStringLiteral("titolo"));
+        json.value(p.titolo);
+        json.key(QStringLiteral("testo"));
+        json.value(p.testo);
+        json.key(QStringLiteral("link"));
+        json.value(p.link);
+        json.key(QStringLiteral("slots"));
+        json.beginArray();
+        for (qint32 slot : p.link_a)
+            json.value(qint64(slot));
+        json.endArray();
+        json.key(QStringLiteral("note"));
+        json.value(p.note);
+        json.key(QStringLiteral("fisso"));
+        json.value(p.fisso);
+        json.key(QStringLiteral("morte"));
+        json.value(p.morte);
+        json.key(QStringLiteral("finale"));
+        json.value(p.finale);
+        json.key(QStringLiteral("stream"));
+        json.value(p.stream);
+        json.key(QStringLiteral("stream_text"));
+        const rtf::ReadResult rich = rtf::read(p.stream);
+        if (rich.ok)
+            json.value(rich.document.plainText(QStringLiteral("\r\n")));
+        else
+            json.null();
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+    QByteArray out = json.data();
+    out.append('\n');
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+}
+
+} // namespace
+
+int runDump(const QStringList &args)
+{
+    const QString usage = QStringLiteral("ramifex-cli dump BOOK [--symbols XY] [--keep-going]");
+    QCommandLineParser parser;
+    parser.addOption(cli::symbolsOption());
+    parser.addOption(cli::keepGoingOption());
+    parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
+    LinkSymbols symbols;
+    if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
+        return cli::Usage;
+    if (parser.positionalArguments().size() != 1) {
+        cli::print(stderr, QStringLiteral("Usage: ") + usage + QLatin1Char('\n'));
+        return cli::Usage;
+    }
+    cli::loadLanguage();
+    Book book;
+    LoadResult loaded;
+    if (!cli::loadBook(book, parser.positionalArguments().first(), symbols,
+                       parser.isSet(QStringLiteral("keep-going")), &loaded))
+        return cli::Failed;
+    dump(book, loaded);
+    return cli::Ok;
+}

@@ -1,0 +1,40 @@
+// ramifex-cli save: rewrites a book in the current layout.
+
+#include "clicommon.h"
+#include "commands.h"
+#include "model/book.h"
+#include "model/buildinfo.h"
+
+int runSave(const QStringList &args)
+{
+    const QString usage =
+        QStringLiteral("ramifex-cli save BOOK -o OUT [--symbols XY] [--keep-going]");
+    QCommandLineParser parser;
+    parser.addOption(cli::symbolsOption());
+    parser.addOption(cli::keepGoingOption());
+    parser.addOption(QCommandLineOption(QStringLiteral("o"), QStringLiteral("the file to write"),
+                                        QStringLiteral("OUT")));
+    parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
+    LinkSymbols symbols;
+    if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
+        return cli::Usage;
+    const QString output = parser.value(QStringLiteral("o"));
+    if (parser.positionalArguments().size() != 1 || output.isEmpty()) {
+        cli::print(stderr, QStringLiteral("Usage: ") + usage + QLatin1Char('\n'));
+        return cli::Usage;
+    }
+    cli::loadLanguage();
+    Book book;
+    if (!cli::loadBook(book, parser.positionalArguments().first(), symbols,
+                       parser.isSet(QStringLiteral("keep-going"))))
+        return cli::Failed;
+    SaveOptions save;
+    save.symbols = symbols;
+    save.version = GetBuild(TBuildInfo::biFull);
+    const SaveResult saved = SalvaLibro(book, output, save);
+    if (!saved.ok) {
+        cli::print(stderr, output + QStringLiteral(": ") + saved.error + QLatin1Char('\n'));
+        return cli::Failed;
+    }
+    return cli::Ok;
+}

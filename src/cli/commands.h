@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QStringList>
+
+// One function per command. Each takes the arguments from the command name on and returns the
+// exit status (see cli::Exit).
+int runDump(const QStringList &args);
+int runSave(const QStringList &args);
