@@ -60,10 +60,19 @@ void BM_ApplyCreatingMissingTarget(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
     auto *editor = fx.form->findChild<ParagraphEdit *>(QStringLiteral("paragrafoedit"));
-    qint32 next = qint32(state.range(0)) + 1;
+    ListaParagrafi &lista = fx.form->book().listaParagrafi;
+    qint32 next = 2;
     for (auto _ : state) {
         state.PauseTiming();
-        editor->setPlainText(QStringLiteral("Vai al <%1>.").arg(next++));
+        // The editor creates targets within 1 to 999 only: free one, back on paragraph 1.
+        const qint32 target = next;
+        next = next >= 999 ? 2 : next + 1;
+        const int pos = lista.find(target);
+        if (pos >= 0) {
+            lista.deleteAt(pos);
+            fx.form->FillGrid(nullptr, -1);
+        }
+        editor->setPlainText(QStringLiteral("Vai al <%1>.").arg(target));
         state.ResumeTiming();
         fx.form->AddBtnClick();
     }

@@ -1,6 +1,7 @@
 #include "editorfixture.h"
 
 #include "bookgenerator.h"
+#include "common/userdialogs.h"
 #include "settings/log.h"
 
 #include <QApplication>
@@ -35,8 +36,31 @@ void isolateHome(const QString &root)
         qputenv(variable, (root + QLatin1Char('/') + QLatin1String(variable)).toLocal8Bit());
 }
 
+namespace {
+
+/** No box may wait for a click in a benchmark: each is answered at once, the safe way. */
+class SilentDialogs : public UserDialogs
+{
+public:
+    void message(Icon, const QString &) override {}
+    bool confirm(Icon, const QString &) override { return true; }
+    bool confirmDefaultNo(Icon, const QString &) override { return false; }
+    SaveChoice askSaveChanges(const QString &) override { return SaveChoice::Cancel; }
+    QString openFile(const QString &, const QString &) override { return QString(); }
+    QString saveFile(const QString &, const QString &, const QString &) override
+    {
+        return QString();
+    }
+    int firstRunLanguage() override { return 0; }
+    QColor chooseColor(const QColor &) override { return QColor(); }
+};
+
+} // namespace
+
 int runEditorBenchmarks(int argc, char **argv)
 {
+    SilentDialogs dialogs;
+    UserDialogs::setInstance(&dialogs);
     QTemporaryDir home;
     isolateHome(home.path());
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -48,5 +72,6 @@ int runEditorBenchmarks(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    UserDialogs::setInstance(nullptr);
     return 0;
 }

@@ -316,6 +316,16 @@ void TstBookFile::loadErrors_data()
     }
     QTest::newRow("cut inside the text without a line end")
         << QByteArray(crlf(good.mid(0, 13)) + "testo senza fine") << "Fine inattesa del file";
+
+    // Files that are no book say so, and never show their bytes.
+    const QString notABook = QStringLiteral("Il file non è un libro di Ramifex");
+    QTest::newRow("a picture") << QByteArrayLiteral("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\x01")
+                               << notABook;
+    QTest::newRow("a text") << QByteArray("# Notes\nsome words\nmore words\nand a line\n")
+                            << notABook;
+    QTest::newRow("a long number line")
+        << crlf(kHeader + record(QString(60, QLatin1Char('x')) + "\x01", QString()))
+        << "'" + QString(40, QLatin1Char('x')) + "...' is not a valid integer value";
 }
 
 void TstBookFile::loadErrors()
@@ -349,7 +359,8 @@ void TstBookFile::linkErrorQuestion()
     Book book;
     QVERIFY(CaricaLibro(book, path, yes).ok());
     QCOMPARE(asked,
-             QStringList{QStringLiteral("Errore in un link di paragrafo al n° 4 Continuare?")});
+             QStringList{QStringLiteral("Errore in un link di paragrafo al n° 4: il link <x> non "
+                                        "è un numero Aprire comunque il libro?")});
     const TParagrafo *p = book.listaParagrafi.at(0);
     QCOMPARE(p->link, QString()); // the line from the file, not the parser's verdict
     QCOMPARE(p->link_a[0], 7);
@@ -358,7 +369,8 @@ void TstBookFile::linkErrorQuestion()
     Book refused;
     const LoadResult r = CaricaLibro(refused, path, LoadOptions()); // no callback answers No
     QVERIFY(!r.ok());
-    QVERIFY(r.message.endsWith(QStringLiteral(" [ Errore in un link di paragrafo al n° 4 ]")));
+    QVERIFY(r.message.endsWith(QStringLiteral(
+        " [ Errore in un link di paragrafo al n° 4: il link <x> non è un numero ]")));
     QVERIFY(refused.listaParagrafi.isEmpty());
 }
 

@@ -30,6 +30,18 @@ public:
         shown.append({icon, text, true});
         return answers.isEmpty() ? true : answers.takeFirst();
     }
+    /** Answered from `answers` like confirm, but No (the default button) when it is empty. */
+    bool confirmDefaultNo(Icon icon, const QString &text) override
+    {
+        shown.append({icon, text, true});
+        return answers.isEmpty() ? false : answers.takeFirst();
+    }
+    /** Answered from `saveChoices`; Don't save when it is empty. */
+    SaveChoice askSaveChanges(const QString &text) override
+    {
+        shown.append({Icon::Warning, text, true});
+        return saveChoices.isEmpty() ? SaveChoice::Discard : saveChoices.takeFirst();
+    }
     QString openFile(const QString &, const QString &) override
     {
         ++openAsked;
@@ -62,6 +74,7 @@ public:
 
     QList<Shown> shown;
     QList<bool> answers;
+    QList<SaveChoice> saveChoices;
     QStringList openPaths;
     QStringList savePaths;
     int language = 0;

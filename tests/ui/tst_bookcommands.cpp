@@ -8,18 +8,20 @@
 
 #include <QDir>
 #include <QDropEvent>
+#include <QItemSelectionModel>
 #include <QMimeData>
+#include <QTableView>
 #include <QtTest>
 #include <QUrl>
+
+#include <unistd.h>
 
 using namespace MainFormFixture;
 
 namespace {
-const QString kLoseChanges =
-    QStringLiteral("Tutte le modifiche non salvate andranno perse. Continuare?");
+const QString kSaveChanges = QStringLiteral("Il libro è stato modificato. Salvare le modifiche?");
 const QString kClose = QStringLiteral("La creazione cancellerà i dati precedenti. Continuare?");
-const QString kQuit =
-    QStringLiteral("Tutte le modifiche non salvate andranno perdute! Continuare?");
+using Choice = UserDialogs::SaveChoice;
 
 QByteArray contents(const QString &path)
 {
@@ -48,6 +50,11 @@ private Q_SLOTS:
     void firstSaveAfterReset();
     void droppedFiles_data();
     void droppedFiles();
+    void failedOpenKeepsTheOpenBook_data();
+    void failedOpenKeepsTheOpenBook();
+    void failedSaveLeavesEveryBackup_data();
+    void failedSaveLeavesEveryBackup();
+    void charactersBeyondTheCodePageSurvive();
     void closingTheWindow_data();
     void closingTheWindow();
     void unchangedBookSurvivesSaveAsAndReopen();
@@ -62,6 +69,14 @@ private:
         auto *edit = control<ParagraphEdit>(form, "paragrafoedit");
         edit->moveCursor(QTextCursor::End);
         QTest::keyClicks(edit, "x");
+    }
+
+    static void selectRowOf(TmainForm *form, qint32 numero)
+    {
+        auto *grid = control<QTableView>(form, "bookGrid");
+        grid->selectionModel()->setCurrentIndex(
+            form->gridModel()->index(form->gridModel()->rowOfNumero(numero), 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 
     FakeUserDialogs *m_dialogs = nullptr;
@@ -88,24 +103,35 @@ void TstBookCommands::openAndCloseAskFirst_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("modified");
     QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<int>("choice");  // the answer to Save / Don't save / Cancel, -1 none
     QTest::addColumn<bool>("chosen"); // whether the open dialog picks a file
     QTest::addColumn<QStringList>("asked");
     QTest::addColumn<QString>("outcome"); // kept, emptied or replaced
+    const int save = int(Choice::Save), discard = int(Choice::Discard),
+              cancel = int(Choice::Cancel);
 
     QTest::newRow("close without changes, No")
-        << "Chiudi1" << false << QList<bool>{false} << true << QStringList{kClose} << "kept";
-    QTest::newRow("close without changes, Yes")
-        << "Chiudi1" << false << QList<bool>{true} << true << QStringList{kClose} << "emptied";
-    QTest::newRow("close with changes, Yes")
-        << "Chiudi1" << true << QList<bool>{true} << true << QStringList{kClose} << "emptied";
+        << "Chiudi1" << false << QList<bool>{false} << -1 << true << QStringList{kClose} << "kept";
+    QTest::newRow("close without changes, Yes") << "Chiudi1" << false << QList<bool>{true} << -1
+                                                << true << QStringList{kClose} << "emptied";
+    QTest::newRow("close with changes, don't save")
+        << "Chiudi1" << true << QList<bool>{} << discard << true << QStringList{kSaveChanges}
+        << "emptied";
+    QTest::newRow("close with changes, cancel") << "Chiudi1" << true << QList<bool>{} << cancel
+                                                << true << QStringList{kSaveChanges} << "kept";
+    QTest::newRow("close with changes, save") << "Chiudi1" << true << QList<bool>{} << save << true
+                                              << QStringList{kSaveChanges} << "emptied";
     QTest::newRow("open without changes")
-        << "Carica1" << false << QList<bool>{} << true << QStringList{} << "replaced";
+        << "Carica1" << false << QList<bool>{} << -1 << true << QStringList{} << "replaced";
     QTest::newRow("open cancelled in the dialog")
-        << "Carica1" << false << QList<bool>{} << false << QStringList{} << "kept";
-    QTest::newRow("open with changes, No")
-        << "Carica1" << true << QList<bool>{false} << true << QStringList{kLoseChanges} << "kept";
-    QTest::newRow("open with changes, Yes") << "Carica1" << true << QList<bool>{true} << true
-                                            << QStringList{kLoseChanges} << "replaced";
+        << "Carica1" << false << QList<bool>{} << -1 << false << QStringList{} << "kept";
+    QTest::newRow("open with changes, cancel") << "Carica1" << true << QList<bool>{} << cancel
+                                               << true << QStringList{kSaveChanges} << "kept";
+    QTest::newRow("open with changes, don't save")
+        << "Carica1" << true << QList<bool>{} << discard << true << QStringList{kSaveChanges}
+        << "replaced";
+    QTest::newRow("open with changes, save") << "Carica1" << true << QList<bool>{} << save << true
+                                             << QStringList{kSaveChanges} << "replaced";
 }
 
 void TstBookCommands::openAndCloseAskFirst()
@@ -113,6 +139,7 @@ void TstBookCommands::openAndCloseAskFirst()
     QFETCH(QString, command);
     QFETCH(bool, modified);
     QFETCH(QList<bool>, answers);
+    QFETCH(int, choice);
     QFETCH(bool, chosen);
     QFETCH(QStringList, asked);
     QFETCH(QString, outcome);
@@ -123,11 +150,17 @@ void TstBookCommands::openAndCloseAskFirst()
         typeInEditor(form.get());
     QCOMPARE(form->modificato(), modified);
     m_dialogs->answers = answers;
+    if (choice >= 0)
+        m_dialogs->saveChoices = {Choice(choice)};
     if (chosen)
         m_dialogs->openPaths = {second};
     action(form.get(), command.toLatin1().constData())->trigger();
 
     QCOMPARE(m_dialogs->texts(), asked);
+    Book onDisk; // Save writes the typed text before going on; the other answers write nothing
+    QVERIFY(readBook(onDisk, first));
+    QCOMPARE(paragraph(onDisk, 1)->testo,
+             choice == int(Choice::Save) ? QStringLiteral("unox") : QStringLiteral("uno"));
     auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
     QAction *undo = action(form.get(), "Undoshuffle1");
     if (outcome == "kept") {
@@ -155,8 +188,128 @@ void TstBookCommands::openAndCloseAskFirst()
         QVERIFY(!undo->isEnabled());
         QVERIFY(form->bookPictureOpen());
     }
-    const bool pastTheQuestion = command == "Carica1" && (answers.isEmpty() || answers.first());
+    const bool pastTheQuestion = command == "Carica1" && choice != int(Choice::Cancel);
     QCOMPARE(m_dialogs->openAsked, pastTheQuestion ? 1 : 0);
+}
+
+void TstBookCommands::failedOpenKeepsTheOpenBook_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QString>("shown"); // the end of the last text shown
+    const QByteArray head = "HEADER3\r\nRFX:x\r\nT\r\n1\r\nA\r\nS:<:>:\r\nEND_HEADER\r\n";
+    const QByteArray record = "4\r\nT4\r\n\r\nFLAGS:000\r\n\r\nBEGIN\r\nvai al <7> <x>\r\n"
+                              "END\r\nBEGIN_STREAM\r\n\r\nEND_STREAM\r\n";
+    QTest::newRow("truncated") << head + record.left(40) << QList<bool>{}
+                               << "[ Fine inattesa del file ]";
+    QTest::newRow("a picture") << QByteArrayLiteral(
+                                      "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0\x08\x06"
+                                      "\0\0\0\x5c\x72\xa8\x66\0\0\0\x04sBIT\x08\x08")
+                               << QList<bool>{} << "[ Il file non è un libro di Ramifex ]";
+    QTest::newRow("link error, No")
+        << head + record << QList<bool>{false}
+        << "[ Errore in un link di paragrafo al n° 4: il link <x> non è un numero ]";
+}
+
+void TstBookCommands::failedOpenKeepsTheOpenBook()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QString, shown);
+    const QString first = writeSimpleBook("first.rfx", {"1|uno", "2|due"});
+    const QString bad = TestEnv::current().root() + "/bad.rfx";
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    auto form = startOnBook(first);
+    selectRowOf(form.get(), 2);
+    m_dialogs->answers = answers;
+    m_dialogs->openPaths = {bad};
+    action(form.get(), "Carica1")->trigger();
+
+    QVERIFY(!m_dialogs->texts().isEmpty());
+    QVERIFY2(m_dialogs->texts().last().endsWith(shown), qPrintable(m_dialogs->texts().last()));
+    QVERIFY(!m_dialogs->texts().last().contains("IHDR"));
+    if (!answers.isEmpty())
+        QCOMPARE(m_dialogs->texts().first(),
+                 QStringLiteral("Errore in un link di paragrafo al n° 4: il link <x> non è un "
+                                "numero Aprire comunque il libro?"));
+    QCOMPARE(form->book().m_filename, first);
+    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 2}));
+    QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2}));
+    QCOMPARE(control<ParagraphEdit>(form.get(), "paragrafoedit")->toPlainText(),
+             QStringLiteral("due"));
+    QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 2);
+    QVERIFY(form->bookPictureOpen());
+    QVERIFY(action(form.get(), "Undoshuffle1")->isEnabled());
+}
+
+void TstBookCommands::failedSaveLeavesEveryBackup_data()
+{
+    QTest::addColumn<QString>("how");
+    if (geteuid() != 0) // the superuser writes read-only files all the same
+        QTest::newRow("read-only book") << "read-only";
+    QTest::newRow("a folder in the book's place") << "folder";
+}
+
+void TstBookCommands::failedSaveLeavesEveryBackup()
+{
+    QFETCH(QString, how);
+    const QString dir = TestEnv::current().makeDir("backups-" + how);
+    const QString path = writeSimpleBook("backups-" + how + "/book.rfx", {"1|uno"});
+    const QStringList suffixes{".bak", ".bak1", ".bak2", ".bak3", ".bak4"};
+    for (const QString &suffix : suffixes) {
+        QFile b(path + suffix);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write(suffix.toLatin1());
+    }
+    auto form = startOnBook(path);
+    typeInEditor(form.get());
+    if (how == "read-only") {
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    } else {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir(dir).mkdir("book.rfx"));
+    }
+    for (int attempt = 0; attempt < 5; ++attempt)
+        action(form.get(), "Salva1")->trigger();
+
+    QCOMPARE(m_dialogs->shown.size(), 5);
+    for (const auto &s : m_dialogs->shown)
+        QVERIFY2(s.icon == UserDialogs::Icon::Error && s.text.startsWith(path + ": "),
+                 qPrintable(s.text));
+    for (const QString &suffix : suffixes)
+        QCOMPARE(contents(path + suffix), suffix.toLatin1());
+    QVERIFY(form->modificato());
+}
+
+void TstBookCommands::charactersBeyondTheCodePageSurvive()
+{
+    const QString path = TestEnv::current().root() + "/greek.rfx";
+    QFile::remove(path);
+    auto form = startOnBook(writeSimpleBook("plain.rfx", {"1|uno"}));
+    auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
+    edit->selectAll();
+    edit->insertPlainText(QStringLiteral("Ἐν ἀρχῇ 🐉 Ω"));
+    auto *title = control<QLineEdit>(form.get(), "titololibroedit");
+    title->setText(QStringLiteral("Niño Ω"));
+    m_dialogs->savePaths = {path, path};
+    action(form.get(), "Salvaconnome1")->trigger();
+    QCOMPARE(m_dialogs->texts(), QStringList{"Questo libro contiene caratteri che le versioni "
+                                             "precedenti di Ramifex non sanno leggere: viene "
+                                             "salvato in un formato che esse non possono aprire."});
+    typeInEditor(form.get());
+    action(form.get(), "Salvaconnome1")->trigger(); // told once only
+    QCOMPARE(m_dialogs->texts().size(), 1);
+
+    m_dialogs->openPaths = {path};
+    action(form.get(), "Carica1")->trigger();
+    QCOMPARE(form->book().m_filename, path);
+    QCOMPARE(title->text(), QStringLiteral("Niño Ω"));
+    QCOMPARE(edit->toPlainText(), QStringLiteral("Ἐν ἀρχῇ 🐉 Ωx"));
+    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("Ἐν ἀρχῇ 🐉 Ωx"));
+    QCOMPARE(m_dialogs->texts().size(), 1);
 }
 
 void TstBookCommands::saveBacksUpOnlyTheBookItWrites_data()
@@ -257,9 +410,9 @@ void TstBookCommands::droppedFiles_data()
         << QStringList{"BOOK.RFX"} << false << QList<bool>{} << false << false;
     QTest::newRow("two books") << QStringList{"second.rfx", "third.rfx"} << false << QList<bool>{}
                                << false << false;
-    QTest::newRow("with changes, No")
+    QTest::newRow("with changes, cancel")
         << QStringList{"second.rfx"} << true << QList<bool>{false} << true << false;
-    QTest::newRow("with changes, Yes")
+    QTest::newRow("with changes, don't save")
         << QStringList{"second.rfx"} << true << QList<bool>{true} << true << true;
 }
 
@@ -281,7 +434,8 @@ void TstBookCommands::droppedFiles()
     auto form = startOnBook(first);
     if (modified)
         typeInEditor(form.get());
-    m_dialogs->answers = answers;
+    for (bool yes : answers)
+        m_dialogs->saveChoices << (yes ? Choice::Discard : Choice::Cancel);
 
     QMimeData mime;
     mime.setUrls(urls);
@@ -292,7 +446,7 @@ void TstBookCommands::droppedFiles()
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &drop);
 
-    QCOMPARE(m_dialogs->texts(), asked ? QStringList{kLoseChanges} : QStringList{});
+    QCOMPARE(m_dialogs->texts(), asked ? QStringList{kSaveChanges} : QStringList{});
     if (opened) {
         QCOMPARE(form->book().m_filename, TestEnv::current().root() + "/second.rfx");
         QCOMPARE(bookNumbers(form->book()), QList<qint32>{5});
@@ -309,19 +463,24 @@ void TstBookCommands::droppedFiles()
 void TstBookCommands::closingTheWindow_data()
 {
     QTest::addColumn<bool>("modified");
-    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("saveFails");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("no changes") << false << QList<bool>{} << true;
-    QTest::newRow("changes, No") << true << QList<bool>{false} << false;
-    QTest::newRow("changes, Yes") << true << QList<bool>{true} << true;
+    QTest::newRow("no changes") << false << -1 << false << true;
+    QTest::newRow("changes, cancel") << true << int(Choice::Cancel) << false << false;
+    QTest::newRow("changes, don't save") << true << int(Choice::Discard) << false << true;
+    QTest::newRow("changes, save") << true << int(Choice::Save) << false << true;
+    QTest::newRow("changes, save fails") << true << int(Choice::Save) << true << false;
 }
 
 void TstBookCommands::closingTheWindow()
 {
     QFETCH(bool, modified);
-    QFETCH(QList<bool>, answers);
+    QFETCH(int, choice);
+    QFETCH(bool, saveFails);
     QFETCH(bool, closes);
-    const QString path = writeSimpleBook("closing.rfx", {"1|uno", "2|due"});
+    const QString dir = TestEnv::current().makeDir("closing");
+    const QString path = writeSimpleBook("closing/closing.rfx", {"1|uno", "2|due"});
     const QString undo = path + ".undo";
     QFile(undo).open(QIODevice::WriteOnly);
     const QString config = TestEnv::current().home() + "/config.ini";
@@ -329,13 +488,22 @@ void TstBookCommands::closingTheWindow()
     auto form = startOnBook(path);
     if (modified)
         typeInEditor(form.get());
-    m_dialogs->answers = answers;
+    if (choice >= 0)
+        m_dialogs->saveChoices = {Choice(choice)};
+    if (saveFails) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir(dir).mkdir("closing.rfx"));
+    }
 
     QCOMPARE(form->close(), closes);
-    QCOMPARE(m_dialogs->texts(), modified ? QStringList{kQuit} : QStringList{});
+    QCOMPARE(m_dialogs->texts().value(0), modified ? kSaveChanges : QString());
     if (closes) {
         QVERIFY(!QFile::exists(undo));
         QVERIFY(contents(config).contains(("lastfile=" + path).toUtf8()));
+        Book onDisk;
+        QVERIFY(readBook(onDisk, path));
+        QCOMPARE(paragraph(onDisk, 1)->testo,
+                 choice == int(Choice::Save) ? QStringLiteral("unox") : QStringLiteral("uno"));
     } else {
         QVERIFY(form->isVisible());
         QVERIFY(form->modificato());

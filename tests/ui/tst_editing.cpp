@@ -31,9 +31,14 @@ private Q_SLOTS:
     void applyWithLinkErrorStillStores();
     void numberFieldEnter_data();
     void numberFieldEnter();
-    void numberFieldRefusesOver999();
-    void newParagraphButtonThenApply_data();
-    void newParagraphButtonThenApply();
+    void numberFieldRefusesOutOfRange_data();
+    void numberFieldRefusesOutOfRange();
+    void numbersOutsideTheFieldsRange();
+    void applyUnderAnotherNumberAsks_data();
+    void applyUnderAnotherNumberAsks();
+    void newParagraphButtonStartsAFreeNumber();
+    void newParagraphStartsInTheDefaultStyle();
+    void applyRefreshesRowsLinkingHere();
     void insertFirstFree_data();
     void insertFirstFree();
     void deleteButton_data();
@@ -133,7 +138,7 @@ void TstEditing::applyCreatesMissingTargetsFirst()
     QFETCH(QStringList, book);
     QFETCH(QList<qint32>, order);
     auto form = openBook(book);
-    typeNumber(form.get(), "5", false);
+    typeNumber(form.get(), "5", book.size() > 1); // Enter loads an existing paragraph
     retype(form.get(), "vai al <20> o al <21>");
     QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
 
@@ -156,34 +161,60 @@ void TstEditing::applyWithLinkErrorStillStores_data()
 {
     QTest::addColumn<QStringList>("book");
     QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("link");
-    QTest::addColumn<QString>("button");
-    // A new paragraph has no links; an existing one keeps its earlier list and buttons.
-    QTest::newRow("new paragraph") << QStringList{"1|uno"} << false << QString() << QString();
-    QTest::newRow("existing paragraph") << QStringList{"1|uno", "5|vai al <1>"} << true
-                                        << QStringLiteral("1*") << QStringLiteral("1");
+    QString many;
+    QString readable;
+    for (int i = 101; i <= 122; ++i) {
+        many += QStringLiteral("<%1> ").arg(i);
+        if (i < 122)
+            readable += QStringLiteral("%1*").arg(i);
+    }
+    // The stored link list is what the text holds up to the faulty link, never a stale one.
+    QTest::newRow("not a number, new paragraph")
+        << QStringList{"1|uno"} << false << "vai al <20> o al <dodici>"
+        << "il link <dodici> non è un numero"
+        << "20*";
+    QTest::newRow("not a number, existing paragraph")
+        << QStringList{"1|uno", "5|vai al <1>"} << true << "vai al <20> o al <dodici>"
+        << "il link <dodici> non è un numero"
+        << "20*";
+    QTest::newRow("blanks inside")
+        << QStringList{"1|uno", "5|vai al <1>"} << true << "vai al < 12 >"
+        << "il link < 12 > non è un numero"
+        << "";
+    QTest::newRow("symbol without its pair")
+        << QStringList{"1|uno", "5|vai al <1>"} << true << "se 3 > 2 vai al <12>"
+        << "il simbolo di link > non ha la sua coppia: > 2 vai al <"
+        << "";
+    QTest::newRow("22 links") << QStringList{"1|uno", "5|vai al <1>"} << true << many
+                              << "il link <122> supera il massimo di 21 link per paragrafo"
+                              << readable;
 }
 
 void TstEditing::applyWithLinkErrorStillStores()
 {
     QFETCH(QStringList, book);
     QFETCH(bool, exists);
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
     QFETCH(QString, link);
-    QFETCH(QString, button);
     auto form = openBook(book);
     typeNumber(form.get(), "5", exists); // Enter loads the existing paragraph
     m_dialogs->clear();
-    retype(form.get(), "vai al <20> o al <dodici>");
+    retype(form.get(), text);
     QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
 
-    QCOMPARE(m_dialogs->texts(), QStringList{"Errore in un link di paragrafo al n° 5"});
-    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 5}));
+    QCOMPARE(m_dialogs->texts(), QStringList{"Errore in un link di paragrafo al n° 5: " + reason});
+    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 5})); // no target created
     QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 5}));
     TParagrafo *p = paragraph(form->book(), 5);
-    QCOMPARE(p->testo, QStringLiteral("vai al <20> o al <dodici>"));
+    QCOMPARE(p->testo, text);
     QVERIFY(!p->stream.isEmpty());
     QCOMPARE(p->link, link);
-    QCOMPARE(control<QPushButton>(form.get(), "AdvGlowButton1")->text(), button);
+    QCOMPARE(control<QPushButton>(form.get(), "AdvGlowButton1")->text(), link.section('*', 0, 0));
+    QVERIFY(form->modificato());
 }
 
 void TstEditing::numberFieldEnter_data()
@@ -203,7 +234,7 @@ void TstEditing::numberFieldEnter()
     QFETCH(QString, shown);
     auto form = openBook({"1|uno", "2|due"});
     editor(form.get())->moveCursor(QTextCursor::End);
-    QTest::keyClicks(editor(form.get()), " perso"); // not applied: lost on Enter
+    QTest::keyClicks(editor(form.get()), " tenuto"); // not applied yet: kept on Enter
     typeNumber(form.get(), typed, true);
 
     QCOMPARE(bookNumbers(form->book()), numbers);
@@ -211,16 +242,34 @@ void TstEditing::numberFieldEnter()
     QCOMPARE(selectedRows(form.get()), QList<int>{form->gridModel()->rowOfNumero(typed.toInt())});
     QCOMPARE(editor(form.get())->toPlainText(), shown);
     QCOMPARE(paragraph(form->book(), typed.toInt())->testo, shown);
-    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("uno"));
+    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("uno tenuto"));
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), typed.toInt());
     QVERIFY(m_dialogs->texts().isEmpty());
+    QVERIFY(form->modificato());
 }
 
-void TstEditing::numberFieldRefusesOver999()
+void TstEditing::numberFieldRefusesOutOfRange_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    for (const char *typed : {"1000", "6000", "0", "-3"}) {
+        QTest::addRow("%s, Enter", typed) << QString::fromLatin1(typed) << true;
+        QTest::addRow("%s, apply", typed) << QString::fromLatin1(typed) << false;
+    }
+}
+
+void TstEditing::numberFieldRefusesOutOfRange()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
     auto form = openBook({"1|uno", "2|due"});
-    typeNumber(form.get(), "1000", true);
+    typeNumber(form.get(), typed, enter);
+    if (!enter)
+        QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
     QCOMPARE(m_dialogs->texts(), QStringList{"Il massimo numero di paragrafi è 999!"});
+    // The field names the paragraph shown again, so the next apply cannot go astray.
+    QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 1);
+    QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
     QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 2}));
     QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2}));
     QCOMPARE(editor(form.get())->toPlainText(), QStringLiteral("uno"));
@@ -228,40 +277,107 @@ void TstEditing::numberFieldRefusesOver999()
     QVERIFY(!form->modificato());
 }
 
-void TstEditing::newParagraphButtonThenApply_data()
+void TstEditing::numbersOutsideTheFieldsRange()
 {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QList<qint32>>("numbers");
-    QTest::newRow("existing paragraph emptied") << "2" << QList<qint32>{1, 2};
-    QTest::newRow("new paragraph") << "7" << QList<qint32>{1, 2, 7};
+    // A book read from a file may hold paragraph 0 or 5000: shown, edited and stored as such.
+    auto form = openBook({"0|zero", "1|vai al <5000>", "5000|cinquemila"});
+    selectRowOf(form.get(), 0);
+    QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 0);
+    retype(form.get(), "zero bis");
+    selectRowOf(form.get(), 5000);
+    QCOMPARE(paragraph(form->book(), 0)->testo, QStringLiteral("zero bis"));
+    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("vai al <5000>"));
+    QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 5000);
+    QCOMPARE(editor(form.get())->toPlainText(), QStringLiteral("cinquemila"));
+    QVERIFY(m_dialogs->texts().isEmpty());
+
+    // The editor does not create such a paragraph itself: it names the link instead.
+    selectRowOf(form.get(), 1);
+    retype(form.get(), "vai al <0>, al <5000>, al <0x1000> o al <2>");
+    QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{"Il link <0x1000> porta a un numero fuori da 1 a 999: il paragrafo non "
+                         "viene creato."});
+    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{0, 1, 5000, 2}));
+    QCOMPARE(paragraph(form->book(), 1)->link, QStringLiteral("0*5000*0x1000*2*"));
 }
 
-void TstEditing::newParagraphButtonThenApply()
+void TstEditing::applyUnderAnotherNumberAsks_data()
 {
-    QFETCH(QString, typed);
-    QFETCH(QList<qint32>, numbers);
-    auto form = openBook({"1|vai al <2>", "2|due"});
-    auto *title = control<QComboBox>(form.get(), "titoloedit");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::newRow("No, the default") << QList<bool>{};
+    QTest::newRow("Yes") << QList<bool>{true};
+}
+
+void TstEditing::applyUnderAnotherNumberAsks()
+{
+    QFETCH(QList<bool>, answers);
+    auto form = openBook({"1|uno", "2|due", "3|tre"});
+    selectRowOf(form.get(), 2);
+    typeNumber(form.get(), "3", false);
+    m_dialogs->answers = answers;
+    QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
+
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{"Il paragrafo 3 esiste già: sostituirne il contenuto?"});
+    const bool replaced = !answers.isEmpty();
+    QCOMPARE(paragraph(form->book(), 3)->testo,
+             replaced ? QStringLiteral("due") : QStringLiteral("tre"));
+    QCOMPARE(paragraph(form->book(), 2)->testo, QStringLiteral("due"));
+    QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), replaced ? 3 : 2);
+    QCOMPARE(form->modificato(), replaced); // a replaced paragraph is a change to save
+}
+
+void TstEditing::newParagraphButtonStartsAFreeNumber()
+{
+    auto form = openBook({"1|vai al <2>", "2|due", "4|quattro"});
+    selectRowOf(form.get(), 4);
+    editor(form.get())->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(form.get()), " e mezzo"); // kept: the button applies first
     auto *button1 = control<QPushButton>(form.get(), "AdvGlowButton1");
-    QVERIFY(button1->isVisible());
-    typeNumber(form.get(), typed, false);
     QTest::mouseClick(control<QToolButton>(form.get(), "nuovoparbtn"), Qt::LeftButton);
     QVERIFY(editor(form.get())->toPlainText().isEmpty());
-    QVERIFY(title->currentText().isEmpty());
-    QVERIFY(!button1->isVisible() && !button1->isEnabled() && button1->text().isEmpty());
-    QCOMPARE(control<NumberField>(form.get(), "numeroedit")->text(), typed);
-    QVERIFY(paragraph(form->book(), 2)->testo == QStringLiteral("due")); // nothing stored yet
+    QVERIFY(control<QComboBox>(form.get(), "titoloedit")->currentText().isEmpty());
+    QVERIFY(!button1->isVisible() && button1->text().isEmpty());
+    QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 3);
 
-    QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
-    QCOMPARE(bookNumbers(form->book()), numbers);
-    TParagrafo *p = paragraph(form->book(), typed.toInt());
-    QVERIFY(p->testo.isEmpty());
-    QVERIFY(p->titolo.isEmpty());
-    QVERIFY(p->link.isEmpty());
-    const int row = form->gridModel()->rowOfNumero(typed.toInt());
-    QCOMPARE(form->gridModel()->data(form->gridModel()->index(row, BookGridModel::ColTitolo)),
-             QVariant(QString()));
-    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("vai al <2>"));
+    QTest::keyClicks(editor(form.get()), "nuovo");
+    QTest::keyClick(editor(form.get()), Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 2, 4, 3}));
+    QCOMPARE(paragraph(form->book(), 3)->testo, QStringLiteral("nuovo"));
+    QCOMPARE(paragraph(form->book(), 4)->testo, QStringLiteral("quattro e mezzo"));
+    QVERIFY(m_dialogs->texts().isEmpty());
+}
+
+void TstEditing::newParagraphStartsInTheDefaultStyle()
+{
+    auto form = openBook({"1|uno"});
+    ParagraphEdit *edit = editor(form.get());
+    edit->selectAll();
+    QTest::mouseClick(control<QToolButton>(form.get(), "btnBold"), Qt::LeftButton);
+    edit->moveCursor(QTextCursor::End);
+    QVERIFY(edit->currentCharFormat().fontWeight() >= QFont::Bold);
+    typeNumber(form.get(), "7", true);
+    QTest::keyClicks(edit, "sette");
+    QTest::keyClick(edit, Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(paragraph(form->book(), 1)->stream.contains("\\b"));
+    QVERIFY(!paragraph(form->book(), 7)->stream.contains("\\b"));
+    QVERIFY(edit->currentCharFormat().fontWeight() < QFont::Bold);
+}
+
+void TstEditing::applyRefreshesRowsLinkingHere()
+{
+    auto form = openBook({"1|vai al <2> o al <3>"});
+    QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton); // creates 2, 3
+    const int row1 = form->gridModel()->rowOfNumero(1);
+    QVERIFY(form->gridModel()->stateAt(row1, BookGridModel::ColLinkVuoto));
+    for (const char *target : {"2", "3"}) {
+        typeNumber(form.get(), target, true);
+        QTest::keyClicks(editor(form.get()), "scritto");
+        QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
+    }
+    QVERIFY(!form->gridModel()->stateAt(row1, BookGridModel::ColLinkVuoto));
+    QVERIFY(!form->gridModel()->card(row1).contains("link a paragrafi vuoti"));
 }
 
 void TstEditing::insertFirstFree_data()
@@ -308,10 +424,11 @@ void TstEditing::deleteButton_data()
         QStringLiteral("Il paragrafo 30 ha dei link, toglierli prima di eliminarlo.");
     QTest::newRow("answered No") << QStringList{"1|uno", "30|trenta"} << QList<bool>{false}
                                  << QList<qint32>{1, 30} << QStringList{"Procedere?"};
+    // A deletion that links forbid is refused before the question.
     QTest::newRow("linked by another") << QStringList{"1|vai al <30>", "30|trenta"} << QList<bool>{}
-                                       << QList<qint32>{1, 30} << QStringList{"Procedere?", linked};
+                                       << QList<qint32>{1, 30} << QStringList{linked};
     QTest::newRow("linked by itself") << QStringList{"1|uno", "30|torna al <30>"} << QList<bool>{}
-                                      << QList<qint32>{1, 30} << QStringList{"Procedere?", linked};
+                                      << QList<qint32>{1, 30} << QStringList{linked};
     QTest::newRow("deleted") << QStringList{"1|uno", "30|trenta"} << QList<bool>{}
                              << QList<qint32>{1} << QStringList{"Procedere?"};
 }

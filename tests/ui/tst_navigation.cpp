@@ -139,7 +139,8 @@ void TstNavigation::linkButtons()
         edit->selectAll();
         QTest::keyClicks(edit, text);
         QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
-        QVERIFY(m_dialogs->texts().isEmpty());
+        // The editor never creates a paragraph 0: it says so, and makes no button for it.
+        QCOMPARE(m_dialogs->texts().isEmpty(), !text.contains("<0>"));
     } else {
         perform(form.get(), "num 1");
     }

@@ -104,6 +104,22 @@ const QStringList &ItaMsgs()
         QStringLiteral("link a paragrafi vuoti"), // 76
         // formatting bar
         QStringLiteral("Dimensione del carattere non valida"), // 77
+
+        // editing: the editor keeps every text
+        QStringLiteral(" esiste già: sostituirne il contenuto?"),             // 78
+        QStringLiteral("il link "),                                           // 79
+        QStringLiteral(" non è un numero"),                                   // 80
+        QStringLiteral("il simbolo di link "),                                // 81
+        QStringLiteral(" non ha la sua coppia"),                              // 82
+        QStringLiteral(" supera il massimo di 21 link per paragrafo"),        // 83
+        QStringLiteral("Aprire comunque il libro?"),                          // 84
+        QStringLiteral("Il file non è un libro di Ramifex"),                  // 85
+        QStringLiteral("Il libro è stato modificato. Salvare le modifiche?"), // 86
+        QStringLiteral(
+            "Questo libro contiene caratteri che le versioni precedenti di Ramifex non sanno "
+            "leggere: viene salvato in un formato che esse non possono aprire."),              // 87
+        QStringLiteral("Il link "),                                                            // 88
+        QStringLiteral(" porta a un numero fuori da 1 a 999: il paragrafo non viene creato."), // 89
     };
     return msgs;
 }

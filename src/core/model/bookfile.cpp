@@ -1,5 +1,6 @@
 #include "bookfile.h"
 
+#include "backup.h"
 #include "book.h"
 #include "i18n/trmsg.h"
 #include "linereader.h"
@@ -9,7 +10,10 @@
 #include "win1252.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
 #include <QSet>
 
 #include <algorithm>
@@ -22,6 +26,20 @@ const QString kHeader2 = QStringLiteral("HEADER2");
 const QString kHeader1 = QStringLiteral("HEADER");
 const QString kEnd = QStringLiteral("END");
 const QString kEndStream = QStringLiteral("END_STREAM");
+
+/** A line quoted in a message: short, and without the control bytes of a file that is no text. */
+QString shown(const QString &line)
+{
+    constexpr qsizetype kMax = 40;
+    QString out = line.left(kMax);
+    for (QChar &c : out) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    }
+    if (line.size() > kMax)
+        out += QStringLiteral("...");
+    return out;
+}
 
 /** A failure while reading; its text goes between the brackets of the load-error message. */
 struct LoadError
@@ -65,6 +83,16 @@ public:
         }
         m_book.libro_versione = line();
         m_book.libro_autore = line();
+        if (m_layout == 0) {
+            // Without a header only the text itself tells a book from a picture or a program.
+            for (const QString *l :
+                 {&m_book.libro_titolo, &m_book.libro_versione, &m_book.libro_autore}) {
+                for (const QChar c : *l) {
+                    if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+                        throw LoadError{QString()};
+                }
+            }
+        }
         if (m_layout > 0) {
             checkSymbols(line());
             line(); // END_HEADER
@@ -73,6 +101,9 @@ public:
         while (!m_lines.atEnd())
             readRecord();
     }
+
+    /** False for a file with no book header whose first record already failed: no book. */
+    bool looksLikeABook() const { return m_layout > 0 || m_records > 0; }
 
     QStringList titles() const
     {
@@ -134,7 +165,7 @@ private:
         auto p = std::make_unique<TParagrafo>();
         const QString key = line();
         if (!ConvertiNumero(key, &p->numero))
-            throw LoadError{QStringLiteral("'%1' is not a valid integer value").arg(key)};
+            throw LoadError{QStringLiteral("'%1' is not a valid integer value").arg(shown(key))};
         m_book.raiseMax(p->numero);
 
         p->titolo = line();
@@ -171,15 +202,16 @@ private:
         QString parsed;
         Parser(p->testo, m_options.symbols.in, m_options.symbols.out, parsed, p->link_a);
         if (parsed == kLinkErrore) {
-            const QString error = TrMsg(QStringLiteral("Errore in un link di paragrafo al n°")) +
-                                  QLatin1Char(' ') + QString::number(p->numero);
+            const QString error = MessaggioErroreLink(
+                p->numero, TrovaErroreLink(p->testo, m_options.symbols.in, m_options.symbols.out));
             Log(QStringLiteral("CaricaLibro"), error, 1);
             const QString question =
-                error + QLatin1Char(' ') + TrMsg(QStringLiteral("Continuare?"));
+                error + QLatin1Char(' ') + TrMsg(QStringLiteral("Aprire comunque il libro?"));
             if (!m_options.askContinue || !m_options.askContinue(question))
                 throw LoadError{error};
         }
         m_book.listaParagrafi.append(key, std::move(p));
+        ++m_records;
     }
 
     Book &m_book;
@@ -187,6 +219,7 @@ private:
     const LoadOptions &m_options;
     LoadResult &m_result;
     int m_layout = 0;
+    int m_records = 0;
     bool m_utf8 = false;
     QStringList m_titles;
     QSet<QString> m_titleSet;
@@ -201,10 +234,13 @@ LoadResult readBook(Book &book, LineReader &lines, const QString &nomefile,
     try {
         reader.read();
     } catch (const LoadError &e) {
+        const QString why = reader.looksLikeABook()
+                                ? e.text
+                                : TrMsg(QStringLiteral("Il file non è un libro di Ramifex"));
         book.reset();
         result.status = LoadResult::Status::LoadFailed;
         result.message = TrMsg(QStringLiteral("Errore nel caricare il libro")) + QLatin1Char(' ') +
-                         nomefile + QStringLiteral(" [ ") + e.text + QStringLiteral(" ]");
+                         nomefile + QStringLiteral(" [ ") + why + QStringLiteral(" ]");
         Log(QStringLiteral("CaricaLibro"), result.message, 1);
         return result;
     }
@@ -424,6 +460,16 @@ SaveResult SalvaLibro(Book &book, const QString &filen, const SaveOptions &optio
         result.error = file.errorString();
         file.cancelWriting();
         return result;
+    }
+    if (options.backup) {
+        // Rotating only makes sense when the new file can take the old one's place.
+        const QFileInfo target(filen);
+        if (target.exists() && (!target.isFile() || !target.isWritable())) {
+            result.error = qt_error_string(target.isDir() ? EISDIR : EACCES);
+            file.cancelWriting();
+            return result;
+        }
+        Backup(filen);
     }
     if (!file.commit()) {
         result.error = file.errorString();

@@ -61,6 +61,12 @@ struct SaveOptions
     /** The program version text for the header, e.g. "0.1.0 (build 1)". */
     QString version;
     rtf::CharFormat textFormat;
+    /**
+     * Rotate the backup copies of the file being replaced, once the new book is written whole
+     * and just before it takes the old file's place, so that a save that cannot happen leaves
+     * every backup as it was.
+     */
+    bool backup = false;
 };
 
 struct SaveResult

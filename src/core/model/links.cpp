@@ -1,6 +1,7 @@
 #include "links.h"
 
 #include "book.h"
+#include "i18n/trmsg.h"
 
 namespace {
 
@@ -105,6 +106,75 @@ void Parser(QStringView testo, QChar codice_in, QChar codice_out, QString &links
         alink[slot++] = value;
         rest = close + 1;
     }
+}
+
+LinkError TrovaErroreLink(QStringView testo, QChar codice_in, QChar codice_out)
+{
+    // The same walk as Parser, keeping what it stopped on.
+    LinkError error;
+    int slot = 0;
+    qsizetype rest = 0;
+    const qsizetype n = testo.size();
+    while (rest < n) {
+        const qsizetype open = testo.indexOf(codice_in, rest);
+        if (open < 0)
+            break;
+        qsizetype close = testo.indexOf(codice_out, rest);
+        if (close == open)
+            close = testo.indexOf(codice_out, open + 1);
+        if (close < 0)
+            break;
+        if (close < open) {
+            constexpr qsizetype kExcerpt = 30;
+            error.kind = LinkError::Kind::Unpaired;
+            error.text = testo.mid(close, qMin(open - close + 1, kExcerpt)).toString();
+            error.position = close;
+            return error;
+        }
+        const QStringView linkText = testo.mid(open + 1, close - open - 1);
+        qint32 value = 0;
+        if (!ConvertiNumero(linkText, &value)) {
+            error.kind = LinkError::Kind::NotANumber;
+        } else if (slot > MAX_LINK) {
+            error.kind = LinkError::Kind::TooMany;
+        } else {
+            ++slot;
+            rest = close + 1;
+            continue;
+        }
+        error.text = testo.mid(open, close - open + 1).toString();
+        error.position = open;
+        return error;
+    }
+    return error;
+}
+
+QString DescriviErroreLink(const LinkError &error)
+{
+    switch (error.kind) {
+    case LinkError::Kind::None:
+        break;
+    case LinkError::Kind::NotANumber:
+        return TrMsg(QStringLiteral("il link ")) + error.text +
+               TrMsg(QStringLiteral(" non è un numero"));
+    case LinkError::Kind::Unpaired:
+        return TrMsg(QStringLiteral("il simbolo di link ")) + error.text.left(1) +
+               TrMsg(QStringLiteral(" non ha la sua coppia")) + QStringLiteral(": ") + error.text;
+    case LinkError::Kind::TooMany:
+        return TrMsg(QStringLiteral("il link ")) + error.text +
+               TrMsg(QStringLiteral(" supera il massimo di 21 link per paragrafo"));
+    }
+    return QString();
+}
+
+QString MessaggioErroreLink(qint32 numero, const LinkError &error)
+{
+    QString text = TrMsg(QStringLiteral("Errore in un link di paragrafo al n°")) +
+                   QLatin1Char(' ') + QString::number(numero);
+    const QString reason = DescriviErroreLink(error);
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text;
 }
 
 QList<int> CreaNuoviLink(Book &book, const QString &stringa, const QString &chiave)

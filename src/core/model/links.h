@@ -28,6 +28,29 @@ bool ConvertiNumero(QStringView text, qint32 *value);
 void Parser(QStringView testo, QChar codice_in, QChar codice_out, QString &links,
             std::array<qint32, MAX_LINK + 1> &alink);
 
+/** Why a text's links cannot be read: the first faulty link, as the parser meets it. */
+struct LinkError
+{
+    enum class Kind { None, NotANumber, Unpaired, TooMany };
+    Kind kind = Kind::None;
+    /** The faulty link with its symbols, or for an unpaired symbol the text from it on. */
+    QString text;
+    /** Where `text` starts in the paragraph's text; -1 for none. */
+    qsizetype position = -1;
+};
+
+/** Finds the link that makes `Parser` give "errore"; Kind::None when the links read well. */
+LinkError TrovaErroreLink(QStringView testo, QChar codice_in, QChar codice_out);
+
+/** The translated reason for a link error, naming the link ("il link <abc> non è un numero"). */
+QString DescriviErroreLink(const LinkError &error);
+
+/**
+ * The full link-error message for a paragraph: "Errore in un link di paragrafo al n° N", then the
+ * reason when it is known.
+ */
+QString MessaggioErroreLink(qint32 numero, const LinkError &error);
+
 /**
  * Creates, empty, each paragraph that the link list names and the book lacks, except the one
  * entered under `chiave` (the paragraph being applied). Returns the positions of the new entries.

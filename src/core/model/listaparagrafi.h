@@ -19,6 +19,8 @@ public:
     ListaParagrafi() = default;
     ListaParagrafi(const ListaParagrafi &) = delete;
     ListaParagrafi &operator=(const ListaParagrafi &) = delete;
+    ListaParagrafi(ListaParagrafi &&) = default;
+    ListaParagrafi &operator=(ListaParagrafi &&) = default;
 
     /** The plain decimal form of a key that is a number; any other text unchanged. */
     static QString normalizeKey(const QString &key);

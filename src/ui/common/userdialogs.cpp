@@ -33,6 +33,32 @@ public:
         return box.exec() == QMessageBox::Yes;
     }
 
+    bool confirmDefaultNo(Icon icon, const QString &text) override
+    {
+        QMessageBox box(boxIcon(icon), QApplication::applicationName(), text,
+                        QMessageBox::Yes | QMessageBox::No, activeParent());
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    SaveChoice askSaveChanges(const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                        activeParent());
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Save:
+            return SaveChoice::Save;
+        case QMessageBox::Discard:
+            return SaveChoice::Discard;
+        default:
+            return SaveChoice::Cancel;
+        }
+    }
+
     QString openFile(const QString &dir, const QString &filter) override
     {
         return QFileDialog::getOpenFileName(activeParent(), QString(), dir, filter);

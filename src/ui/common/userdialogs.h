@@ -13,12 +13,18 @@ class UserDialogs
 {
 public:
     enum class Icon { Information, Warning, Error, Question };
+    /** The answers to the question asked before unsaved changes would be lost. */
+    enum class SaveChoice { Save, Discard, Cancel };
 
     virtual ~UserDialogs();
     /** A box with an OK button. */
     virtual void message(Icon icon, const QString &text) = 0;
     /** A box with Yes and No; true for Yes. */
     virtual bool confirm(Icon icon, const QString &text) = 0;
+    /** A box with Yes and No where No is the default, for questions whose Yes loses text. */
+    virtual bool confirmDefaultNo(Icon icon, const QString &text) = 0;
+    /** Save / Don't save / Cancel, with Save the default. */
+    virtual SaveChoice askSaveChanges(const QString &text) = 0;
     /** `filter` in Qt form ("Books (*.rfx);;All files (*)"); empty when cancelled. */
     virtual QString openFile(const QString &dir, const QString &filter) = 0;
     /** Asks before replacing an existing file; empty when cancelled. */

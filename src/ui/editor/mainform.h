@@ -53,6 +53,8 @@ public:
     void CaricaParagrafo(int index);
     void AddBtnClick();
     void NuovoParagrafo();
+    /** The new-paragraph button: applies, then starts a paragraph under the first free number. */
+    void nuovoparbtnClick();
     void vaiOCrea(const QString &stringa);
     void SettaModificato(bool newval);
     bool modificato() const { return m_book.modificato; }
@@ -74,9 +76,18 @@ public:
     void ImpostaMenu(bool valore);
     void Carica1Click();
     void Chiudi1Click();
-    void Salva1Click();
-    void Salvaconnome1Click();
-    /** Opens a book as the open command does after its questions; true when it was read. */
+    /** True when the book was written. */
+    bool Salva1Click();
+    bool Salvaconnome1Click();
+    /**
+     * Before unsaved changes would be lost: Save / Don't save / Cancel. True when the caller may
+     * go on (saved, or the author chose not to save).
+     */
+    bool offerToSave();
+    /**
+     * Opens a book as the open command does after its questions; true when it was read. A book
+     * that cannot be read leaves the open one as it was.
+     */
     bool apriLibro(const QString &path);
     /** A book file dropped on the editor; true when the drop was taken. */
     bool bookDropped(const QString &path);
@@ -162,6 +173,14 @@ private:
     void editorContextMenu(const QPoint &pos);
     void markModifiedByUser();
     QString numeroText() const;
+    /** Shows `numero` in the number field as the paragraph the editor holds. */
+    void setNumeroEditor(qint32 numero);
+    /** Stores the editor under `key`, creating the paragraph and its missing targets. */
+    void storeEditor(const QString &key);
+    /** Creates the missing targets of a link list; true when any was created. */
+    bool createTargets(const QString &links, const QString &key);
+    void refreshRowsLinkingTo(qint32 numero);
+    bool editorHoldsSomething() const;
     void refreshTitleList(const QStringList &titles);
     void addTitle(const QString &titolo);
     void clearEditor();
@@ -172,7 +191,7 @@ private:
 
     // book commands (mainform_bookcommands.cpp)
     void showLoadResult(const LoadResult &result);
-    bool scriviLibro(const QString &path);
+    bool scriviLibro(const QString &path, bool backup);
     void copyHeaderFields();
 
     // grid (mainform_grid.cpp)
@@ -211,6 +230,10 @@ private:
     QString filedir;
     QString m_resourceDir;
     bool m_bCambioParagrafo = false;
+    /** The paragraph the editor holds, whatever is typed in the number field meanwhile. */
+    qint32 m_numeroEditor = 1;
+    /** The open book is (or is about to be) stored in the UTF-8 layout: told once. */
+    bool m_bookIsUtf8 = false;
     bool m_gridSync = false;
     bool m_startedUp = false;
     bool m_bookPictureOpen = false;

@@ -7,7 +7,6 @@
 #include "editor/numberfield.h"
 #include "editor/paragraphedit.h"
 #include "i18n/trmsg.h"
-#include "model/backup.h"
 #include "model/bookfile.h"
 #include "settings/log.h"
 
@@ -53,7 +52,8 @@ void TmainForm::ResettaLibro()
     m_book.reset();
     CreaBottoni({});
     NuovoParagrafo();
-    numeroedit->setValue(1);
+    setNumeroEditor(1);
+    m_bookIsUtf8 = false;
     applyEditorFont(m_settings.LastFontStyle);
     m_sideBarPanel->setText(TrMsg(QStringLiteral("Benvenuti in Ramifex!")));
     ImpostaMenu(false);
@@ -61,16 +61,6 @@ void TmainForm::ResettaLibro()
 
 void TmainForm::showLoadResult(const LoadResult &result)
 {
-    if (result.status == LoadResult::Status::OpenFailed) {
-        UserDialogs::instance().message(UserDialogs::Icon::Error, result.message);
-        return;
-    }
-    if (!result.ok()) {
-        ResettaLibro();
-        UserDialogs::instance().message(UserDialogs::Icon::Error, result.message);
-        setBookPicture(false);
-        return;
-    }
     m_bCambioParagrafo = true;
     titololibroedit->setText(m_book.libro_titolo);
     versionelibroEdit->setText(m_book.libro_versione);
@@ -91,50 +81,70 @@ bool TmainForm::apriLibro(const QString &path)
     options.askContinue = [](const QString &question) {
         return UserDialogs::instance().confirm(UserDialogs::Icon::Error, question);
     };
-    // The book list is emptied by the caller's reset; the grid must not keep its rows meanwhile.
+    // Read into a book of its own: the open book is replaced only by a book that was read.
+    Book read;
+    const LoadResult result = CaricaLibro(read, path, options);
+    if (!result.ok()) {
+        UserDialogs::instance().message(UserDialogs::Icon::Error, result.message);
+        return false;
+    }
+    ResettaLibro();
     m_gridModel->clear();
-    const LoadResult result = CaricaLibro(m_book, path, options);
+    m_book = std::move(read);
+    m_bookIsUtf8 = result.layout == 4;
     showLoadResult(result);
-    return result.ok();
+    SettaModificato(false);
+    return true;
+}
+
+bool TmainForm::offerToSave()
+{
+    if (!m_book.modificato)
+        return true;
+    switch (UserDialogs::instance().askSaveChanges(
+        TrMsg(QStringLiteral("Il libro è stato modificato. Salvare le modifiche?")))) {
+    case UserDialogs::SaveChoice::Save:
+        return Salva1Click() && !m_book.modificato;
+    case UserDialogs::SaveChoice::Discard:
+        return true;
+    case UserDialogs::SaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TmainForm::Carica1Click()
 {
-    if (m_book.modificato &&
-        !UserDialogs::instance().confirm(
-            UserDialogs::Icon::Question,
-            TrMsg(QStringLiteral("Tutte le modifiche non salvate andranno perse. Continuare?"))))
+    if (!offerToSave())
         return;
     const QString path = UserDialogs::instance().openFile(filedir, qtFileFilter(kBookFilter));
     if (path.isEmpty())
         return;
-    ResettaLibro();
-    apriLibro(path);
-    SettaModificato(false);
-    m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+    if (apriLibro(path))
+        m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
 }
 
 bool TmainForm::bookDropped(const QString &path)
 {
-    if (m_book.modificato &&
-        !UserDialogs::instance().confirm(
-            UserDialogs::Icon::Question,
-            TrMsg(QStringLiteral("Tutte le modifiche non salvate andranno perse. Continuare?"))))
+    if (!offerToSave())
         return false;
-    ResettaLibro();
-    apriLibro(path);
-    SettaModificato(false);
     // The undo copy belongs to the book that was open before.
-    m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+    if (apriLibro(path))
+        m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
     return true;
 }
 
 void TmainForm::Chiudi1Click()
 {
-    if (!UserDialogs::instance().confirm(
-            UserDialogs::Icon::Question,
-            TrMsg(QStringLiteral("La creazione cancellerà i dati precedenti. Continuare?"))))
+    if (m_book.modificato) {
+        if (!offerToSave())
+            return;
+    } else if (!UserDialogs::instance().confirm(
+                   UserDialogs::Icon::Question,
+                   TrMsg(
+                       QStringLiteral("La creazione cancellerà i dati precedenti. Continuare?")))) {
         return;
+    }
     ResettaLibro();
     m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
     setBookPicture(false);
@@ -147,13 +157,22 @@ void TmainForm::copyHeaderFields()
     m_book.libro_autore = autorelibroedit->text();
 }
 
-bool TmainForm::scriviLibro(const QString &path)
+bool TmainForm::scriviLibro(const QString &path, bool backup)
 {
     copyHeaderFields();
     SaveOptions options;
     options.symbols = LinkSymbols{m_settings.config.link_in, m_settings.config.link_out};
     options.version = m_version;
     options.textFormat.font = m_settings.LastFontStyle.name;
+    options.backup = backup;
+    const bool utf8 = BookNeedsUtf8(m_book, options);
+    if (utf8 && !m_bookIsUtf8) {
+        UserDialogs::instance().message(
+            UserDialogs::Icon::Information,
+            TrMsg(QStringLiteral("Questo libro contiene caratteri che le versioni precedenti di "
+                                 "Ramifex non sanno leggere: viene salvato in un formato che "
+                                 "esse non possono aprire.")));
+    }
     const bool wasModified = m_book.modificato;
     const SaveResult result = SalvaLibro(m_book, path, options);
     // The writer clears the book's mark itself; give it back so that SettaModificato below sees
@@ -164,6 +183,7 @@ bool TmainForm::scriviLibro(const QString &path)
                                         path + QStringLiteral(": ") + result.error);
         return false;
     }
+    m_bookIsUtf8 = utf8;
     m_sideBarPanel->setText(path);
     SettaModificato(false);
     return true;
@@ -179,49 +199,48 @@ QString withBookExtension(const QString &path)
 }
 } // namespace
 
-void TmainForm::Salva1Click()
+bool TmainForm::Salva1Click()
 {
     AddBtnClick();
     if (m_book.listaParagrafi.isEmpty()) {
         UserDialogs::instance().message(UserDialogs::Icon::Information,
                                         TrMsg(QStringLiteral("Niente da salvare!")));
-        return;
+        return false;
     }
+    bool saved = false;
     if (!m_book.m_filename.isEmpty()) {
-        Backup(m_book.m_filename);
-        if (scriviLibro(m_book.m_filename))
-            setBookPicture(true);
+        saved = scriviLibro(m_book.m_filename, true);
     } else {
         const QString path = withBookExtension(UserDialogs::instance().saveFile(
             filedir, qtFileFilter(kBookFilter), QStringLiteral("rfx")));
-        if (!path.isEmpty() && scriviLibro(path))
-            setBookPicture(true);
+        saved = !path.isEmpty() && scriviLibro(path, false);
     }
+    if (saved)
+        setBookPicture(true);
     m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+    return saved;
 }
 
-void TmainForm::Salvaconnome1Click()
+bool TmainForm::Salvaconnome1Click()
 {
     AddBtnClick();
     if (m_book.listaParagrafi.isEmpty()) {
         UserDialogs::instance().message(UserDialogs::Icon::Information,
                                         TrMsg(QStringLiteral("Niente da salvare!")));
-        return;
+        return false;
     }
     const QString path = withBookExtension(UserDialogs::instance().saveFile(
         filedir, qtFileFilter(kBookFilter), QStringLiteral("rfx")));
-    if (!path.isEmpty() && scriviLibro(path))
-        m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+    if (path.isEmpty() || !scriviLibro(path, false))
+        return false;
+    m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+    return true;
 }
 
 void TmainForm::closeEvent(QCloseEvent *e)
 {
     Log(QStringLiteral("FormClose"), QStringLiteral("FormClose"), 3);
-    if (m_book.modificato &&
-        !UserDialogs::instance().confirm(
-            UserDialogs::Icon::Question,
-            TrMsg(
-                QStringLiteral("Tutte le modifiche non salvate andranno perdute! Continuare?")))) {
+    if (!offerToSave()) {
         e->ignore();
         return;
     }

@@ -31,7 +31,7 @@
 void TmainForm::connectEditing()
 {
     connect(addBtn, &QToolButton::clicked, this, &TmainForm::AddBtnClick);
-    connect(nuovoparbtn, &QToolButton::clicked, this, &TmainForm::NuovoParagrafo);
+    connect(nuovoparbtn, &QToolButton::clicked, this, &TmainForm::nuovoparbtnClick);
     connect(delbtn, &QToolButton::clicked, this, &TmainForm::delbtnClick);
     connect(numeroedit, &NumberField::enterPressed, this, &TmainForm::numeroeditEnter);
 
@@ -146,6 +146,12 @@ void TmainForm::addTitle(const QString &titolo)
     m_bCambioParagrafo = was;
 }
 
+void TmainForm::setNumeroEditor(qint32 numero)
+{
+    m_numeroEditor = numero;
+    numeroedit->setValue(numero);
+}
+
 void TmainForm::CaricaParagrafo(int index)
 {
     TParagrafo *p = m_book.listaParagrafi.at(index);
@@ -156,7 +162,7 @@ void TmainForm::CaricaParagrafo(int index)
         applyEditorFont(m_settings.LastFontStyle); // new text starts in the author's last font
     collegaedit->setText(p->link);
     CreaBottoni(p->link_a);
-    numeroedit->setValue(p->numero);
+    setNumeroEditor(p->numero);
     m_bCambioParagrafo = false;
 }
 
@@ -165,6 +171,33 @@ void TmainForm::AddBtnClick()
     const QString key = numeroText();
     if (key.isEmpty())
         return;
+    qint32 typed = 0;
+    if (ConvertiNumero(key, &typed) && typed != m_numeroEditor) {
+        // A number typed over the one shown must not silently replace another paragraph, nor
+        // create one the field cannot go back to.
+        bool backToShown = false;
+        if (m_book.listaParagrafi.find(typed) >= 0) {
+            backToShown = !UserDialogs::instance().confirmDefaultNo(
+                UserDialogs::Icon::Question,
+                TrMsg(QStringLiteral("Il paragrafo ")) + QString::number(typed) +
+                    TrMsg(QStringLiteral(" esiste già: sostituirne il contenuto?")));
+        } else if (typed < 1 || typed > NumberField::kMaxNumber) {
+            const QString message = TrMsg(QStringLiteral("Il massimo numero di paragrafi è 999!"));
+            Log(QStringLiteral("numeroeditChange"), message, 1);
+            UserDialogs::instance().message(UserDialogs::Icon::Error, message);
+            backToShown = true;
+        }
+        if (backToShown) {
+            setNumeroEditor(m_numeroEditor);
+            storeEditor(QString::number(m_numeroEditor));
+            return;
+        }
+    }
+    storeEditor(key);
+}
+
+void TmainForm::storeEditor(const QString &key)
+{
     ListaParagrafi &lista = m_book.listaParagrafi;
     const int pos = lista.find(key);
     const QString titolo = titoloedit->currentText();
@@ -174,59 +207,113 @@ void TmainForm::AddBtnClick()
 
     // The text and the RTF come from one reading of the editor, so they always agree.
     const rtf::Document content = RichTextBridge::fromTextDocument(paragrafoedit->document());
-    auto storeFields = [&](TParagrafo *p) {
-        p->titolo = titolo;
-        p->testo = content.plainText(QStringLiteral("\r\n"));
-        p->stream = rtf::write(content);
-    };
-    auto linkError = [&](qint32 numero) {
-        const QString text = TrMsg(QStringLiteral("Errore in un link di paragrafo al n°")) +
-                             QLatin1Char(' ') + QString::number(numero);
-        Log(QStringLiteral("AddBtnClick"), text, 1);
-        UserDialogs::instance().message(UserDialogs::Icon::Error, text);
-    };
-    auto createTargets = [&](const QString &links) {
-        const QList<int> created = CreaNuoviLink(m_book, links, key);
-        for (int at : created)
-            addGridRow(lista.at(at));
-    };
+    const QString testo = content.plainText(QStringLiteral("\r\n"));
+    const QString stream = rtf::write(content);
+
+    TParagrafo *p = nullptr;
+    std::unique_ptr<TParagrafo> fresh;
+    bool changed = false;
+    bool wasEmpty = true;
+    if (pos < 0) {
+        fresh = std::make_unique<TParagrafo>();
+        p = fresh.get();
+        qint32 numero = 0;
+        ConvertiNumero(key, &numero);
+        p->numero = numero;
+        m_book.raiseMax(p->numero);
+        changed = true;
+    } else {
+        p = lista.at(pos);
+        wasEmpty = p->testo.isEmpty();
+        // Storing what was just loaded is no change; storing over another paragraph is.
+        changed = p->titolo != titolo || p->testo != testo ||
+                  (p->numero != m_numeroEditor && p->stream != stream);
+    }
+    p->titolo = titolo;
+    p->testo = testo;
+    p->stream = stream;
 
     QString links;
-    if (pos < 0) {
-        auto fresh = std::make_unique<TParagrafo>();
-        TParagrafo *p = fresh.get();
-        p->numero = numeroedit->value();
-        m_book.raiseMax(p->numero);
-        storeFields(p);
-        Parser(p->testo, in, out, links, p->link_a);
-        if (links != kLinkErrore) {
-            collegaedit->setText(links);
-            createTargets(links);
-            CreaBottoni(p->link_a);
-            p->link = collegaedit->text();
-        } else {
-            linkError(p->numero);
-        }
+    Parser(p->testo, in, out, links, p->link_a);
+    if (links != kLinkErrore) {
+        collegaedit->setText(links);
+        p->link = collegaedit->text();
+        changed = createTargets(links, key) || changed;
+    } else {
+        // Keep the links that can be read, so that the stored list agrees with the text.
+        const LinkError error = TrovaErroreLink(p->testo, in, out);
+        QString readable;
+        if (error.position >= 0)
+            Parser(QStringView(p->testo).left(error.position), in, out, readable, p->link_a);
+        p->link = readable == kLinkErrore ? QString() : readable;
+        collegaedit->setText(p->link);
+        const QString text = MessaggioErroreLink(p->numero, error);
+        Log(QStringLiteral("AddBtnClick"), text, 1);
+        UserDialogs::instance().message(UserDialogs::Icon::Error, text);
+    }
+    CreaBottoni(p->link_a);
+
+    if (fresh) {
         lista.append(key, std::move(fresh));
         selectGridRow(addGridRow(p));
         paragrafoedit->setFocus();
     } else {
-        TParagrafo *p = lista.at(pos);
-        storeFields(p);
-        Parser(p->testo, in, out, links, p->link_a);
-        if (links != kLinkErrore) {
-            collegaedit->setText(links);
-            p->link = collegaedit->text();
-            createTargets(links);
-            CreaBottoni(p->link_a);
-        } else {
-            linkError(p->numero);
-        }
         const int row = m_gridModel->rowOfNumero(p->numero);
         if (row >= 0)
             FillGridRow(row);
     }
+    m_numeroEditor = p->numero;
+    if (wasEmpty != p->testo.isEmpty())
+        refreshRowsLinkingTo(p->numero); // their "links to empty paragraphs" mark changes
+    if (changed)
+        SettaModificato(true);
     ImpostaMenu(true);
+}
+
+bool TmainForm::createTargets(const QString &links, const QString &key)
+{
+    // Targets the number field could never show are not created from the editor.
+    QString creatable;
+    QString refused;
+    const auto pieces = QStringView(links).split(QLatin1Char('*'), Qt::SkipEmptyParts);
+    for (const QStringView piece : pieces) {
+        qint32 value = 0;
+        if (ConvertiNumero(piece, &value) && (value < 1 || value > NumberField::kMaxNumber) &&
+            m_book.listaParagrafi.find(value) < 0) {
+            if (refused.isEmpty())
+                refused = m_settings.config.link_in + piece.toString() + m_settings.config.link_out;
+            continue;
+        }
+        creatable += piece;
+        creatable += QLatin1Char('*');
+    }
+    const QList<int> created = CreaNuoviLink(m_book, creatable, key);
+    for (int at : created)
+        addGridRow(m_book.listaParagrafi.at(at));
+    if (!refused.isEmpty()) {
+        const QString text =
+            TrMsg(QStringLiteral("Il link ")) + refused +
+            TrMsg(QStringLiteral(
+                " porta a un numero fuori da 1 a 999: il paragrafo non viene creato."));
+        Log(QStringLiteral("AddBtnClick"), text, 1);
+        UserDialogs::instance().message(UserDialogs::Icon::Warning, text);
+    }
+    return !created.isEmpty();
+}
+
+void TmainForm::refreshRowsLinkingTo(qint32 numero)
+{
+    const ListaParagrafi &lista = m_book.listaParagrafi;
+    for (int i = 0; i < lista.count(); ++i) {
+        const TParagrafo *q = lista.at(i);
+        bool links = false;
+        forEachLink(*q, [&](qint32 target) { links = links || target == numero; });
+        if (!links || q->numero == numero)
+            continue;
+        const int row = m_gridModel->rowOfNumero(q->numero);
+        if (row >= 0)
+            FillGridRow(row);
+    }
 }
 
 void TmainForm::NuovoParagrafo()
@@ -237,8 +324,25 @@ void TmainForm::NuovoParagrafo()
     m_bCambioParagrafo = true;
     titoloedit->setEditText(QString());
     paragrafoedit->clear();
+    // A new paragraph starts in the default style, not in the one the caret last stood in.
+    applyEditorFont(m_settings.LastFontStyle);
     collegaedit->clear();
     m_bCambioParagrafo = was;
+}
+
+void TmainForm::nuovoparbtnClick()
+{
+    AddBtnClick();
+    const qint32 numero = primoLibero();
+    if (numero > NumberField::kMaxNumber) {
+        const QString message = TrMsg(QStringLiteral("Il massimo numero di paragrafi è 999!"));
+        Log(QStringLiteral("numeroeditChange"), message, 1);
+        UserDialogs::instance().message(UserDialogs::Icon::Error, message);
+        return;
+    }
+    NuovoParagrafo();
+    setNumeroEditor(numero);
+    paragrafoedit->setFocus();
 }
 
 void TmainForm::vaiOCrea(const QString &stringa)
@@ -246,6 +350,9 @@ void TmainForm::vaiOCrea(const QString &stringa)
     const int pos = m_book.listaParagrafi.find(stringa);
     if (pos < 0) {
         NuovoParagrafo();
+        qint32 numero = 0;
+        if (ConvertiNumero(stringa, &numero))
+            setNumeroEditor(numero);
         return;
     }
     if (traceon)
@@ -263,14 +370,25 @@ void TmainForm::numeroeditEnter()
     const QString text = numeroText();
     if (text.isEmpty())
         return;
-    if (numeroedit->value() > NumberField::kMaxNumber) {
+    qint32 typed = 0;
+    if (!ConvertiNumero(text, &typed) || typed < 1 || typed > NumberField::kMaxNumber) {
         const QString message = TrMsg(QStringLiteral("Il massimo numero di paragrafi è 999!"));
         Log(QStringLiteral("numeroeditChange"), message, 1);
         UserDialogs::instance().message(UserDialogs::Icon::Error, message);
+        setNumeroEditor(m_numeroEditor); // the field keeps naming the paragraph shown
         return;
     }
+    // What was typed into the paragraph shown is kept before moving away from it.
+    if (typed != m_numeroEditor && editorHoldsSomething())
+        storeEditor(QString::number(m_numeroEditor));
     vaiOCrea(text);
     AddBtnClick();
+}
+
+bool TmainForm::editorHoldsSomething() const
+{
+    return m_book.listaParagrafi.find(m_numeroEditor) >= 0 ||
+           !titoloedit->currentText().isEmpty() || !paragrafoedit->document()->isEmpty();
 }
 
 void TmainForm::SettaModificato(bool newval)
@@ -319,9 +437,6 @@ void TmainForm::delbtnClick()
                                         TrMsg(QStringLiteral("Niente da eliminare!")));
         return;
     }
-    if (!UserDialogs::instance().confirm(UserDialogs::Icon::Question,
-                                         TrMsg(QStringLiteral("Procedere?"))))
-        return;
     const QModelIndexList rows = bookGrid->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return;
@@ -329,9 +444,9 @@ void TmainForm::delbtnClick()
     for (const QModelIndex &r : rows)
         first = qMin(first, r.row());
     const qint32 numero = m_gridModel->numeroAt(first);
-    const int pos = m_book.listaParagrafi.find(numero);
-    if (pos < 0)
+    if (m_book.listaParagrafi.find(numero) < 0)
         return;
+    // A deletion that will be refused is refused before the question, not after it.
     if (ThereIsLinkAtPar(m_book.listaParagrafi, numero)) {
         UserDialogs::instance().message(
             UserDialogs::Icon::Warning,
@@ -339,7 +454,10 @@ void TmainForm::delbtnClick()
                 TrMsg(QStringLiteral(" ha dei link, toglierli prima di eliminarlo.")));
         return;
     }
-    m_book.listaParagrafi.deleteAt(pos);
+    if (!UserDialogs::instance().confirm(UserDialogs::Icon::Question,
+                                         TrMsg(QStringLiteral("Procedere?"))))
+        return;
+    m_book.listaParagrafi.deleteAt(m_book.listaParagrafi.find(numero));
     FillGrid(nullptr, -1);
     SettaModificato(true);
 }

@@ -55,7 +55,7 @@ void TmainForm::goToKey(const QString &key)
     // creates the target instead of overwriting the paragraph just left.
     qint32 number = 0;
     if (m_book.listaParagrafi.find(key) < 0 && ConvertiNumero(key, &number) && number >= 1)
-        numeroedit->setValue(number);
+        setNumeroEditor(number);
     vaiOCrea(key);
 }
 

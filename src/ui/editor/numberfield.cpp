@@ -2,9 +2,12 @@
 
 #include <QKeyEvent>
 
+#include <limits>
+
 NumberField::NumberField(QWidget *parent) : QSpinBox(parent)
 {
-    setRange(1, 999999);
+    // Books read from a file may hold any number; the field must be able to show it.
+    setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     setValue(1);
     setKeyboardTracking(true);
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);

@@ -3,8 +3,9 @@
 #include <QSpinBox>
 
 /**
- * The paragraph number field. The arrows stay within 1 to 999, but a larger number can be typed,
- * so that Enter can refuse it with a message instead of silently clamping it.
+ * The paragraph number field. The arrows stay within 1 to 999, but any number can be typed, so
+ * that Enter can refuse it with a message instead of silently clamping it, and a paragraph read
+ * from a file under another number can still be shown.
  */
 class NumberField : public QSpinBox
 {
