@@ -3,7 +3,6 @@
 #include "check/bookcheck.h"
 #include "clicommon.h"
 #include "commands.h"
-#include "i18n/trmsg.h"
 #include "jsonwriter.h"
 #include "model/book.h"
 
@@ -87,12 +86,7 @@ void writeLines(const QString &path, const CheckResult &result)
         out += QLatin1Char(' ') + checkSeverityName(f.severity) + QStringLiteral(": ") + f.message +
                QStringLiteral(" [") + checkKindName(f.kind) + QStringLiteral("]\n");
     }
-    out += TrMsg(QStringLiteral("Errori:")) + QLatin1Char(' ') +
-           QString::number(result.count(CheckSeverity::Error)) + QStringLiteral(", ") +
-           TrMsg(QStringLiteral("Avvisi:")) + QLatin1Char(' ') +
-           QString::number(result.count(CheckSeverity::Warning)) + QStringLiteral(", ") +
-           TrMsg(QStringLiteral("Note:")) + QLatin1Char(' ') +
-           QString::number(result.count(CheckSeverity::Info)) + QLatin1Char('\n');
+    out += result.summary() + QLatin1Char('\n');
     cli::print(stdout, out);
 }
 

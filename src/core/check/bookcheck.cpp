@@ -133,6 +133,16 @@ int CheckResult::count(CheckSeverity severity) const
                              [severity](const CheckFinding &f) { return f.severity == severity; }));
 }
 
+QString CheckResult::summary() const
+{
+    return TrMsg(QStringLiteral("Errori:")) + QLatin1Char(' ') +
+           QString::number(count(CheckSeverity::Error)) + QStringLiteral(", ") +
+           TrMsg(QStringLiteral("Avvisi:")) + QLatin1Char(' ') +
+           QString::number(count(CheckSeverity::Warning)) + QStringLiteral(", ") +
+           TrMsg(QStringLiteral("Note:")) + QLatin1Char(' ') +
+           QString::number(count(CheckSeverity::Info));
+}
+
 CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols)
 {
     const Texts texts;

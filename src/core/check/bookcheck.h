@@ -73,6 +73,8 @@ struct CheckResult
     bool hasStart = false;
 
     int count(CheckSeverity severity) const;
+    /** "Errori: 2, Avvisi: 5, Note: 1", translated. */
+    QString summary() const;
 };
 
 /**
