@@ -83,17 +83,26 @@ ParagraphLinks readLinks(QStringView testo, const LinkSymbols &symbols, const Te
         case LinkToken::Kind::Link:
             break;
         }
-        const QString written = testo.mid(token.pos, token.end - token.pos).toString();
+        const auto written = [&] { return testo.mid(token.pos, token.end - token.pos).toString(); };
         if (!token.valid) {
-            setError(texts.badLink, written);
+            setError(texts.badLink, written());
             return true;
         }
         if (out.targets.size() == size_t(kMaxLinks))
-            setError(texts.tooManyLinks, written);
+            setError(texts.tooManyLinks, written());
         out.targets.push_back(token.value);
         return true;
     });
     return out;
+}
+
+bool isSpace(QChar c)
+{
+    // Most texts are nearly all ASCII: answer those without the Unicode tables.
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u == ' ' || (u >= '\t' && u <= '\r');
+    return c.isSpace();
 }
 
 int countWords(QStringView text)
@@ -101,7 +110,7 @@ int countWords(QStringView text)
     int words = 0;
     bool inWord = false;
     for (const QChar c : text) {
-        const bool blank = c.isSpace();
+        const bool blank = isSpace(c);
         if (!blank && !inWord)
             ++words;
         inWord = !blank;
@@ -111,7 +120,7 @@ int countWords(QStringView text)
 
 bool isBlank(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+    return std::all_of(text.begin(), text.end(), isSpace);
 }
 
 CheckFinding finding(CheckKind kind, CheckSeverity severity, qint32 paragraph,
