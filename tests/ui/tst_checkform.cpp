@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QtTest>
 
@@ -240,13 +241,23 @@ void TstCheckForm::closingTheBookEmptiesTheWindow()
 void TstCheckForm::toolbarButtonAndShortcut()
 {
     auto form = start({bookWithFindings("button.rfx")});
-    QCOMPARE(action(form.get(), "Verificalibro1")->shortcut(),
-             QKeySequence(QStringLiteral("Ctrl+K")));
     auto *button = control<QToolButton>(form.get(), "checkbtn");
     QVERIFY(!button->icon().isNull());
     QCOMPARE(button->toolTip(), QStringLiteral("Verifica libro"));
     button->click();
-    QVERIFY(form->findChild<TcheckForm *>()->isVisible());
+    auto *check = form->findChild<TcheckForm *>();
+    QVERIFY(check->isVisible());
+    check->close();
+
+    // The key works from inside the editor and takes nothing of the text there.
+    QVERIFY(showActive(form.get()));
+    auto *editor = control<ParagraphEdit>(form.get(), "paragrafoedit");
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::Start);
+    const QString text = editor->toPlainText();
+    QTest::keyClick(editor, Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(check->isVisible());
+    QCOMPARE(editor->toPlainText(), text);
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstCheckForm)
