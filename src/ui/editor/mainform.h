@@ -101,7 +101,7 @@ public:
     void Visualizzagrigliadistato1Click();
     /** Applies the paragraph, checks the book and shows the check window, which stays open. */
     void Verificalibro1Click();
-    /** Checks the book again into the check window, when it exists; no apply. */
+    /** Checks the book again into the check window, when it is shown; no apply. */
     void refreshCheckForm();
 
     // -- formatting commands (mainform_format.cpp) --

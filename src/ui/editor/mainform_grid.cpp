@@ -266,15 +266,16 @@ void TmainForm::Verificalibro1Click()
             goToKey(QString::number(numero));
         });
     }
-    refreshCheckForm();
     checkForm->show();
+    refreshCheckForm();
     checkForm->raise();
     checkForm->activateWindow();
 }
 
 void TmainForm::refreshCheckForm()
 {
-    if (checkForm)
+    // A closed window is checked again when it is shown.
+    if (checkForm && checkForm->isVisible())
         checkForm->setResult(
             CheckBook(m_book.listaParagrafi,
                       LinkSymbols{m_settings.config.link_in, m_settings.config.link_out}));
