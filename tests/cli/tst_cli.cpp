@@ -55,6 +55,7 @@ private Q_SLOTS:
     void checkLines_data();
     void checkLines();
     void checkJson();
+    void checkJsonReadByJq();
     void checkReadsBooksWithLinkErrors();
     void checkRefusals();
 };
@@ -325,6 +326,29 @@ void TstCli::checkJson()
                 .toObject()
                 .value(QStringLiteral("paragraph"))
                 .isNull());
+}
+
+void TstCli::checkJsonReadByJq()
+{
+    // The object as scripts read it, with a JSON reader of their own.
+    const QString jq = QStandardPaths::findExecutable(QStringLiteral("jq"));
+    if (jq.isEmpty())
+        QFAIL("jq is missing: run scripts/install-deps.sh");
+    const Run r = cli({QStringLiteral("check"), testData(QStringLiteral("books/check-errors.rfx")),
+                       QStringLiteral("--json")});
+    QProcess p;
+    p.start(jq, {QStringLiteral("-r"),
+                 QStringLiteral("[.findings[] | \"\\(.paragraph):\\(.kind)\"] + "
+                                "[.statistics.shortest_ending_path, "
+                                ".statistics.per_paragraph[5].links_in] | join(\" \")")});
+    QVERIFY(p.waitForStarted());
+    p.write(r.out);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+             QStringLiteral("1:missing-target 2:link-error 3:dead-end 3:empty 4:self-link 5:hole "
+                            "6:ending-with-links 7:unreachable 3 0"));
 }
 
 void TstCli::checkReadsBooksWithLinkErrors()
