@@ -105,27 +105,27 @@ const QStringList &ItaMsgs()
         // formatting bar
         QStringLiteral("Dimensione del carattere non valida"), // 77
         // book check
-        QStringLiteral("Link a un paragrafo che non esiste:"),                          // 78
-        QStringLiteral("Link non leggibile:"),                                          // 79
-        QStringLiteral("Simbolo di link senza la sua coppia:"),                         // 80
-        QStringLiteral("Più di 20 link, il primo di troppo:"),                          // 81
-        QStringLiteral("Nessun percorso dall'inizio porta qui"),                        // 82
-        QStringLiteral("Nessun link, e il paragrafo non è mortale né finale"),          // 83
-        QStringLiteral("Paragrafo senza testo"),                                        // 84
-        QStringLiteral("Numero senza paragrafo: lo shuffle rifiuta i libri con buchi"), // 85
-        QStringLiteral("Numeri senza paragrafo, fino al"),                              // 86
-        QStringLiteral("Il paragrafo rimanda a se stesso"),                             // 87
-        QStringLiteral("Nessun paragrafo finale è raggiungibile dall'inizio"),          // 88
-        QStringLiteral("Paragrafo mortale o finale con dei link"),                      // 89
-        QStringLiteral("Errori:"),                                                      // 90
-        QStringLiteral("Avvisi:"),                                                      // 91
-        QStringLiteral("Note:"),                                                        // 92
-        QStringLiteral("Problemi"),                                                     // 93
-        QStringLiteral("Statistiche"),                                                  // 94
-        QStringLiteral("Messaggio"),                                                    // 95
-        QStringLiteral("Parole"),                                                       // 96
-        QStringLiteral("Link in uscita"),                                               // 97
-        QStringLiteral("Link in entrata"),                                              // 98
+        QStringLiteral("Link a un paragrafo che non esiste:"),                          // 90
+        QStringLiteral("Link non leggibile:"),                                          // 91
+        QStringLiteral("Simbolo di link senza la sua coppia:"),                         // 92
+        QStringLiteral("Più di 20 link, il primo di troppo:"),                          // 93
+        QStringLiteral("Nessun percorso dall'inizio porta qui"),                        // 94
+        QStringLiteral("Nessun link, e il paragrafo non è mortale né finale"),          // 95
+        QStringLiteral("Paragrafo senza testo"),                                        // 96
+        QStringLiteral("Numero senza paragrafo: lo shuffle rifiuta i libri con buchi"), // 97
+        QStringLiteral("Numeri senza paragrafo, fino al"),                              // 98
+        QStringLiteral("Il paragrafo rimanda a se stesso"),                             // 99
+        QStringLiteral("Nessun paragrafo finale è raggiungibile dall'inizio"),          // 100
+        QStringLiteral("Paragrafo mortale o finale con dei link"),                      // 101
+        QStringLiteral("Errori:"),                                                      // 102
+        QStringLiteral("Avvisi:"),                                                      // 103
+        QStringLiteral("Note:"),                                                        // 104
+        QStringLiteral("Problemi"),                                                     // 105
+        QStringLiteral("Statistiche"),                                                  // 106
+        QStringLiteral("Messaggio"),                                                    // 107
+        QStringLiteral("Parole"),                                                       // 108
+        QStringLiteral("Link in uscita"),                                               // 109
+        QStringLiteral("Link in entrata"),                                              // 110
     };
     return msgs;
 }
