@@ -69,12 +69,14 @@ void loadLanguage()
 }
 
 bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool keepGoing,
-              LoadResult *result)
+              LoadResult *result, bool echo)
 {
     LoadOptions options;
     options.symbols = symbols;
-    options.askContinue = [keepGoing](const QString &question) {
-        print(stderr, question + (keepGoing ? QStringLiteral(" yes\n") : QStringLiteral(" no\n")));
+    options.askContinue = [keepGoing, echo](const QString &question) {
+        if (echo)
+            print(stderr,
+                  question + (keepGoing ? QStringLiteral(" yes\n") : QStringLiteral(" no\n")));
         return keepGoing;
     };
     const LoadResult loaded = CaricaLibro(book, path, options);

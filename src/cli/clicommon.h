@@ -37,10 +37,10 @@ QCommandLineOption keepGoingOption();
 void loadLanguage();
 
 /**
- * Reads a book for a command. The link-error question is answered from `keepGoing` and echoed on
- * standard error. On failure prints the editor's message and returns false.
+ * Reads a book for a command. The link-error question is answered from `keepGoing` and, when
+ * `echo`, echoed on standard error. On failure prints the editor's message and returns false.
  */
 bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool keepGoing,
-              LoadResult *result = nullptr);
+              LoadResult *result = nullptr, bool echo = true);
 
 } // namespace cli

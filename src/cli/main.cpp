@@ -21,6 +21,9 @@ const Command commands[] = {
     {"dump", runDump, "dump BOOK [--symbols XY] [--keep-going]    print the book as JSON (UTF-8)"},
     {"save", runSave,
      "save BOOK -o OUT [--symbols XY] [--keep-going]    write the book in the current layout"},
+    {"check", runCheck,
+     "check BOOK [--json] [--strict] [--symbols XY]    report broken, unreachable and dead-end "
+     "paragraphs and the book's figures"},
 };
 
 int usage()
@@ -29,7 +32,9 @@ int usage()
     for (const Command &c : commands)
         text += QStringLiteral("  ramifex-cli ") + QString::fromUtf8(c.summary) + QLatin1Char('\n');
     text += QStringLiteral("\n  --symbols XY  the link symbols in use (default <>)\n"
-                           "  --keep-going  go on after a paragraph whose links cannot be read\n");
+                           "  --keep-going  go on after a paragraph whose links cannot be read\n"
+                           "  --json        (check) one JSON object instead of lines\n"
+                           "  --strict      (check) exit 1 on warnings as well as errors\n");
     cli::print(stderr, text);
     return cli::Usage;
 }

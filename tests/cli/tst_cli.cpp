@@ -52,6 +52,12 @@ private Q_SLOTS:
     void symbolsAndKeepGoing();
     void exampleBook();
     void messagesSpeakTheSettingsLanguage();
+    void checkLines_data();
+    void checkLines();
+    void checkJson();
+    void checkJsonReadByJq();
+    void checkReadsBooksWithLinkErrors();
+    void checkRefusals();
 };
 
 void TstCli::version()
@@ -73,6 +79,10 @@ void TstCli::badUsage_data()
     QTest::newRow("save without output") << QStringList{"save", "x.rfx"};
     QTest::newRow("bad symbols") << QStringList{"dump", "x.rfx", "--symbols", "<"};
     QTest::newRow("unknown option") << QStringList{"dump", "x.rfx", "--fast"};
+    QTest::newRow("check without book") << QStringList{"check", "--json"};
+    QTest::newRow("check with two books") << QStringList{"check", "a.rfx", "b.rfx"};
+    QTest::newRow("check, unknown option") << QStringList{"check", "x.rfx", "--keep-going"};
+    QTest::newRow("check, bad symbols") << QStringList{"check", "x.rfx", "--symbols", "<<>"};
 }
 
 void TstCli::badUsage()
@@ -215,6 +225,161 @@ void TstCli::messagesSpeakTheSettingsLanguage()
     QFile::remove(config);
     QCOMPARE(r.code, 1);
     QCOMPARE(r.err.trimmed(), QStringLiteral("Error opening the file ") + missing);
+}
+
+void TstCli::checkLines_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("lines"); // after "BOOK:"
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("strictCode");
+    QTest::newRow("errors")
+        << "check-errors.rfx"
+        << QStringList{"1: error: Link a un paragrafo che non esiste: 9 [missing-target]",
+                       "2: error: Link non leggibile: <abc> [link-error]",
+                       "3: warning: Nessun link, e il paragrafo non è mortale né "
+                       "finale [dead-end]",
+                       "3: warning: Paragrafo senza testo [empty]",
+                       "4: warning: Il paragrafo rimanda a se stesso [self-link]",
+                       "5: warning: Numero senza paragrafo: lo shuffle rifiuta i libri "
+                       "con buchi [hole]",
+                       "6: info: Paragrafo mortale o finale con dei link "
+                       "[ending-with-links]",
+                       "7: warning: Nessun percorso dall'inizio porta qui [unreachable]"}
+        << 1 << 1;
+    QTest::newRow("warnings: no paragraph, no number")
+        << "check-warnings.rfx"
+        << QStringList{"3: warning: Nessun percorso dall'inizio porta qui [unreachable]",
+                       " warning: Nessun paragrafo finale è raggiungibile dall'inizio [no-ending]"}
+        << 0 << 1;
+    QTest::newRow("clean") << "check-clean.rfx" << QStringList{} << 0 << 0;
+}
+
+void TstCli::checkLines()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, lines);
+    QFETCH(int, code);
+    QFETCH(int, strictCode);
+    const QString path = testData(QStringLiteral("books/") + file);
+    Run r = cli({QStringLiteral("check"), path});
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QStringList out = QString::fromLocal8Bit(r.out).split(QLatin1Char('\n'));
+    QCOMPARE(out.takeLast(), QString()); // every line ends
+    const QString summary = out.takeLast();
+    QVERIFY(summary.startsWith(QStringLiteral("Errori: ")));
+    QStringList expected;
+    for (const QString &line : lines)
+        expected << path + QLatin1Char(':') + line;
+    QCOMPARE(out, expected);
+    r = cli({QStringLiteral("check"), path, QStringLiteral("--strict")});
+    QCOMPARE(r.code, strictCode);
+}
+
+void TstCli::checkJson()
+{
+    const Run r = cli({QStringLiteral("check"), testData(QStringLiteral("books/check-errors.rfx")),
+                       QStringLiteral("--json")});
+    QCOMPARE(r.code, 1);
+    QJsonParseError error;
+    const QJsonObject o = QJsonDocument::fromJson(r.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonArray findings = o.value(QStringLiteral("findings")).toArray();
+    QCOMPARE(findings.size(), 8);
+    const QJsonObject first = findings.at(0).toObject();
+    QCOMPARE(first.keys(), (QStringList{"kind", "message", "paragraph", "severity", "target"}));
+    QCOMPARE(first.value(QStringLiteral("kind")).toString(), QStringLiteral("missing-target"));
+    QCOMPARE(first.value(QStringLiteral("severity")).toString(), QStringLiteral("error"));
+    QCOMPARE(first.value(QStringLiteral("paragraph")).toInt(), 1);
+    QCOMPARE(first.value(QStringLiteral("target")).toInt(), 9);
+    QCOMPARE(first.value(QStringLiteral("message")).toString(),
+             QString::fromUtf8("Link a un paragrafo che non esiste: 9"));
+    QVERIFY(findings.at(1).toObject().value(QStringLiteral("target")).isNull());
+    // UTF-8 whatever the locale
+    QCOMPARE(findings.at(2).toObject().value(QStringLiteral("message")).toString(),
+             QString::fromUtf8("Nessun link, e il paragrafo non è mortale né finale"));
+
+    const QJsonObject s = o.value(QStringLiteral("statistics")).toObject();
+    QVariantMap figures = s.toVariantMap();
+    figures.remove(QStringLiteral("per_paragraph"));
+    const QVariantMap expected{
+        {"paragraphs", 6}, {"words", 35},    {"links", 7},       {"endings", 1},
+        {"deaths", 1},     {"dead_ends", 1}, {"unreachable", 1}, {"shortest_ending_path", 3}};
+    QCOMPARE(figures, expected);
+    const QJsonArray per = s.value(QStringLiteral("per_paragraph")).toArray();
+    QCOMPARE(per.size(), 6);
+    QCOMPARE(per.at(3).toObject().toVariantMap(),
+             (QVariantMap{{"paragraph", 4}, {"words", 7}, {"links_out", 2}, {"links_in", 2}}));
+
+    const Run none =
+        cli({QStringLiteral("check"), testData(QStringLiteral("books/check-warnings.rfx")),
+             QStringLiteral("--json")});
+    const QJsonObject w = QJsonDocument::fromJson(none.out).object();
+    QVERIFY(w.value(QStringLiteral("statistics"))
+                .toObject()
+                .value(QStringLiteral("shortest_ending_path"))
+                .isNull());
+    QVERIFY(w.value(QStringLiteral("findings"))
+                .toArray()
+                .at(1)
+                .toObject()
+                .value(QStringLiteral("paragraph"))
+                .isNull());
+}
+
+void TstCli::checkJsonReadByJq()
+{
+    // The object as scripts read it, with a JSON reader of their own.
+    const QString jq = QStandardPaths::findExecutable(QStringLiteral("jq"));
+    if (jq.isEmpty())
+        QFAIL("jq is missing: run scripts/install-deps.sh");
+    const Run r = cli({QStringLiteral("check"), testData(QStringLiteral("books/check-errors.rfx")),
+                       QStringLiteral("--json")});
+    QProcess p;
+    p.start(jq, {QStringLiteral("-r"),
+                 QStringLiteral("[.findings[] | \"\\(.paragraph):\\(.kind)\"] + "
+                                "[.statistics.shortest_ending_path, "
+                                ".statistics.per_paragraph[5].links_in] | join(\" \")")});
+    QVERIFY(p.waitForStarted());
+    p.write(r.out);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+             QStringLiteral("1:missing-target 2:link-error 3:dead-end 3:empty 4:self-link 5:hole "
+                            "6:ending-with-links 7:unreachable 3 0"));
+}
+
+void TstCli::checkReadsBooksWithLinkErrors()
+{
+    // dump refuses this book without --keep-going; check reads it and reports the link.
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("checkkeep"));
+    QFile f(dir + QStringLiteral("/k.rfx"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("HEADER3\r\nRFX:x\r\nT\r\nV\r\nA\r\nS:<:>:\r\nEND_HEADER\r\n"
+            "1\r\n\r\n\r\nFLAGS:001\r\n\r\nBEGIN\r\n<1> "
+            "<due>\r\nEND\r\nBEGIN_STREAM\r\n\r\nEND_STREAM\r\n");
+    f.close();
+    const Run r = cli({QStringLiteral("check"), f.fileName()});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QVERIFY(QString::fromLocal8Bit(r.out).contains(
+        QStringLiteral(":1: error: Link non leggibile: <due> [link-error]\n")));
+}
+
+void TstCli::checkRefusals()
+{
+    const QString missing = TestEnv::current().root() + QStringLiteral("/none.rfx");
+    Run r = cli({QStringLiteral("check"), missing});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err.trimmed(), QStringLiteral("Errore nell'aprire il file ") + missing);
+    QVERIFY(r.out.isEmpty());
+    // A book written with other symbols cannot be read with these.
+    r = cli({QStringLiteral("check"), testData(QStringLiteral("books/check-clean.rfx")),
+             QStringLiteral("--symbols"), QStringLiteral("[]")});
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.out.isEmpty());
 }
 
 RAMIFEX_TEST_MAIN(TstCli)

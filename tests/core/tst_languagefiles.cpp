@@ -33,8 +33,9 @@ void TstLanguageFiles::everyFileIsComplete()
     QVERIFY(QFile::exists(path));
     Translator &tr = Translator::instance();
     tr.clearMessages();
-    const QStringList windows{"mainForm",    "configform", "formEsporta", "importform",
-                              "formshuffle", "DialogFont", "aboutForm",   "gridForm"};
+    const QStringList windows{"mainForm",   "configform",  "formEsporta",
+                              "importform", "formshuffle", "DialogFont",
+                              "aboutForm",  "gridForm",    "checkForm"};
     QStringList badLines;
     for (const QString &window : windows) {
         const QString error = tr.LoadFile(path, window, [&](const TTokens &t, QString &) {

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void createsMissingTargetsOnce();
     void normalisedKeysNameOneParagraph();
     void linkedTo();
+    void scanNamesEveryPiece_data();
+    void scanNamesEveryPiece();
 };
 
 void TstLinks::convert_data()
@@ -223,6 +225,54 @@ void TstLinks::linkedTo()
     QVERIFY(!ThereIsLinkAtPar(book.listaParagrafi, 9));
     QVERIFY(!ThereIsLinkAtPar(book.listaParagrafi, 8));
     QVERIFY(!ThereIsLinkAtPar(book.listaParagrafi, 1));
+}
+
+void TstLinks::scanNamesEveryPiece_data()
+{
+    // Each piece as "link:<text>@pos" (with "!" when the text is no number) or "kind@pos".
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("symbols");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::newRow("links") << "vai al <12> o al <x>"
+                           << "<>" << QStringList{"link:12@7", "link:x!@17"};
+    QTest::newRow("closing symbol first, then on")
+        << "3 > 2 <5>"
+        << "<>" << QStringList{"close-before@2", "link:5@6"};
+    QTest::newRow("closing symbol at the end") << "<5> e 3 > 2"
+                                               << "<>" << QStringList{"link:5@0", "close-end@8"};
+    QTest::newRow("opening symbol alone") << "<5> o <6"
+                                          << "<>" << QStringList{"link:5@0", "open@6"};
+    QTest::newRow("one symbol both ways, odd count")
+        << QString::fromUtf8("§1§ §2") << QString::fromUtf8("§§")
+        << QStringList{"link:1@0", "open@4"};
+}
+
+void TstLinks::scanNamesEveryPiece()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, symbols);
+    QFETCH(QStringList, pieces);
+    QStringList got;
+    ScanLinks(text, symbols.at(0), symbols.at(1), [&](const LinkToken &t) {
+        const QString at = QLatin1Char('@') + QString::number(t.pos);
+        switch (t.kind) {
+        case LinkToken::Kind::Link:
+            got << QStringLiteral("link:") + t.text.toString() +
+                       (t.valid ? QString() : QStringLiteral("!")) + at;
+            break;
+        case LinkToken::Kind::CloseBeforeOpen:
+            got << QStringLiteral("close-before") + at;
+            break;
+        case LinkToken::Kind::CloseAtEnd:
+            got << QStringLiteral("close-end") + at;
+            break;
+        case LinkToken::Kind::OpenWithoutClose:
+            got << QStringLiteral("open") + at;
+            break;
+        }
+        return true;
+    });
+    QCOMPARE(got, pieces);
 }
 
 RAMIFEX_TEST_MAIN(TstLinks)

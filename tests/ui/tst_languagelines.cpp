@@ -3,6 +3,7 @@
 
 #include "mainformfixture.h"
 
+#include "check/checkform.h"
 #include "editor/stategridform.h"
 #include "i18n/languageapplier.h"
 #include "i18n/translator.h"
@@ -51,6 +52,7 @@ void TstLanguageLines::everyLineNamesAControlAndProperty()
     QVERIFY(form->startedUp());
     // Windows that exist only while shown are checked as they stand when created.
     new TgridForm(form.get());
+    new TcheckForm(QString(), form.get());
 
     QFile file(QStringLiteral(RAMIFEX_LANGUAGES "/") + code + ".lng");
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -31,12 +31,14 @@ void TstResources::picture_data()
     QTest::addColumn<QSize>("size");
     const QStringList toolbar = {"_book_off.png", "_book.png", "_savebn.png",    "_save.png",
                                  "_htmlbn.png",   "_html.png", "_graphbn.png",   "_graph.png",
-                                 "_rtfbn.png",    "_rtf.png",  "_shufflebn.png", "_shuffle.png"};
+                                 "_rtfbn.png",    "_rtf.png",  "_shufflebn.png", "_shuffle.png",
+                                 "_checkbn.png",  "_check.png"};
     const QStringList buttons = {"par_del.png", "par_add_modify.png", "par_new.png",
                                  "search.png",  "annulla_filtro.png", "ok.png",
                                  "cancel.png"};
-    const QStringList grid = {"grid_par_fix.png", "grid_par_empty.png", "grid_par_nolink.png",
-                              "grid_par_death.png", "grid_par_final.png"};
+    const QStringList grid = {"grid_par_fix.png",   "grid_par_empty.png", "grid_par_nolink.png",
+                              "grid_par_death.png", "grid_par_final.png", "check_error.png",
+                              "check_warning.png",  "check_info.png"};
     const QStringList flags = {"b_ita_on.jpg",  "b_ita_off.jpg", "b_eng_on.jpg",
                                "b_eng_off.jpg", "b_esp_on.jpg",  "b_esp_off.jpg"};
     for (const QString &name : toolbar)
@@ -84,6 +86,8 @@ void TstResources::hotDiffersFromRest_data()
                          << "_rtf.png";
     QTest::newRow("shuffle") << "_shufflebn.png"
                              << "_shuffle.png";
+    QTest::newRow("check") << "_checkbn.png"
+                           << "_check.png";
     QTest::newRow("ita") << "b_ita_off.jpg"
                          << "b_ita_on.jpg";
     QTest::newRow("eng") << "b_eng_off.jpg"

@@ -120,6 +120,28 @@ const QStringList &ItaMsgs()
             "leggere: viene salvato in un formato che esse non possono aprire."),              // 87
         QStringLiteral("Il link "),                                                            // 88
         QStringLiteral(" porta a un numero fuori da 1 a 999: il paragrafo non viene creato."), // 89
+        // book check
+        QStringLiteral("Link a un paragrafo che non esiste:"),                          // 90
+        QStringLiteral("Link non leggibile:"),                                          // 91
+        QStringLiteral("Simbolo di link senza la sua coppia:"),                         // 92
+        QStringLiteral("Più di 20 link, il primo di troppo:"),                          // 93
+        QStringLiteral("Nessun percorso dall'inizio porta qui"),                        // 94
+        QStringLiteral("Nessun link, e il paragrafo non è mortale né finale"),          // 95
+        QStringLiteral("Paragrafo senza testo"),                                        // 96
+        QStringLiteral("Numero senza paragrafo: lo shuffle rifiuta i libri con buchi"), // 97
+        QStringLiteral("Numeri senza paragrafo, fino al"),                              // 98
+        QStringLiteral("Il paragrafo rimanda a se stesso"),                             // 99
+        QStringLiteral("Nessun paragrafo finale è raggiungibile dall'inizio"),          // 100
+        QStringLiteral("Paragrafo mortale o finale con dei link"),                      // 101
+        QStringLiteral("Errori:"),                                                      // 102
+        QStringLiteral("Avvisi:"),                                                      // 103
+        QStringLiteral("Note:"),                                                        // 104
+        QStringLiteral("Problemi"),                                                     // 105
+        QStringLiteral("Statistiche"),                                                  // 106
+        QStringLiteral("Messaggio"),                                                    // 107
+        QStringLiteral("Parole"),                                                       // 108
+        QStringLiteral("Link in uscita"),                                               // 109
+        QStringLiteral("Link in entrata"),                                              // 110
     };
     return msgs;
 }

@@ -76,6 +76,50 @@ bool ConvertiNumero(QStringView text, qint32 *value)
     return true;
 }
 
+void ScanLinks(QStringView testo, QChar codice_in, QChar codice_out,
+               const std::function<bool(const LinkToken &)> &visit)
+{
+    qsizetype rest = 0;
+    const qsizetype n = testo.size();
+    while (rest < n) {
+        LinkToken token;
+        const qsizetype open = testo.indexOf(codice_in, rest);
+        if (open < 0) {
+            const qsizetype stray = testo.indexOf(codice_out, rest);
+            if (stray >= 0) {
+                token.kind = LinkToken::Kind::CloseAtEnd;
+                token.pos = stray;
+                visit(token);
+            }
+            return;
+        }
+        qsizetype close = testo.indexOf(codice_out, rest);
+        if (close == open) // same symbol both ways: the opening one does not close
+            close = testo.indexOf(codice_out, open + 1);
+        if (close < 0) {
+            token.kind = LinkToken::Kind::OpenWithoutClose;
+            token.pos = open;
+            visit(token);
+            return;
+        }
+        if (close < open) {
+            token.kind = LinkToken::Kind::CloseBeforeOpen;
+            token.pos = close;
+            if (!visit(token))
+                return;
+            rest = close + 1;
+            continue;
+        }
+        token.pos = open;
+        token.end = close + 1;
+        token.text = testo.mid(open + 1, close - open - 1);
+        token.valid = ConvertiNumero(token.text, &token.value);
+        if (!visit(token))
+            return;
+        rest = close + 1;
+    }
+}
+
 void Parser(QStringView testo, QChar codice_in, QChar codice_out, QString &links,
             std::array<qint32, MAX_LINK + 1> &alink)
 {
@@ -83,29 +127,26 @@ void Parser(QStringView testo, QChar codice_in, QChar codice_out, QString &links
         alink[i] = 0;
     links.clear();
     int slot = 0;
-    qsizetype rest = 0;
-    const qsizetype n = testo.size();
-    while (rest < n) {
-        const qsizetype open = testo.indexOf(codice_in, rest);
-        if (open < 0)
-            return;
-        qsizetype close = testo.indexOf(codice_out, rest);
-        if (close == open) // same symbol both ways: the opening one does not close
-            close = testo.indexOf(codice_out, open + 1);
-        if (close < 0)
-            return;
-        const QStringView linkText =
-            close > open ? testo.mid(open + 1, close - open - 1) : QStringView();
-        links += linkText;
-        links += QLatin1Char('*');
-        qint32 value = 0;
-        if (!ConvertiNumero(linkText, &value) || slot > MAX_LINK) {
+    ScanLinks(testo, codice_in, codice_out, [&](const LinkToken &token) {
+        switch (token.kind) {
+        case LinkToken::Kind::CloseBeforeOpen: // read as a link with an empty text
             links = kLinkErrore;
-            return;
+            return false;
+        case LinkToken::Kind::CloseAtEnd:
+        case LinkToken::Kind::OpenWithoutClose:
+            return false; // harmless: no link
+        case LinkToken::Kind::Link:
+            break;
         }
-        alink[slot++] = value;
-        rest = close + 1;
-    }
+        links += token.text;
+        links += QLatin1Char('*');
+        if (!token.valid || slot > MAX_LINK) {
+            links = kLinkErrore;
+            return false;
+        }
+        alink[size_t(slot++)] = token.value;
+        return true;
+    });
 }
 
 LinkError TrovaErroreLink(QStringView testo, QChar codice_in, QChar codice_out)
@@ -113,39 +154,31 @@ LinkError TrovaErroreLink(QStringView testo, QChar codice_in, QChar codice_out)
     // The same walk as Parser, keeping what it stopped on.
     LinkError error;
     int slot = 0;
-    qsizetype rest = 0;
-    const qsizetype n = testo.size();
-    while (rest < n) {
-        const qsizetype open = testo.indexOf(codice_in, rest);
-        if (open < 0)
-            break;
-        qsizetype close = testo.indexOf(codice_out, rest);
-        if (close == open)
-            close = testo.indexOf(codice_out, open + 1);
-        if (close < 0)
-            break;
-        if (close < open) {
+    ScanLinks(testo, codice_in, codice_out, [&](const LinkToken &token) {
+        switch (token.kind) {
+        case LinkToken::Kind::CloseBeforeOpen: {
             constexpr qsizetype kExcerpt = 30;
+            const qsizetype open = testo.indexOf(codice_in, token.pos + 1);
             error.kind = LinkError::Kind::Unpaired;
-            error.text = testo.mid(close, qMin(open - close + 1, kExcerpt)).toString();
-            error.position = close;
-            return error;
+            error.text = testo.mid(token.pos, qMin(open - token.pos + 1, kExcerpt)).toString();
+            error.position = token.pos;
+            return false;
         }
-        const QStringView linkText = testo.mid(open + 1, close - open - 1);
-        qint32 value = 0;
-        if (!ConvertiNumero(linkText, &value)) {
-            error.kind = LinkError::Kind::NotANumber;
-        } else if (slot > MAX_LINK) {
-            error.kind = LinkError::Kind::TooMany;
-        } else {
+        case LinkToken::Kind::CloseAtEnd:
+        case LinkToken::Kind::OpenWithoutClose:
+            return false;
+        case LinkToken::Kind::Link:
+            break;
+        }
+        if (token.valid && slot <= MAX_LINK) {
             ++slot;
-            rest = close + 1;
-            continue;
+            return true;
         }
-        error.text = testo.mid(open, close - open + 1).toString();
-        error.position = open;
-        return error;
-    }
+        error.kind = token.valid ? LinkError::Kind::TooMany : LinkError::Kind::NotANumber;
+        error.text = testo.mid(token.pos, token.end - token.pos).toString();
+        error.position = token.pos;
+        return false;
+    });
     return error;
 }
 

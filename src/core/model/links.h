@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <array>
+#include <functional>
 
 class Book;
 class ListaParagrafi;
@@ -20,6 +21,36 @@ inline const QString kLinkErrore = QStringLiteral("errore");
  * most eight significant digits taken as a 32-bit pattern. Anything else fails.
  */
 bool ConvertiNumero(QStringView text, qint32 *value);
+
+/** One piece of link notation met in a text. */
+struct LinkToken
+{
+    enum class Kind {
+        Link,             ///< an opening symbol, a link text and the next closing symbol
+        CloseBeforeOpen,  ///< a closing symbol standing before the next opening symbol
+        CloseAtEnd,       ///< a closing symbol after the last link
+        OpenWithoutClose, ///< an opening symbol with no closing symbol after it
+    };
+    Kind kind = Kind::Link;
+    /** Position of the opening symbol (Link, OpenWithoutClose) or of the lone closing one. */
+    qsizetype pos = 0;
+    /** Position just after the closing symbol of a Link. */
+    qsizetype end = 0;
+    /** The link text between the symbols (Link only). */
+    QStringView text;
+    qint32 value = 0;
+    /** The link text is a number (Link only). */
+    bool valid = false;
+};
+
+/**
+ * Walks the link notation of `testo` in order and calls `visit` for each piece; the walk stops
+ * when `visit` returns false, at a CloseAtEnd and at an OpenWithoutClose. After a CloseBeforeOpen
+ * it goes on after that symbol. Shared by the link parser and the book check, which reads the
+ * same notation more strictly.
+ */
+void ScanLinks(QStringView testo, QChar codice_in, QChar codice_out,
+               const std::function<bool(const LinkToken &)> &visit);
 
 /**
  * Reads the links of `testo` written between `codice_in` and `codice_out`: fills `links` with the

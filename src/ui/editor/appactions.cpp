@@ -26,6 +26,8 @@ AppActions::AppActions(QObject *parent) : QObject(parent)
     add(ActionId::Shuffledeiparagrafi1, "Shuffledeiparagrafi1",
         QStringLiteral("Shuffle dei paragrafi"));
     add(ActionId::Undoshuffle1, "Undoshuffle1", QStringLiteral("Undo shuffle"));
+    add(ActionId::Verificalibro1, "Verificalibro1", QStringLiteral("Veri&fica libro"),
+        QStringLiteral("Ctrl+L"));
 
     add(ActionId::Attiva1, "Attiva1", QStringLiteral("Attiva"));
     add(ActionId::EliminaTrace1, "EliminaTrace1", QStringLiteral("Elimina Trace"));

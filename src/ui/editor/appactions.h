@@ -24,6 +24,7 @@ enum class ActionId {
     Visualizzagrigliadistato1,
     Shuffledeiparagrafi1,
     Undoshuffle1,
+    Verificalibro1,
     // Trace
     Attiva1,
     EliminaTrace1,

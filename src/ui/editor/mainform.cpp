@@ -182,8 +182,8 @@ void TmainForm::buildMenus()
     bookMenu->addSeparator();
     bookMenu->addAction(m_actions->get(ActionId::Importadatesto1));
     bookMenu->addSeparator();
-    for (ActionId id : {ActionId::Visualizzagrigliadistato1, ActionId::Shuffledeiparagrafi1,
-                        ActionId::Undoshuffle1})
+    for (ActionId id : {ActionId::Visualizzagrigliadistato1, ActionId::Verificalibro1,
+                        ActionId::Shuffledeiparagrafi1, ActionId::Undoshuffle1})
         bookMenu->addAction(m_actions->get(id));
 
     auto *traceMenu = menuBar()->addMenu(QStringLiteral("Trace"));
@@ -216,7 +216,9 @@ void TmainForm::buildToolBars()
     shufflebtn = toolButton("shufflebtn", QStringLiteral("Shuffle dei paragrafi"), main);
     htmlbtn = toolButton("htmlbtn", QStringLiteral("Esporta in HTML"), main);
     graphexportbtn = toolButton("graphexportbtn", QStringLiteral("Esporta file Graphviz"), main);
-    for (QToolButton *b : {immagine, savebtn, RTFbtn, shufflebtn, htmlbtn, graphexportbtn})
+    checkbtn = toolButton("checkbtn", QStringLiteral("Verifica libro"), main);
+    for (QToolButton *b :
+         {immagine, savebtn, RTFbtn, shufflebtn, htmlbtn, graphexportbtn, checkbtn})
         main->addWidget(b);
 
     auto *edit = addToolBar(QStringLiteral("Formato"));
@@ -554,6 +556,7 @@ bool TmainForm::loadToolbarPictures()
                                 {graphexportbtn, "_graphbn.png", "_graph.png"},
                                 {RTFbtn, "_rtfbn.png", "_rtf.png"},
                                 {shufflebtn, "_shufflebn.png", "_shuffle.png"},
+                                {checkbtn, "_checkbn.png", "_check.png"},
                                 {delbtn, "par_del.png", "par_del.png"},
                                 {addBtn, "par_add_modify.png", "par_add_modify.png"},
                                 {nuovoparbtn, "par_new.png", "par_new.png"},

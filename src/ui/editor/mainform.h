@@ -24,6 +24,7 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 class TaboutForm;
+class TcheckForm;
 class Tformsplash;
 struct LoadResult;
 
@@ -109,6 +110,10 @@ public:
     /** After a header click sorted the grid: back to the row of the paragraph being edited. */
     void bookGridClickSort();
     void Visualizzagrigliadistato1Click();
+    /** Applies the paragraph, checks the book and shows the check window, which stays open. */
+    void Verificalibro1Click();
+    /** Checks the book again into the check window, when it is shown; no apply. */
+    void refreshCheckForm();
 
     // -- formatting commands (mainform_format.cpp) --
     /**
@@ -241,11 +246,12 @@ private:
     AppActions *m_actions = nullptr;
     Tformsplash *formsplash = nullptr;
     QPointer<TaboutForm> aboutForm;
+    QPointer<TcheckForm> checkForm;
     KeySound *m_keySound = nullptr;
 
     // controls, named as the language files know them
     QToolButton *immagine = nullptr, *savebtn = nullptr, *RTFbtn = nullptr, *shufflebtn = nullptr,
-                *htmlbtn = nullptr, *graphexportbtn = nullptr;
+                *htmlbtn = nullptr, *graphexportbtn = nullptr, *checkbtn = nullptr;
     QFontComboBox *fontedit = nullptr;
     QComboBox *fontsizeedit = nullptr;
     QToolButton *fontcolor = nullptr, *btnBold = nullptr, *btnItalic = nullptr,

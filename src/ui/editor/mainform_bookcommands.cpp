@@ -26,12 +26,13 @@ const QString kBookFilter = QStringLiteral("Libro Game (*.rfx)|*.rfx|Tutti i fil
 
 void TmainForm::ImpostaMenu(bool valore)
 {
-    for (ActionId id : {ActionId::Salvaconnome1, ActionId::Chiudi1, ActionId::Esporta1,
-                        ActionId::EsportainTXT1, ActionId::EsportainHTML1,
-                        ActionId::EsportaiparagrafiinHTML1, ActionId::EsportafileGraphviz1,
-                        ActionId::Visualizzagrigliadistato1, ActionId::Shuffledeiparagrafi1})
+    for (ActionId id :
+         {ActionId::Salvaconnome1, ActionId::Chiudi1, ActionId::Esporta1, ActionId::EsportainTXT1,
+          ActionId::EsportainHTML1, ActionId::EsportaiparagrafiinHTML1,
+          ActionId::EsportafileGraphviz1, ActionId::Visualizzagrigliadistato1,
+          ActionId::Verificalibro1, ActionId::Shuffledeiparagrafi1})
         m_actions->get(id)->setEnabled(valore);
-    for (QToolButton *b : {htmlbtn, graphexportbtn, RTFbtn, shufflebtn})
+    for (QToolButton *b : {htmlbtn, graphexportbtn, RTFbtn, shufflebtn, checkbtn})
         b->setEnabled(valore);
 }
 
@@ -57,6 +58,7 @@ void TmainForm::ResettaLibro()
     applyEditorFont(m_settings.LastFontStyle);
     m_sideBarPanel->setText(TrMsg(QStringLiteral("Benvenuti in Ramifex!")));
     ImpostaMenu(false);
+    refreshCheckForm(); // its rows name paragraphs of the book just closed
 }
 
 void TmainForm::showLoadResult(const LoadResult &result)
@@ -71,6 +73,7 @@ void TmainForm::showLoadResult(const LoadResult &result)
     m_sideBarPanel->setText(m_book.m_filename);
     ImpostaMenu(true);
     FillGrid(nullptr, -1);
+    refreshCheckForm();
 }
 
 bool TmainForm::apriLibro(const QString &path)

@@ -3,6 +3,7 @@
 
 #include "mainform.h"
 
+#include "check/checkform.h"
 #include "common/userdialogs.h"
 #include "editor/bookgridmodel.h"
 #include "editor/numberfield.h"
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTableView>
+#include <QToolButton>
 
 #include <functional>
 
@@ -102,6 +104,9 @@ void TmainForm::connectGrid()
             &QTableView::selectAll);
     connect(m_actions->get(ActionId::Visualizzagrigliadistato1), &QAction::triggered, this,
             &TmainForm::Visualizzagrigliadistato1Click);
+    connect(m_actions->get(ActionId::Verificalibro1), &QAction::triggered, this,
+            &TmainForm::Verificalibro1Click);
+    connect(checkbtn, &QToolButton::clicked, this, &TmainForm::Verificalibro1Click);
 }
 
 void TmainForm::applyKeepingSelection()
@@ -239,6 +244,41 @@ void TmainForm::Visualizzagrigliadistato1Click()
     form->fill(m_book.listaParagrafi);
     form->exec();
     delete form;
+}
+
+void TmainForm::Verificalibro1Click()
+{
+    AddBtnClick();
+    if (!checkForm) {
+        checkForm = new TcheckForm(m_resourceDir + QStringLiteral("/gfx"), this);
+        if (!LanguageApplier::LoadLanguage(checkForm).isEmpty())
+            UserDialogs::instance().message(
+                UserDialogs::Icon::Error,
+                TrMsg(QStringLiteral(
+                    "Errore nel caricare i file delle lingue. Reinstallare il programma")));
+        connect(checkForm, &TcheckForm::refreshRequested, this, [this] {
+            AddBtnClick();
+            refreshCheckForm();
+        });
+        // A move like any other: the paragraph being edited is applied first.
+        connect(checkForm, &TcheckForm::paragraphChosen, this, [this](qint32 numero) {
+            AddBtnClick();
+            goToKey(QString::number(numero));
+        });
+    }
+    checkForm->show();
+    refreshCheckForm();
+    checkForm->raise();
+    checkForm->activateWindow();
+}
+
+void TmainForm::refreshCheckForm()
+{
+    // A closed window is checked again when it is shown.
+    if (checkForm && checkForm->isVisible())
+        checkForm->setResult(
+            CheckBook(m_book.listaParagrafi,
+                      LinkSymbols{m_settings.config.link_in, m_settings.config.link_out}));
 }
 
 void TmainForm::selectGridRow(int row)

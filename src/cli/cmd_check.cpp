@@ -1,0 +1,129 @@
+// ramifex-cli check: the book check for scripts and version-control hooks.
+
+#include "check/bookcheck.h"
+#include "clicommon.h"
+#include "commands.h"
+#include "jsonwriter.h"
+#include "model/book.h"
+
+namespace {
+
+void number(JsonWriter &json, const QString &name, qint64 value)
+{
+    json.key(name);
+    json.value(value);
+}
+
+void writeJson(const CheckResult &result)
+{
+    JsonWriter json;
+    json.beginObject();
+    json.key(QStringLiteral("findings"));
+    json.beginArray();
+    for (const CheckFinding &f : result.findings) {
+        json.beginObject();
+        json.key(QStringLiteral("kind"));
+        json.value(checkKindName(f.kind));
+        json.key(QStringLiteral("severity"));
+        json.value(checkSeverityName(f.severity));
+        json.key(QStringLiteral("paragraph"));
+        if (f.hasParagraph)
+            json.value(qint64(f.paragraph));
+        else
+            json.null();
+        json.key(QStringLiteral("target"));
+        if (f.hasTarget)
+            json.value(qint64(f.target));
+        else
+            json.null();
+        json.key(QStringLiteral("message"));
+        json.value(f.message);
+        json.endObject();
+    }
+    json.endArray();
+
+    const CheckStatistics &s = result.statistics;
+    json.key(QStringLiteral("statistics"));
+    json.beginObject();
+    number(json, QStringLiteral("paragraphs"), s.paragraphs);
+    number(json, QStringLiteral("words"), s.words);
+    number(json, QStringLiteral("links"), s.links);
+    number(json, QStringLiteral("endings"), s.endings);
+    number(json, QStringLiteral("deaths"), s.deaths);
+    number(json, QStringLiteral("dead_ends"), s.deadEnds);
+    number(json, QStringLiteral("unreachable"), s.unreachable);
+    json.key(QStringLiteral("shortest_ending_path"));
+    if (s.shortestEndingPath >= 0)
+        json.value(qint64(s.shortestEndingPath));
+    else
+        json.null();
+    json.key(QStringLiteral("per_paragraph"));
+    json.beginArray();
+    for (const ParagraphFigures &p : s.perParagraph) {
+        json.beginObject();
+        number(json, QStringLiteral("paragraph"), p.numero);
+        number(json, QStringLiteral("words"), p.words);
+        number(json, QStringLiteral("links_out"), p.linksOut);
+        number(json, QStringLiteral("links_in"), p.linksIn);
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+    json.endObject();
+    QByteArray out = json.data();
+    out.append('\n');
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+}
+
+/** One line per finding in the form compilers use, so editors can jump to it; then a summary. */
+void writeLines(const QString &path, const CheckResult &result)
+{
+    QString out;
+    for (const CheckFinding &f : result.findings) {
+        out += path + QLatin1Char(':');
+        if (f.hasParagraph)
+            out += QString::number(f.paragraph) + QLatin1Char(':');
+        out += QLatin1Char(' ') + checkSeverityName(f.severity) + QStringLiteral(": ") + f.message +
+               QStringLiteral(" [") + checkKindName(f.kind) + QStringLiteral("]\n");
+    }
+    out += result.summary() + QLatin1Char('\n');
+    cli::print(stdout, out);
+}
+
+} // namespace
+
+int runCheck(const QStringList &args)
+{
+    const QString usage =
+        QStringLiteral("ramifex-cli check BOOK [--json] [--strict] [--symbols XY]");
+    QCommandLineParser parser;
+    parser.addOption(cli::symbolsOption());
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("json"), QStringLiteral("print one JSON object")));
+    parser.addOption(QCommandLineOption(QStringLiteral("strict"),
+                                        QStringLiteral("fail on warnings as well as errors")));
+    parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
+    LinkSymbols symbols;
+    if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
+        return cli::Usage;
+    if (parser.positionalArguments().size() != 1) {
+        cli::print(stderr, QStringLiteral("Usage: ") + usage + QLatin1Char('\n'));
+        return cli::Usage;
+    }
+    cli::loadLanguage();
+    const QString path = parser.positionalArguments().first();
+    Book book;
+    // Unreadable links are findings of the check, never a reason to refuse the book.
+    if (!cli::loadBook(book, path, symbols, true, nullptr, false))
+        return cli::Failed;
+    const CheckResult result = CheckBook(book.listaParagrafi, symbols);
+    if (parser.isSet(QStringLiteral("json")))
+        writeJson(result);
+    else
+        writeLines(path, result);
+    if (result.count(CheckSeverity::Error) > 0)
+        return cli::Failed;
+    if (parser.isSet(QStringLiteral("strict")) && result.count(CheckSeverity::Warning) > 0)
+        return cli::Failed;
+    return cli::Ok;
+}

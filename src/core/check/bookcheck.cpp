@@ -1,0 +1,353 @@
+#include "bookcheck.h"
+
+#include "i18n/trmsg.h"
+#include "model/links.h"
+#include "model/listaparagrafi.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+/** Links the reader can follow from one paragraph: more are read, but get no button. */
+constexpr int kMaxLinks = LINK_SLOTS_READ;
+/** A run of missing numbers longer than this is one finding, not one per number. */
+constexpr qint64 kLongHole = 100;
+/** How much of the text around a lone link symbol the message shows. */
+constexpr qsizetype kContext = 12;
+
+/** The messages, translated once per check. */
+struct Texts
+{
+    QString missingTarget = TrMsg(QStringLiteral("Link a un paragrafo che non esiste:"));
+    QString badLink = TrMsg(QStringLiteral("Link non leggibile:"));
+    QString lonesymbol = TrMsg(QStringLiteral("Simbolo di link senza la sua coppia:"));
+    QString tooManyLinks = TrMsg(QStringLiteral("Più di 20 link, il primo di troppo:"));
+    QString unreachable = TrMsg(QStringLiteral("Nessun percorso dall'inizio porta qui"));
+    QString deadEnd = TrMsg(QStringLiteral("Nessun link, e il paragrafo non è mortale né finale"));
+    QString empty = TrMsg(QStringLiteral("Paragrafo senza testo"));
+    QString hole =
+        TrMsg(QStringLiteral("Numero senza paragrafo: lo shuffle rifiuta i libri con buchi"));
+    QString holeRun = TrMsg(QStringLiteral("Numeri senza paragrafo, fino al"));
+    QString selfLink = TrMsg(QStringLiteral("Il paragrafo rimanda a se stesso"));
+    QString noEnding = TrMsg(QStringLiteral("Nessun paragrafo finale è raggiungibile dall'inizio"));
+    QString endingWithLinks = TrMsg(QStringLiteral("Paragrafo mortale o finale con dei link"));
+};
+
+/** What the strict reading of one paragraph's links gives. */
+struct ParagraphLinks
+{
+    std::vector<qint32> targets;
+    /** The first unreadable piece, already described; empty when all reads well. */
+    QString error;
+};
+
+/** The words of a lone symbol and its neighbourhood, on its own line. */
+QString context(QStringView testo, qsizetype pos, bool before)
+{
+    qsizetype from = before ? std::max<qsizetype>(0, pos - kContext) : pos;
+    qsizetype to = before ? pos + 1 : std::min(testo.size(), pos + 1 + kContext);
+    QStringView piece = testo.mid(from, to - from);
+    // Stay on the symbol's own line.
+    if (before) {
+        const qsizetype nl =
+            std::max(piece.lastIndexOf(QLatin1Char('\n')), piece.lastIndexOf(QLatin1Char('\r')));
+        if (nl >= 0)
+            piece = piece.mid(nl + 1);
+    } else {
+        qsizetype nl = piece.indexOf(QLatin1Char('\r'));
+        if (nl < 0)
+            nl = piece.indexOf(QLatin1Char('\n'));
+        if (nl >= 0)
+            piece = piece.left(nl);
+    }
+    return piece.trimmed().toString();
+}
+
+ParagraphLinks readLinks(QStringView testo, const LinkSymbols &symbols, const Texts &texts)
+{
+    ParagraphLinks out;
+    const auto setError = [&out](const QString &prefix, const QString &what) {
+        if (out.error.isEmpty())
+            out.error = prefix + QLatin1Char(' ') + what;
+    };
+    ScanLinks(testo, symbols.in, symbols.out, [&](const LinkToken &token) {
+        switch (token.kind) {
+        case LinkToken::Kind::CloseBeforeOpen:
+        case LinkToken::Kind::CloseAtEnd:
+            setError(texts.lonesymbol, context(testo, token.pos, true));
+            return true;
+        case LinkToken::Kind::OpenWithoutClose:
+            setError(texts.lonesymbol, context(testo, token.pos, false));
+            return true;
+        case LinkToken::Kind::Link:
+            break;
+        }
+        const auto written = [&] { return testo.mid(token.pos, token.end - token.pos).toString(); };
+        if (!token.valid) {
+            setError(texts.badLink, written());
+            return true;
+        }
+        if (out.targets.size() == size_t(kMaxLinks))
+            setError(texts.tooManyLinks, written());
+        out.targets.push_back(token.value);
+        return true;
+    });
+    return out;
+}
+
+bool isSpace(QChar c)
+{
+    // Most texts are nearly all ASCII: answer those without the Unicode tables.
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u == ' ' || (u >= '\t' && u <= '\r');
+    return c.isSpace();
+}
+
+int countWords(QStringView text)
+{
+    int words = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const bool blank = isSpace(c);
+        if (!blank && !inWord)
+            ++words;
+        inWord = !blank;
+    }
+    return words;
+}
+
+bool isBlank(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), isSpace);
+}
+
+CheckFinding finding(CheckKind kind, CheckSeverity severity, qint32 paragraph,
+                     const QString &message)
+{
+    CheckFinding f;
+    f.kind = kind;
+    f.severity = severity;
+    f.paragraph = paragraph;
+    f.message = message;
+    return f;
+}
+
+} // namespace
+
+int CheckResult::count(CheckSeverity severity) const
+{
+    return int(std::count_if(findings.begin(), findings.end(),
+                             [severity](const CheckFinding &f) { return f.severity == severity; }));
+}
+
+QString CheckResult::summary() const
+{
+    return TrMsg(QStringLiteral("Errori:")) + QLatin1Char(' ') +
+           QString::number(count(CheckSeverity::Error)) + QStringLiteral(", ") +
+           TrMsg(QStringLiteral("Avvisi:")) + QLatin1Char(' ') +
+           QString::number(count(CheckSeverity::Warning)) + QStringLiteral(", ") +
+           TrMsg(QStringLiteral("Note:")) + QLatin1Char(' ') +
+           QString::number(count(CheckSeverity::Info));
+}
+
+CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols)
+{
+    const Texts texts;
+    CheckResult result;
+    CheckStatistics &stats = result.statistics;
+    const int n = lista.count();
+    stats.paragraphs = n;
+    stats.perParagraph.resize(n);
+
+    // Links as a flat adjacency list of book positions; -1 for a target the book lacks.
+    std::vector<int> firstLink(size_t(n) + 1, 0);
+    std::vector<int> linkTo;
+    linkTo.reserve(size_t(n) * 4);
+    std::vector<CheckFinding> findings;
+
+    for (int i = 0; i < n; ++i) {
+        const TParagrafo &p = *lista.at(i);
+        ParagraphFigures &figures = stats.perParagraph[i];
+        figures.numero = p.numero;
+        figures.words = countWords(p.testo);
+        stats.words += figures.words;
+        if (p.finale)
+            ++stats.endings;
+        if (p.morte)
+            ++stats.deaths;
+
+        ParagraphLinks links = readLinks(p.testo, symbols, texts);
+        figures.linksOut = int(links.targets.size());
+        stats.links += figures.linksOut;
+        firstLink[size_t(i)] = int(linkTo.size());
+        bool selfLink = false;
+        for (const qint32 target : links.targets) {
+            const int pos = lista.find(target);
+            linkTo.push_back(pos);
+            selfLink = selfLink || target == p.numero;
+        }
+
+        if (!links.error.isEmpty())
+            findings.push_back(
+                finding(CheckKind::LinkError, CheckSeverity::Error, p.numero, links.error));
+        // Each missing target once, in the order first written.
+        std::vector<qint32> missing;
+        for (size_t k = 0; k < links.targets.size(); ++k) {
+            if (linkTo[size_t(firstLink[size_t(i)]) + k] < 0)
+                missing.push_back(links.targets[k]);
+        }
+        for (size_t k = 0; k < missing.size(); ++k) {
+            if (std::find(missing.begin(), missing.begin() + qsizetype(k), missing[k]) !=
+                missing.begin() + qsizetype(k))
+                continue;
+            CheckFinding f =
+                finding(CheckKind::MissingTarget, CheckSeverity::Error, p.numero,
+                        texts.missingTarget + QLatin1Char(' ') + QString::number(missing[k]));
+            f.target = missing[k];
+            f.hasTarget = true;
+            findings.push_back(f);
+        }
+        if (links.targets.empty() && links.error.isEmpty() && !p.morte && !p.finale) {
+            ++stats.deadEnds;
+            findings.push_back(
+                finding(CheckKind::DeadEnd, CheckSeverity::Warning, p.numero, texts.deadEnd));
+        }
+        if (isBlank(p.testo))
+            findings.push_back(
+                finding(CheckKind::Empty, CheckSeverity::Warning, p.numero, texts.empty));
+        if (selfLink)
+            findings.push_back(
+                finding(CheckKind::SelfLink, CheckSeverity::Warning, p.numero, texts.selfLink));
+        if ((p.morte || p.finale) && !links.targets.empty())
+            findings.push_back(finding(CheckKind::EndingWithLinks, CheckSeverity::Info, p.numero,
+                                       texts.endingWithLinks));
+    }
+    firstLink[size_t(n)] = int(linkTo.size());
+
+    for (int i = 0; i < n; ++i)
+        for (int k = firstLink[size_t(i)]; k < firstLink[size_t(i) + 1]; ++k)
+            if (linkTo[size_t(k)] >= 0)
+                ++stats.perParagraph[linkTo[size_t(k)]].linksIn;
+
+    if (n > 0) {
+        // The start: paragraph 1, or else the lowest number.
+        int start = lista.find(qint32(1));
+        if (start < 0) {
+            start = 0;
+            for (int i = 1; i < n; ++i)
+                if (lista.at(i)->numero < lista.at(start)->numero)
+                    start = i;
+        }
+        result.start = lista.at(start)->numero;
+        result.hasStart = true;
+
+        // Breadth first: the distance in links from the start to every paragraph.
+        std::vector<int> distance(size_t(n), -1);
+        std::vector<int> queue;
+        queue.reserve(size_t(n));
+        distance[size_t(start)] = 0;
+        queue.push_back(start);
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const int from = queue[head];
+            for (int k = firstLink[size_t(from)]; k < firstLink[size_t(from) + 1]; ++k) {
+                const int to = linkTo[size_t(k)];
+                if (to >= 0 && distance[size_t(to)] < 0) {
+                    distance[size_t(to)] = distance[size_t(from)] + 1;
+                    queue.push_back(to);
+                }
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            const TParagrafo &p = *lista.at(i);
+            if (distance[size_t(i)] < 0) {
+                ++stats.unreachable;
+                findings.push_back(finding(CheckKind::Unreachable, CheckSeverity::Warning, p.numero,
+                                           texts.unreachable));
+            } else if (p.finale && (stats.shortestEndingPath < 0 ||
+                                    distance[size_t(i)] < stats.shortestEndingPath)) {
+                stats.shortestEndingPath = distance[size_t(i)];
+            }
+        }
+        if (stats.shortestEndingPath < 0) {
+            CheckFinding f =
+                finding(CheckKind::NoEnding, CheckSeverity::Warning, 0, texts.noEnding);
+            f.hasParagraph = false;
+            findings.push_back(f);
+        }
+
+        // Numbers from 1 to the highest that no paragraph has.
+        std::vector<qint64> numbers;
+        numbers.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            numbers.push_back(lista.at(i)->numero);
+        std::sort(numbers.begin(), numbers.end());
+        qint64 expected = 1;
+        for (const qint64 number : numbers) {
+            if (number < expected)
+                continue;
+            const qint64 last = number - 1;
+            if (last - expected + 1 > kLongHole) {
+                findings.push_back(
+                    finding(CheckKind::Hole, CheckSeverity::Warning, qint32(expected),
+                            texts.holeRun + QLatin1Char(' ') + QString::number(last)));
+            } else {
+                for (qint64 hole = expected; hole <= last; ++hole)
+                    findings.push_back(
+                        finding(CheckKind::Hole, CheckSeverity::Warning, qint32(hole), texts.hole));
+            }
+            expected = number + 1;
+        }
+    }
+
+    // By paragraph, whole-book findings last; within a paragraph in the order of the kinds.
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const CheckFinding &a, const CheckFinding &b) {
+                         if (a.hasParagraph != b.hasParagraph)
+                             return a.hasParagraph;
+                         if (a.paragraph != b.paragraph)
+                             return a.paragraph < b.paragraph;
+                         return int(a.kind) < int(b.kind);
+                     });
+    result.findings = QList<CheckFinding>(findings.begin(), findings.end());
+    return result;
+}
+
+QString checkKindName(CheckKind kind)
+{
+    switch (kind) {
+    case CheckKind::MissingTarget:
+        return QStringLiteral("missing-target");
+    case CheckKind::LinkError:
+        return QStringLiteral("link-error");
+    case CheckKind::Unreachable:
+        return QStringLiteral("unreachable");
+    case CheckKind::DeadEnd:
+        return QStringLiteral("dead-end");
+    case CheckKind::Empty:
+        return QStringLiteral("empty");
+    case CheckKind::Hole:
+        return QStringLiteral("hole");
+    case CheckKind::SelfLink:
+        return QStringLiteral("self-link");
+    case CheckKind::NoEnding:
+        return QStringLiteral("no-ending");
+    case CheckKind::EndingWithLinks:
+        return QStringLiteral("ending-with-links");
+    }
+    return QString();
+}
+
+QString checkSeverityName(CheckSeverity severity)
+{
+    switch (severity) {
+    case CheckSeverity::Error:
+        return QStringLiteral("error");
+    case CheckSeverity::Warning:
+        return QStringLiteral("warning");
+    case CheckSeverity::Info:
+        return QStringLiteral("info");
+    }
+    return QString();
+}

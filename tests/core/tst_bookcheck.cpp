@@ -1,0 +1,261 @@
+// The book check: each kind of finding on a small book, the start rule, loops nobody reaches,
+// and the figures.
+
+#include "testenv.h"
+
+#include "check/bookcheck.h"
+#include "model/listaparagrafi.h"
+
+#include <QtTest>
+
+namespace {
+
+/**
+ * A book from entries "number[flags]|text": flags F final, D deadly. The links are left to the
+ * check, which reads them from the text.
+ */
+void fill(ListaParagrafi &lista, const QStringList &paragraphs)
+{
+    for (const QString &entry : paragraphs) {
+        QString head = entry.section(QLatin1Char('|'), 0, 0);
+        auto p = std::make_unique<TParagrafo>();
+        p->finale = head.contains(QLatin1Char('F'));
+        p->morte = head.contains(QLatin1Char('D'));
+        head.remove(QLatin1Char('F')).remove(QLatin1Char('D'));
+        p->numero = head.toInt();
+        p->testo = entry.section(QLatin1Char('|'), 1);
+        lista.append(head, std::move(p));
+    }
+}
+
+CheckResult check(const QStringList &paragraphs, LinkSymbols symbols = {})
+{
+    ListaParagrafi lista;
+    fill(lista, paragraphs);
+    return CheckBook(lista, symbols);
+}
+
+/** Each finding as "kind paragraph" (and ">target"), "kind -" for the whole book. */
+QStringList brief(const CheckResult &r)
+{
+    QStringList out;
+    for (const CheckFinding &f : r.findings) {
+        QString s = checkKindName(f.kind) + QLatin1Char(' ') +
+                    (f.hasParagraph ? QString::number(f.paragraph) : QStringLiteral("-"));
+        if (f.hasTarget)
+            s += QLatin1Char('>') + QString::number(f.target);
+        out << s;
+    }
+    return out;
+}
+
+} // namespace
+
+class TstBookCheck : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void findings_data();
+    void findings();
+    void severities();
+    void linkErrorsNameTheLink_data();
+    void linkErrorsNameTheLink();
+    void otherSymbols();
+    void figures();
+    void shortestEndingPath_data();
+    void shortestEndingPath();
+    void longHoleIsOneFinding();
+    void emptyBook();
+};
+
+void TstBookCheck::findings_data()
+{
+    QTest::addColumn<QStringList>("book");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("clean") << QStringList{"1|vai al <2> o al <3>", "2|torna al <3>", "3F|fine"}
+                           << QStringList{};
+    QTest::newRow("missing target, once per paragraph")
+        << QStringList{"1|vai al <2> o al <9> o ancora al <9>", "2F|fine"}
+        << QStringList{"missing-target 1>9"};
+    QTest::newRow("unreadable link")
+        << QStringList{"1|vai al <abc> o al <2>", "2F|fine"} << QStringList{"link-error 1"};
+    QTest::newRow("opening symbol without its pair")
+        << QStringList{"1|vai al <2> o al <3", "2F|fine"} << QStringList{"link-error 1"};
+    QTest::newRow("closing symbol without its pair")
+        << QStringList{"1|vai al <2>, se 3 > 2", "2F|fine"} << QStringList{"link-error 1"};
+    QTest::newRow("unreachable") << QStringList{"1|vai al <2>", "2F|fine", "3F|altra fine"}
+                                 << QStringList{"unreachable 3"};
+    QTest::newRow("dead end") << QStringList{"1|vai al <2> o al <3>", "2|nulla", "3F|fine"}
+                              << QStringList{"dead-end 2"};
+    QTest::newRow("a deadly paragraph is no dead end")
+        << QStringList{"1|vai al <2> o al <3>", "2D|morto", "3F|fine"} << QStringList{};
+    QTest::newRow("empty, only blanks")
+        << QStringList{"1|vai al <2> o al <3>", "2| \r\n\t", "3F|fine"}
+        << QStringList{"dead-end 2", "empty 2"};
+    QTest::newRow("holes") << QStringList{"1|vai al <4>", "4|vai al <6>", "6F|fine"}
+                           << QStringList{"hole 2", "hole 3", "hole 5"};
+    QTest::newRow("self link") << QStringList{"1|resta al <1> o vai al <2>", "2F|fine"}
+                               << QStringList{"self-link 1"};
+    QTest::newRow("no ending reachable") << QStringList{"1|vai al <2>", "2D|morto", "3F|fine"}
+                                         << QStringList{"unreachable 3", "no-ending -"};
+    QTest::newRow("ending with links") << QStringList{"1|vai al <2>", "2F|fine, ma torna al <1>"}
+                                       << QStringList{"ending-with-links 2"};
+    QTest::newRow("start is the lowest number without 1")
+        << QStringList{"3|vai al <4>", "4F|fine", "5F|fine"}
+        << QStringList{"hole 1", "hole 2", "unreachable 5"};
+    QTest::newRow("start is 1, not the first listed")
+        << QStringList{"2F|fine", "1|vai al <2>"} << QStringList{};
+    QTest::newRow("a loop nobody reaches: every member")
+        << QStringList{"1|vai al <2>", "2F|fine", "3|vai al <4>", "4|vai al <5>", "5|vai al <3>"}
+        << QStringList{"unreachable 3", "unreachable 4", "unreachable 5"};
+    QTest::newRow("a loop reached from the start")
+        << QStringList{"1|vai al <2>", "2|vai al <3> o al <4>", "3|vai al <2>", "4F|fine"}
+        << QStringList{};
+    QTest::newRow("more than 20 links")
+        << QStringList{"1|<2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2>",
+                       "2F|fine"}
+        << QStringList{"link-error 1"};
+    QTest::newRow("20 links are fine")
+        << QStringList{"1|<2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2>", "2F|fine"}
+        << QStringList{};
+    QTest::newRow("a link error does not hide the other links")
+        << QStringList{"1|vai al <x> o al <2>", "2|vai al <7>", "3F|fine"}
+        << QStringList{"link-error 1", "missing-target 2>7", "unreachable 3", "no-ending -"};
+}
+
+void TstBookCheck::findings()
+{
+    QFETCH(QStringList, book);
+    QFETCH(QStringList, expected);
+    QCOMPARE(brief(check(book)), expected);
+}
+
+void TstBookCheck::severities()
+{
+    const CheckResult r = check({"1|vai al <1> o al <9> o al <x>", "2F|torna al <1>", "4|"});
+    QHash<QString, QString> severity;
+    for (const CheckFinding &f : r.findings)
+        severity.insert(checkKindName(f.kind), checkSeverityName(f.severity));
+    const QHash<QString, QString> expected{
+        {"missing-target", "error"}, {"link-error", "error"},  {"unreachable", "warning"},
+        {"dead-end", "warning"},     {"empty", "warning"},     {"hole", "warning"},
+        {"self-link", "warning"},    {"no-ending", "warning"}, {"ending-with-links", "info"}};
+    for (auto it = severity.cbegin(); it != severity.cend(); ++it)
+        QCOMPARE(it.value(), expected.value(it.key()));
+    QCOMPARE(severity.size(), 9); // every kind
+    QCOMPARE(r.count(CheckSeverity::Error), 2);
+    QCOMPARE(r.count(CheckSeverity::Info), 1);
+}
+
+void TstBookCheck::linkErrorsNameTheLink_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("letters") << "vai al <abc> o al <2>"
+                             << "Link non leggibile: <abc>";
+    QTest::newRow("empty link") << "vai al <>"
+                                << "Link non leggibile: <>";
+    QTest::newRow("trailing blank") << "vai al <2 >"
+                                    << "Link non leggibile: <2 >";
+    QTest::newRow("lone opening symbol") << "vai al <2> o al <3 se vuoi\r\naltro"
+                                         << "Simbolo di link senza la sua coppia: <3 se vuoi";
+    QTest::newRow("lone closing symbol") << "prima riga\r\nse 3 > 2 vai al <2>"
+                                         << "Simbolo di link senza la sua coppia: se 3 >";
+    QString many;
+    for (int i = 0; i < 20; ++i)
+        many += QStringLiteral("<2>");
+    QTest::newRow("21st link") << many + "<21>"
+                               << "Più di 20 link, il primo di troppo: <21>";
+}
+
+void TstBookCheck::linkErrorsNameTheLink()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    const CheckResult r = check({"1|" + text, "2F|fine"});
+    QStringList errors;
+    for (const CheckFinding &f : r.findings)
+        if (f.kind == CheckKind::LinkError)
+            errors << f.message;
+    QCOMPARE(errors, QStringList{message});
+}
+
+void TstBookCheck::otherSymbols()
+{
+    const LinkSymbols section{QChar(0xa7), QChar(0xa7)};
+    QCOMPARE(
+        brief(check({QString::fromUtf8("1|vai al §2§ o al §3§"), "2F|fine", "3D|morto"}, section)),
+        QStringList{});
+    QCOMPARE(brief(check({QString::fromUtf8("1|vai al §2§ o al §3"), "2F|fine"}, section)),
+             QStringList{"link-error 1"});
+    // Links written with other symbols are plain text: the paragraph has none.
+    QCOMPARE(brief(check({"1|vai al <2>", "2F|fine"}, section)),
+             (QStringList{"dead-end 1", "unreachable 2", "no-ending -"}));
+}
+
+void TstBookCheck::figures()
+{
+    const CheckResult r = check({"1|Entri nella  grotta.\r\nVai al <2> o al <3>, o al <2>.",
+                                 "2D|Muori.", "3|Resta al <3> o vai al <9>", "4F|", "5|"});
+    const CheckStatistics &s = r.statistics;
+    QCOMPARE(s.paragraphs, 5);
+    QCOMPARE(s.words, 12 + 1 + 7); // link notation counts as words
+    QCOMPARE(s.links, 3 + 2);      // repeats, self-links and missing targets included
+    QCOMPARE(s.endings, 1);
+    QCOMPARE(s.deaths, 1);
+    QCOMPARE(s.deadEnds, 1);    // 5: 4 is final and 2 deadly
+    QCOMPARE(s.unreachable, 2); // 4 and 5
+    QCOMPARE(s.shortestEndingPath, -1);
+    QCOMPARE(r.start, 1);
+    QCOMPARE(s.perParagraph.size(), 5);
+    const QList<ParagraphFigures> expected{
+        {1, 12, 3, 0}, {2, 1, 0, 2}, {3, 7, 2, 2}, {4, 0, 0, 0}, {5, 0, 0, 0}};
+    for (int i = 0; i < expected.size(); ++i) {
+        const ParagraphFigures &got = s.perParagraph.at(i);
+        QCOMPARE(got.numero, expected.at(i).numero);
+        QCOMPARE(got.words, expected.at(i).words);
+        QCOMPARE(got.linksOut, expected.at(i).linksOut);
+        QCOMPARE(got.linksIn, expected.at(i).linksIn);
+    }
+}
+
+void TstBookCheck::shortestEndingPath_data()
+{
+    QTest::addColumn<QStringList>("book");
+    QTest::addColumn<int>("links");
+    QTest::newRow("one link") << QStringList{"1|vai al <3>", "3F|fine"} << 1;
+    QTest::newRow("start is final") << QStringList{"1F|fine"} << 0;
+    QTest::newRow("the shorter of two")
+        << QStringList{"1|<2> <5>", "2|<3>", "3|<4>", "4F|fine", "5|<6>", "6F|fine"} << 2;
+    QTest::newRow("none reachable") << QStringList{"1|<2>", "2D|morto", "3F|fine"} << -1;
+}
+
+void TstBookCheck::shortestEndingPath()
+{
+    QFETCH(QStringList, book);
+    QFETCH(int, links);
+    QCOMPARE(check(book).statistics.shortestEndingPath, links);
+}
+
+void TstBookCheck::longHoleIsOneFinding()
+{
+    // A typing slip such as <2000000000> must not give two thousand million findings.
+    const CheckResult r = check({"1|vai al <2000000000>", "2000000000F|fine"});
+    QCOMPARE(brief(r), QStringList{"hole 2"});
+    QCOMPARE(r.findings.first().message,
+             QStringLiteral("Numeri senza paragrafo, fino al 1999999999"));
+}
+
+void TstBookCheck::emptyBook()
+{
+    const CheckResult r = check({});
+    QVERIFY(r.findings.isEmpty());
+    QVERIFY(!r.hasStart);
+    QCOMPARE(r.statistics.paragraphs, 0);
+    QCOMPARE(r.statistics.shortestEndingPath, -1);
+}
+
+RAMIFEX_TEST_MAIN(TstBookCheck)
+#include "tst_bookcheck.moc"

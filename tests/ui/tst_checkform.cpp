@@ -1,0 +1,264 @@
+// The book check window: opened from the menu beside the open editor, its findings and figures,
+// a double-click going to the paragraph, and "Aggiorna".
+
+#include "mainformfixture.h"
+
+#include "check/checkfindingsmodel.h"
+#include "check/checkform.h"
+#include "check/paragraphfiguresmodel.h"
+#include "editor/paragraphedit.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace MainFormFixture;
+
+namespace {
+
+/** A book from entries "number[F]|text", F marking a final paragraph. */
+QString writeBookWithFlags(const QString &name, const QStringList &paragraphs)
+{
+    QStringList lines{"HEADER3", "RFX:test", "Libro", "1", "Autore", "S:<:>:", "END_HEADER"};
+    for (const QString &p : paragraphs) {
+        QString number = p.section(QLatin1Char('|'), 0, 0);
+        const bool final = number.endsWith(QLatin1Char('F'));
+        number.remove(QLatin1Char('F'));
+        lines << number << "T" + number << QString()
+              << (final ? QStringLiteral("FLAGS:001") : QStringLiteral("FLAGS:000")) << QString()
+              << "BEGIN" << p.section(QLatin1Char('|'), 1) << "END"
+              << "BEGIN_STREAM" << QString() << "END_STREAM";
+    }
+    return writeBook(name, lines);
+}
+
+/**
+ * 2 is final but links back to 1; 3 is reached by nobody and leads nowhere; 4 is missing; 5
+ * links to itself.
+ */
+QString bookWithFindings(const QString &name)
+{
+    return writeBookWithFlags(name, {"1|vai al <2> o al <5>", "2F|fine, o torna al <1>",
+                                     "3|una stanza chiusa", "5|resta al <5>"});
+}
+
+const QString kEndingWithLinks = QStringLiteral("2 Paragrafo mortale o finale con dei link");
+const QString kUnreachable = QStringLiteral("3 Nessun percorso dall'inizio porta qui");
+const QString kDeadEnd = QStringLiteral("3 Nessun link, e il paragrafo non è mortale né finale");
+const QString kHole =
+    QStringLiteral("4 Numero senza paragrafo: lo shuffle rifiuta i libri con buchi");
+const QString kSelfLink = QStringLiteral("5 Il paragrafo rimanda a se stesso");
+
+/** Each row as "paragraph message". */
+QStringList rows(const TcheckForm *form)
+{
+    QStringList out;
+    const CheckFindingsModel *model = form->findingsModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        out << model->index(row, CheckFindingsModel::ColParagraph).data().toString() +
+                   QLatin1Char(' ') +
+                   model->index(row, CheckFindingsModel::ColMessage).data().toString();
+    return out;
+}
+
+void doubleClick(QTableView *view, int row)
+{
+    const QModelIndex index = view->model()->index(row, 1);
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    // A double-click counts on the row the press was on.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+class TstCheckForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void menuShowsFindingsWithoutBlocking();
+    void figuresPage();
+    void sortingByEveryColumn();
+    void doubleClickAppliesAndGoesToTheParagraph();
+    void doubleClickOnAHoleOpensItsNumber();
+    void refreshChecksTheEditedText();
+    void closingTheBookEmptiesTheWindow();
+    void toolbarButtonAndShortcut();
+
+private:
+    FakeUserDialogs *m_dialogs = nullptr;
+};
+
+void TstCheckForm::init()
+{
+    m_dialogs = new FakeUserDialogs;
+    writeConfig();
+}
+
+void TstCheckForm::cleanup()
+{
+    delete m_dialogs;
+    m_dialogs = nullptr;
+}
+
+void TstCheckForm::menuShowsFindingsWithoutBlocking()
+{
+    auto form = start({bookWithFindings("findings.rfx")});
+    action(form.get(), "Verificalibro1")->trigger();
+    auto *check = form->findChild<TcheckForm *>(QStringLiteral("checkForm"));
+    QVERIFY(check);
+    QVERIFY(check->isVisible());
+    QVERIFY(!check->isModal());
+    QVERIFY(!QApplication::activeModalWidget()); // the author goes on writing
+    QCOMPARE(check->windowTitle(), QStringLiteral("Verifica libro"));
+    QCOMPARE(rows(check),
+             (QStringList{kEndingWithLinks, kUnreachable, kDeadEnd, kHole, kSelfLink}));
+    QCOMPARE(control<QLabel>(check, "riassuntolabel")->text(),
+             QStringLiteral("Errori: 0, Avvisi: 4, Note: 1"));
+    const QModelIndex picture = check->findingsModel()->index(0, CheckFindingsModel::ColSeverity);
+    QVERIFY(!picture.data(Qt::DecorationRole).value<QIcon>().isNull());
+
+    // A second use brings the same window back.
+    action(form.get(), "Verificalibro1")->trigger();
+    QCOMPARE(form->findChildren<TcheckForm *>().size(), 1);
+    QVERIFY(m_dialogs->texts().isEmpty());
+}
+
+void TstCheckForm::figuresPage()
+{
+    auto form = start({bookWithFindings("figures.rfx")});
+    action(form.get(), "Verificalibro1")->trigger();
+    auto *check = form->findChild<TcheckForm *>();
+    const QList<std::pair<const char *, const char *>> values{
+        {"paragrafivalue", "4"},       {"parolevalue", "17"}, {"linkvalue", "4"},
+        {"finalivalue", "1"},          {"mortalivalue", "0"}, {"vicolivalue", "1"},
+        {"irraggiungibilivalue", "1"}, {"percorsovalue", "1"}};
+    for (const auto &[name, value] : values)
+        QCOMPARE(control<QLabel>(check, name)->text(), QLatin1String(value));
+    const ParagraphFiguresModel *figures = check->figuresModel();
+    QCOMPARE(figures->rowCount(), 4);
+    QCOMPARE(figures->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Link in entrata"));
+    QCOMPARE(figures->index(3, ParagraphFiguresModel::ColNumero).data().toInt(), 5);
+    QCOMPARE(figures->index(3, ParagraphFiguresModel::ColLinksIn).data().toInt(), 2);
+}
+
+void TstCheckForm::sortingByEveryColumn()
+{
+    auto form = start({bookWithFindings("sorting.rfx")});
+    action(form.get(), "Verificalibro1")->trigger();
+    auto *check = form->findChild<TcheckForm *>();
+    QTableView *view = check->findingsView();
+    view->sortByColumn(CheckFindingsModel::ColSeverity, Qt::AscendingOrder);
+    QCOMPARE(rows(check), (QStringList{kUnreachable, kDeadEnd, kHole, kSelfLink,
+                                       kEndingWithLinks})); // ties keep the paragraph order
+    view->sortByColumn(CheckFindingsModel::ColParagraph, Qt::DescendingOrder);
+    QCOMPARE(rows(check),
+             (QStringList{kSelfLink, kHole, kUnreachable, kDeadEnd, kEndingWithLinks}));
+    view->sortByColumn(CheckFindingsModel::ColMessage, Qt::AscendingOrder);
+    QCOMPARE(rows(check),
+             (QStringList{kSelfLink, kDeadEnd, kUnreachable, kHole, kEndingWithLinks}));
+
+    QTableView *figures = check->figuresView();
+    figures->sortByColumn(ParagraphFiguresModel::ColWords, Qt::DescendingOrder);
+    QCOMPARE(check->figuresModel()->figuresAt(0).numero, 1); // six words
+}
+
+void TstCheckForm::doubleClickAppliesAndGoesToTheParagraph()
+{
+    auto form = start({bookWithFindings("goto.rfx")});
+    QVERIFY(showActive(form.get()));
+    action(form.get(), "Verificalibro1")->trigger();
+    auto *check = form->findChild<TcheckForm *>();
+    QVERIFY(QTest::qWaitForWindowExposed(check));
+    // Paragraph 1 is being edited when the author double-clicks a finding about 3.
+    control<ParagraphEdit>(form.get(), "paragrafoedit")->setPlainText("vai al <2> o al <3>");
+    doubleClick(check->findingsView(), 1);
+    QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 3);
+    QCOMPARE(control<ParagraphEdit>(form.get(), "paragrafoedit")->toPlainText(),
+             QStringLiteral("una stanza chiusa"));
+    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("vai al <2> o al <3>"));
+    // The figures page goes there too.
+    doubleClick(check->figuresView(), 1);
+    QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 2);
+    QVERIFY(m_dialogs->texts().isEmpty());
+}
+
+void TstCheckForm::doubleClickOnAHoleOpensItsNumber()
+{
+    auto form = start({writeSimpleBook("hole.rfx", {"1|vai al <3>", "3|fine"})});
+    QVERIFY(showActive(form.get()));
+    action(form.get(), "Verificalibro1")->trigger();
+    auto *check = form->findChild<TcheckForm *>();
+    QVERIFY(QTest::qWaitForWindowExposed(check));
+    QCOMPARE(rows(check).first(),
+             QStringLiteral("2 Numero senza paragrafo: lo shuffle rifiuta i libri con buchi"));
+    doubleClick(check->findingsView(), 0);
+    QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 2);
+    QVERIFY(control<ParagraphEdit>(form.get(), "paragrafoedit")->toPlainText().isEmpty());
+    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 3})); // nothing written yet
+}
+
+void TstCheckForm::refreshChecksTheEditedText()
+{
+    auto form = start({bookWithFindings("refresh.rfx")});
+    action(form.get(), "Verificalibro1")->trigger();
+    auto *check = form->findChild<TcheckForm *>();
+    QCOMPARE(check->findingsModel()->rowCount(), 5);
+    // While the window stays open the author sends 1 to 3 instead of 2: no ending is reachable.
+    control<ParagraphEdit>(form.get(), "paragrafoedit")->setPlainText("vai al <3> o al <5>");
+    control<QPushButton>(check, "aggiornabtn")->click();
+    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("vai al <3> o al <5>"));
+    QCOMPARE(rows(check), (QStringList{"2 Nessun percorso dall'inizio porta qui", kEndingWithLinks,
+                                       kDeadEnd, kHole, kSelfLink,
+                                       " Nessun paragrafo finale è raggiungibile dall'inizio"}));
+    QCOMPARE(control<QLabel>(check, "percorsovalue")->text(), QStringLiteral("nessuno"));
+}
+
+void TstCheckForm::closingTheBookEmptiesTheWindow()
+{
+    auto form = start({bookWithFindings("close.rfx")});
+    action(form.get(), "Verificalibro1")->trigger();
+    auto *check = form->findChild<TcheckForm *>();
+    QVERIFY(check->findingsModel()->rowCount() > 0);
+    action(form.get(), "Chiudi1")->trigger();
+    QCOMPARE(check->findingsModel()->rowCount(), 0);
+    QCOMPARE(check->figuresModel()->rowCount(), 0);
+    QVERIFY(!action(form.get(), "Verificalibro1")->isEnabled());
+
+    // Opening another book brings its findings.
+    QVERIFY(form->apriLibro(writeSimpleBook("other.rfx", {"1|vai al <2>", "2|"})));
+    QCOMPARE(rows(check).first(),
+             QStringLiteral("2 Nessun link, e il paragrafo non è mortale né finale"));
+}
+
+void TstCheckForm::toolbarButtonAndShortcut()
+{
+    auto form = start({bookWithFindings("button.rfx")});
+    auto *button = control<QToolButton>(form.get(), "checkbtn");
+    QVERIFY(!button->icon().isNull());
+    QCOMPARE(button->toolTip(), QStringLiteral("Verifica libro"));
+    button->click();
+    auto *check = form->findChild<TcheckForm *>();
+    QVERIFY(check->isVisible());
+    check->close();
+
+    // The key works from inside the editor and takes nothing of the text there.
+    QVERIFY(showActive(form.get()));
+    auto *editor = control<ParagraphEdit>(form.get(), "paragrafoedit");
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::Start);
+    const QString text = editor->toPlainText();
+    QTest::keyClick(editor, Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(check->isVisible());
+    QCOMPARE(editor->toPlainText(), text);
+}
+
+RAMIFEX_WIDGET_TEST_MAIN(TstCheckForm)
+#include "tst_checkform.moc"
