@@ -75,36 +75,46 @@ bool ConvertiNumero(QStringView text, qint32 *value)
     return true;
 }
 
+bool FindLinks(QStringView testo, QChar codice_in, QChar codice_out, QList<LinkSpan> &spans)
+{
+    spans.clear();
+    qsizetype rest = 0;
+    const qsizetype n = testo.size();
+    while (rest < n) {
+        const qsizetype open = testo.indexOf(codice_in, rest);
+        if (open < 0)
+            return true;
+        qsizetype close = testo.indexOf(codice_out, rest);
+        if (close == open) // same symbol both ways: the opening one does not close
+            close = testo.indexOf(codice_out, open + 1);
+        if (close < 0)
+            return true;
+        qint32 value = 0;
+        // A closing symbol before the opening one leaves an empty, invalid link text.
+        if (close < open || !ConvertiNumero(testo.mid(open + 1, close - open - 1), &value) ||
+            spans.size() > MAX_LINK)
+            return false;
+        spans.append(LinkSpan{open, close, value});
+        rest = close + 1;
+    }
+    return true;
+}
+
 void Parser(QStringView testo, QChar codice_in, QChar codice_out, QString &links,
             std::array<qint32, MAX_LINK + 1> &alink)
 {
     for (int i = 0; i < MAX_LINK; ++i)
         alink[i] = 0;
     links.clear();
-    int slot = 0;
-    qsizetype rest = 0;
-    const qsizetype n = testo.size();
-    while (rest < n) {
-        const qsizetype open = testo.indexOf(codice_in, rest);
-        if (open < 0)
-            return;
-        qsizetype close = testo.indexOf(codice_out, rest);
-        if (close == open) // same symbol both ways: the opening one does not close
-            close = testo.indexOf(codice_out, open + 1);
-        if (close < 0)
-            return;
-        const QStringView linkText =
-            close > open ? testo.mid(open + 1, close - open - 1) : QStringView();
-        links += linkText;
+    QList<LinkSpan> spans;
+    const bool ok = FindLinks(testo, codice_in, codice_out, spans);
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        alink[size_t(i)] = spans.at(i).value;
+        links += testo.mid(spans.at(i).textStart(), spans.at(i).textLength());
         links += QLatin1Char('*');
-        qint32 value = 0;
-        if (!ConvertiNumero(linkText, &value) || slot > MAX_LINK) {
-            links = kLinkErrore;
-            return;
-        }
-        alink[slot++] = value;
-        rest = close + 1;
     }
+    if (!ok)
+        links = kLinkErrore;
 }
 
 QList<int> CreaNuoviLink(Book &book, const QString &stringa, const QString &chiave)
