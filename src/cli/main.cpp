@@ -21,6 +21,9 @@ const Command commands[] = {
     {"dump", runDump, "dump BOOK [--symbols XY] [--keep-going]    print the book as JSON (UTF-8)"},
     {"save", runSave,
      "save BOOK -o OUT [--symbols XY] [--keep-going]    write the book in the current layout"},
+    {"shuffle", runShuffle,
+     "shuffle BOOK -o OUT [--seed N] [--symbols XY]    renumber the book at random, rewriting "
+     "every link; BOOK is left as it is"},
 };
 
 int usage()
@@ -29,7 +32,8 @@ int usage()
     for (const Command &c : commands)
         text += QStringLiteral("  ramifex-cli ") + QString::fromUtf8(c.summary) + QLatin1Char('\n');
     text += QStringLiteral("\n  --symbols XY  the link symbols in use (default <>)\n"
-                           "  --keep-going  go on after a paragraph whose links cannot be read\n");
+                           "  --keep-going  go on after a paragraph whose links cannot be read\n"
+                           "  --seed N      the same renumbering on every run and machine\n");
     cli::print(stderr, text);
     return cli::Usage;
 }
