@@ -10,6 +10,8 @@
 #include "model/backup.h"
 #include "model/bookfile.h"
 #include "settings/log.h"
+#include "shuffle/shufflecommand.h"
+#include "shuffle/undocopy.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -111,7 +113,7 @@ void TmainForm::Carica1Click()
     ResettaLibro();
     apriLibro(path);
     SettaModificato(false);
-    m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+    forgetUndo();
 }
 
 bool TmainForm::bookDropped(const QString &path)
@@ -125,7 +127,7 @@ bool TmainForm::bookDropped(const QString &path)
     apriLibro(path);
     SettaModificato(false);
     // The undo copy belongs to the book that was open before.
-    m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+    forgetUndo();
     return true;
 }
 
@@ -136,8 +138,33 @@ void TmainForm::Chiudi1Click()
             TrMsg(QStringLiteral("La creazione cancellerà i dati precedenti. Continuare?"))))
         return;
     ResettaLibro();
-    m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+    forgetUndo();
     setBookPicture(false);
+}
+
+void TmainForm::forgetUndo()
+{
+    if (m_shuffle)
+        m_shuffle->forgetUndo();
+    else
+        m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+}
+
+void TmainForm::shufflebtnClick()
+{
+    if (m_shuffle)
+        m_shuffle->shufflebtnClick();
+}
+
+void TmainForm::Undoshuffle1Click()
+{
+    if (m_shuffle)
+        m_shuffle->Undoshuffle1Click();
+}
+
+void TmainForm::clearTrace()
+{
+    tracelist->clear();
 }
 
 void TmainForm::copyHeaderFields()
@@ -197,7 +224,7 @@ void TmainForm::Salva1Click()
         if (!path.isEmpty() && scriviLibro(path))
             setBookPicture(true);
     }
-    m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+    forgetUndo();
 }
 
 void TmainForm::Salvaconnome1Click()
@@ -211,7 +238,7 @@ void TmainForm::Salvaconnome1Click()
     const QString path = withBookExtension(UserDialogs::instance().saveFile(
         filedir, qtFileFilter(kBookFilter), QStringLiteral("rfx")));
     if (!path.isEmpty() && scriviLibro(path))
-        m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+        forgetUndo();
 }
 
 void TmainForm::closeEvent(QCloseEvent *e)
@@ -225,12 +252,12 @@ void TmainForm::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
-    const QString undo = m_book.m_filename + QStringLiteral(".undo");
+    forgetUndo();
+    if (!m_book.m_filename.isEmpty())
+        QFile::remove(shuffle::undoCopyPath(m_book.m_filename)); // one a crash left behind
     m_settings.m_filename = m_book.m_filename;
     m_gridModel->clear();
     m_book.listaParagrafi.clear();
     SaveConfig(cfgfilename, m_settings);
-    if (!m_book.m_filename.isEmpty())
-        QFile::remove(undo);
     e->accept();
 }
