@@ -5,6 +5,7 @@
 #include "rtf/rtfwriter.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace shuffle {
@@ -19,8 +20,8 @@ qint32 mapped(const NumberMap &map, qint32 value)
 struct SourceChar
 {
     char16_t c;
-    qsizetype start;
-    qsizetype end;
+    qint32 start;
+    qint32 end;
 };
 
 bool isLetter(char16_t c)
@@ -46,17 +47,38 @@ int hexValue(char16_t c)
 
 bool isHiddenDestination(QStringView word)
 {
-    static const char *const words[] = {
-        "fonttbl",   "colortbl",  "stylesheet",   "info",      "pict",
-        "object",    "fldinst",   "bkmkstart",    "bkmkend",   "header",
-        "footer",    "footnote",  "annotation",   "listtable", "listoverridetable",
-        "themedata", "datastore", "latentstyles", "generator", "xmlnstbl",
-        "rsidtbl"};
-    for (const char *w : words) {
-        if (word == QLatin1String(w))
+    static constexpr QStringView words[] = {
+        u"fonttbl",   u"colortbl",  u"stylesheet",   u"info",      u"pict",
+        u"object",    u"fldinst",   u"bkmkstart",    u"bkmkend",   u"header",
+        u"footer",    u"footnote",  u"annotation",   u"listtable", u"listoverridetable",
+        u"themedata", u"datastore", u"latentstyles", u"generator", u"xmlnstbl",
+        u"rsidtbl"};
+    for (const QStringView w : words) {
+        if (word == w)
             return true;
     }
     return false;
+}
+
+/** The character a control word stands for in the text, or 0. */
+char16_t symbolOf(QStringView word)
+{
+    static constexpr struct
+    {
+        QStringView word;
+        char16_t c;
+    } symbols[] = {
+        {u"par", u'\n'},      {u"sect", u'\n'},     {u"row", u'\n'},        {u"nestrow", u'\n'},
+        {u"line", 0x2028},    {u"tab", u'\t'},      {u"cell", u'\t'},       {u"nestcell", u'\t'},
+        {u"bullet", 0x2022},  {u"emdash", 0x2014},  {u"endash", 0x2013},    {u"emspace", 0x2003},
+        {u"enspace", 0x2002}, {u"qmspace", 0x2005}, {u"ldblquote", 0x201C}, {u"rdblquote", 0x201D},
+        {u"lquote", 0x2018},  {u"rquote", 0x2019},  {u"ltrmark", 0x200E},   {u"rtlmark", 0x200F},
+        {u"zwj", 0x200D},     {u"zwnj", 0x200C}};
+    for (const auto &entry : symbols) {
+        if (word == entry.word)
+            return entry.c;
+    }
+    return 0;
 }
 
 /**
@@ -64,14 +86,15 @@ bool isHiddenDestination(QStringView word)
  * source. It only proposes where links can be changed in place; the result is always checked
  * against the real reader, so a stream it reads differently is simply written anew.
  */
-QList<SourceChar> scanText(QStringView rtf)
+std::vector<SourceChar> scanText(QStringView rtf)
 {
     struct Group
     {
         bool hidden = false;
         int uc = 1;
     };
-    QList<SourceChar> out;
+    std::vector<SourceChar> out;
+    out.reserve(size_t(rtf.size()));
     std::vector<Group> stack;
     Group cur;
     int ucSkip = 0;
@@ -83,7 +106,7 @@ QList<SourceChar> scanText(QStringView rtf)
             return;
         }
         if (!cur.hidden)
-            out.append(SourceChar{c, s, e});
+            out.push_back(SourceChar{c, qint32(s), qint32(e)});
     };
     while (i < n) {
         const char16_t ch = rtf[i].unicode();
@@ -107,7 +130,8 @@ QList<SourceChar> scanText(QStringView rtf)
             continue;
         }
         if (ch != '\\') {
-            emit(ch, i, i + 1);
+            if (ch >= 0x20 || ch == u'\t')
+                emit(ch, i, i + 1);
             ++i;
             continue;
         }
@@ -136,7 +160,7 @@ QList<SourceChar> scanText(QStringView rtf)
                 param = -param;
             if (i < n && rtf[i] == QLatin1Char(' '))
                 ++i;
-            if (word == QLatin1String("bin") && param > 0) {
+            if (word == u"bin" && param > 0) {
                 i += std::min<qsizetype>(param, n - i);
                 continue;
             }
@@ -144,16 +168,13 @@ QList<SourceChar> scanText(QStringView rtf)
                 --ucSkip;
                 continue;
             }
-            if (word == QLatin1String("u") && hasParam) {
+            if (word == u"u" && hasParam) {
                 emit(char16_t(param < 0 ? param + 65536 : param), s, i);
                 ucSkip = cur.uc;
-            } else if (word == QLatin1String("uc")) {
+            } else if (word == u"uc") {
                 cur.uc = int(std::clamp<long long>(param, 0, 10));
-            } else if (word == QLatin1String("par") || word == QLatin1String("line") ||
-                       word == QLatin1String("sect") || word == QLatin1String("row")) {
-                emit(u'\n', s, i);
-            } else if (word == QLatin1String("tab") || word == QLatin1String("cell")) {
-                emit(u'\t', s, i);
+            } else if (const char16_t symbol = symbolOf(word)) {
+                emit(symbol, s, i);
             } else if (isHiddenDestination(word)) {
                 cur.hidden = true;
             }
@@ -245,6 +266,71 @@ void replaceInParagraph(rtf::Paragraph &p, qsizetype from, qsizetype length, con
     }
 }
 
+/** The text of a read document as the scan gives it: paragraphs joined by line ends. */
+QString documentText(const rtf::Document &doc)
+{
+    QString text;
+    for (qsizetype i = 0; i < doc.paragraphs.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char('\n');
+        text += doc.paragraphs.at(i).text();
+    }
+    return text;
+}
+
+/**
+ * The quick way, taken when every changed link stands whole in the RTF source: only its digits
+ * change, and the reader must then find exactly the text the scan expects. False leaves the work
+ * to the rich-text model.
+ */
+bool rewriteInPlace(const QString &stream, const LinkSymbols &symbols, const NumberMap &map,
+                    StreamRewrite &result)
+{
+    if (stream.size() >= std::numeric_limits<qint32>::max())
+        return false;
+    const std::vector<SourceChar> chars = scanText(stream);
+    QString scanned(qsizetype(chars.size()), Qt::Uninitialized);
+    QChar *out = scanned.data();
+    for (const SourceChar &c : chars)
+        *out++ = QChar(c.c);
+    QList<LinkSpan> spans;
+    if (!FindLinks(scanned, symbols.in, symbols.out, spans))
+        return false;
+    bool changes = false;
+    for (const LinkSpan &s : std::as_const(spans)) {
+        if (mapped(map, s.value) == s.value)
+            continue;
+        changes = true;
+        for (qsizetype j = s.open; j < s.close; ++j) {
+            if (chars[size_t(j)].end != chars[size_t(j + 1)].start)
+                return false;
+        }
+    }
+    if (!changes)
+        return false; // nothing to change: the reader decides what the links are
+    QString edited = stream;
+    QString expected = scanned;
+    for (qsizetype k = spans.size() - 1; k >= 0; --k) {
+        const LinkSpan &s = spans.at(k);
+        const qint32 to = mapped(map, s.value);
+        if (to == s.value)
+            continue;
+        const qsizetype from = chars[size_t(s.open)].end;
+        edited.replace(from, chars[size_t(s.close)].start - from, QString::number(to));
+        expected.replace(s.textStart(), s.textLength(), QString::number(to));
+    }
+    // The last paragraph mark ends a paragraph; it does not start another.
+    if (expected.endsWith(QLatin1Char('\n')))
+        expected.chop(1);
+    const rtf::ReadResult check = rtf::read(edited);
+    if (!check.ok || documentText(check.document) != expected)
+        return false;
+    for (const LinkSpan &s : std::as_const(spans))
+        result.targets.append(s.value);
+    result.stream = edited;
+    return true;
+}
+
 } // namespace
 
 QString rewriteLinks(QStringView text, const QList<LinkSpan> &spans, const NumberMap &map)
@@ -270,6 +356,8 @@ StreamRewrite rewriteStreamLinks(const QString &stream, const LinkSymbols &symbo
     StreamRewrite result;
     result.stream = stream;
     if (stream.isEmpty())
+        return result;
+    if (rewriteInPlace(stream, symbols, map, result))
         return result;
     const rtf::ReadResult read = rtf::read(stream);
     if (!read.ok) {
@@ -313,46 +401,6 @@ StreamRewrite rewriteStreamLinks(const QString &stream, const LinkSymbols &symbo
                            span.textLength(), QString::number(to));
     }
 
-    // In place where every changed link stands whole in the source.
-    const QList<SourceChar> chars = scanText(stream);
-    QString scanned;
-    scanned.reserve(chars.size());
-    for (const SourceChar &c : chars)
-        scanned += QChar(c.c);
-    QList<LinkSpan> scannedSpans;
-    bool inPlace = FindLinks(scanned, symbols.in, symbols.out, scannedSpans) &&
-                   scannedSpans.size() == spans.size();
-    for (qsizetype k = 0; inPlace && k < spans.size(); ++k) {
-        const LinkSpan &s = scannedSpans.at(k);
-        if (s.value != spans.at(k).value) {
-            inPlace = false;
-            break;
-        }
-        if (mapped(map, s.value) == s.value)
-            continue;
-        for (qsizetype j = s.open; j < s.close; ++j) {
-            if (chars.at(j).end != chars.at(j + 1).start) {
-                inPlace = false;
-                break;
-            }
-        }
-    }
-    if (inPlace) {
-        QString edited = stream;
-        for (qsizetype k = scannedSpans.size() - 1; k >= 0; --k) {
-            const LinkSpan &s = scannedSpans.at(k);
-            const qint32 to = mapped(map, s.value);
-            if (to == s.value)
-                continue;
-            const qsizetype from = chars.at(s.open).end;
-            edited.replace(from, chars.at(s.close).start - from, QString::number(to));
-        }
-        const rtf::ReadResult check = rtf::read(edited);
-        if (check.ok && check.document == expected) {
-            result.stream = edited;
-            return result;
-        }
-    }
     result.stream = rtf::write(expected);
     result.throughModel = true;
     return result;
