@@ -108,6 +108,8 @@ private Q_SLOTS:
     void streamInPlaceKeepsForeignRtf();
     void streamSplitLinkGoesThroughModel();
     void streamWithSectionSymbols();
+    void hiddenTextIsNoLink();
+    void unreadableStreamIsRefused();
 
     void wholeBookKeepsFixedAndUntouchedFields();
     void wholeBookSortsAndIsReproducible();
@@ -214,6 +216,33 @@ void TstShuffle::streamWithSectionSymbols()
     const StreamRewrite r = rewriteStreamLinks(stream, pair, NumberMap{{1, 2}, {2, 1}});
     QVERIFY(!r.throughModel);
     QCOMPARE(rtf::read(r.stream).document.plainText(), QStringLiteral("vai al §2§ o al §1§"));
+}
+
+void TstShuffle::hiddenTextIsNoLink()
+{
+    // Hidden text (\v) holds a link-like "<1>" that the reader leaves out of the text; whatever
+    // the quick way makes of it, the result must read as the reader's text rewritten.
+    const QString stream = QStringLiteral("{\\rtf1\\ansi\\pard {\\v <1>}vai al <2>\\par}");
+    QCOMPARE(rtf::read(stream).document.plainText(), QStringLiteral("vai al <2>"));
+    const StreamRewrite r = rewriteStreamLinks(stream, kAngle, NumberMap{{1, 2}, {2, 1}});
+    QVERIFY(r.ok);
+    QVERIFY(!r.throughModel);
+    QVERIFY(r.stream.contains(QStringLiteral("{\\v <1>}")));
+    QCOMPARE(r.targets, QList<qint32>{2});
+    QCOMPARE(rtf::read(r.stream).document.plainText(), QStringLiteral("vai al <1>"));
+}
+
+void TstShuffle::unreadableStreamIsRefused()
+{
+    Book book;
+    add(book, 1, QStringLiteral("<2>"));
+    add(book, 2, QStringLiteral("<1>"))->stream = QStringLiteral("not rtf <1>");
+    const QString before = describe(book);
+    Renumbering r(kAngle, 2);
+    const Outcome o = r.renumber(book, NumberMap{{1, 2}, {2, 1}});
+    QVERIFY(!o.ok);
+    QCOMPARE(o.message, QStringLiteral("Errore nel paragrafo 2"));
+    QCOMPARE(describe(book), before);
 }
 
 void TstShuffle::wholeBookKeepsFixedAndUntouchedFields()

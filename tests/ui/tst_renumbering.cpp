@@ -10,6 +10,7 @@
 #include "shuffle/undocopy.h"
 
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void savingDisablesUndo();
     void undoThatCannotReadItsCopyKeepsTheBook();
     void neverSavedBookKeepsItsCopyInTheStateFolder();
+    void largeBookShowsProgress();
 
 private:
     std::unique_ptr<TmainForm> startOn(const QStringList &paragraphs);
@@ -425,6 +427,40 @@ void TstRenumbering::neverSavedBookKeepsItsCopyInTheStateFolder()
     QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("vai al <2>"));
     QVERIFY(form->book().m_filename.isEmpty());
     QVERIFY(!QFile::exists(copy));
+}
+
+void TstRenumbering::largeBookShowsProgress()
+{
+    const int n = ShuffleCommand::kProgressFrom;
+    QStringList paragraphs;
+    for (int k = 1; k <= n; ++k)
+        paragraphs << QStringLiteral("%1|vai al <%2>").arg(k).arg(k % n + 1);
+    auto form = startOn(paragraphs);
+    int seenAt = -1;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, form.get(), [&] {
+        auto *progress = form->findChild<QProgressDialog *>(QStringLiteral("shuffleprogress"));
+        if (progress && progress->isVisible() && seenAt < 0)
+            seenAt = progress->value();
+    });
+    onDialog(form.get(), [&watch](Tformshuffle *d) {
+        choose(d, "radio3");
+        watch.start();
+        d->okbtnClick();
+    });
+    form->shufflebtnClick();
+    watch.stop();
+    QVERIFY(seenAt >= 0);
+    QCOMPARE(m_dialogs->texts(), QStringList{kDone});
+    QVERIFY(!form->findChild<QProgressDialog *>(QStringLiteral("shuffleprogress")));
+    // Every paragraph still leads to the next content round the ring.
+    const Book &book = form->book();
+    for (int i = 0; i < n; ++i) {
+        const TParagrafo *p = book.listaParagrafi.at(i);
+        const TParagrafo *next = book.listaParagrafi.byKey(QString::number(p->link_a[0]));
+        QCOMPARE(next->titolo.mid(1).toInt(), p->titolo.mid(1).toInt() % n + 1);
+    }
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstRenumbering)

@@ -91,6 +91,7 @@ std::vector<SourceChar> scanText(QStringView rtf)
     struct Group
     {
         bool hidden = false;
+        bool v = false; // hidden text (\v): not part of the text either
         int uc = 1;
     };
     std::vector<SourceChar> out;
@@ -105,7 +106,7 @@ std::vector<SourceChar> scanText(QStringView rtf)
             --ucSkip;
             return;
         }
-        if (!cur.hidden)
+        if (!cur.hidden && !cur.v)
             out.push_back(SourceChar{c, qint32(s), qint32(e)});
     };
     while (i < n) {
@@ -171,6 +172,8 @@ std::vector<SourceChar> scanText(QStringView rtf)
             if (word == u"u" && hasParam) {
                 emit(char16_t(param < 0 ? param + 65536 : param), s, i);
                 ucSkip = cur.uc;
+            } else if (word == u"v") {
+                cur.v = !hasParam || param != 0;
             } else if (word == u"uc") {
                 cur.uc = int(std::clamp<long long>(param, 0, 10));
             } else if (const char16_t symbol = symbolOf(word)) {
