@@ -92,7 +92,7 @@ void ShuffleCommand::shufflebtnClick()
         highest = std::max(highest, p->numero);
     }
     m_dialog->prepare(movable, shuffle::Renumbering::freeNumbers(book), highest);
-    if (m_dialog->exec() != QDialog::Accepted) {
+    if (m_dialog->exec() != QDialog::Accepted || (!m_dialog->wholeBook() && !m_dialog->mode())) {
         Log(kZone, QStringLiteral("Fine shuffle"), 3);
         return;
     }
