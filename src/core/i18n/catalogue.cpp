@@ -105,15 +105,15 @@ const QStringList &ItaMsgs()
         // formatting bar
         QStringLiteral("Dimensione del carattere non valida"), // 77
         // renumbering: refusals, block dialog, undo, progress
-        QStringLiteral("Il libro non ha paragrafi!"),                              // 78
-        QStringLiteral(" ha un link al paragrafo "),                               // 79
-        QStringLiteral(", che non esiste nel libro!"),                             // 80
-        QStringLiteral(" compare più di una volta nel libro!"),                    // 81
-        QStringLiteral(" ha un numero fuori dall'intervallo da 1 a "),             // 82
-        QStringLiteral("Scegliere il tipo di operazione sui blocchi!"),            // 83
-        QStringLiteral("Impossibile annullare lo shuffle:"),                       // 84
-        QStringLiteral("Impossibile scrivere la copia per annullare lo shuffle:"), // 85
-        QStringLiteral("Rinumerazione dei paragrafi..."),                          // 86
+        QStringLiteral("Il libro non ha paragrafi!"),                              // 111
+        QStringLiteral(" ha un link al paragrafo "),                               // 112
+        QStringLiteral(", che non esiste nel libro!"),                             // 113
+        QStringLiteral(" compare più di una volta nel libro!"),                    // 114
+        QStringLiteral(" ha un numero fuori dall'intervallo da 1 a "),             // 115
+        QStringLiteral("Scegliere il tipo di operazione sui blocchi!"),            // 116
+        QStringLiteral("Impossibile annullare lo shuffle:"),                       // 117
+        QStringLiteral("Impossibile scrivere la copia per annullare lo shuffle:"), // 118
+        QStringLiteral("Rinumerazione dei paragrafi..."),                          // 119
     };
     return msgs;
 }
