@@ -24,6 +24,9 @@ const Command commands[] = {
     {"check", runCheck,
      "check BOOK [--json] [--strict] [--symbols XY]    report broken, unreachable and dead-end "
      "paragraphs and the book's figures"},
+    {"shuffle", runShuffle,
+     "shuffle BOOK -o OUT [--seed N] [--symbols XY]    renumber the book at random, rewriting "
+     "every link; BOOK is left as it is"},
 };
 
 int usage()
@@ -31,10 +34,12 @@ int usage()
     QString text = QStringLiteral("Usage:\n  ramifex-cli --version\n");
     for (const Command &c : commands)
         text += QStringLiteral("  ramifex-cli ") + QString::fromUtf8(c.summary) + QLatin1Char('\n');
-    text += QStringLiteral("\n  --symbols XY  the link symbols in use (default <>)\n"
-                           "  --keep-going  go on after a paragraph whose links cannot be read\n"
-                           "  --json        (check) one JSON object instead of lines\n"
-                           "  --strict      (check) exit 1 on warnings as well as errors\n");
+    text +=
+        QStringLiteral("\n  --symbols XY  the link symbols in use (default <>)\n"
+                       "  --keep-going  go on after a paragraph whose links cannot be read\n"
+                       "  --json        (check) one JSON object instead of lines\n"
+                       "  --strict      (check) exit 1 on warnings as well as errors\n"
+                       "  --seed N      (shuffle) the same renumbering on every run and machine\n");
     cli::print(stderr, text);
     return cli::Usage;
 }

@@ -58,6 +58,9 @@ private Q_SLOTS:
     void checkJsonReadByJq();
     void checkReadsBooksWithLinkErrors();
     void checkRefusals();
+    void shuffleIsReproducibleAndLeavesTheBook();
+    void shuffleRefusalWritesNothing_data();
+    void shuffleRefusalWritesNothing();
 };
 
 void TstCli::version()
@@ -380,6 +383,83 @@ void TstCli::checkRefusals()
              QStringLiteral("--symbols"), QStringLiteral("[]")});
     QCOMPARE(r.code, 1);
     QVERIFY(r.out.isEmpty());
+}
+
+namespace {
+
+/** A layout-3 book whose paragraphs link to one another; `numbers` as written. */
+QString writeLinkedBook(const QString &name, const QList<int> &numbers)
+{
+    QByteArray bytes = "HEADER3\r\nRFX:x\r\nT\r\nV\r\nA\r\nS:<:>:\r\nEND_HEADER\r\n";
+    for (const int k : numbers) {
+        const QByteArray n = QByteArray::number(k);
+        const QByteArray next =
+            QByteArray::number(numbers.at((numbers.indexOf(k) + 1) % numbers.size()));
+        bytes += n + "\r\nT" + n + "\r\n" + next + "*\r\nFLAGS:000\r\n\r\nBEGIN\r\nvai al <" +
+                 next + ">\r\nEND\r\nBEGIN_STREAM\r\n{\\rtf1\\ansi\\pard vai al <" + next +
+                 ">\\par}\r\nEND_STREAM\r\n";
+    }
+    return writeBytes(
+        TestEnv::current().makeDir(QStringLiteral("shuffle")) + QLatin1Char('/') + name, bytes);
+}
+
+} // namespace
+
+void TstCli::shuffleIsReproducibleAndLeavesTheBook()
+{
+    const QString book = writeLinkedBook(QStringLiteral("ring.rfx"), {1, 2, 3, 4, 5, 6});
+    const QByteArray original = readBytes(book);
+    const QString dir = QFileInfo(book).absolutePath();
+    const QString a = dir + QStringLiteral("/a.rfx");
+    const QString b = dir + QStringLiteral("/b.rfx");
+    QCOMPARE(cli({"shuffle", book, "-o", a, "--seed", "1"}).code, 0);
+    QCOMPARE(cli({"shuffle", book, "-o", b, "--seed", "1"}).code, 0);
+    QCOMPARE(readBytes(book), original);
+    QCOMPARE(readBytes(a), readBytes(b));
+    // The draw is defined on every machine: the same seed gives this numbering everywhere.
+    const QJsonArray paras = dumpOf(a).value(QStringLiteral("paragraphs")).toArray();
+    QStringList order;
+    QHash<QString, QString> titleOf;
+    for (const QJsonValue &v : paras) {
+        const QJsonObject p = v.toObject();
+        order << p.value(QStringLiteral("titolo")).toString();
+        titleOf.insert(QString::number(p.value(QStringLiteral("numero")).toInt()),
+                       p.value(QStringLiteral("titolo")).toString());
+    }
+    QCOMPARE(order.join(QLatin1Char(' ')), QStringLiteral("T3 T1 T4 T6 T2 T5"));
+    // Every link still leads round the ring.
+    for (const QJsonValue &v : paras) {
+        const QJsonObject p = v.toObject();
+        const QString target =
+            p.value(QStringLiteral("testo")).toString().section('<', 1).section('>', 0, 0);
+        const int from = p.value(QStringLiteral("titolo")).toString().mid(1).toInt();
+        QCOMPARE(titleOf.value(target), QStringLiteral("T%1").arg(from % 6 + 1));
+        QVERIFY(p.value(QStringLiteral("stream"))
+                    .toString()
+                    .contains(QLatin1Char('<') + target + QLatin1Char('>')));
+    }
+    QCOMPARE(cli({"shuffle", book, "-o", book, "--seed", "1"}).code, 2);
+    QCOMPARE(readBytes(book), original);
+}
+
+void TstCli::shuffleRefusalWritesNothing_data()
+{
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("hole") << QList<int>{1, 2, 3, 5}
+                          << "Ci sono dei buchi nel LG (primo trovato: 4)!";
+}
+
+void TstCli::shuffleRefusalWritesNothing()
+{
+    QFETCH(QList<int>, numbers);
+    QFETCH(QString, message);
+    const QString book = writeLinkedBook(QStringLiteral("holes.rfx"), numbers);
+    const QString out = QFileInfo(book).absolutePath() + QStringLiteral("/out.rfx");
+    const Run r = cli({"shuffle", book, "-o", out});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err.trimmed(), message);
+    QVERIFY(!QFile::exists(out));
 }
 
 RAMIFEX_TEST_MAIN(TstCli)

@@ -142,6 +142,16 @@ const QStringList &ItaMsgs()
         QStringLiteral("Parole"),                                                       // 108
         QStringLiteral("Link in uscita"),                                               // 109
         QStringLiteral("Link in entrata"),                                              // 110
+        // renumbering: refusals, block dialog, undo, progress
+        QStringLiteral("Il libro non ha paragrafi!"),                              // 111
+        QStringLiteral(" ha un link al paragrafo "),                               // 112
+        QStringLiteral(", che non esiste nel libro!"),                             // 113
+        QStringLiteral(" compare più di una volta nel libro!"),                    // 114
+        QStringLiteral(" ha un numero fuori dall'intervallo da 1 a "),             // 115
+        QStringLiteral("Scegliere il tipo di operazione sui blocchi!"),            // 116
+        QStringLiteral("Impossibile annullare lo shuffle:"),                       // 117
+        QStringLiteral("Impossibile scrivere la copia per annullare lo shuffle:"), // 118
+        QStringLiteral("Rinumerazione dei paragrafi..."),                          // 119
     };
     return msgs;
 }

@@ -1,5 +1,7 @@
 #include "book.h"
 
+#include <utility>
+
 void Book::reset()
 {
     listaParagrafi.clear();
@@ -9,4 +11,16 @@ void Book::reset()
     m_filename.clear();
     iMaxParagrafo = 0;
     paragrafoprec = -1;
+}
+
+void Book::swap(Book &other) noexcept
+{
+    listaParagrafi.swap(other.listaParagrafi);
+    libro_titolo.swap(other.libro_titolo);
+    libro_versione.swap(other.libro_versione);
+    libro_autore.swap(other.libro_autore);
+    m_filename.swap(other.m_filename);
+    std::swap(modificato, other.modificato);
+    std::swap(iMaxParagrafo, other.iMaxParagrafo);
+    std::swap(paragrafoprec, other.paragrafoprec);
 }

@@ -22,6 +22,8 @@ public:
 
     /** Frees every paragraph and clears the header, file name, highest number and back number. */
     void reset();
+    /** Exchanges everything with `other`: a book read aside replaces the open one at once. */
+    void swap(Book &other) noexcept;
     void raiseMax(qint32 numero)
     {
         if (numero > iMaxParagrafo)

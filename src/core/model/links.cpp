@@ -120,6 +120,31 @@ void ScanLinks(QStringView testo, QChar codice_in, QChar codice_out,
     }
 }
 
+bool FindLinks(QStringView testo, QChar codice_in, QChar codice_out, QList<LinkSpan> &spans)
+{
+    spans.clear();
+    bool ok = true;
+    ScanLinks(testo, codice_in, codice_out, [&](const LinkToken &token) {
+        switch (token.kind) {
+        case LinkToken::Kind::CloseBeforeOpen: // read as a link with an empty text
+            ok = false;
+            return false;
+        case LinkToken::Kind::CloseAtEnd:
+        case LinkToken::Kind::OpenWithoutClose:
+            return false;
+        case LinkToken::Kind::Link:
+            break;
+        }
+        if (!token.valid || spans.size() > MAX_LINK) {
+            ok = false;
+            return false;
+        }
+        spans.append(LinkSpan{token.pos, token.end - 1, token.value});
+        return true;
+    });
+    return ok;
+}
+
 void Parser(QStringView testo, QChar codice_in, QChar codice_out, QString &links,
             std::array<qint32, MAX_LINK + 1> &alink)
 {

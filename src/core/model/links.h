@@ -52,6 +52,24 @@ struct LinkToken
 void ScanLinks(QStringView testo, QChar codice_in, QChar codice_out,
                const std::function<bool(const LinkToken &)> &visit);
 
+/** One link of a text: the positions of its two symbols and its target. */
+struct LinkSpan
+{
+    qsizetype open = 0;
+    qsizetype close = 0;
+    qint32 value = 0;
+    /** First character and length of the link text, between the symbols. */
+    qsizetype textStart() const { return open + 1; }
+    qsizetype textLength() const { return close - open - 1; }
+};
+
+/**
+ * Finds the links of `testo` the way the link parser reads them. Returns false when a link text
+ * is not a number or there are more than MAX_LINK + 1 links; `spans` then holds the links before
+ * the faulty one.
+ */
+bool FindLinks(QStringView testo, QChar codice_in, QChar codice_out, QList<LinkSpan> &spans);
+
 /**
  * Reads the links of `testo` written between `codice_in` and `codice_out`: fills `links` with the
  * link list (or "errore") and the slots from 0. Slot 20 is left alone unless a 21st link fills it.

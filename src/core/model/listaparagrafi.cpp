@@ -83,6 +83,23 @@ void ListaParagrafi::setKey(int pos, const QString &key)
     rebuildIndex();
 }
 
+void ListaParagrafi::rekeyByNumero()
+{
+    for (Entry &e : m_entries)
+        e.key = QString::number(e.paragrafo->numero);
+    std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
+        return a.paragrafo->numero < b.paragrafo->numero;
+    });
+    rebuildIndex();
+}
+
+void ListaParagrafi::swap(ListaParagrafi &other) noexcept
+{
+    m_entries.swap(other.m_entries);
+    m_numberIndex.swap(other.m_numberIndex);
+    m_textIndex.swap(other.m_textIndex);
+}
+
 void ListaParagrafi::rebuildIndex()
 {
     m_numberIndex.clear();

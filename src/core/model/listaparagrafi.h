@@ -48,6 +48,13 @@ public:
     void sortByNumero();
     /** Gives an entry a new key (renumbering). */
     void setKey(int pos, const QString &key);
+    /**
+     * After paragraphs took new numbers: every key becomes its paragraph's number and the list is
+     * sorted by number, in one pass however many paragraphs changed.
+     */
+    void rekeyByNumero();
+    /** Exchanges the whole contents of two lists. */
+    void swap(ListaParagrafi &other) noexcept;
 
 private:
     struct Entry

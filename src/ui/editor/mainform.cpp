@@ -17,6 +17,7 @@
 #include "settings/desktop.h"
 #include "settings/keysound.h"
 #include "settings/log.h"
+#include "shuffle/shufflecommand.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -421,6 +422,11 @@ void TmainForm::connectActions()
     });
     connect(m_actions->get(ActionId::VisitaNordalia1), &QAction::triggered, this,
             [] { ShellServices::instance().open(TaboutForm::communityPage()); });
+    connect(m_actions->get(ActionId::Shuffledeiparagrafi1), &QAction::triggered, this,
+            &TmainForm::shufflebtnClick);
+    connect(shufflebtn, &QToolButton::clicked, this, &TmainForm::shufflebtnClick);
+    connect(m_actions->get(ActionId::Undoshuffle1), &QAction::triggered, this,
+            &TmainForm::Undoshuffle1Click);
     connect(m_actions->get(ActionId::AboutRamifex1), &QAction::triggered, this, [this] {
         if (!aboutForm)
             return;
@@ -535,6 +541,8 @@ void TmainForm::FormCreate(const QStringList &arguments)
             UserDialogs::Icon::Error,
             TrMsg(QStringLiteral(
                 "Errore nel caricare i file delle lingue. Reinstallare il programma")));
+
+    m_shuffle = new ShuffleCommand(this, m_resourceDir + QStringLiteral("/gfx"));
 
     setProgress(100);
     formsplash->close();

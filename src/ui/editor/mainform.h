@@ -23,6 +23,7 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class QToolButton;
+class ShuffleCommand;
 class TaboutForm;
 class TcheckForm;
 class Tformsplash;
@@ -92,6 +93,18 @@ public:
     bool apriLibro(const QString &path);
     /** A book file dropped on the editor; true when the drop was taken. */
     bool bookDropped(const QString &path);
+    /** Shows a book that was just read: header fields, titles, side bar, grid, first paragraph. */
+    void showLoadResult(const LoadResult &result);
+    /** The header fields as typed go into the book. */
+    void copyHeaderFields();
+
+    // Renumbering (the command and its undo live in ShuffleCommand)
+    void shufflebtnClick();
+    void Undoshuffle1Click();
+    ShuffleCommand *shuffleCommand() const { return m_shuffle; }
+    /** Empties the reading trace: its visits name numbers that a renumbering changed. */
+    void clearTrace();
+    AppActions *actions() const { return m_actions; }
 
     // Grid
     void FillGrid(const QStringList *keys, int gotoPar);
@@ -195,9 +208,9 @@ private:
     void goToKey(const QString &key);
 
     // book commands (mainform_bookcommands.cpp)
-    void showLoadResult(const LoadResult &result);
     bool scriviLibro(const QString &path, bool backup);
-    void copyHeaderFields();
+    /** The undo copy of a renumbering no longer applies. */
+    void forgetUndo();
 
     // grid (mainform_grid.cpp)
     void connectGrid();
@@ -247,6 +260,7 @@ private:
     Tformsplash *formsplash = nullptr;
     QPointer<TaboutForm> aboutForm;
     QPointer<TcheckForm> checkForm;
+    ShuffleCommand *m_shuffle = nullptr;
     KeySound *m_keySound = nullptr;
 
     // controls, named as the language files know them

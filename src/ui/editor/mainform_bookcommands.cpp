@@ -9,6 +9,8 @@
 #include "i18n/trmsg.h"
 #include "model/bookfile.h"
 #include "settings/log.h"
+#include "shuffle/shufflecommand.h"
+#include "shuffle/undocopy.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -124,7 +126,7 @@ void TmainForm::Carica1Click()
     if (path.isEmpty())
         return;
     if (apriLibro(path))
-        m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+        forgetUndo();
 }
 
 bool TmainForm::bookDropped(const QString &path)
@@ -133,7 +135,7 @@ bool TmainForm::bookDropped(const QString &path)
         return false;
     // The undo copy belongs to the book that was open before.
     if (apriLibro(path))
-        m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+        forgetUndo();
     return true;
 }
 
@@ -149,8 +151,33 @@ void TmainForm::Chiudi1Click()
         return;
     }
     ResettaLibro();
-    m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+    forgetUndo();
     setBookPicture(false);
+}
+
+void TmainForm::forgetUndo()
+{
+    if (m_shuffle)
+        m_shuffle->forgetUndo();
+    else
+        m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+}
+
+void TmainForm::shufflebtnClick()
+{
+    if (m_shuffle)
+        m_shuffle->shufflebtnClick();
+}
+
+void TmainForm::Undoshuffle1Click()
+{
+    if (m_shuffle)
+        m_shuffle->Undoshuffle1Click();
+}
+
+void TmainForm::clearTrace()
+{
+    tracelist->clear();
 }
 
 void TmainForm::copyHeaderFields()
@@ -220,7 +247,7 @@ bool TmainForm::Salva1Click()
     }
     if (saved)
         setBookPicture(true);
-    m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+    forgetUndo();
     return saved;
 }
 
@@ -236,7 +263,7 @@ bool TmainForm::Salvaconnome1Click()
         filedir, qtFileFilter(kBookFilter), QStringLiteral("rfx")));
     if (path.isEmpty() || !scriviLibro(path, false))
         return false;
-    m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
+    forgetUndo();
     return true;
 }
 
@@ -247,12 +274,12 @@ void TmainForm::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
-    const QString undo = m_book.m_filename + QStringLiteral(".undo");
+    forgetUndo();
+    if (!m_book.m_filename.isEmpty())
+        QFile::remove(shuffle::undoCopyPath(m_book.m_filename)); // one a crash left behind
     m_settings.m_filename = m_book.m_filename;
     m_gridModel->clear();
     m_book.listaParagrafi.clear();
     SaveConfig(cfgfilename, m_settings);
-    if (!m_book.m_filename.isEmpty())
-        QFile::remove(undo);
     e->accept();
 }

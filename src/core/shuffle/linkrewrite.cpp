@@ -1,0 +1,412 @@
+#include "linkrewrite.h"
+
+#include "model/win1252.h"
+#include "rtf/rtfreader.h"
+#include "rtf/rtfwriter.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace shuffle {
+namespace {
+
+qint32 mapped(const NumberMap &map, qint32 value)
+{
+    return map.value(value, value);
+}
+
+/** A character of an RTF stream's text and the stretch of RTF source that wrote it. */
+struct SourceChar
+{
+    char16_t c;
+    qint32 start;
+    qint32 end;
+};
+
+bool isLetter(char16_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char16_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char16_t c)
+{
+    if (isDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isHiddenDestination(QStringView word)
+{
+    static constexpr QStringView words[] = {
+        u"fonttbl",   u"colortbl",  u"stylesheet",   u"info",      u"pict",
+        u"object",    u"fldinst",   u"bkmkstart",    u"bkmkend",   u"header",
+        u"footer",    u"footnote",  u"annotation",   u"listtable", u"listoverridetable",
+        u"themedata", u"datastore", u"latentstyles", u"generator", u"xmlnstbl",
+        u"rsidtbl"};
+    for (const QStringView w : words) {
+        if (word == w)
+            return true;
+    }
+    return false;
+}
+
+/** The character a control word stands for in the text, or 0. */
+char16_t symbolOf(QStringView word)
+{
+    static constexpr struct
+    {
+        QStringView word;
+        char16_t c;
+    } symbols[] = {
+        {u"par", u'\n'},      {u"sect", u'\n'},     {u"row", u'\n'},        {u"nestrow", u'\n'},
+        {u"line", 0x2028},    {u"tab", u'\t'},      {u"cell", u'\t'},       {u"nestcell", u'\t'},
+        {u"bullet", 0x2022},  {u"emdash", 0x2014},  {u"endash", 0x2013},    {u"emspace", 0x2003},
+        {u"enspace", 0x2002}, {u"qmspace", 0x2005}, {u"ldblquote", 0x201C}, {u"rdblquote", 0x201D},
+        {u"lquote", 0x2018},  {u"rquote", 0x2019},  {u"ltrmark", 0x200E},   {u"rtlmark", 0x200F},
+        {u"zwj", 0x200D},     {u"zwnj", 0x200C}};
+    for (const auto &entry : symbols) {
+        if (word == entry.word)
+            return entry.c;
+    }
+    return 0;
+}
+
+/**
+ * A light scan of an RTF stream that finds where each character of its text stands in the
+ * source. It only proposes where links can be changed in place; the result is always checked
+ * against the real reader, so a stream it reads differently is simply written anew.
+ */
+std::vector<SourceChar> scanText(QStringView rtf)
+{
+    struct Group
+    {
+        bool hidden = false;
+        bool v = false; // hidden text (\v): not part of the text either
+        int uc = 1;
+    };
+    std::vector<SourceChar> out;
+    out.reserve(size_t(rtf.size()));
+    std::vector<Group> stack;
+    Group cur;
+    int ucSkip = 0;
+    const qsizetype n = rtf.size();
+    qsizetype i = 0;
+    const auto emit = [&](char16_t c, qsizetype s, qsizetype e) {
+        if (ucSkip > 0) {
+            --ucSkip;
+            return;
+        }
+        if (!cur.hidden && !cur.v)
+            out.push_back(SourceChar{c, qint32(s), qint32(e)});
+    };
+    while (i < n) {
+        const char16_t ch = rtf[i].unicode();
+        if (ch == '{') {
+            stack.push_back(cur);
+            ucSkip = 0;
+            ++i;
+            continue;
+        }
+        if (ch == '}') {
+            if (!stack.empty()) {
+                cur = stack.back();
+                stack.pop_back();
+            }
+            ucSkip = 0;
+            ++i;
+            continue;
+        }
+        if (ch == '\r' || ch == '\n') {
+            ++i;
+            continue;
+        }
+        if (ch != '\\') {
+            if (ch >= 0x20 || ch == u'\t')
+                emit(ch, i, i + 1);
+            ++i;
+            continue;
+        }
+        const qsizetype s = i++;
+        if (i >= n)
+            break;
+        const char16_t c = rtf[i].unicode();
+        if (isLetter(c)) {
+            const qsizetype w = i;
+            while (i < n && isLetter(rtf[i].unicode()))
+                ++i;
+            const QStringView word = rtf.sliced(w, i - w);
+            bool negative = false;
+            if (i + 1 < n && rtf[i] == QLatin1Char('-') && isDigit(rtf[i + 1].unicode())) {
+                negative = true;
+                ++i;
+            }
+            long long param = 0;
+            bool hasParam = false;
+            while (i < n && isDigit(rtf[i].unicode())) {
+                param = std::min(param * 10 + (rtf[i].unicode() - '0'), 2000000000LL);
+                hasParam = true;
+                ++i;
+            }
+            if (negative)
+                param = -param;
+            if (i < n && rtf[i] == QLatin1Char(' '))
+                ++i;
+            if (word == u"bin" && param > 0) {
+                i += std::min<qsizetype>(param, n - i);
+                continue;
+            }
+            if (ucSkip > 0) {
+                --ucSkip;
+                continue;
+            }
+            if (word == u"u" && hasParam) {
+                emit(char16_t(param < 0 ? param + 65536 : param), s, i);
+                ucSkip = cur.uc;
+            } else if (word == u"v") {
+                cur.v = !hasParam || param != 0;
+            } else if (word == u"uc") {
+                cur.uc = int(std::clamp<long long>(param, 0, 10));
+            } else if (const char16_t symbol = symbolOf(word)) {
+                emit(symbol, s, i);
+            } else if (isHiddenDestination(word)) {
+                cur.hidden = true;
+            }
+            continue;
+        }
+        ++i;
+        if (c == '\'') {
+            int value = 0;
+            int digits = 0;
+            while (digits < 2 && i < n && hexValue(rtf[i].unicode()) >= 0) {
+                value = value * 16 + hexValue(rtf[i].unicode());
+                ++i;
+                ++digits;
+            }
+            if (digits > 0) {
+                const char byte = char(value);
+                emit(win1252::decode(&byte, 1).at(0).unicode(), s, i);
+            }
+            continue;
+        }
+        switch (c) {
+        case '\\':
+        case '{':
+        case '}':
+            emit(c, s, i);
+            break;
+        case '~':
+            emit(0x00A0, s, i);
+            break;
+        case '-':
+            emit(0x00AD, s, i);
+            break;
+        case '_':
+            emit(0x2011, s, i);
+            break;
+        case '*':
+            cur.hidden = true;
+            break;
+        case '\r':
+        case '\n':
+            emit(u'\n', s, i);
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+/** Replaces `length` characters at `from` of a paragraph's text, keeping the runs' formats. */
+void replaceInParagraph(rtf::Paragraph &p, qsizetype from, qsizetype length, const QString &with)
+{
+    qsizetype pos = 0;
+    bool inserted = false;
+    for (rtf::Run &run : p.runs) {
+        const qsizetype rs = pos;
+        const qsizetype re = pos + run.text.size();
+        pos = re;
+        if (re <= from && !(re == from && length == 0))
+            continue;
+        if (rs >= from + length && inserted)
+            break;
+        const qsizetype a = std::max(from, rs) - rs;
+        const qsizetype b = std::min(from + length, re) - rs;
+        if (!inserted) {
+            run.text.replace(a, b - a, with);
+            inserted = true;
+        } else {
+            run.text.remove(a, b - a);
+        }
+    }
+    // The reader merges neighbours of one format and keeps no empty run: so must we.
+    QList<rtf::Run> runs;
+    for (const rtf::Run &run : std::as_const(p.runs)) {
+        if (run.text.isEmpty())
+            continue;
+        if (!runs.isEmpty() && runs.last().format == run.format)
+            runs.last().text += run.text;
+        else
+            runs.append(run);
+    }
+    p.runs = runs;
+    const qsizetype delta = with.size() - length;
+    for (rtf::Bookmark &b : p.bookmarks) {
+        if (b.offset >= from + length)
+            b.offset += int(delta);
+        else if (b.offset > from)
+            b.offset = int(from);
+    }
+}
+
+/** The text of a read document as the scan gives it: paragraphs joined by line ends. */
+QString documentText(const rtf::Document &doc)
+{
+    QString text;
+    for (qsizetype i = 0; i < doc.paragraphs.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char('\n');
+        text += doc.paragraphs.at(i).text();
+    }
+    return text;
+}
+
+/**
+ * The quick way, taken when every changed link stands whole in the RTF source: only its digits
+ * change, and the reader must then find exactly the text the scan expects. False leaves the work
+ * to the rich-text model.
+ */
+bool rewriteInPlace(const QString &stream, const LinkSymbols &symbols, const NumberMap &map,
+                    StreamRewrite &result)
+{
+    if (stream.size() >= std::numeric_limits<qint32>::max())
+        return false;
+    const std::vector<SourceChar> chars = scanText(stream);
+    QString scanned(qsizetype(chars.size()), Qt::Uninitialized);
+    QChar *out = scanned.data();
+    for (const SourceChar &c : chars)
+        *out++ = QChar(c.c);
+    QList<LinkSpan> spans;
+    if (!FindLinks(scanned, symbols.in, symbols.out, spans))
+        return false;
+    bool changes = false;
+    for (const LinkSpan &s : std::as_const(spans)) {
+        if (mapped(map, s.value) == s.value)
+            continue;
+        changes = true;
+        for (qsizetype j = s.open; j < s.close; ++j) {
+            if (chars[size_t(j)].end != chars[size_t(j + 1)].start)
+                return false;
+        }
+    }
+    if (!changes)
+        return false; // nothing to change: the reader decides what the links are
+    QString edited = stream;
+    QString expected = scanned;
+    for (qsizetype k = spans.size() - 1; k >= 0; --k) {
+        const LinkSpan &s = spans.at(k);
+        const qint32 to = mapped(map, s.value);
+        if (to == s.value)
+            continue;
+        const qsizetype from = chars[size_t(s.open)].end;
+        edited.replace(from, chars[size_t(s.close)].start - from, QString::number(to));
+        expected.replace(s.textStart(), s.textLength(), QString::number(to));
+    }
+    // The last paragraph mark ends a paragraph; it does not start another.
+    if (expected.endsWith(QLatin1Char('\n')))
+        expected.chop(1);
+    const rtf::ReadResult check = rtf::read(edited);
+    if (!check.ok || documentText(check.document) != expected)
+        return false;
+    for (const LinkSpan &s : std::as_const(spans))
+        result.targets.append(s.value);
+    result.stream = edited;
+    return true;
+}
+
+} // namespace
+
+QString rewriteLinks(QStringView text, const QList<LinkSpan> &spans, const NumberMap &map)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    qsizetype done = 0;
+    for (const LinkSpan &span : spans) {
+        const qint32 to = mapped(map, span.value);
+        if (to == span.value)
+            continue;
+        out += text.sliced(done, span.textStart() - done);
+        out += QString::number(to);
+        done = span.close;
+    }
+    out += text.sliced(done);
+    return out;
+}
+
+StreamRewrite rewriteStreamLinks(const QString &stream, const LinkSymbols &symbols,
+                                 const NumberMap &map)
+{
+    StreamRewrite result;
+    result.stream = stream;
+    if (stream.isEmpty())
+        return result;
+    if (rewriteInPlace(stream, symbols, map, result))
+        return result;
+    const rtf::ReadResult read = rtf::read(stream);
+    if (!read.ok) {
+        result.ok = false;
+        return result;
+    }
+    // The document's text with one separator per paragraph: a link never spans two, since a
+    // line end inside a link text makes it invalid.
+    QString text;
+    QList<qsizetype> paraStart;
+    for (const rtf::Paragraph &p : read.document.paragraphs) {
+        if (!paraStart.isEmpty())
+            text += QLatin1Char('\n');
+        paraStart.append(text.size());
+        text += p.text();
+    }
+    QList<LinkSpan> spans;
+    if (!FindLinks(text, symbols.in, symbols.out, spans)) {
+        result.ok = false;
+        return result;
+    }
+    bool changes = false;
+    for (const LinkSpan &span : spans) {
+        result.targets.append(span.value);
+        changes = changes || mapped(map, span.value) != span.value;
+    }
+    if (!changes)
+        return result;
+
+    // The model with the links rewritten, last link first so earlier offsets hold.
+    rtf::Document expected = read.document;
+    for (qsizetype k = spans.size() - 1; k >= 0; --k) {
+        const LinkSpan &span = spans.at(k);
+        const qint32 to = mapped(map, span.value);
+        if (to == span.value)
+            continue;
+        const qsizetype para =
+            std::upper_bound(paraStart.begin(), paraStart.end(), span.textStart()) -
+            paraStart.begin() - 1;
+        replaceInParagraph(expected.paragraphs[para], span.textStart() - paraStart.at(para),
+                           span.textLength(), QString::number(to));
+    }
+
+    result.stream = rtf::write(expected);
+    result.throughModel = true;
+    return result;
+}
+
+} // namespace shuffle

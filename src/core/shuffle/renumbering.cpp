@@ -1,0 +1,374 @@
+#include "renumbering.h"
+
+#include "i18n/trmsg.h"
+#include "model/book.h"
+#include "settings/log.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <vector>
+
+namespace shuffle {
+namespace {
+
+const QString kZone = QStringLiteral("ShuffleBtnClick");
+
+QString paragraphMessage(qint32 numero, const char *tail)
+{
+    return TrMsg(QStringLiteral("Il paragrafo ")) + QString::number(numero) +
+           TrMsg(QString::fromUtf8(tail));
+}
+
+Outcome refuse(const QString &message)
+{
+    Outcome o;
+    o.message = message;
+    return o;
+}
+
+QString emptyBook()
+{
+    return TrMsg(QStringLiteral("Il libro non ha paragrafi!"));
+}
+
+QString missingTarget(qint32 numero, qint32 target)
+{
+    return paragraphMessage(numero, " ha un link al paragrafo ") + QString::number(target) +
+           TrMsg(QStringLiteral(", che non esiste nel libro!"));
+}
+
+// The block dialog's own texts, shown as they are.
+QString notValid(qint32 entry)
+{
+    return QStringLiteral("Il paragrafo ") + QString::number(entry) +
+           QStringLiteral(" non è valido!");
+}
+
+QString notEmpty(qint32 entry)
+{
+    return QStringLiteral("Il paragrafo ") + QString::number(entry) +
+           QStringLiteral(" non è vuoto!");
+}
+
+struct Staged
+{
+    QString testo;
+    QString stream;
+};
+
+} // namespace
+
+Renumbering::Renumbering(const LinkSymbols &symbols, quint32 seed)
+    : m_symbols(symbols), m_generator(seed)
+{}
+
+quint32 Renumbering::draw(quint32 n)
+{
+    // Rejection keeps the draw uniform; the standard distributions differ between libraries.
+    if (n <= 1)
+        return 0;
+    const quint64 range = quint64(std::mt19937::max()) + 1;
+    const quint64 limit = range - range % n;
+    quint64 r;
+    do {
+        r = m_generator();
+    } while (r >= limit);
+    return quint32(r % n);
+}
+
+QList<qint32> Renumbering::drawInOrder(QList<qint32> source, int count)
+{
+    QList<qint32> out;
+    out.reserve(count);
+    while (out.size() < count && !source.isEmpty()) {
+        const qsizetype k = qsizetype(draw(quint32(source.size())));
+        out.append(source.at(k));
+        source[k] = source.last();
+        source.removeLast();
+    }
+    return out;
+}
+
+void Renumbering::writeTrace(const QString &suffix, const QStringList &lines) const
+{
+    if (m_workPrefix.isEmpty())
+        return;
+    QFile file(m_workPrefix + suffix);
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += line.toLatin1();
+        bytes += "\r\n";
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        Log(kZone, QStringLiteral("Impossibile scrivere ") + file.fileName(), 1);
+}
+
+QList<qint32> Renumbering::freeNumbers(const Book &book)
+{
+    const ListaParagrafi &lista = book.listaParagrafi;
+    qint32 highest = 0;
+    for (int i = 0; i < lista.count(); ++i)
+        highest = std::max(highest, lista.at(i)->numero);
+    QList<qint32> free;
+    for (qint32 k = 1; k <= highest; ++k) {
+        if (lista.find(k) < 0)
+            free.append(k);
+    }
+    return free;
+}
+
+QList<qint32> Renumbering::moveTargets(const Book &book, int count)
+{
+    QList<qint32> targets = freeNumbers(book);
+    qint32 next = 0;
+    for (int i = 0; i < book.listaParagrafi.count(); ++i)
+        next = std::max(next, book.listaParagrafi.at(i)->numero);
+    if (targets.size() > count)
+        targets.resize(count);
+    while (targets.size() < count)
+        targets.append(++next);
+    return targets;
+}
+
+Outcome Renumbering::shuffleBook(Book &book)
+{
+    const ListaParagrafi &lista = book.listaParagrafi;
+    const int n = lista.count();
+    if (n == 0)
+        return refuse(emptyBook());
+    QSet<qint32> seen;
+    seen.reserve(n);
+    qint32 highest = 0;
+    for (int i = 0; i < n; ++i) {
+        const qint32 numero = lista.at(i)->numero;
+        if (seen.contains(numero))
+            return refuse(paragraphMessage(numero, " compare più di una volta nel libro!"));
+        seen.insert(numero);
+        highest = std::max(highest, numero);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (lista.at(i)->numero < 1)
+            return refuse(paragraphMessage(lista.at(i)->numero,
+                                           " ha un numero fuori dall'intervallo da 1 a ") +
+                          QString::number(n));
+    }
+    // Distinct numbers from 1 with no hole up to the highest are exactly 1 to N.
+    for (qint32 k = 1; k <= highest; ++k) {
+        if (!seen.contains(k)) {
+            Log(kZone, QStringLiteral("Errore nello shuffle completo!!!"), 1);
+            return refuse(TrMsg(QStringLiteral("Ci sono dei buchi nel LG (primo trovato: ")) +
+                          QString::number(k) + TrMsg(QStringLiteral(")!")));
+        }
+    }
+
+    QList<qint32> pool;
+    for (int i = 0; i < n; ++i) {
+        if (!lista.at(i)->fisso)
+            pool.append(lista.at(i)->numero);
+    }
+    QStringList poolLines;
+    for (const qint32 k : std::as_const(pool))
+        poolLines.append(QString::number(k));
+    writeTrace(QStringLiteral("shuffle.txt"), poolLines);
+
+    NumberMap mapping;
+    mapping.reserve(pool.size());
+    if (!pool.isEmpty()) {
+        std::vector<qint32> newNumber(size_t(n) + 1);
+        for (int i = 0; i < n; ++i) {
+            const TParagrafo *p = lista.at(i);
+            qint32 to = p->numero;
+            if (!p->fisso) {
+                const qsizetype k = qsizetype(draw(quint32(pool.size())));
+                to = pool.at(k);
+                pool[k] = pool.last();
+                pool.removeLast();
+                if (to != p->numero)
+                    mapping.insert(p->numero, to);
+            }
+            newNumber[size_t(p->numero)] = to;
+        }
+        QStringList scambio{QStringLiteral("0")};
+        for (int k = 1; k <= n; ++k)
+            scambio.append(QString::number(newNumber[size_t(k)]));
+        writeTrace(QStringLiteral("scambio.txt"), scambio);
+    }
+    Outcome outcome = renumber(book, mapping);
+    if (outcome.ok) {
+        QStringList keys;
+        for (int i = 0; i < lista.count(); ++i)
+            keys.append(lista.keyAt(i));
+        writeTrace(QStringLiteral("lista.txt"), keys);
+    }
+    return outcome;
+}
+
+Outcome Renumbering::blockOperation(Book &book, BlockMode mode, const QList<qint32> &first,
+                                    const QList<qint32> &second)
+{
+    const ListaParagrafi &lista = book.listaParagrafi;
+    if (lista.isEmpty())
+        return refuse(emptyBook());
+    const bool twoBlocks = mode == BlockMode::Scambia || mode == BlockMode::RimescolaEScambia;
+    if (twoBlocks && (first.isEmpty() || second.isEmpty()))
+        return refuse(TrMsg(QStringLiteral("I blocchi di paragrafi non possono essere vuoti!!")));
+    if ((mode == BlockMode::RimescolaBlocco || mode == BlockMode::RimescolaNelLibro) &&
+        first.isEmpty())
+        return refuse(TrMsg(QStringLiteral("Il blocco di paragrafi non può essere vuoto!!")));
+    if ((twoBlocks || mode == BlockMode::SpostaBlocco) && first.size() != second.size())
+        return refuse(
+            TrMsg(QStringLiteral("Le due liste devono avere lo stesso numero di elementi!")));
+
+    // Block entries must be distinct paragraphs of the book that are not fixed.
+    QSet<qint32> taken;
+    const auto movable = [&](qint32 k) {
+        const int pos = lista.find(k);
+        return k > 0 && pos >= 0 && !lista.at(pos)->fisso && !taken.contains(k);
+    };
+    for (const qint32 k : first) {
+        if (!movable(k))
+            return refuse(notValid(k));
+        taken.insert(k);
+    }
+    if (twoBlocks) {
+        for (const qint32 k : second) {
+            if (!movable(k))
+                return refuse(notValid(k));
+            taken.insert(k);
+        }
+    }
+    if (mode == BlockMode::SpostaBlocco) {
+        QSet<qint32> targets;
+        for (const qint32 k : second) {
+            if (k < 1 || targets.contains(k))
+                return refuse(notValid(k));
+            if (lista.find(k) >= 0)
+                return refuse(notEmpty(k));
+            targets.insert(k);
+        }
+    }
+
+    QList<qint32> partner;
+    switch (mode) {
+    case BlockMode::Scambia:
+    case BlockMode::SpostaBlocco:
+        partner = second;
+        break;
+    case BlockMode::RimescolaEScambia:
+        partner = drawInOrder(second, int(second.size()));
+        break;
+    case BlockMode::RimescolaBlocco:
+        partner = drawInOrder(first, int(first.size()));
+        break;
+    case BlockMode::RimescolaNelLibro: {
+        QList<qint32> rest;
+        for (int i = 0; i < lista.count(); ++i) {
+            const qint32 k = lista.at(i)->numero;
+            if (movable(k))
+                rest.append(k);
+        }
+        if (first.size() > rest.size())
+            return refuse(TrMsg(QStringLiteral("Il numero di paragrafi da rimescolare deve essere "
+                                               "minore o uguale dei rimanenti!")));
+        partner = drawInOrder(rest, int(first.size()));
+        break;
+    }
+    }
+
+    NumberMap mapping;
+    QStringList pairs;
+    for (qsizetype k = 0; k < first.size(); ++k) {
+        const qint32 a = first.at(k);
+        const qint32 b = partner.at(k);
+        pairs.append(QString::number(a) + QStringLiteral(" <---> ") + QString::number(b));
+        if (a == b)
+            continue;
+        mapping.insert(a, b);
+        // Within one shuffled block the contents move along a permutation; an exchange otherwise.
+        if (mode != BlockMode::RimescolaBlocco && mode != BlockMode::SpostaBlocco)
+            mapping.insert(b, a);
+    }
+    Outcome outcome = renumber(book, mapping);
+    if (outcome.ok)
+        outcome.log = pairs;
+    return outcome;
+}
+
+Outcome Renumbering::renumber(Book &book, const NumberMap &mapping)
+{
+    ListaParagrafi &lista = book.listaParagrafi;
+    const int n = lista.count();
+    if (n == 0)
+        return refuse(emptyBook());
+    QSet<qint32> numbers;
+    numbers.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const qint32 numero = lista.at(i)->numero;
+        if (numbers.contains(numero))
+            return refuse(paragraphMessage(numero, " compare più di una volta nel libro!"));
+        numbers.insert(numero);
+    }
+    QSet<qint32> newNumbers;
+    newNumbers.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const qint32 to = mapping.value(lista.at(i)->numero, lista.at(i)->numero);
+        if (newNumbers.contains(to))
+            return refuse(paragraphMessage(to, " compare più di una volta nel libro!"));
+        newNumbers.insert(to);
+    }
+
+    // Every new text first; the book changes only once all are ready.
+    std::vector<Staged> staged(static_cast<size_t>(n));
+    const int step = std::max(1, n / 100);
+    for (int i = 0; i < n; ++i) {
+        const TParagrafo *p = lista.at(i);
+        QList<LinkSpan> spans;
+        if (!FindLinks(p->testo, m_symbols.in, m_symbols.out, spans))
+            return refuse(TrMsg(QStringLiteral("Errore in un link di paragrafo al n°")) +
+                          QLatin1Char(' ') + QString::number(p->numero));
+        for (const LinkSpan &s : std::as_const(spans)) {
+            if (s.value != 0 && !numbers.contains(s.value))
+                return refuse(missingTarget(p->numero, s.value));
+        }
+        StreamRewrite rs = rewriteStreamLinks(p->stream, m_symbols, mapping);
+        if (!rs.ok)
+            return refuse(TrMsg(QStringLiteral("Errore nel paragrafo")) + QLatin1Char(' ') +
+                          QString::number(p->numero));
+        for (const qint32 t : std::as_const(rs.targets)) {
+            if (t != 0 && !numbers.contains(t))
+                return refuse(missingTarget(p->numero, t));
+        }
+        staged[size_t(i)].testo = rewriteLinks(p->testo, spans, mapping);
+        staged[size_t(i)].stream = std::move(rs.stream);
+        if (m_progress && (i % step == 0))
+            m_progress(i, n);
+    }
+
+    for (int i = 0; i < n; ++i) {
+        TParagrafo *p = lista.at(i);
+        p->testo = std::move(staged[size_t(i)].testo);
+        p->stream = std::move(staged[size_t(i)].stream);
+        p->numero = mapping.value(p->numero, p->numero);
+        // All 21 slots: a value left in the last one would name another content now.
+        p->link_a.fill(0);
+        Parser(p->testo, m_symbols.in, m_symbols.out, p->link, p->link_a);
+        book.raiseMax(p->numero);
+    }
+    lista.rekeyByNumero();
+    if (mapping.contains(book.paragrafoprec))
+        book.paragrafoprec = mapping.value(book.paragrafoprec);
+    book.modificato = true;
+    if (m_progress)
+        m_progress(n, n);
+
+    Outcome outcome;
+    outcome.ok = true;
+    for (auto it = mapping.cbegin(); it != mapping.cend(); ++it) {
+        if (numbers.contains(it.key()) && it.key() != it.value())
+            outcome.mapping.insert(it.key(), it.value());
+    }
+    return outcome;
+}
+
+} // namespace shuffle
