@@ -6,3 +6,4 @@
 // exit status (see cli::Exit).
 int runDump(const QStringList &args);
 int runSave(const QStringList &args);
+int runImport(const QStringList &args);

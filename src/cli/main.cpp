@@ -21,6 +21,9 @@ const Command commands[] = {
     {"dump", runDump, "dump BOOK [--symbols XY] [--keep-going]    print the book as JSON (UTF-8)"},
     {"save", runSave,
      "save BOOK -o OUT [--symbols XY] [--keep-going]    write the book in the current layout"},
+    {"import", runImport,
+     "import TEXT -o OUT.rfx --phrases LIST.lst [--window N] [--join-lines] [--symbols XY]\n"
+     "      build a book from a plain-text gamebook; links.txt is written beside OUT"},
 };
 
 int usage()

@@ -104,6 +104,12 @@ const QStringList &ItaMsgs()
         QStringLiteral("link a paragrafi vuoti"), // 76
         // formatting bar
         QStringLiteral("Dimensione del carattere non valida"), // 77
+        // import: refusals before the conversion
+        QStringLiteral("Indicare il file di testo e il file .rfx!"), // 78
+        QStringLiteral("Il file esiste già. Sostituirlo?"),          // 79
+        // preferences: refusals before anything changes
+        QStringLiteral("Selezionare i simboli di link!"),                         // 80
+        QStringLiteral("Chiudere il libro prima di cambiare i simboli di link!"), // 81
     };
     return msgs;
 }

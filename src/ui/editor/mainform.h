@@ -24,6 +24,8 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 class TaboutForm;
+class Tconfigform;
+class Timportform;
 class Tformsplash;
 struct LoadResult;
 
@@ -122,6 +124,19 @@ public:
     /** The next search filters the grid anew, even for the same word. */
     void forgetSearchWord();
 
+    // -- preferences and import --
+    /** Opens the preferences and applies them on OK. */
+    void Preferenze1Click();
+    /** Opens the import dialog and then the book it wrote. */
+    void Importadatesto1Click();
+    /**
+     * Gives every paragraph the font and size (points), showing progress; the paragraph being
+     * edited is applied first. The book counts as modified when any paragraph changed.
+     */
+    void RiscriviFont(const QString &name, int size);
+    /** Translates the main window and every dialog it owns, hidden ones included, anew. */
+    void retranslateWindows();
+
     // State shown to the author
     QString sideBarText() const;
     bool bookPictureOpen() const { return m_bookPictureOpen; }
@@ -218,6 +233,9 @@ private:
     AppActions *m_actions = nullptr;
     Tformsplash *formsplash = nullptr;
     QPointer<TaboutForm> aboutForm;
+    QPointer<Tconfigform> configform;
+    QPointer<Timportform> importform;
+    bool m_rewritingFont = false;
     KeySound *m_keySound = nullptr;
 
     // controls, named as the language files know them

@@ -7,6 +7,7 @@
 #include "editor/numberfield.h"
 #include "editor/paragraphedit.h"
 #include "i18n/trmsg.h"
+#include "import/importform.h"
 #include "model/backup.h"
 #include "model/bookfile.h"
 #include "settings/log.h"
@@ -233,4 +234,26 @@ void TmainForm::closeEvent(QCloseEvent *e)
     if (!m_book.m_filename.isEmpty())
         QFile::remove(undo);
     e->accept();
+}
+
+void TmainForm::Importadatesto1Click()
+{
+    if (!importform || m_rewritingFont)
+        return;
+    if (!m_book.listaParagrafi.isEmpty()) {
+        const QString text =
+            TrMsg(QStringLiteral("Chiudere o salvare il file aperto prima di procedere!"));
+        Log(QStringLiteral("Importadatesto1Click"), text, 1);
+        UserDialogs::instance().message(UserDialogs::Icon::Error, text);
+        return;
+    }
+    importform->setLinkSymbols(m_settings.config.link_in, m_settings.config.link_out);
+    importform->setLanguage(m_settings.config.language);
+    importform->exec();
+    if (!importform->imported())
+        return;
+    ResettaLibro();
+    apriLibro(importform->outputPath());
+    SettaModificato(false);
+    m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
 }
