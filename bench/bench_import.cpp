@@ -20,7 +20,8 @@ QByteArray gamebookText(int paragraphs)
         text +=
             "Il sentiero si perde tra gli alberi e la nebbia sale dal fiume. Senti un rumore\r\n"
             "alle tue spalle: forse un animale, forse qualcosa di peggio. La lanterna trema\r\n"
-            "e la luce non basta a vedere oltre pochi passi. Se vuoi proseguire vai al ";
+            "e la luce non basta a vedere oltre pochi passi. Il freddo ti entra nelle ossa e\r\n"
+            "ti chiedi se sia stato saggio lasciare il villaggio. Se vuoi proseguire vai al ";
         text += QByteArray::number(n % paragraphs + 1);
         text += ".\r\nSe preferisci tornare indietro torna al " +
                 QByteArray::number((n * 7) % paragraphs + 1) +

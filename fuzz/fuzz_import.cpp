@@ -1,5 +1,6 @@
 // Plain-text import: any text and phrase list must convert or fail cleanly, and a converted book
 // must read back with every paragraph the conversion wrote.
+#include "i18n/catalogue.h"
 #include "i18n/translator.h"
 #include "import/textimport.h"
 #include "model/book.h"
@@ -15,7 +16,13 @@
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     DiagnosticLog::setLevel(0); // no log file
-    Translator::instance().setMissingLogPath(QStringLiteral("/dev/null"));
+    // Every message translated (to itself): no message is noted as missing, no file is written.
+    Translator &tr = Translator::instance();
+    QString error;
+    for (int slot = 1; slot <= MsgCount(); ++slot)
+        tr.AddMessage(QStringLiteral("msg[%1]=").arg(slot, 3, 10, QLatin1Char('0')) +
+                          ItaMsgs().at(slot - 1),
+                      error);
     return 0;
 }
 

@@ -20,7 +20,6 @@ QString s_path;
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     DiagnosticLog::setLevel(0); // no log file
-    Translator::instance().setMissingLogPath(QStringLiteral("/dev/null"));
     // The reader takes a file: each input is written to one file of this process.
     s_path = QDir::tempPath() +
              QStringLiteral("/fuzz_language_%1.lng").arg(QCoreApplication::applicationPid());
@@ -59,7 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     tr.LoadFile(s_path, window, setter);
     if (tr.messages().size() != MsgCount())
         __builtin_trap();
-    for (int i = 0; i < 3; ++i)
-        tr.TrMsg(ItaMsgs().at(i));
     return 0;
 }

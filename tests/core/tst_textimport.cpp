@@ -112,13 +112,10 @@ void TstTextImport::linkConversion()
     QFETCH(QStringList, log);
     QFETCH(QList<int>, counts);
     TextImporter importer(options(phrases, window));
-    // run() sizes the counters; an empty text leaves no other trace
-    importer.run("1\r\n");
-    const qsizetype before = importer.log().size();
     QString appo = text;
     importer.Links(appo);
     QCOMPARE(appo, expected);
-    QCOMPARE(importer.log().mid(before), log);
+    QCOMPARE(importer.log(), log);
     if (counts.size() < phrases.size())
         counts.resize(phrases.size());
     QCOMPARE(importer.counts(), counts);

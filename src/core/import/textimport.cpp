@@ -104,7 +104,9 @@ QByteArray bookBytes(const QList<Record> &records, const ImportOptions &options)
 
 } // namespace
 
-TextImporter::TextImporter(ImportOptions options) : m_options(std::move(options)) {}
+TextImporter::TextImporter(ImportOptions options)
+    : m_options(std::move(options)), m_counts(m_options.phrases.size(), 0)
+{}
 
 void TextImporter::addLog(const QString &line)
 {
