@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -101,6 +102,16 @@ void TstImportForm::refusedWhileABookIsOpen()
     action(form.get(), "Importadatesto1")->trigger(); // no dialog: nothing must wait for it
     QCOMPARE(m_dialogs->texts(),
              QStringList{"Chiudere o salvare il file aperto prima di procedere!"});
+
+    // text typed into an empty book is kept the same way
+    m_dialogs->clear();
+    auto fresh = start();
+    auto *editor = control<QTextEdit>(fresh.get(), "paragrafoedit");
+    editor->setPlainText("Capitolo primo");
+    action(fresh.get(), "Importadatesto1")->trigger();
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{"Chiudere o salvare il file aperto prima di procedere!"});
+    QCOMPARE(fresh->book().listaParagrafi.at(0)->testo, "Capitolo primo");
 }
 
 void TstImportForm::importsAndOpensTheBook()
@@ -165,7 +176,7 @@ void TstImportForm::startRefusesAndWritesNothing()
     });
     action(form.get(), "Importadatesto1")->trigger();
     QVERIFY(!imported);
-    QCOMPARE(m_dialogs->texts(), QStringList{message.arg(dir)});
+    QCOMPARE(m_dialogs->texts(), QStringList{message.contains("%1") ? message.arg(dir) : message});
     QVERIFY(!QFile::exists(dir + "/x.rfx"));
     QVERIFY(!QFile::exists(dir + "/links.txt"));
     QVERIFY(form->book().listaParagrafi.isEmpty());

@@ -240,6 +240,9 @@ void TmainForm::Importadatesto1Click()
 {
     if (!importform || m_rewritingFont)
         return;
+    // Text typed into an empty book is a paragraph too: the imported book must not replace it.
+    if (!paragrafoedit->document()->isEmpty())
+        AddBtnClick();
     if (!m_book.listaParagrafi.isEmpty()) {
         const QString text =
             TrMsg(QStringLiteral("Chiudere o salvare il file aperto prima di procedere!"));
