@@ -194,8 +194,8 @@ void Tconfigform::FormCreate()
             TrMsg(QStringLiteral(
                 "Errore nel caricare i file delle lingue. Reinstallare il programma")));
     // Missing pictures leave plain buttons.
-    okbtn->setIcon(QIcon(m_gfxDir + QStringLiteral("/button-ok.png")));
-    exitbtn->setIcon(QIcon(m_gfxDir + QStringLiteral("/button-cancel.png")));
+    okbtn->setIcon(QIcon(m_gfxDir + QStringLiteral("/ok.png")));
+    exitbtn->setIcon(QIcon(m_gfxDir + QStringLiteral("/cancel.png")));
 }
 
 void Tconfigform::changeEvent(QEvent *e)
