@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void refusedBeforeAnythingChanges();
     void symbolsChangeWithoutABook();
     void languageSwitchRetranslatesEveryWindow();
+    void hiddenDialogsOfOtherFeaturesFollow();
     void fontRewriteOfEveryParagraph();
     void fontRewriteOfAnEmptyBook();
     void graphvizBrowse();
@@ -256,6 +258,35 @@ void TstPreferences::languageSwitchRetranslatesEveryWindow()
     action(form.get(), "Preferenze1")->trigger();
     QCOMPARE(import->windowTitle(), "Importa da testo");
     QCOMPARE(child<QPushButton>(import, "Start")->text(), "Avvia");
+    QVERIFY(m_dialogs->texts().isEmpty());
+}
+
+void TstPreferences::hiddenDialogsOfOtherFeaturesFollow()
+{
+    auto form = start();
+    // a dialog the main window owns but this feature does not know, never shown
+    auto *other = new QDialog(form.get());
+    other->setObjectName("formshuffle");
+    auto *title = new QLabel("TITOLOOOOO", other);
+    title->setObjectName("titololabel");
+    title->hide();
+    auto *button = new QPushButton("Scambia", other);
+    button->setObjectName("scambiabtn");
+
+    const QString dir = TestEnv::current().makeDir("languages");
+    writeBytes(dir + "/eng.lng", "mainForm.formshuffle.titololabel.Caption=Block operations\r\n"
+                                 "mainForm.formshuffle.scambiabtn.Caption=Swap\r\n");
+    const QString oldDir = Translator::instance().langDir();
+    Translator::instance().setLangDir(dir);
+    whenShown([](Tconfigform *dialog) {
+        dialog->chooseLanguage(1);
+        child<QPushButton>(dialog, "okbtn")->click();
+    });
+    action(form.get(), "Preferenze1")->trigger();
+    Translator::instance().setLangDir(oldDir);
+    QVERIFY(other->isHidden());
+    QCOMPARE(other->windowTitle(), "Block operations");
+    QCOMPARE(button->text(), "Swap");
     QVERIFY(m_dialogs->texts().isEmpty());
 }
 
