@@ -105,11 +105,11 @@ const QStringList &ItaMsgs()
         // formatting bar
         QStringLiteral("Dimensione del carattere non valida"), // 77
         // import: refusals before the conversion
-        QStringLiteral("Indicare il file di testo e il file .rfx!"), // 78
-        QStringLiteral("Il file esiste già. Sostituirlo?"),          // 79
+        QStringLiteral("Indicare il file di testo e il file .rfx!"), // 120
+        QStringLiteral("Il file esiste già. Sostituirlo?"),          // 121
         // preferences: refusals before anything changes
-        QStringLiteral("Selezionare i simboli di link!"),                         // 80
-        QStringLiteral("Chiudere il libro prima di cambiare i simboli di link!"), // 81
+        QStringLiteral("Selezionare i simboli di link!"),                         // 122
+        QStringLiteral("Chiudere il libro prima di cambiare i simboli di link!"), // 123
     };
     return msgs;
 }
