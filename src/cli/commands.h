@@ -8,3 +8,4 @@ int runDump(const QStringList &args);
 int runSave(const QStringList &args);
 int runCheck(const QStringList &args);
 int runShuffle(const QStringList &args);
+int runImport(const QStringList &args);

@@ -27,6 +27,9 @@ const Command commands[] = {
     {"shuffle", runShuffle,
      "shuffle BOOK -o OUT [--seed N] [--symbols XY]    renumber the book at random, rewriting "
      "every link; BOOK is left as it is"},
+    {"import", runImport,
+     "import TEXT -o OUT.rfx --phrases LIST.lst [--window N] [--join-lines] [--symbols XY]\n"
+     "      build a book from a plain-text gamebook; links.txt is written beside OUT"},
 };
 
 int usage()

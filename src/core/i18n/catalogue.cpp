@@ -152,6 +152,12 @@ const QStringList &ItaMsgs()
         QStringLiteral("Impossibile annullare lo shuffle:"),                       // 117
         QStringLiteral("Impossibile scrivere la copia per annullare lo shuffle:"), // 118
         QStringLiteral("Rinumerazione dei paragrafi..."),                          // 119
+        // import: refusals before the conversion
+        QStringLiteral("Indicare il file di testo e il file .rfx!"), // 120
+        QStringLiteral("Il file esiste già. Sostituirlo?"),          // 121
+        // preferences: refusals before anything changes
+        QStringLiteral("Selezionare i simboli di link!"),                         // 122
+        QStringLiteral("Chiudere il libro prima di cambiare i simboli di link!"), // 123
     };
     return msgs;
 }

@@ -11,9 +11,11 @@
 #include "i18n/languageapplier.h"
 #include "i18n/translator.h"
 #include "i18n/trmsg.h"
+#include "import/importform.h"
 #include "model/buildinfo.h"
 #include "settings/apppaths.h"
 #include "settings/association.h"
+#include "settings/configform.h"
 #include "settings/desktop.h"
 #include "settings/keysound.h"
 #include "settings/log.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QGridLayout>
@@ -417,6 +420,10 @@ void TmainForm::connectActions()
     connect(m_actions->get(ActionId::Salvaconnome1), &QAction::triggered, this,
             &TmainForm::Salvaconnome1Click);
     connect(m_actions->get(ActionId::Esci1), &QAction::triggered, this, &QWidget::close);
+    connect(m_actions->get(ActionId::Preferenze1), &QAction::triggered, this,
+            &TmainForm::Preferenze1Click);
+    connect(m_actions->get(ActionId::Importadatesto1), &QAction::triggered, this,
+            &TmainForm::Importadatesto1Click);
     connect(m_actions->get(ActionId::Licenzaduso1), &QAction::triggered, this, [this] {
         ShellServices::instance().open(m_resourceDir + QStringLiteral("/licenza.txt"));
     });
@@ -534,6 +541,9 @@ void TmainForm::FormCreate(const QStringList &arguments)
     setProgress(80);
     SettaModificato(false);
 
+    configform = new Tconfigform(m_resourceDir + QStringLiteral("/gfx"), this);
+    importform = new Timportform(m_resourceDir, this);
+    importform->setStartDir(filedir);
     aboutForm = new TaboutForm(m_resourceDir + QStringLiteral("/gfx"), this);
     const QString aboutError = LanguageApplier::LoadLanguage(aboutForm);
     if (!aboutError.isEmpty())
@@ -630,6 +640,8 @@ void TmainForm::FormDestroy()
 {
     Log(QStringLiteral("FormDestroy"), QStringLiteral("FormDestroy"), 3);
     delete aboutForm;
+    delete importform;
+    delete configform;
     delete formsplash;
     formsplash = nullptr;
     Log(QStringLiteral("FormDestroy"), QStringLiteral("Fine FormDestroy"), 3);
@@ -677,4 +689,56 @@ void TmainForm::resizeEvent(QResizeEvent *e)
     Log(QStringLiteral("FormResize"), QStringLiteral("Inizio"), 1);
     QMainWindow::resizeEvent(e);
     Log(QStringLiteral("FormResize"), QStringLiteral("Fine"), 1);
+}
+
+void TmainForm::retranslateWindows()
+{
+    DoTranslate();
+    bool failed = false;
+    const auto dialogs = findChildren<QDialog *>();
+    for (QDialog *dialog : dialogs) {
+        if (!LanguageApplier::LoadLanguage(dialog).isEmpty())
+            failed = true;
+        // A dialog whose hidden title label the language file names takes its title from it.
+        auto *title = dialog->findChild<QLabel *>(QStringLiteral("titololabel"));
+        if (title && title->text() != QLatin1String("TITOLOOOOO"))
+            dialog->setWindowTitle(title->text());
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(dialog, &change);
+    }
+    if (failed)
+        UserDialogs::instance().message(
+            UserDialogs::Icon::Error,
+            TrMsg(QStringLiteral(
+                "Errore nel caricare i file delle lingue. Reinstallare il programma")));
+    // Texts the window itself asks for at run time.
+    CreateToolBar();
+    updateCaption();
+    if (m_book.listaParagrafi.isEmpty() && m_book.m_filename.isEmpty())
+        m_sideBarPanel->setText(TrMsg(QStringLiteral("Benvenuti in Ramifex!")));
+    m_aboutMenu->setTitle(QStringLiteral("Ramifex ") + m_version);
+}
+
+void TmainForm::Preferenze1Click()
+{
+    if (!configform || m_rewritingFont)
+        return;
+    Log(QStringLiteral("Preferenze1Click"), QStringLiteral("Preferenze1Click"), 3);
+    configform->setValues(m_settings, !m_book.listaParagrafi.isEmpty());
+    if (configform->exec() != QDialog::Accepted)
+        return;
+
+    const Settings chosen = configform->values(m_settings);
+    const bool languageChanged = chosen.config.language != m_settings.config.language;
+    m_settings.LastFontStyle = chosen.LastFontStyle;
+    m_settings.config = chosen.config;
+    if (languageChanged)
+        retranslateWindows();
+    m_settings.m_filename = m_book.m_filename;
+    SaveConfig(cfgfilename, m_settings);
+    if (!SetFileAssociation(m_settings.config.association, QCoreApplication::applicationFilePath()))
+        Log(QStringLiteral("Preferenze1Click"), QStringLiteral("SetFileAssociation"), 1);
+    cercaEdit->setPlaceholderText(TrMsg(QStringLiteral("Ricerca")));
+    if (configform->applyFontToAll())
+        RiscriviFont(m_settings.LastFontStyle.name, m_settings.LastFontStyle.size);
 }

@@ -26,6 +26,8 @@ class QToolButton;
 class ShuffleCommand;
 class TaboutForm;
 class TcheckForm;
+class Tconfigform;
+class Timportform;
 class Tformsplash;
 struct LoadResult;
 
@@ -151,6 +153,19 @@ public:
     /** The next search filters the grid anew, even for the same word. */
     void forgetSearchWord();
 
+    // -- preferences and import --
+    /** Opens the preferences and applies them on OK. */
+    void Preferenze1Click();
+    /** Opens the import dialog and then the book it wrote. */
+    void Importadatesto1Click();
+    /**
+     * Gives every paragraph the font and size (points), showing progress; the paragraph being
+     * edited is applied first. The book counts as modified when any paragraph changed.
+     */
+    void RiscriviFont(const QString &name, int size);
+    /** Translates the main window and every dialog it owns, hidden ones included, anew. */
+    void retranslateWindows();
+
     // State shown to the author
     QString sideBarText() const;
     bool bookPictureOpen() const { return m_bookPictureOpen; }
@@ -261,6 +276,9 @@ private:
     QPointer<TaboutForm> aboutForm;
     QPointer<TcheckForm> checkForm;
     ShuffleCommand *m_shuffle = nullptr;
+    QPointer<Tconfigform> configform;
+    QPointer<Timportform> importform;
+    bool m_rewritingFont = false;
     KeySound *m_keySound = nullptr;
 
     // controls, named as the language files know them

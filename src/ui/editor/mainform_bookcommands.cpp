@@ -7,6 +7,7 @@
 #include "editor/numberfield.h"
 #include "editor/paragraphedit.h"
 #include "i18n/trmsg.h"
+#include "import/importform.h"
 #include "model/bookfile.h"
 #include "settings/log.h"
 #include "shuffle/shufflecommand.h"
@@ -282,4 +283,27 @@ void TmainForm::closeEvent(QCloseEvent *e)
     m_book.listaParagrafi.clear();
     SaveConfig(cfgfilename, m_settings);
     e->accept();
+}
+
+void TmainForm::Importadatesto1Click()
+{
+    if (!importform || m_rewritingFont)
+        return;
+    // Text typed into an empty book is a paragraph too: the imported book must not replace it.
+    if (!paragrafoedit->document()->isEmpty())
+        AddBtnClick();
+    if (!m_book.listaParagrafi.isEmpty()) {
+        const QString text =
+            TrMsg(QStringLiteral("Chiudere o salvare il file aperto prima di procedere!"));
+        Log(QStringLiteral("Importadatesto1Click"), text, 1);
+        UserDialogs::instance().message(UserDialogs::Icon::Error, text);
+        return;
+    }
+    importform->setLinkSymbols(m_settings.config.link_in, m_settings.config.link_out);
+    importform->setLanguage(m_settings.config.language);
+    importform->exec();
+    if (!importform->imported())
+        return;
+    if (apriLibro(importform->outputPath()))
+        forgetUndo();
 }

@@ -3,19 +3,26 @@
 #include "mainform.h"
 
 #include "common/userdialogs.h"
+#include "editor/bookgridmodel.h"
 #include "editor/paragraphedit.h"
 #include "editor/richtextbridge.h"
 #include "i18n/trmsg.h"
+#include "model/fontrewrite.h"
+#include "settings/log.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTextCursor>
 #include <QToolButton>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -255,4 +262,57 @@ void TmainForm::paragrafoeditCurTextStyleChanged()
 void TmainForm::paragrafoeditCurParaStyleChanged()
 {
     SetAlignmentToUI(paragrafoedit->textCursor().blockFormat().alignment());
+}
+
+void TmainForm::RiscriviFont(const QString &name, int size)
+{
+    Log(QStringLiteral("RiscriviFont"), QStringLiteral("RiscriviFont"), 3);
+    // What the author typed in the editor is part of the book before its font changes.
+    if (!m_book.listaParagrafi.isEmpty() || !paragrafoedit->document()->isEmpty())
+        AddBtnClick();
+    m_rewritingFont = true;
+    paragrafoedit->hide();
+    const QString remembered = numeroText();
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    ElabPanel->adjustSize();
+    ElabPanel->resize(qMax(ElabPanel->width(), 300), ElabPanel->height());
+    ElabPanel->move((centralWidget()->width() - ElabPanel->width()) / 2,
+                    (centralWidget()->height() - ElabPanel->height()) / 2);
+    ElabPanel->raise();
+    ElabPanel->show();
+
+    rtf::CharFormat textFormat;
+    textFormat.font = m_settings.LastFontStyle.name;
+    const int n = m_book.listaParagrafi.count();
+    bool changed = false;
+    for (int i = 0; i < n; ++i) {
+        if (ApplyFontToParagraph(*m_book.listaParagrafi.at(i), name, size, textFormat))
+            changed = true;
+        // Halves go to the even neighbour, as the progress was always rounded.
+        ProgressBar1->setValue(int(std::nearbyint(double(i) * 100.0 / n)));
+        // The bar moves, but no click or key starts another command meanwhile.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ProgressBar1->setValue(100);
+    ProgressBar1->hide();
+    clearEditor();
+
+    const int pos = m_book.listaParagrafi.find(remembered);
+    if (pos >= 0) {
+        CaricaParagrafo(pos);
+        const int row = m_gridModel->rowOfNumero(m_book.listaParagrafi.at(pos)->numero);
+        if (row >= 0)
+            selectGridRow(row);
+    } else {
+        applyEditorFont(m_settings.LastFontStyle);
+    }
+    ElabPanel->hide();
+    paragrafoedit->show();
+    m_rewritingFont = false;
+    if (changed)
+        SettaModificato(true);
+    UserDialogs::instance().message(UserDialogs::Icon::Information,
+                                    TrMsg(QStringLiteral("Processo concluso")));
 }

@@ -1,0 +1,89 @@
+// ramifex-cli import: builds a book file from a plain-text gamebook, as the import dialog does.
+
+#include "clicommon.h"
+#include "commands.h"
+#include "i18n/trmsg.h"
+#include "import/textimport.h"
+#include "settings/apppaths.h"
+#include "settings/config.h"
+
+#include <QFile>
+
+namespace {
+
+bool readWhole(const QString &path, QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        cli::print(stderr, TrMsg(QStringLiteral("Errore nell'aprire il file")) + QLatin1Char(' ') +
+                               path + QStringLiteral(" [ ") + file.errorString() +
+                               QStringLiteral(" ]\n"));
+        return false;
+    }
+    bytes = file.readAll();
+    return true;
+}
+
+} // namespace
+
+int runImport(const QStringList &args)
+{
+    const QString usage = QStringLiteral("ramifex-cli import TEXT -o OUT.rfx --phrases LIST.lst "
+                                         "[--window N] [--join-lines] [--symbols XY]");
+    QCommandLineParser parser;
+    parser.addOption(cli::symbolsOption());
+    parser.addOption(QCommandLineOption(QStringLiteral("o"), QStringLiteral("the book to write"),
+                                        QStringLiteral("OUT")));
+    parser.addOption(QCommandLineOption(QStringLiteral("phrases"),
+                                        QStringLiteral("the link phrases, one a line"),
+                                        QStringLiteral("LIST")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("window"),
+        QStringLiteral("characters after a phrase searched for the number (default 3)"),
+        QStringLiteral("N"), QStringLiteral("3")));
+    parser.addOption(QCommandLineOption(QStringLiteral("join-lines"),
+                                        QStringLiteral("join the lines of a paragraph")));
+    parser.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("the text file"));
+    LinkSymbols symbols;
+    if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
+        return cli::Usage;
+    const QString output = parser.value(QStringLiteral("o"));
+    const QString phrasesFile = parser.value(QStringLiteral("phrases"));
+    bool windowOk = false;
+    const int window = parser.value(QStringLiteral("window")).toInt(&windowOk);
+    if (parser.positionalArguments().size() != 1 || output.isEmpty() || phrasesFile.isEmpty() ||
+        !windowOk || window < 0) {
+        cli::print(stderr, QStringLiteral("Usage: ") + usage + QLatin1Char('\n'));
+        return cli::Usage;
+    }
+    cli::loadLanguage();
+
+    QByteArray text;
+    QByteArray list;
+    if (!readWhole(parser.positionalArguments().first(), text) || !readWhole(phrasesFile, list))
+        return cli::Failed;
+
+    ImportOptions options;
+    options.phrases = TextImporter::readPhraseList(list);
+    options.window = window;
+    options.joinLines = parser.isSet(QStringLiteral("join-lines"));
+    options.linkIn = symbols.in;
+    options.linkOut = symbols.out;
+    options.groupSeparator =
+        importGroupSeparator(LoadConfig(AppPaths::configFile()).config.language);
+    TextImporter importer(options);
+    const ImportResult result = importer.run(text);
+    if (!result.ok) {
+        cli::print(stderr, result.error + QLatin1Char('\n'));
+        return cli::Failed;
+    }
+    const QString error = saveImport(result, output);
+    if (!error.isEmpty()) {
+        cli::print(stderr, error + QLatin1Char('\n'));
+        return cli::Failed;
+    }
+    // The results, as the last lines of links.txt give them.
+    const qsizetype results = result.log.size() - (options.phrases.size() + 5);
+    cli::print(stdout, result.log.mid(results).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    return cli::Ok;
+}

@@ -1,0 +1,400 @@
+#include "textimport.h"
+
+#include "i18n/trmsg.h"
+#include "model/linereader.h"
+#include "model/win1252.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <limits>
+
+namespace {
+
+constexpr char16_t kFirstDigit = u'0';
+constexpr char16_t kLastDigit = u'9';
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= kFirstDigit && c.unicode() <= kLastDigit;
+}
+
+/** Only A to Z are lowered, so that every position of the text keeps its character count. */
+QString lowerAsciiLetters(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return out;
+}
+
+struct Record
+{
+    QString numberLine;
+    QString text;
+};
+
+/** The book file's lines; layout 1 when Windows-1252 holds every character, else the UTF-8 one. */
+QByteArray bookBytes(const QList<Record> &records, const ImportOptions &options)
+{
+    bool utf8 = false;
+    const auto fits = [](const QString &s) {
+        for (QChar c : s) {
+            if (!win1252::canEncode(c.unicode()))
+                return false;
+        }
+        return true;
+    };
+    for (const Record &r : records) {
+        if (!fits(r.numberLine) || !fits(r.text)) {
+            utf8 = true;
+            break;
+        }
+    }
+    if (!fits(QString(options.linkIn) + options.linkOut))
+        utf8 = true;
+
+    QString out;
+    const auto line = [&out](QStringView l) {
+        out += l;
+        out += QLatin1String("\r\n");
+    };
+    if (utf8) {
+        line(u"HEADER4");
+        line(u"HEADER3");
+    } else {
+        line(u"HEADER");
+    }
+    line(u"RFX:0.0.0.0");
+    line(u"da editare");
+    line(u"0.0.0.1");
+    line(u"traduzione");
+    line(QStringLiteral("S:") + options.linkIn + QLatin1Char(':') + options.linkOut +
+         QLatin1Char(':'));
+    line(u"END_HEADER");
+    for (const Record &r : records) {
+        line(r.numberLine);
+        line(u"");
+        line(u"");
+        line(u"FLAGS:0");
+        if (utf8)
+            line(u""); // the note
+        line(u"BEGIN");
+        const QStringList lines = r.text.split(QStringLiteral("\r\n"));
+        for (const QString &l : lines) {
+            // A text line reading END would close the text early when the book is read.
+            if (l == QLatin1String("END"))
+                line(QStringLiteral("END "));
+            else
+                line(l);
+        }
+        line(u"END");
+        if (utf8) {
+            line(u"BEGIN_STREAM");
+            line(u"END_STREAM");
+        }
+    }
+    return utf8 ? out.toUtf8() : win1252::encode(out);
+}
+
+} // namespace
+
+TextImporter::TextImporter(ImportOptions options)
+    : m_options(std::move(options)), m_counts(m_options.phrases.size(), 0)
+{}
+
+void TextImporter::addLog(const QString &line)
+{
+    m_log.append(line);
+    if (onLog)
+        onLog(line);
+}
+
+bool TextImporter::isNumberLine(const QString &line, qint32 *value)
+{
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (i < n && line.at(i) == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < n && (line.at(i) == QLatin1Char('+') || line.at(i) == QLatin1Char('-'))) {
+        negative = line.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    if (i >= n)
+        return false;
+    qint64 number = 0;
+    for (; i < n; ++i) {
+        if (!isAsciiDigit(line.at(i)))
+            return false;
+        number = number * 10 + (line.at(i).unicode() - kFirstDigit);
+        // Beyond 32 bits the book could not read the number back: the line is text.
+        if (number > qint64(std::numeric_limits<qint32>::max()) + (negative ? 1 : 0))
+            return false;
+    }
+    if (value)
+        *value = qint32(negative ? -number : number);
+    return true;
+}
+
+bool TextImporter::looksLikeUtf8(const QByteArray &bytes)
+{
+    bool high = false;
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            high = true;
+            break;
+        }
+    }
+    if (!high)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+QString TextImporter::groupThousands(int value, const QString &separator)
+{
+    if (value == 0)
+        return QString();
+    QString digits = QString::number(value < 0 ? -qint64(value) : qint64(value));
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, separator);
+    return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+void TextImporter::AggiungiStringa(QString &appo, QString stringa, bool CR)
+{
+    if (stringa.endsWith(QLatin1Char('.')))
+        stringa += QLatin1Char(' ');
+    if (appo.isEmpty()) {
+        appo = stringa;
+    } else if (!CR) {
+        appo += QLatin1String("\r\n") + stringa;
+    } else {
+        const QChar last = appo.at(appo.size() - 1);
+        const QChar beforeLast = appo.size() > 1 ? appo.at(appo.size() - 2) : QChar();
+        const bool sentenceEnds = last == QLatin1Char('.') || last == QLatin1Char(':') ||
+                                  last == QLatin1Char(';') || last == QLatin1Char('?') ||
+                                  beforeLast == QLatin1Char('.') || beforeLast == QLatin1Char('?');
+        appo += (sentenceEnds ? QStringLiteral("\r\n") : QStringLiteral(" ")) + stringa;
+    }
+}
+
+void TextImporter::Links(QString &appo)
+{
+    const QString alreadyDone = TrMsg(QStringLiteral("Link già processato"));
+    const QString incorrect = TrMsg(QStringLiteral("Link non corretto"));
+    const QString linkWord = TrMsg(QStringLiteral("Link "));
+    const qsizetype window = qMax(0, m_options.window);
+    for (int k = 0; k < m_options.phrases.size(); ++k) {
+        const QString &phrase = m_options.phrases.at(k);
+        if (phrase.isEmpty())
+            continue; // an empty phrase would match everywhere and never move on
+        // The rest is always a tail of the text this phrase started on, so one lowered copy
+        // serves the whole pass.
+        const QString text = appo;
+        const QString lower = lowerAsciiLetters(text);
+        const qsizetype n = text.size();
+        QString done;
+        qsizetype rest = 0;
+        while (true) {
+            const qsizetype found = lower.indexOf(phrase, rest);
+            if (found < 0)
+                break;
+            const qsizetype pin = found + phrase.size();
+            const qsizetype windowEnd = qMin(n, pin + window);
+            bool processed = false;
+            qsizetype digit = -1;
+            for (qsizetype j = pin; j < windowEnd; ++j) {
+                if (isAsciiDigit(text.at(j))) {
+                    digit = j;
+                    break;
+                }
+                if (text.at(j) == m_options.linkIn) {
+                    addLog(alreadyDone);
+                    processed = true;
+                }
+            }
+            if (digit < 0) {
+                addLog(incorrect);
+                done += QStringView(text).mid(rest, windowEnd - rest);
+                rest = windowEnd;
+                continue;
+            }
+            qsizetype end = digit;
+            while (end < n && isAsciiDigit(text.at(end)))
+                ++end;
+            const QString number = text.mid(digit, end - digit);
+            if (processed) {
+                const qsizetype through = qMin(n, end + 1); // the closing symbol
+                done += QStringView(text).mid(rest, through - rest);
+                rest = through;
+            } else {
+                addLog(linkWord + number);
+                ++m_counts[k];
+                done += QStringView(text).mid(rest, pin - rest);
+                done += QLatin1Char(' ') + QString(m_options.linkIn) + number + m_options.linkOut;
+                rest = end;
+            }
+        }
+        if (rest > 0)
+            appo = done + QStringView(text).mid(rest).toString();
+    }
+}
+
+ImportResult TextImporter::run(const QByteArray &input)
+{
+    m_log.clear();
+    m_counts = QList<int>(m_options.phrases.size(), 0);
+    ImportResult result;
+
+    QByteArray bytes = input;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    LineReader reader(bytes);
+    reader.setUtf8(looksLikeUtf8(bytes));
+
+    QList<Record> records;
+    bool primo_parag = true;
+    bool parag = false;
+    bool failed = false;
+    QString appo;
+    QString line;
+    const bool any = reader.readLine(line);
+    const auto closeParagraph = [&] {
+        parag = false;
+        Links(appo);
+        records.last().text = appo;
+        appo.clear();
+    };
+    if (!any) {
+        failed = true; // an empty file is no gamebook
+    }
+    while (!failed && !reader.atEnd()) {
+        if (!parag) {
+            qint32 numero = 0;
+            if (isNumberLine(line, &numero)) {
+                primo_parag = false;
+                records.append(Record{line, QString()});
+                addLog(QString::number(numero));
+                parag = true;
+            } else if (primo_parag) {
+                failed = true;
+            } else {
+                break; // cannot happen: a paragraph is only left at a number line
+            }
+        } else {
+            reader.readLine(line);
+            if (reader.atEnd()) {
+                AggiungiStringa(appo, line, m_options.joinLines);
+                closeParagraph();
+            } else if (isNumberLine(line)) {
+                closeParagraph();
+            } else {
+                AggiungiStringa(appo, line, m_options.joinLines);
+            }
+        }
+    }
+    // A lone first line is checked too: the loop above never looks at it.
+    if (!failed && records.isEmpty() && !isNumberLine(line))
+        failed = true;
+
+    result.counts = m_counts;
+    result.paragraphs = int(records.size());
+    if (failed) {
+        result.ok = false;
+        result.error = TrMsg(QStringLiteral("Errore nel caricare il file."));
+        result.log = m_log;
+        return result;
+    }
+
+    addLog(QStringLiteral(" "));
+    addLog(TrMsg(QStringLiteral("Risultati:")));
+    addLog(QStringLiteral(" "));
+    int total = 0;
+    for (int k = 0; k < m_options.phrases.size(); ++k) {
+        addLog(m_options.phrases.at(k) + QStringLiteral(" : ") + QString::number(m_counts.at(k)));
+        total += m_counts.at(k);
+    }
+    addLog(QStringLiteral(" "));
+    addLog(TrMsg(QStringLiteral("Totale di ")) + groupThousands(total, m_options.groupSeparator) +
+           QLatin1Char(' ') + TrMsg(QStringLiteral("link convertiti")));
+
+    result.ok = true;
+    result.total = total;
+    result.book = bookBytes(records, m_options);
+    result.log = m_log;
+    return result;
+}
+
+QByteArray TextImporter::logFile(const QStringList &log)
+{
+    QByteArray out;
+    for (const QString &l : log) {
+        win1252::append(out, l);
+        out += "\r\n";
+    }
+    return out;
+}
+
+QStringList TextImporter::readPhraseList(const QByteArray &input)
+{
+    QByteArray bytes = input;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    LineReader reader(bytes);
+    reader.setUtf8(looksLikeUtf8(bytes));
+    QStringList phrases;
+    QString line;
+    while (reader.readLine(line)) {
+        if (!line.isEmpty())
+            phrases << line;
+    }
+    return phrases;
+}
+
+QByteArray TextImporter::phraseListFile(const QStringList &phrases)
+{
+    return logFile(phrases);
+}
+
+QString importLogPath(const QString &bookPath)
+{
+    return QFileInfo(bookPath).absoluteDir().filePath(QStringLiteral("links.txt"));
+}
+
+namespace {
+QString writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return path + QStringLiteral(": ") + file.errorString();
+    return QString();
+}
+} // namespace
+
+QString saveImport(const ImportResult &result, const QString &bookPath)
+{
+    const QString error = writeWhole(bookPath, result.book);
+    if (!error.isEmpty())
+        return error;
+    return writeWhole(importLogPath(bookPath), TextImporter::logFile(result.log));
+}
+
+QString importGroupSeparator(int language)
+{
+    switch (language) {
+    case 1:
+        return QLocale(QLocale::English, QLocale::UnitedStates).groupSeparator();
+    case 2:
+        return QLocale(QLocale::Spanish, QLocale::Spain).groupSeparator();
+    default:
+        return QLocale(QLocale::Italian, QLocale::Italy).groupSeparator();
+    }
+}

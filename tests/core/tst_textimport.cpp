@@ -1,0 +1,342 @@
+// Import of a plain-text gamebook: paragraphs at number lines, link phrases turned into links,
+// the log with its results, and the files written.
+
+#include "testenv.h"
+
+#include "import/textimport.h"
+#include "model/book.h"
+#include "model/bookfile.h"
+#include "model/win1252.h"
+
+#include <QtTest>
+
+namespace {
+
+ImportOptions options(const QStringList &phrases, int window = 3, bool join = false)
+{
+    ImportOptions o;
+    o.phrases = phrases;
+    o.window = window;
+    o.joinLines = join;
+    return o;
+}
+
+QString crlf(const QStringList &lines)
+{
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+const QStringList kHeader{"HEADER",     "RFX:0.0.0.0", "da editare", "0.0.0.1",
+                          "traduzione", "S:<:>:",      "END_HEADER"};
+
+QStringList record(const QString &number, const QStringList &text)
+{
+    return QStringList{number, "", "", "FLAGS:0", "BEGIN"} + text + QStringList{"END"};
+}
+
+} // namespace
+
+class TstTextImport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void linkConversion_data();
+    void linkConversion();
+    void addingLines_data();
+    void addingLines();
+    void numberLines_data();
+    void numberLines();
+    void bookLayout_data();
+    void bookLayout();
+    void notAGamebookFails_data();
+    void notAGamebookFails();
+    void resultsAndTotals_data();
+    void resultsAndTotals();
+    void utf8AndWindows1252Input();
+    void writtenBookReadsBack();
+    void savesBookAndLogBeside();
+    void phraseListFiles();
+};
+
+void TstTextImport::linkConversion_data()
+{
+    QTest::addColumn<QStringList>("phrases");
+    QTest::addColumn<int>("window");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QList<int>>("counts");
+
+    QTest::newRow("longer phrase first")
+        << QStringList{"vai al", "al"} << 3 << "vai al 12"
+        << "vai al <12>" << QStringList{"Link 12", "Link già processato"} << QList<int>{1, 0};
+    QTest::newRow("number beyond the window")
+        << QStringList{"vai al"} << 3 << "vai al paragrafo 12"
+        << "vai al paragrafo 12" << QStringList{"Link non corretto"} << QList<int>{0};
+    QTest::newRow("blanks before the number dropped")
+        << QStringList{"vai al"} << 3 << "vai al  12 ora"
+        << "vai al <12> ora" << QStringList{"Link 12"} << QList<int>{1};
+    QTest::newRow("inside a word") << QStringList{"al"} << 3 << "il finale 3"
+                                   << "il final <3>" << QStringList{"Link 3"} << QList<int>{1};
+    QTest::newRow("window 0") << QStringList{"al"} << 0 << "vai al 1 o al 2"
+                              << "vai al 1 o al 2"
+                              << QStringList{"Link non corretto", "Link non corretto"}
+                              << QList<int>{
+                                     0,
+                                 };
+    QTest::newRow("capital phrase never matches") << QStringList{"Vai al"} << 3 << "Vai al 5"
+                                                  << "Vai al 5" << QStringList{} << QList<int>{0};
+    QTest::newRow("capital text matches") << QStringList{"vai al"} << 3 << "VAI AL 5"
+                                          << "VAI AL <5>" << QStringList{"Link 5"} << QList<int>{1};
+    QTest::newRow("several on one text")
+        << QStringList{"vai al", "torna al"} << 3 << "vai al 1, vai al 22\r\ntorna al 333."
+        << "vai al <1>, vai al <22>\r\ntorna al <333>."
+        << QStringList{"Link 1", "Link 22", "Link 333"} << QList<int>{2, 1};
+    QTest::newRow("shorter phrase first converts both")
+        << QStringList{"al", "vai al"} << 3 << "vai al 4"
+        << "vai al <4>" << QStringList{"Link 4", "Link già processato"} << QList<int>{1, 0};
+    QTest::newRow("phrase at the end of the text")
+        << QStringList{"vai al"} << 3 << "poi vai al"
+        << "poi vai al" << QStringList{"Link non corretto"} << QList<int>{0};
+    QTest::newRow("empty phrase ignored") << QStringList{"", "al"} << 3 << "al 7"
+                                          << "al <7>" << QStringList{"Link 7"} << QList<int>{0, 1};
+}
+
+void TstTextImport::linkConversion()
+{
+    QFETCH(QStringList, phrases);
+    QFETCH(int, window);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, log);
+    QFETCH(QList<int>, counts);
+    TextImporter importer(options(phrases, window));
+    QString appo = text;
+    importer.Links(appo);
+    QCOMPARE(appo, expected);
+    QCOMPARE(importer.log(), log);
+    if (counts.size() < phrases.size())
+        counts.resize(phrases.size());
+    QCOMPARE(importer.counts(), counts);
+}
+
+void TstTextImport::addingLines_data()
+{
+    QTest::addColumn<bool>("join");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("lines kept") << false << QStringList{"uno", "due."} << "uno\r\ndue. ";
+    QTest::newRow("blank lines at the start dropped")
+        << false << QStringList{"", "", "uno", "", "due"} << "uno\r\n\r\ndue";
+    QTest::newRow("joined into a sentence")
+        << true << QStringList{"Entri nella grotta", "buia.", "Poi esci"}
+        << "Entri nella grotta buia. \r\nPoi esci";
+    QTest::newRow("question and colon end a line")
+        << true << QStringList{"Chi sei?", "Dimmi:", "ora", "basta;", "fine"}
+        << "Chi sei?\r\nDimmi:\r\nora basta;\r\nfine";
+}
+
+void TstTextImport::addingLines()
+{
+    QFETCH(bool, join);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, expected);
+    QString appo;
+    for (const QString &l : lines)
+        TextImporter::AggiungiStringa(appo, l, join);
+    QCOMPARE(appo, expected);
+}
+
+void TstTextImport::numberLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("number");
+    QTest::newRow("plain") << "12" << true;
+    QTest::newRow("leading blanks") << "   12" << true;
+    QTest::newRow("sign") << "+7" << true;
+    QTest::newRow("trailing blank") << "12 " << false;
+    QTest::newRow("text after") << "12." << false;
+    QTest::newRow("hexadecimal") << "$1F" << false;
+    QTest::newRow("0x") << "0x10" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("sign only") << "-" << false;
+    QTest::newRow("beyond 32 bits") << "99999999999" << false;
+    QTest::newRow("tab") << "\t3" << false;
+}
+
+void TstTextImport::numberLines()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, number);
+    QCOMPARE(TextImporter::isNumberLine(line), number);
+}
+
+void TstTextImport::bookLayout_data()
+{
+    QTest::addColumn<QStringList>("input");
+    QTest::addColumn<bool>("join");
+    QTest::addColumn<QStringList>("book");
+
+    QTest::newRow("two paragraphs")
+        << QStringList{"1", "Sei in un bosco.", "vai al 2", " 2", "Fine."} << false
+        << kHeader + record("1", {"Sei in un bosco. ", "vai al <2>"}) + record(" 2", {"Fine. "});
+    QTest::newRow("only a number line") << QStringList{"5"} << false << kHeader;
+    QTest::newRow("two number lines in a row")
+        << QStringList{"1", "2", "testo"} << false
+        << kHeader + record("1", {""}) + record("2", {"testo"});
+    QTest::newRow("number line last joins the text")
+        << QStringList{"1", "testo", "2"} << false << kHeader + record("1", {"testo", "2"});
+    QTest::newRow("joined lines") << QStringList{"1", "Entri nella grotta", "buia.", "Esci"} << true
+                                  << kHeader + record("1", {"Entri nella grotta buia. ", "Esci"});
+    QTest::newRow("a text line END stays text")
+        << QStringList{"1", "END", "x"} << false << kHeader + record("1", {"END ", "x"});
+}
+
+void TstTextImport::bookLayout()
+{
+    QFETCH(QStringList, input);
+    QFETCH(bool, join);
+    QFETCH(QStringList, book);
+    TextImporter importer(options({"vai al"}, 3, join));
+    const ImportResult r = importer.run(win1252::encode(crlf(input)));
+    QVERIFY(r.ok);
+    QCOMPARE(win1252::decode(r.book), crlf(book));
+}
+
+void TstTextImport::notAGamebookFails_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("text first") << QByteArray("C'era una volta\r\n1\r\nx\r\n");
+    QTest::newRow("blank first") << QByteArray("\r\n1\r\nx\r\n");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("a lone text line") << QByteArray("ciao");
+}
+
+void TstTextImport::notAGamebookFails()
+{
+    QFETCH(QByteArray, input);
+    TextImporter importer(options({"al"}));
+    const ImportResult r = importer.run(input);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.error, QStringLiteral("Errore nel caricare il file."));
+    QVERIFY(r.book.isEmpty());
+    QVERIFY(!r.log.contains(QStringLiteral("Risultati:")));
+}
+
+void TstTextImport::resultsAndTotals_data()
+{
+    QTest::addColumn<int>("links");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("none") << 0 << "."
+                          << "Totale di  link convertiti";
+    QTest::newRow("one") << 1 << "."
+                         << "Totale di 1 link convertiti";
+    QTest::newRow("thousands, Italian") << 1234 << "."
+                                        << "Totale di 1.234 link convertiti";
+    QTest::newRow("thousands, English") << 1234 << ","
+                                        << "Totale di 1,234 link convertiti";
+}
+
+void TstTextImport::resultsAndTotals()
+{
+    QFETCH(int, links);
+    QFETCH(QString, separator);
+    QFETCH(QString, total);
+    QString text = QStringLiteral("1\r\n");
+    for (int i = 0; i < links; ++i)
+        text += QStringLiteral("vai al %1\r\n").arg(i % 900 + 2);
+    text += QStringLiteral("fine\r\n");
+    ImportOptions o = options({"vai al", "torna al"});
+    o.groupSeparator = separator;
+    TextImporter importer(o);
+    const ImportResult r = importer.run(text.toLatin1());
+    QVERIFY(r.ok);
+    QCOMPARE(r.total, links);
+    const QStringList tail = r.log.mid(r.log.size() - 7);
+    QCOMPARE(tail, (QStringList{" ", "Risultati:", " ", "vai al : " + QString::number(links),
+                                "torna al : 0", " ", total}));
+    QCOMPARE(r.log.first(), QStringLiteral("1"));
+}
+
+void TstTextImport::utf8AndWindows1252Input()
+{
+    const QString text = QStringLiteral("1\r\nPerché è così? vai al 2\r\n2\r\nFine\r\n");
+    for (const QByteArray &bytes :
+         {text.toUtf8(), win1252::encode(text), QByteArray("\xEF\xBB\xBF") + text.toUtf8()}) {
+        TextImporter importer(options({"vai al"}));
+        const ImportResult r = importer.run(bytes);
+        QVERIFY(r.ok);
+        QVERIFY(r.book.startsWith("HEADER\r\n"));
+        QVERIFY2(win1252::decode(r.book).contains(QStringLiteral("Perché è così? vai al <2>")),
+                 r.book.constData());
+    }
+    // a character Windows-1252 cannot hold is kept: the book is written in UTF-8
+    TextImporter importer(options({"go to"}));
+    const ImportResult r = importer.run(QStringLiteral("1\r\nΩ go to 2\r\n2\r\nx\r\n").toUtf8());
+    QVERIFY(r.ok);
+    QVERIFY(r.book.startsWith("HEADER4\r\nHEADER3\r\n"));
+    QVERIFY(QString::fromUtf8(r.book).contains(QStringLiteral("Ω go to <2>")));
+}
+
+void TstTextImport::writtenBookReadsBack()
+{
+    const QString text = QStringLiteral("1\r\nvai al 2 o vai al 3\r\n2\r\nÈ la fine. torna al 1\r\n"
+                                        "3\r\nΩ\r\n");
+    for (const QString &symbols :
+         {QStringLiteral("<>"), QStringLiteral("[]"), QStringLiteral("§§")}) {
+        ImportOptions o = options({"vai al", "torna al"});
+        o.linkIn = symbols.at(0);
+        o.linkOut = symbols.at(1);
+        TextImporter importer(o);
+        const ImportResult r = importer.run(text.toUtf8());
+        QVERIFY(r.ok);
+        Book book;
+        LoadOptions load;
+        load.symbols = LinkSymbols{symbols.at(0), symbols.at(1)};
+        const LoadResult loaded = CaricaLibroDaDati(book, r.book, "x.rfx", load);
+        QVERIFY2(loaded.ok(), qPrintable(loaded.message));
+        QCOMPARE(book.listaParagrafi.count(), 3);
+        QCOMPARE(book.listaParagrafi.at(0)->link_a[0], 2);
+        QCOMPARE(book.listaParagrafi.at(0)->link_a[1], 3);
+        QCOMPARE(book.listaParagrafi.at(1)->link_a[0], 1);
+        QCOMPARE(book.listaParagrafi.at(1)->testo,
+                 QStringLiteral("È la fine. torna al ") + symbols.at(0) + "1" + symbols.at(1));
+        QCOMPARE(book.listaParagrafi.at(2)->testo, QStringLiteral("Ω"));
+    }
+}
+
+void TstTextImport::savesBookAndLogBeside()
+{
+    const QString dir = TestEnv::current().makeDir("save");
+    const QString out = dir + "/libro.rfx";
+    TextImporter importer(options({"vai al"}));
+    const ImportResult r = importer.run("1\r\nvai al 2\r\n2\r\nè\r\n");
+    QVERIFY(r.ok);
+    QCOMPARE(saveImport(r, out), QString());
+    QCOMPARE(readBytes(out), r.book);
+    QCOMPARE(importLogPath(out), dir + "/links.txt");
+    const QByteArray log = readBytes(dir + "/links.txt");
+    QVERIFY(log.startsWith("1\r\nLink 2\r\n2\r\n \r\nRisultati:\r\n"));
+    QVERIFY(log.endsWith("Totale di 1 link convertiti\r\n"));
+    QCOMPARE(log.count('\n'), log.count("\r\n"));
+    // a folder that does not exist is reported, nothing is written
+    QVERIFY(!saveImport(r, dir + "/missing/libro.rfx").isEmpty());
+    QVERIFY(!QFile::exists(dir + "/missing/links.txt"));
+}
+
+void TstTextImport::phraseListFiles()
+{
+    const QStringList phrases{"vai al", "torna all'", "ve al"};
+    const QByteArray bytes = TextImporter::phraseListFile(phrases);
+    QCOMPARE(bytes, QByteArray("vai al\r\ntorna all'\r\nve al\r\n"));
+    QCOMPARE(TextImporter::readPhraseList(bytes), phrases);
+    QCOMPARE(TextImporter::readPhraseList("a\n\nb\r\n"), (QStringList{"a", "b"}));
+    QCOMPARE(TextImporter::readPhraseList(QStringLiteral("và al\r\n").toUtf8()),
+             QStringList{QStringLiteral("và al")});
+}
+
+RAMIFEX_TEST_MAIN(TstTextImport)
+#include "tst_textimport.moc"
