@@ -104,6 +104,17 @@ const QStringList &ItaMsgs()
         QStringLiteral("link a paragrafi vuoti"), // 76
         // formatting bar
         QStringLiteral("Dimensione del carattere non valida"), // 77
+        // recovery copies
+        QStringLiteral(
+            "Ramifex non è stato chiuso correttamente. Recuperare le modifiche al libro"), // 78
+        QStringLiteral("fatte alle"),                                                      // 79
+        QStringLiteral("(libro mai salvato)"),                                             // 80
+        QStringLiteral("Eliminare la copia di recupero?"),                                 // 81
+        QStringLiteral("Impossibile leggere la copia di recupero"),                        // 82
+        QStringLiteral("Impossibile eliminare la copia di recupero"),                      // 83
+        QStringLiteral("Impossibile scrivere la copia di recupero"),                       // 84
+        QStringLiteral("descrizione incompleta"),                                          // 85
+        QStringLiteral("copia mancante"),                                                  // 86
     };
     return msgs;
 }

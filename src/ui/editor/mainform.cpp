@@ -12,12 +12,14 @@
 #include "i18n/translator.h"
 #include "i18n/trmsg.h"
 #include "model/buildinfo.h"
+#include "recovery/autosave.h"
 #include "settings/apppaths.h"
 #include "settings/association.h"
 #include "settings/desktop.h"
 #include "settings/keysound.h"
 #include "settings/log.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -509,7 +511,15 @@ void TmainForm::FormCreate(const QStringList &arguments)
     }
     // A path with blanks may arrive split into several arguments.
     const QString named = parts.join(QLatin1Char(' '));
-    if (!named.isEmpty()) {
+    // Work left behind by a run that did not end normally comes before any other book.
+    m_autosave = new Autosave(this, AppPaths::recoveryDir());
+    connect(this, &TmainForm::bookModifiedChanged, m_autosave, &Autosave::bookModifiedChanged);
+    connect(m_actions->get(ActionId::Preferenze1), &QAction::triggered, m_autosave,
+            &Autosave::settingsChanged);
+    const bool recovered = m_autosave->offerRecovery();
+    if (recovered) {
+        Log(kCreate, QStringLiteral("Libro recuperato"), 3);
+    } else if (!named.isEmpty()) {
         apriLibro(named);
     } else if (!m_settings.m_filename.isEmpty()) {
         if (QFileInfo::exists(m_settings.m_filename))
@@ -524,7 +534,7 @@ void TmainForm::FormCreate(const QStringList &arguments)
     if (m_settings.config.graphvizdir.isEmpty())
         m_settings.config.graphvizdir = GraphvizRelativeFallback();
     setProgress(80);
-    SettaModificato(false);
+    SettaModificato(recovered);
 
     aboutForm = new TaboutForm(m_resourceDir + QStringLiteral("/gfx"), this);
     const QString aboutError = LanguageApplier::LoadLanguage(aboutForm);
