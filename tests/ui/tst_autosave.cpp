@@ -7,14 +7,20 @@
 #include "model/bookfile.h"
 #include "recovery/autosave.h"
 #include "recovery/recoverystore.h"
+#include "settings/log.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace MainFormFixture;
 
@@ -94,6 +100,7 @@ private Q_SLOTS:
     void unreadableCopyIsReportedAndKept_data();
     void unreadableCopyIsReportedAndKept();
     void severalCopiesNewestFirst();
+    void realProgramKilledIsRecovered();
 
 private:
     std::unique_ptr<TmainForm> startOnBook();
@@ -365,6 +372,89 @@ void TstAutosave::severalCopiesNewestFirst()
     QCOMPARE(m_dialogs->texts().size(), 4);
     QVERIFY(m_dialogs->texts()[0].startsWith(kRecoverStart + "/libri/nuovo.rfx "));
     QVERIFY(m_dialogs->texts()[2].startsWith(kRecoverStart + "/libri/vecchio.rfx "));
+}
+
+void TstAutosave::realProgramKilledIsRecovered()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || xdotool.isEmpty())
+        QSKIP("needs Xvfb and xdotool (scripts/install-deps.sh)");
+
+    // A display of its own, so that keys can be typed into the real program.
+    QProcess server;
+    server.start(
+        xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+    QVERIFY(server.waitForStarted(10000));
+    QByteArray number;
+    QTRY_VERIFY_WITH_TIMEOUT((number += server.readAllStandardOutput()).contains('\n'), 20000);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    auto xdo = [&](const QStringList &arguments) {
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(xdotool, arguments);
+        tool.waitForFinished(10000);
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    };
+    auto window = [&](const QString &name) {
+        return xdo({"search", "--onlyvisible", "--name", name}).section('\n', 0, 0);
+    };
+    auto copyHolds = [](const QByteArray &text) {
+        for (const QString &name : copies())
+            if (readBytes(recoveryDir() + "/" + name).contains(text))
+                return true;
+        return false;
+    };
+
+    writeConfigWith("AUTOSAVE_SECONDS=1\r\n");
+    const QString ramifex = QCoreApplication::applicationDirPath() + "/ramifex";
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(ramifex, {m_book});
+    QVERIFY(program.waitForStarted(10000));
+    QString main;
+    QTRY_VERIFY_WITH_TIMEOUT(!(main = window("^Ramifex  -")).isEmpty(), 30000);
+    xdo({"windowfocus", "--sync", main});
+    // The paragraph editor fills the middle of the window.
+    const QString geometry = xdo({"getwindowgeometry", "--shell", main});
+    const int width = geometry.section("WIDTH=", 1).section('\n', 0, 0).toInt();
+    const int height = geometry.section("HEIGHT=", 1).section('\n', 0, 0).toInt();
+    xdo({"mousemove", "--window", main, QString::number(width / 2), QString::number(height / 2),
+         "click", "1"});
+    xdo({"type", "--delay", "20", "QWERTYZ"});
+    QTRY_VERIFY_WITH_TIMEOUT(copyHolds("QWERTYZ"), 20000);
+    ::kill(pid_t(program.processId()), SIGKILL);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+    QVERIFY(!readBytes(m_book).contains("QWERTYZ"));
+
+    // The next start asks first; Yes, then a save writes the recovered text into the book.
+    program.start(ramifex, {});
+    QVERIFY(program.waitForStarted(10000));
+    QString question;
+    QElapsedTimer waited;
+    waited.start();
+    while ((question = window("^Ramifex$")).isEmpty() && waited.elapsed() < 30000)
+        QTest::qWait(200);
+    if (question.isEmpty())
+        qWarning() << program.state() << waited.elapsed() << xdo({"search", "--name", "Ramifex"})
+                   << program.readAllStandardError() << readBytes(DiagnosticLog::path()).right(1500)
+                   << QDir(recoveryDir()).entryList(QDir::Files);
+    QVERIFY(!question.isEmpty());
+    xdo({"windowfocus", "--sync", question});
+    xdo({"key", "Return"});
+    QTRY_VERIFY_WITH_TIMEOUT(!(main = window("^Ramifex  -.*file modificato")).isEmpty(), 30000);
+    xdo({"windowfocus", "--sync", main});
+    xdo({"key", "ctrl+s"});
+    QTRY_VERIFY_WITH_TIMEOUT(readBytes(m_book).contains("QWERTYZ"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(copies(), QStringList(), 10000); // saved: the copy goes
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    server.terminate();
+    server.waitForFinished(10000);
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstAutosave)
