@@ -7,10 +7,8 @@
 #include "model/bookfile.h"
 #include "recovery/autosave.h"
 #include "recovery/recoverystore.h"
-#include "settings/log.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -434,15 +432,7 @@ void TstAutosave::realProgramKilledIsRecovered()
     program.start(ramifex, {});
     QVERIFY(program.waitForStarted(10000));
     QString question;
-    QElapsedTimer waited;
-    waited.start();
-    while ((question = window("^Ramifex$")).isEmpty() && waited.elapsed() < 30000)
-        QTest::qWait(200);
-    if (question.isEmpty())
-        qWarning() << program.state() << waited.elapsed() << xdo({"search", "--name", "Ramifex"})
-                   << program.readAllStandardError() << readBytes(DiagnosticLog::path()).right(1500)
-                   << QDir(recoveryDir()).entryList(QDir::Files);
-    QVERIFY(!question.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!(question = window("^Ramifex$")).isEmpty(), 30000);
     xdo({"windowfocus", "--sync", question});
     xdo({"key", "Return"});
     QTRY_VERIFY_WITH_TIMEOUT(!(main = window("^Ramifex  -.*file modificato")).isEmpty(), 30000);
