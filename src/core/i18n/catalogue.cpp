@@ -106,15 +106,15 @@ const QStringList &ItaMsgs()
         QStringLiteral("Dimensione del carattere non valida"), // 77
         // recovery copies
         QStringLiteral(
-            "Ramifex non è stato chiuso correttamente. Recuperare le modifiche al libro"), // 78
-        QStringLiteral("fatte alle"),                                                      // 79
-        QStringLiteral("(libro mai salvato)"),                                             // 80
-        QStringLiteral("Eliminare la copia di recupero?"),                                 // 81
-        QStringLiteral("Impossibile leggere la copia di recupero"),                        // 82
-        QStringLiteral("Impossibile eliminare la copia di recupero"),                      // 83
-        QStringLiteral("Impossibile scrivere la copia di recupero"),                       // 84
-        QStringLiteral("descrizione incompleta"),                                          // 85
-        QStringLiteral("copia mancante"),                                                  // 86
+            "Ramifex non è stato chiuso correttamente. Recuperare le modifiche al libro"), // 124
+        QStringLiteral("fatte alle"),                                                      // 125
+        QStringLiteral("(libro mai salvato)"),                                             // 126
+        QStringLiteral("Eliminare la copia di recupero?"),                                 // 127
+        QStringLiteral("Impossibile leggere la copia di recupero"),                        // 128
+        QStringLiteral("Impossibile eliminare la copia di recupero"),                      // 129
+        QStringLiteral("Impossibile scrivere la copia di recupero"),                       // 130
+        QStringLiteral("descrizione incompleta"),                                          // 131
+        QStringLiteral("copia mancante"),                                                  // 132
     };
     return msgs;
 }
