@@ -158,6 +158,17 @@ const QStringList &ItaMsgs()
         // preferences: refusals before anything changes
         QStringLiteral("Selezionare i simboli di link!"),                         // 122
         QStringLiteral("Chiudere il libro prima di cambiare i simboli di link!"), // 123
+        // recovery copies
+        QStringLiteral(
+            "Ramifex non è stato chiuso correttamente. Recuperare le modifiche al libro"), // 124
+        QStringLiteral("fatte alle"),                                                      // 125
+        QStringLiteral("(libro mai salvato)"),                                             // 126
+        QStringLiteral("Eliminare la copia di recupero?"),                                 // 127
+        QStringLiteral("Impossibile leggere la copia di recupero"),                        // 128
+        QStringLiteral("Impossibile eliminare la copia di recupero"),                      // 129
+        QStringLiteral("Impossibile scrivere la copia di recupero"),                       // 130
+        QStringLiteral("descrizione incompleta"),                                          // 131
+        QStringLiteral("copia mancante"),                                                  // 132
     };
     return msgs;
 }

@@ -89,4 +89,12 @@ QString logFile()
     return logDir() + QStringLiteral("/rfx.log");
 }
 
+QString recoveryDir()
+{
+    QString dir = overrideHome();
+    if (dir.isEmpty())
+        dir = xdgDir("XDG_STATE_HOME", QStringLiteral(".local/state"));
+    return dir + QStringLiteral("/recovery");
+}
+
 } // namespace AppPaths

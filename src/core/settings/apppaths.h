@@ -22,5 +22,11 @@ QString logDir();
 QString configFile();
 /** Full path of rfx.log. */
 QString logFile();
+/**
+ * The folder of the recovery copies of unsaved books: recovery/ in RAMIFEX_HOME when set, else
+ * in the XDG state folder. Not beside a portable program: a copy must survive a read-only or
+ * replaced program folder.
+ */
+QString recoveryDir();
 
 } // namespace AppPaths

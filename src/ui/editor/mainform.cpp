@@ -13,6 +13,7 @@
 #include "i18n/trmsg.h"
 #include "import/importform.h"
 #include "model/buildinfo.h"
+#include "recovery/autosave.h"
 #include "settings/apppaths.h"
 #include "settings/association.h"
 #include "settings/configform.h"
@@ -21,6 +22,7 @@
 #include "settings/log.h"
 #include "shuffle/shufflecommand.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -524,7 +526,15 @@ void TmainForm::FormCreate(const QStringList &arguments)
     }
     // A path with blanks may arrive split into several arguments.
     const QString named = parts.join(QLatin1Char(' '));
-    if (!named.isEmpty()) {
+    // Work left behind by a run that did not end normally comes before any other book.
+    m_autosave = new Autosave(this, AppPaths::recoveryDir());
+    connect(this, &TmainForm::bookModifiedChanged, m_autosave, &Autosave::bookModifiedChanged);
+    connect(m_actions->get(ActionId::Preferenze1), &QAction::triggered, m_autosave,
+            &Autosave::settingsChanged);
+    const bool recovered = m_autosave->offerRecovery();
+    if (recovered) {
+        Log(kCreate, QStringLiteral("Libro recuperato"), 3);
+    } else if (!named.isEmpty()) {
         apriLibro(named);
     } else if (!m_settings.m_filename.isEmpty()) {
         if (QFileInfo::exists(m_settings.m_filename))
@@ -539,7 +549,7 @@ void TmainForm::FormCreate(const QStringList &arguments)
     if (m_settings.config.graphvizdir.isEmpty())
         m_settings.config.graphvizdir = GraphvizRelativeFallback();
     setProgress(80);
-    SettaModificato(false);
+    SettaModificato(recovered);
 
     configform = new Tconfigform(m_resourceDir + QStringLiteral("/gfx"), this);
     importform = new Timportform(m_resourceDir, this);

@@ -8,7 +8,9 @@
 #include <QPointer>
 
 #include <array>
+#include <memory>
 
+class Autosave;
 class BookGridModel;
 class KeySound;
 class NumberField;
@@ -30,6 +32,7 @@ class Tconfigform;
 class Timportform;
 class Tformsplash;
 struct LoadResult;
+struct SaveOptions;
 
 /**
  * The main window: the open book, its editor, grid, link buttons and trace, and every command
@@ -174,6 +177,19 @@ public:
     /** The caption the window should show now. */
     QString expectedCaption() const;
 
+    // -- recovery copies (src/ui/recovery) --
+    /** A copy of the book with what the editor shows applied to it; the book is untouched. */
+    std::unique_ptr<Book> bookAsTyped() const;
+    /** How the book is written now: link symbols, version, standard font. */
+    SaveOptions saveOptions() const;
+    /** Opens a recovery copy as the book at `bookPath`, modified; false when it did not load. */
+    bool recoverBook(const QString &copyFile, const QString &bookPath);
+    Autosave *autosave() const { return m_autosave; }
+
+Q_SIGNALS:
+    /** The unsaved-changes mark changed. */
+    void bookModifiedChanged(bool modified);
+
 protected:
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -311,4 +327,6 @@ private:
     QWidget *ElabPanel = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
     QMenu *m_aboutMenu = nullptr;
+
+    Autosave *m_autosave = nullptr;
 };

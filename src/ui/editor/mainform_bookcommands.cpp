@@ -307,3 +307,15 @@ void TmainForm::Importadatesto1Click()
     if (apriLibro(importform->outputPath()))
         forgetUndo();
 }
+
+bool TmainForm::recoverBook(const QString &copyFile, const QString &bookPath)
+{
+    if (!apriLibro(copyFile))
+        return false;
+    // The next save writes the book in its own place, with the usual backups.
+    m_book.m_filename = bookPath;
+    m_sideBarPanel->setText(bookPath.isEmpty() ? TrMsg(QStringLiteral("Benvenuti in Ramifex!"))
+                                               : bookPath);
+    SettaModificato(true);
+    return true;
+}

@@ -9,7 +9,9 @@
 #include "editor/paragraphedit.h"
 #include "editor/richtextbridge.h"
 #include "i18n/trmsg.h"
+#include "model/bookfile.h"
 #include "model/links.h"
+#include "recovery/snapshot.h"
 #include "rtf/rtfwriter.h"
 #include "settings/keysound.h"
 #include "settings/log.h"
@@ -398,6 +400,7 @@ void TmainForm::SettaModificato(bool newval)
     if (newval != m_book.modificato) {
         m_book.modificato = newval;
         m_actions->get(ActionId::Salva1)->setEnabled(newval);
+        Q_EMIT bookModifiedChanged(newval);
     }
     updateCaption();
 }
@@ -491,4 +494,28 @@ void TmainForm::EliminaParagrafiSelezionati()
     }
     FillGrid(nullptr, -1);
     forgetSearchWord();
+}
+
+std::unique_ptr<Book> TmainForm::bookAsTyped() const
+{
+    std::unique_ptr<Book> copy = copyBook(m_book);
+    TypedParagraph typed;
+    typed.key = numeroText();
+    typed.numero = numeroedit->value();
+    typed.titolo = titoloedit->currentText();
+    typed.content = RichTextBridge::fromTextDocument(paragrafoedit->document());
+    typed.libro_titolo = titololibroedit->text();
+    typed.libro_versione = versionelibroEdit->text();
+    typed.libro_autore = autorelibroedit->text();
+    applyTyped(*copy, typed, LinkSymbols{m_settings.config.link_in, m_settings.config.link_out});
+    return copy;
+}
+
+SaveOptions TmainForm::saveOptions() const
+{
+    SaveOptions options;
+    options.symbols = LinkSymbols{m_settings.config.link_in, m_settings.config.link_out};
+    options.version = m_version;
+    options.textFormat.font = m_settings.LastFontStyle.name;
+    return options;
 }

@@ -1,0 +1,176 @@
+#include "autosave.h"
+
+#include "common/userdialogs.h"
+#include "editor/mainform.h"
+#include "i18n/trmsg.h"
+#include "model/book.h"
+#include "settings/log.h"
+
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+const QString kZone = QStringLiteral("Autosave");
+
+/** The time of a copy as the question shows it: the hour, with the day when it is not today. */
+QString timeText(const QDateTime &time)
+{
+    const QDateTime local = time.toLocalTime();
+    if (local.date() == QDate::currentDate())
+        return local.toString(QStringLiteral("HH:mm"));
+    return local.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+} // namespace
+
+Autosave::Autosave(TmainForm *form, const QString &dir)
+    : QObject(form), m_form(form), m_store(dir), m_timer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("autosave"));
+    connect(m_timer, &QTimer::timeout, this, &Autosave::writeNow);
+}
+
+Autosave::~Autosave()
+{
+    discard();
+}
+
+void Autosave::arm()
+{
+    const int seconds = m_form->settings().config.autosave_seconds;
+    if (seconds <= 0) {
+        m_timer->stop();
+        return;
+    }
+    if (!m_timer->isActive() || m_timer->interval() != seconds * 1000)
+        m_timer->start(seconds * 1000);
+}
+
+void Autosave::bookModifiedChanged(bool modified)
+{
+    if (modified) {
+        arm();
+    } else {
+        m_timer->stop();
+        discard();
+    }
+}
+
+void Autosave::settingsChanged()
+{
+    if (m_form->modificato())
+        arm();
+    else
+        m_timer->stop();
+}
+
+void Autosave::discard()
+{
+    waitForWrite();
+    m_store.discard();
+}
+
+void Autosave::writeNow()
+{
+    arm(); // the interval may have changed since the last copy
+    if (!m_form->modificato() || m_form->settings().config.autosave_seconds <= 0)
+        return;
+    if (m_writer) {
+        if (!m_writer->isFinished())
+            return; // the last copy is still being written: the next tick catches up
+        writeFinished();
+    }
+    const QString bookPath = m_form->book().m_filename;
+    const RecoveryStore::Files files = m_store.prepare(bookPath);
+    if (files.id.isEmpty()) {
+        Log(kZone,
+            TrMsg(QStringLiteral("Impossibile scrivere la copia di recupero")) + QLatin1Char(' ') +
+                m_store.dir(),
+            1);
+        return;
+    }
+    // Only the copy is taken here; the file is written off the user-interface thread.
+    std::shared_ptr<const Book> copy(m_form->bookAsTyped());
+    const SaveOptions options = m_form->saveOptions();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto result = std::make_shared<RecoveryStore::WriteResult>();
+    m_result = result;
+    m_writer.reset(QThread::create([copy, options, files, bookPath, now, result] {
+        *result = RecoveryStore::writeCopy(*copy, options, files, bookPath, now);
+    }));
+    connect(m_writer.get(), &QThread::finished, this, &Autosave::writeFinished);
+    m_writer->start(QThread::LowPriority);
+}
+
+void Autosave::waitForWrite()
+{
+    if (m_writer)
+        writeFinished();
+}
+
+void Autosave::writeFinished()
+{
+    if (!m_writer)
+        return; // already reported by a wait
+    m_writer->wait();
+    m_writer.reset();
+    const RecoveryStore::WriteResult result = *m_result;
+    m_result.reset();
+    if (!result.ok)
+        Log(kZone,
+            TrMsg(QStringLiteral("Impossibile scrivere la copia di recupero")) +
+                QStringLiteral(" [ ") + result.error + QStringLiteral(" ]"),
+            1);
+    Q_EMIT copyWritten(result.ok);
+}
+
+bool Autosave::offerRecovery()
+{
+    bool recovered = false;
+    const QList<RecoveryStore::Found> copies = m_store.claimLeftovers();
+    for (const RecoveryStore::Found &found : copies) {
+        if (recovered) {
+            m_store.release(found); // one book at a time: the next start offers the rest
+            continue;
+        }
+        if (!found.problem.isEmpty()) {
+            const QString text = TrMsg(QStringLiteral("Impossibile leggere la copia di recupero")) +
+                                 QLatin1Char(' ') + found.files.book + QStringLiteral(" [ ") +
+                                 found.problem + QStringLiteral(" ]");
+            Log(kZone, text, 1);
+            UserDialogs::instance().message(UserDialogs::Icon::Error, text);
+            m_store.release(found);
+            continue;
+        }
+        const QString book = found.bookPath.isEmpty() ? TrMsg(QStringLiteral("(libro mai salvato)"))
+                                                      : found.bookPath;
+        const QString question =
+            TrMsg(QStringLiteral("Ramifex non è stato chiuso correttamente. Recuperare le "
+                                 "modifiche al libro")) +
+            QLatin1Char(' ') + book + QLatin1Char(' ') + TrMsg(QStringLiteral("fatte alle")) +
+            QLatin1Char(' ') + timeText(found.time) + QLatin1Char('?');
+        if (UserDialogs::instance().confirm(UserDialogs::Icon::Question, question)) {
+            // A copy that does not load is reported by the reader and stays for another try.
+            if (m_form->recoverBook(found.files.book, found.bookPath)) {
+                m_store.adopt(found);
+                recovered = true;
+            } else {
+                m_store.release(found);
+            }
+        } else if (UserDialogs::instance().confirm(
+                       UserDialogs::Icon::Question,
+                       TrMsg(QStringLiteral("Eliminare la copia di recupero?")))) {
+            if (!m_store.remove(found)) {
+                const QString text =
+                    TrMsg(QStringLiteral("Impossibile eliminare la copia di recupero")) +
+                    QLatin1Char(' ') + found.files.book;
+                Log(kZone, text, 1);
+                UserDialogs::instance().message(UserDialogs::Icon::Error, text);
+            }
+        } else {
+            m_store.release(found);
+        }
+    }
+    return recovered;
+}

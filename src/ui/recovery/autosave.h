@@ -1,0 +1,63 @@
+#pragma once
+
+#include "recovery/recoverystore.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QThread;
+class QTimer;
+class TmainForm;
+
+/**
+ * Keeps a recovery copy of the open book while it is modified, so that a crash, a power cut or a
+ * desktop that logs out loses at most the last few seconds of writing. Every few seconds (the
+ * setting AUTOSAVE_SECONDS, 0 for never) it copies the book as the author sees it, editor
+ * included, and writes the copy on a worker thread; the editor is not touched. The copy goes when
+ * the book stops being modified (saved, or given up after the question) and when the program ends
+ * normally, which is when this object is destroyed. At start-up it offers the copies that runs
+ * which did not end normally left behind.
+ */
+class Autosave : public QObject
+{
+    Q_OBJECT
+
+public:
+    Autosave(TmainForm *form, const QString &dir);
+    /** The program ends normally: the copy is no longer needed. */
+    ~Autosave() override;
+
+    /**
+     * Offers each copy left behind, newest first, until one is recovered; the rest stay for a
+     * later start. True when a book was recovered (it is then open, under its own path, modified).
+     */
+    bool offerRecovery();
+
+    /** Follows the book's modified mark: arms the timer, or drops the copy. */
+    void bookModifiedChanged(bool modified);
+    /** Takes up a changed interval (after the preferences). */
+    void settingsChanged();
+    /** Takes and writes a copy now, unless the book is unmodified or a write is still running. */
+    void writeNow();
+    /** Waits for a write in progress, and reports it. */
+    void waitForWrite();
+
+    RecoveryStore &store() { return m_store; }
+    QTimer *timer() const { return m_timer; }
+
+Q_SIGNALS:
+    /** A copy was written (or failed to be). */
+    void copyWritten(bool ok);
+
+private:
+    void arm();
+    void discard();
+    void writeFinished();
+
+    TmainForm *m_form;
+    RecoveryStore m_store;
+    QTimer *m_timer;
+    std::unique_ptr<QThread> m_writer;
+    std::shared_ptr<RecoveryStore::WriteResult> m_result;
+};

@@ -1,0 +1,451 @@
+// Recovery copies of the open book: written while it is modified, gone once it is saved or given
+// up, and offered at the next start when the program did not end normally.
+
+#include "mainformfixture.h"
+
+#include "editor/paragraphedit.h"
+#include "model/bookfile.h"
+#include "recovery/autosave.h"
+#include "recovery/recoverystore.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace MainFormFixture;
+
+namespace {
+
+const QString kRecoverStart =
+    QStringLiteral("Ramifex non è stato chiuso correttamente. Recuperare le modifiche al libro ");
+const QString kDeleteCopy = QStringLiteral("Eliminare la copia di recupero?");
+const QString kSaveChanges = QStringLiteral("Il libro è stato modificato. Salvare le modifiche?");
+
+QString recoveryDir()
+{
+    return TestEnv::current().home() + QStringLiteral("/recovery");
+}
+
+/** The files of the recovery folder but the locks. */
+QStringList copies()
+{
+    return QDir(recoveryDir())
+        .entryList({QStringLiteral("*.rfx"), QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+}
+
+void writeConfigWith(const QByteArray &extra)
+{
+    writeConfig("[General]\r\nUSE_SPLASH=0\r\n" + extra);
+}
+
+/** A copy left by a run that ended without closing: one paragraph holding `text`. */
+RecoveryStore::Files leaveCopy(const QString &bookPath, const QString &text,
+                               const QDateTime &time = QDateTime::currentDateTimeUtc())
+{
+    Book book;
+    auto p = std::make_unique<TParagrafo>();
+    p->numero = 1;
+    p->testo = text;
+    book.listaParagrafi.append(QStringLiteral("1"), std::move(p));
+    RecoveryStore earlier(recoveryDir());
+    const RecoveryStore::Files files = earlier.prepare(bookPath);
+    RecoveryStore::writeCopy(book, SaveOptions(), files, bookPath, time);
+    return files;
+}
+
+/** Text typed at the end of the paragraph in the editor, not applied. */
+void typeInEditor(TmainForm *form, const QString &text)
+{
+    auto *edit = control<ParagraphEdit>(form, "paragrafoedit");
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, text);
+}
+
+void writeCopyNow(TmainForm *form)
+{
+    form->autosave()->writeNow();
+    form->autosave()->waitForWrite();
+}
+
+} // namespace
+
+class TstAutosave : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void copiesOnlyWhileModified_data();
+    void copiesOnlyWhileModified();
+    void timerWritesTheCopy();
+    void copyHoldsTheTypedTextAndLeavesTheEditorAlone();
+    void copyGoesWithTheChanges_data();
+    void copyGoesWithTheChanges();
+    void leftCopyIsRecovered();
+    void declinedCopy_data();
+    void declinedCopy();
+    void unreadableCopyIsReportedAndKept_data();
+    void unreadableCopyIsReportedAndKept();
+    void severalCopiesNewestFirst();
+    void realProgramKilledIsRecovered();
+
+private:
+    std::unique_ptr<TmainForm> startOnBook();
+
+    FakeUserDialogs *m_dialogs = nullptr;
+    QString m_book;
+};
+
+void TstAutosave::init()
+{
+    delete m_dialogs;
+    m_dialogs = new FakeUserDialogs;
+    QDir(recoveryDir()).removeRecursively();
+    writeConfig();
+    m_book = writeSimpleBook(QStringLiteral("libro.rfx"),
+                             {QStringLiteral("1|uno <2>"), QStringLiteral("2|due")});
+}
+
+void TstAutosave::cleanup()
+{
+    delete m_dialogs;
+    m_dialogs = nullptr;
+}
+
+std::unique_ptr<TmainForm> TstAutosave::startOnBook()
+{
+    auto form = start({m_book});
+    if (!showActive(form.get()))
+        qWarning("window not active");
+    return form;
+}
+
+void TstAutosave::copiesOnlyWhileModified_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<bool>("copies");
+    QTest::newRow("default") << QByteArray() << true;
+    QTest::newRow("every 5 seconds") << QByteArray("AUTOSAVE_SECONDS=5\r\n") << true;
+    QTest::newRow("off") << QByteArray("AUTOSAVE_SECONDS=0\r\n") << false;
+}
+
+void TstAutosave::copiesOnlyWhileModified()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(bool, copies);
+    writeConfigWith(setting);
+    auto form = startOnBook();
+    QTimer *timer = form->autosave()->timer();
+    QVERIFY(!timer->isActive());
+    writeCopyNow(form.get());
+    QCOMPARE(::copies(), QStringList()); // unmodified: nothing to keep
+
+    typeInEditor(form.get(), QStringLiteral("x"));
+    QVERIFY(form->modificato());
+    QCOMPARE(timer->isActive(), copies);
+    if (copies)
+        QCOMPARE(timer->interval(), form->settings().config.autosave_seconds * 1000);
+    writeCopyNow(form.get());
+    QCOMPARE(::copies().size(), copies ? 2 : 0);
+}
+
+void TstAutosave::timerWritesTheCopy()
+{
+    writeConfigWith("AUTOSAVE_SECONDS=1\r\n");
+    auto form = startOnBook();
+    QSignalSpy written(form->autosave(), &Autosave::copyWritten);
+    typeInEditor(form.get(), QStringLiteral("x"));
+    QVERIFY(written.wait(5000));
+    QCOMPARE(written.first().first().toBool(), true);
+    QCOMPARE(::copies().size(), 2);
+}
+
+void TstAutosave::copyHoldsTheTypedTextAndLeavesTheEditorAlone()
+{
+    auto form = startOnBook();
+    typeInEditor(form.get(), QStringLiteral(" vai al <7>"));
+    auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
+    edit->moveCursor(QTextCursor::Left);
+    const int caret = edit->textCursor().position();
+    const int rows = form->gridModel()->rowCount();
+    const QString caption = form->windowTitle();
+
+    writeCopyNow(form.get());
+
+    // The book and the editor are as the author left them.
+    QCOMPARE(edit->textCursor().position(), caret);
+    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("uno <2>"));
+    QCOMPARE(form->book().listaParagrafi.count(), 2);
+    QCOMPARE(form->gridModel()->rowCount(), rows);
+    QCOMPARE(form->book().m_filename, m_book);
+    QVERIFY(form->modificato());
+    QCOMPARE(form->windowTitle(), caption);
+    QVERIFY(edit->document()->isUndoAvailable());
+
+    const RecoveryStore::Files files = form->autosave()->store().current();
+    Book copy;
+    QVERIFY(CaricaLibro(copy, files.book, LoadOptions()).ok());
+    QCOMPARE(paragraph(copy, 1)->testo, QStringLiteral("uno <2> vai al <7>"));
+    QCOMPARE(bookNumbers(copy), (QList<qint32>{1, 2, 7}));
+    QFile description(files.description);
+    QVERIFY(description.open(QIODevice::ReadOnly));
+    const QJsonObject info = QJsonDocument::fromJson(description.readAll()).object();
+    QCOMPARE(info.value("book").toString(), m_book);
+    QVERIFY(QDateTime::fromString(info.value("time").toString(), Qt::ISODateWithMs).isValid());
+    QCOMPARE(readBytes(m_book).contains("vai al"), false); // the book file is not touched
+}
+
+void TstAutosave::copyGoesWithTheChanges_data()
+{
+    using Choice = UserDialogs::SaveChoice;
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QList<UserDialogs::SaveChoice>>("choices");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("saved") << "save" << QList<Choice>{} << false;
+    QTest::newRow("closed, saving") << "close" << QList<Choice>{Choice::Save} << false;
+    QTest::newRow("closed, not saving") << "close" << QList<Choice>{Choice::Discard} << false;
+    QTest::newRow("closed, cancelled") << "close" << QList<Choice>{Choice::Cancel} << true;
+    QTest::newRow("window closed, not saving") << "quit" << QList<Choice>{Choice::Discard} << false;
+    QTest::newRow("window closed, cancelled") << "quit" << QList<Choice>{Choice::Cancel} << true;
+}
+
+void TstAutosave::copyGoesWithTheChanges()
+{
+    QFETCH(QString, how);
+    QFETCH(QList<UserDialogs::SaveChoice>, choices);
+    QFETCH(bool, kept);
+    auto form = startOnBook();
+    typeInEditor(form.get(), QStringLiteral("x"));
+    writeCopyNow(form.get());
+    QCOMPARE(copies().size(), 2);
+
+    m_dialogs->saveChoices = choices;
+    if (how == "save") {
+        action(form.get(), "Salva1")->trigger();
+        QVERIFY(readBytes(m_book).contains("uno <2>x"));
+        QVERIFY(QFileInfo::exists(m_book + ".bak"));
+    } else if (how == "close") {
+        action(form.get(), "Chiudi1")->trigger();
+        QCOMPARE(m_dialogs->texts(), QStringList{kSaveChanges});
+    } else {
+        form->close();
+        QCOMPARE(m_dialogs->texts(), QStringList{kSaveChanges});
+        if (!kept)
+            form.reset(); // the program ends
+    }
+    QCOMPARE(copies().size(), kept ? 2 : 0);
+    QCOMPARE(QFileInfo::exists(recoveryDir() + "/" + RecoveryStore::baseId(m_book) + ".lock"),
+             kept);
+}
+
+void TstAutosave::leftCopyIsRecovered()
+{
+    const QString last =
+        writeSimpleBook(QStringLiteral("ultimo.rfx"), {QStringLiteral("1|ultimo")});
+    writeConfigWith("lastfile=" + last.toUtf8() + "\r\n");
+    const RecoveryStore::Files files = leaveCopy(m_book, QStringLiteral("testo recuperato"));
+
+    auto form = start();
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    const QString question = m_dialogs->shown.first().text;
+    QVERIFY2(question.startsWith(kRecoverStart + m_book + " fatte alle "), qPrintable(question));
+    QVERIFY2(QRegularExpression(" fatte alle \\d\\d:\\d\\d\\?$").match(question).hasMatch(),
+             qPrintable(question));
+
+    QCOMPARE(form->book().m_filename, m_book);
+    QVERIFY(form->modificato());
+    QCOMPARE(form->windowTitle(), form->expectedCaption());
+    QVERIFY(form->windowTitle().endsWith("file modificato"));
+    QCOMPARE(form->sideBarText(), m_book);
+    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("testo recuperato"));
+    QVERIFY(action(form.get(), "Salva1")->isEnabled());
+    // The copy is this run's copy now, until the book is saved.
+    QCOMPARE(form->autosave()->store().current().id, files.id);
+    QVERIFY(form->autosave()->timer()->isActive());
+    QCOMPARE(copies().size(), 2);
+
+    action(form.get(), "Salva1")->trigger();
+    QVERIFY(readBytes(m_book).contains("testo recuperato"));
+    QVERIFY(readBytes(m_book + ".bak").contains("uno <2>"));
+    QCOMPARE(copies(), QStringList());
+}
+
+void TstAutosave::declinedCopy_data()
+{
+    QTest::addColumn<bool>("deleteIt");
+    QTest::newRow("No, keep it") << false;
+    QTest::newRow("No, delete it") << true;
+}
+
+void TstAutosave::declinedCopy()
+{
+    QFETCH(bool, deleteIt);
+    writeConfigWith("lastfile=" + m_book.toUtf8() + "\r\n");
+    leaveCopy(QString(), QStringLiteral("mai salvato"));
+    m_dialogs->answers = {false, deleteIt};
+
+    auto form = start();
+    QCOMPARE(m_dialogs->texts().size(), 2);
+    QVERIFY(m_dialogs->texts()[0].startsWith(kRecoverStart + "(libro mai salvato) fatte alle "));
+    QCOMPARE(m_dialogs->texts()[1], kDeleteCopy);
+    // The last book opens as usual.
+    QCOMPARE(form->book().m_filename, m_book);
+    QVERIFY(!form->modificato());
+    QCOMPARE(copies().size(), deleteIt ? 0 : 2);
+    form.reset();
+    QCOMPARE(copies().size(), deleteIt ? 0 : 2); // a kept copy outlives the run
+
+    // Offered again at the next start.
+    m_dialogs->clear();
+    m_dialogs->answers = {false, false};
+    form = start();
+    QCOMPARE(m_dialogs->texts().size(), deleteIt ? 0 : 2);
+}
+
+void TstAutosave::unreadableCopyIsReportedAndKept_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QByteArray>("book");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("broken description") << QByteArray("{ broken") << QByteArray("HEADER3\r\n")
+                                        << "Impossibile leggere la copia di recupero";
+    QTest::newRow("broken copy") << QByteArray(R"({"book": "", "time": "2026-01-01T10:00:00Z"})")
+                                 << QByteArray("HEADER3\r\nRFX:x\r\n")
+                                 << "Errore nel caricare il libro";
+}
+
+void TstAutosave::unreadableCopyIsReportedAndKept()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(QByteArray, book);
+    QFETCH(QString, message);
+    QDir().mkpath(recoveryDir());
+    writeBytes(recoveryDir() + "/rotto.json", description);
+    writeBytes(recoveryDir() + "/rotto.rfx", book);
+    m_dialogs->answers = {true};
+
+    auto form = start();
+    bool reported = false;
+    for (const FakeUserDialogs::Shown &s : m_dialogs->shown)
+        reported |= s.icon == UserDialogs::Icon::Error && s.text.startsWith(message) &&
+                    s.text.contains("rotto.rfx");
+    QVERIFY2(reported, qPrintable(m_dialogs->texts().join('\n')));
+    QVERIFY(!form->modificato());
+    form.reset();
+    QCOMPARE(readBytes(recoveryDir() + "/rotto.json"), description);
+    QCOMPARE(readBytes(recoveryDir() + "/rotto.rfx"), book);
+    QVERIFY(!QFileInfo::exists(recoveryDir() + "/rotto.lock"));
+}
+
+void TstAutosave::severalCopiesNewestFirst()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    leaveCopy(QStringLiteral("/libri/vecchio.rfx"), "a", now.addSecs(-7200));
+    leaveCopy(QStringLiteral("/libri/nuovo.rfx"), "b", now.addSecs(-60));
+    leaveCopy(QStringLiteral("/libri/medio.rfx"), "c", now.addSecs(-3600));
+    m_dialogs->answers = {false, false, true};
+
+    auto form = start();
+    const QStringList texts = m_dialogs->texts();
+    QCOMPARE(texts.size(), 3);
+    QVERIFY(texts[0].startsWith(kRecoverStart + "/libri/nuovo.rfx "));
+    QCOMPARE(texts[1], kDeleteCopy);
+    QVERIFY(texts[2].startsWith(kRecoverStart + "/libri/medio.rfx "));
+    // The second one is recovered; the oldest waits for the next start.
+    QCOMPARE(form->book().m_filename, QStringLiteral("/libri/medio.rfx"));
+    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("c"));
+    form.reset();
+    m_dialogs->clear();
+    m_dialogs->answers = {false, false, false, false};
+    form = start();
+    QCOMPARE(m_dialogs->texts().size(), 4);
+    QVERIFY(m_dialogs->texts()[0].startsWith(kRecoverStart + "/libri/nuovo.rfx "));
+    QVERIFY(m_dialogs->texts()[2].startsWith(kRecoverStart + "/libri/vecchio.rfx "));
+}
+
+void TstAutosave::realProgramKilledIsRecovered()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || xdotool.isEmpty())
+        QSKIP("needs Xvfb and xdotool (scripts/install-deps.sh)");
+
+    // A display of its own, so that keys can be typed into the real program.
+    QProcess server;
+    server.start(
+        xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+    QVERIFY(server.waitForStarted(10000));
+    QByteArray number;
+    QTRY_VERIFY_WITH_TIMEOUT((number += server.readAllStandardOutput()).contains('\n'), 20000);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    auto xdo = [&](const QStringList &arguments) {
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(xdotool, arguments);
+        tool.waitForFinished(10000);
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    };
+    auto window = [&](const QString &name) {
+        return xdo({"search", "--onlyvisible", "--name", name}).section('\n', 0, 0);
+    };
+    auto copyHolds = [](const QByteArray &text) {
+        for (const QString &name : copies())
+            if (readBytes(recoveryDir() + "/" + name).contains(text))
+                return true;
+        return false;
+    };
+
+    writeConfigWith("AUTOSAVE_SECONDS=1\r\n");
+    const QString ramifex = QCoreApplication::applicationDirPath() + "/ramifex";
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(ramifex, {m_book});
+    QVERIFY(program.waitForStarted(10000));
+    QString main;
+    QTRY_VERIFY_WITH_TIMEOUT(!(main = window("^Ramifex  -")).isEmpty(), 30000);
+    xdo({"windowfocus", "--sync", main});
+    // The paragraph editor fills the middle of the window.
+    const QString geometry = xdo({"getwindowgeometry", "--shell", main});
+    const int width = geometry.section("WIDTH=", 1).section('\n', 0, 0).toInt();
+    const int height = geometry.section("HEIGHT=", 1).section('\n', 0, 0).toInt();
+    xdo({"mousemove", "--window", main, QString::number(width / 2), QString::number(height / 2),
+         "click", "1"});
+    xdo({"type", "--delay", "20", "QWERTYZ"});
+    QTRY_VERIFY_WITH_TIMEOUT(copyHolds("QWERTYZ"), 20000);
+    ::kill(pid_t(program.processId()), SIGKILL);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+    QVERIFY(!readBytes(m_book).contains("QWERTYZ"));
+
+    // The next start asks first; Yes, then a save writes the recovered text into the book.
+    program.start(ramifex, {});
+    QVERIFY(program.waitForStarted(10000));
+    QString question;
+    QTRY_VERIFY_WITH_TIMEOUT(!(question = window("^Ramifex$")).isEmpty(), 30000);
+    xdo({"windowfocus", "--sync", question});
+    xdo({"key", "Return"});
+    QTRY_VERIFY_WITH_TIMEOUT(!(main = window("^Ramifex  -.*file modificato")).isEmpty(), 30000);
+    xdo({"windowfocus", "--sync", main});
+    xdo({"key", "ctrl+s"});
+    QTRY_VERIFY_WITH_TIMEOUT(readBytes(m_book).contains("QWERTYZ"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(copies(), QStringList(), 10000); // saved: the copy goes
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    server.terminate();
+    server.waitForFinished(10000);
+}
+
+RAMIFEX_WIDGET_TEST_MAIN(TstAutosave)
+#include "tst_autosave.moc"
