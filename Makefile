@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 EXAMPLE := examples/the-lighthouse-keeper.rfx
 
-.PHONY: all deps configure build run test clean format
+.PHONY: all deps configure build run test deb clean format
 
 all: build
 
@@ -22,6 +22,10 @@ run: build
 
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# A Debian package of the programs and their resources: build/ramifex_<version>-1_<arch>.deb
+deb: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

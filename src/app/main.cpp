@@ -48,7 +48,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ramifex"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Ramifex"));
+    // No display name: the window system would append it to a caption that already names us.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ramifex"));
     DesktopShellServices shell;
     ShellServices::setInstance(&shell);
 

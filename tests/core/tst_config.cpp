@@ -63,7 +63,7 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
                           "FILE_ASSOCIATION", "CONVERSIONE_TAG_BR", "SOUND_EFFECTS", "language",
                           "GRAPHVIZ", "GRAPHVIZ_X_DIM", "GRAPHVIZ_Y_DIM", "GRAPHVIZ_TYPE",
                           "link_in", "link_out", "lastfile", "DefaultFontName", "DefaultFontSize",
-                          "AUTOSAVE_SECONDS"}));
+                          "AUTOSAVE_SECONDS", "LASTDIR"}));
     QCOMPARE(ini.readString("General", "WINXPMODE"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "language"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "GRAPHVIZ"), QString());

@@ -42,14 +42,18 @@ public:
         shown.append({Icon::Warning, text, true});
         return saveChoices.isEmpty() ? SaveChoice::Discard : saveChoices.takeFirst();
     }
-    QString openFile(const QString &, const QString &) override
+    QString openFile(const QString &dir, const QString &filter) override
     {
         ++openAsked;
+        dirs << dir;
+        filters << filter;
         return openPaths.isEmpty() ? QString() : openPaths.takeFirst();
     }
-    QString saveFile(const QString &, const QString &, const QString &) override
+    QString saveFile(const QString &dir, const QString &filter, const QString &) override
     {
         ++saveAsked;
+        dirs << dir;
+        filters << filter;
         return savePaths.isEmpty() ? QString() : savePaths.takeFirst();
     }
     int firstRunLanguage() override
@@ -81,6 +85,9 @@ public:
     int openAsked = 0;
     int saveAsked = 0;
     int languageAsked = 0;
+    /** The folder and the filter each file chooser opened with. */
+    QStringList dirs;
+    QStringList filters;
     /** The colour chosen; invalid: the chooser is cancelled. */
     QColor colorAnswer;
     /** The colour each chooser opened on. */

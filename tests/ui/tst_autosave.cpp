@@ -264,7 +264,7 @@ void TstAutosave::leftCopyIsRecovered()
     QCOMPARE(form->book().m_filename, m_book);
     QVERIFY(form->modificato());
     QCOMPARE(form->windowTitle(), form->expectedCaption());
-    QVERIFY(form->windowTitle().endsWith("file modificato"));
+    QVERIFY(form->isWindowModified());
     QCOMPARE(form->sideBarText(), m_book);
     QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("testo recuperato"));
     QVERIFY(action(form.get(), "Salva1")->isEnabled());
@@ -435,7 +435,7 @@ void TstAutosave::realProgramKilledIsRecovered()
     QTRY_VERIFY_WITH_TIMEOUT(!(question = window("^Ramifex$")).isEmpty(), 30000);
     xdo({"windowfocus", "--sync", question});
     xdo({"key", "Return"});
-    QTRY_VERIFY_WITH_TIMEOUT(!(main = window("^Ramifex  -.*file modificato")).isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(main = window("^Ramifex  -.*\\*$")).isEmpty(), 30000);
     xdo({"windowfocus", "--sync", main});
     xdo({"key", "ctrl+s"});
     QTRY_VERIFY_WITH_TIMEOUT(readBytes(m_book).contains("QWERTYZ"), 20000);

@@ -582,7 +582,7 @@ void TstBookCommands::failedSaveKeepsTheBookModified()
     QVERIFY(!QFile::exists(target));
     QVERIFY(form->modificato());
     QCOMPARE(form->windowTitle(), form->expectedCaption());
-    QVERIFY(form->windowTitle().endsWith("  -  file modificato"));
+    QVERIFY(form->isWindowModified());
     QVERIFY(action(form.get(), "Salva1")->isEnabled());
     QCOMPARE(form->book().m_filename, path);
 }

@@ -243,7 +243,7 @@ void TstCheckForm::toolbarButtonAndShortcut()
     auto form = start({bookWithFindings("button.rfx")});
     auto *button = control<QToolButton>(form.get(), "checkbtn");
     QVERIFY(!button->icon().isNull());
-    QCOMPARE(button->toolTip(), QStringLiteral("Verifica libro"));
+    QCOMPARE(button->toolTip(), QStringLiteral("Verifica libro (Ctrl+L)"));
     button->click();
     auto *check = form->findChild<TcheckForm *>();
     QVERIFY(check->isVisible());

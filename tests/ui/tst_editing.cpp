@@ -143,6 +143,7 @@ void TstEditing::applyCreatesMissingTargetsFirst()
     QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
 
     QCOMPARE(bookNumbers(form->book()), order);
+    std::sort(order.begin(), order.end()); // the grid stands by number
     QCOMPARE(gridNumbers(*form), order);
     for (qint32 target : {20, 21}) {
         TParagrafo *p = paragraph(form->book(), target);
@@ -533,9 +534,10 @@ void TstEditing::modifiedMarkFollowsChangesAndSave()
     QFETCH(QString, change);
     auto form = openBook({"1|uno", "2|due"});
     QAction *save = action(form.get(), "Salva1");
-    const QString plain = "Ramifex  -  " + form->version();
+    const QString plain = form->expectedCaption();
     QVERIFY(!form->modificato());
     QCOMPARE(form->windowTitle(), plain);
+    QVERIFY(!form->isWindowModified());
     QVERIFY(save->isEnabled()); // enabled at start-up before any change
 
     ParagraphEdit *edit = editor(form.get());
@@ -563,13 +565,15 @@ void TstEditing::modifiedMarkFollowsChangesAndSave()
         QTest::keyClicks(control<QLineEdit>(form.get(), "autorelibroedit"), "x");
     }
     QVERIFY(form->modificato());
-    QCOMPARE(form->windowTitle(), plain + "  -  file modificato");
+    QCOMPARE(form->windowTitle(), plain);
+    QVERIFY(form->isWindowModified());
     QVERIFY(save->isEnabled());
 
     save->trigger();
     QVERIFY(m_dialogs->texts().isEmpty());
     QVERIFY(!form->modificato());
     QCOMPARE(form->windowTitle(), plain);
+    QVERIFY(!form->isWindowModified());
     QVERIFY(!save->isEnabled());
 
     selectRowOf(form.get(), 2); // loading another paragraph is no change

@@ -154,7 +154,7 @@ void TstFormatting::boldOnAndOffFindsTheEarlierStyle()
 {
     auto form = openBook();
     QToolButton *bold = button(form.get(), "btnBold");
-    QSignalSpy caption(form.get(), &QWidget::windowTitleChanged);
+    QSignalSpy caption(form.get(), &TmainForm::bookModifiedChanged); // the caption's mark
     select(form.get(), kWordStart, kWordEnd);
     QVERIFY(!bold->isChecked());
     const int before = formatCount(form.get());
@@ -204,7 +204,7 @@ void TstFormatting::caretCommandFormatsTheNextTypedText()
     auto form = openBook();
     ParagraphEdit *edit = editor(form.get());
     select(form.get(), kWordEnd, kWordEnd);
-    QSignalSpy caption(form.get(), &QWidget::windowTitleChanged);
+    QSignalSpy caption(form.get(), &TmainForm::bookModifiedChanged); // the caption's mark
 
     button(form.get(), "btnBold")->click();
     QVERIFY(!form->modificato());
@@ -385,7 +385,7 @@ void TstFormatting::barFollowsTheCaret()
     const QPalette colour = button(form.get(), "fontcolor")->palette();
     const int formats = formatCount(form.get());
     const QVector<QTextFormat> textStyles = styles(form.get());
-    QSignalSpy caption(form.get(), &QWidget::windowTitleChanged);
+    QSignalSpy caption(form.get(), &TmainForm::bookModifiedChanged); // the caption's mark
 
     struct Stop
     {

@@ -281,8 +281,9 @@ void TstGrid::hoverShowsCardOutsideTheNumberColumn()
         QCOMPARE(hover(view->viewport(), cellCentre(form.get(), last, col)), card);
     QCOMPARE(hover(view->viewport(), cellCentre(form.get(), last, 0)), QString());
     QHeaderView *header = view->horizontalHeader();
+    // The header names its column instead of a card.
     QCOMPARE(hover(header->viewport(), QPoint(header->sectionViewportPosition(1) + 5, 5)),
-             QString());
+             QStringLiteral("Titolo"));
 }
 
 void TstGrid::flagCommands_data()
@@ -429,14 +430,16 @@ void TstGrid::sortByHeaderClick()
         paragraph(form->book(), n)->titolo = titles.value(n);
         paragraph(form->book(), n)->morte = n == 2 || n == 4 || n == 100;
     }
-    // Rows in an order of their own, as a search shows them; 33 is being edited.
+    // A search lists rows in an order of its own; the grid shows them by number. 33 is edited.
     const QStringList shown{"10", "2", "33", "4", "100"};
     form->FillGrid(&shown, 33);
-    QCOMPARE(gridNumbers(*form), (QList<qint32>{10, 2, 33, 4, 100}));
+    QCOMPARE(gridNumbers(*form), (QList<qint32>{2, 4, 10, 33, 100}));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QHeaderView *header = grid(form.get())->horizontalHeader();
-    QCOMPARE(header->sortIndicatorSection(), -1);
+    QCOMPARE(header->sortIndicatorSection(), 0);
+    if (column == 0) // already by number: the first click turns it round
+        clickHeader(form.get(), column);
 
     clickHeader(form.get(), column);
     QCOMPARE(gridNumbers(*form), ascending);
@@ -464,9 +467,9 @@ void TstGrid::sortByHeaderClick()
     QTest::mouseClick(grid(form.get())->viewport(), Qt::LeftButton, {}, cellCentre(form.get(), 0));
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), descending.first());
 
-    form->FillGrid(&shown, -1); // filled again: shown as unsorted
-    QCOMPARE(header->sortIndicatorSection(), -1);
-    QCOMPARE(gridNumbers(*form), (QList<qint32>{10, 2, 33, 4, 100}));
+    form->FillGrid(&shown, -1); // filled again: the order the author chose stays
+    QCOMPARE(header->sortIndicatorSection(), column);
+    QCOMPARE(gridNumbers(*form), descending);
 }
 
 void TstGrid::rightPressSelectsAndOpens()

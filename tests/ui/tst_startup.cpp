@@ -113,11 +113,13 @@ void TstStartup::lastBookReopensOrIsForgotten()
 void TstStartup::captionShowsVersionAndChanges()
 {
     auto form = start();
-    QCOMPARE(form->windowTitle(), "Ramifex  -  " + form->version());
+    // No book yet: the caption has no file name; the mark is the desktop's own.
+    QCOMPARE(form->windowTitle(), "Ramifex  -  " + form->version() + "[*]");
     form->SettaModificato(true);
-    QCOMPARE(form->windowTitle(), "Ramifex  -  " + form->version() + "  -  file modificato");
+    QCOMPARE(form->windowTitle(), "Ramifex  -  " + form->version() + "[*]");
+    QVERIFY(form->isWindowModified());
     form->SettaModificato(false);
-    QCOMPARE(form->windowTitle(), "Ramifex  -  " + form->version());
+    QVERIFY(!form->isWindowModified());
 }
 
 void TstStartup::realProgramStartsAndStops()

@@ -105,8 +105,10 @@ void TstStateGrid::layoutOfTheWindow()
     QCOMPARE(grid->columnCount(), 16);
     QCOMPARE(grid->horizontalHeader()->defaultSectionSize(), 48);
     QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
-    for (int col = 0; col < 16; ++col)
-        QCOMPARE(grid->model()->headerData(col, Qt::Horizontal).toString(), QString());
+    QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), "N");
+    for (int col = 1; col < 16; ++col)
+        QCOMPARE(grid->model()->headerData(col, Qt::Horizontal).toString(),
+                 "Link " + QString::number(col));
     QCOMPARE(form.findChild<QPushButton *>("escibtn")->text(), "Esci");
 }
 

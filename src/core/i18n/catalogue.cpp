@@ -169,6 +169,16 @@ const QStringList &ItaMsgs()
         QStringLiteral("Impossibile scrivere la copia di recupero"),                       // 130
         QStringLiteral("descrizione incompleta"),                                          // 131
         QStringLiteral("copia mancante"),                                                  // 132
+        // desktop integration: file filters, read-only books, grid headers
+        QStringLiteral("Libro Game"),                                       // 133
+        QStringLiteral("Tutti i file"),                                     // 134
+        QStringLiteral("sola lettura"),                                     // 135
+        QStringLiteral("La cartella del libro non è scrivibile:"),          // 136
+        QStringLiteral("Il file del libro è di sola lettura:"),             // 137
+        QStringLiteral("Salvare il libro altrove con \"Salva con nome\"?"), // 138
+        QStringLiteral("Libro Game Trace"),                                 // 139
+        QStringLiteral("File di testo"),                                    // 140
+        QStringLiteral("Elenco di frasi di link"),                          // 141
     };
     return msgs;
 }

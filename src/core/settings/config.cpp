@@ -70,6 +70,8 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle
     c.link_out = symbol(ini, QStringLiteral("link_out"), QLatin1Char('>'));
     c.autosave_seconds = qMax(0, ini.readInteger(kGeneral, QStringLiteral("AUTOSAVE_SECONDS"), 60));
     s.m_filename = ini.readString(kGeneral, QStringLiteral("lastfile"));
+    s.lastDir = ini.readString(kGeneral, QStringLiteral("LASTDIR"));
+    s.homePage = ini.readString(kGeneral, QStringLiteral("HOMEPAGE"));
     s.LastFontStyle.name =
         ini.readString(kGeneral, QStringLiteral("DefaultFontName"), standardFont.name);
     s.LastFontStyle.size =
@@ -106,6 +108,7 @@ bool SaveConfig(const QString &cfgfilename, const Settings &settings)
     ini.writeInteger(kGeneral, QStringLiteral("DefaultFontSize"), settings.LastFontStyle.size);
     // Keys added after the historic seventeen follow them.
     ini.writeInteger(kGeneral, QStringLiteral("AUTOSAVE_SECONDS"), c.autosave_seconds);
+    ini.setValue(kGeneral, QStringLiteral("LASTDIR"), settings.lastDir);
     if (!ini.save(cfgfilename)) {
         Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
             1);

@@ -43,6 +43,10 @@ struct Settings
     FontStyle LastFontStyle;
     /** Show the start-up window (USE_SPLASH, read only). */
     bool useSplash = true;
+    /** The project's own web page (HOMEPAGE, read only); empty when none is set. */
+    QString homePage;
+    /** The folder a file chooser was last used in (LASTDIR). */
+    QString lastDir;
 };
 
 /**

@@ -1,5 +1,7 @@
 #include "userdialogs.h"
 
+#include "i18n/catalogue.h"
+#include "i18n/trmsg.h"
 #include "settings/preconfigform.h"
 
 #include <QApplication>
@@ -123,7 +125,19 @@ QString qtFileFilter(const QString &pipeFilter)
 {
     const QStringList parts = pipeFilter.split(QLatin1Char('|'));
     QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts.at(i);
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        // The chooser reads the patterns from the parentheses: a name without them would be
+        // taken for patterns itself, so they are always written from the pattern part.
+        const QString &name = parts.at(i);
+        const qsizetype open = name.indexOf(QStringLiteral(" ("));
+        const QString label = open >= 0 ? name.left(open) : name;
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (patterns == QLatin1String("*.*"))
+            patterns = QStringLiteral("*"); // names without a dot are files too
+        // Names that are no message of the program (a program's name) stay as written.
+        const QString shown = ItaMsgs().contains(label) ? TrMsg(label) : label;
+        filters << shown + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
     return filters.join(QStringLiteral(";;"));
 }

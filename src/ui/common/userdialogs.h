@@ -42,5 +42,8 @@ public:
     static void setInstance(UserDialogs *dialogs);
 };
 
-/** Converts a filter written "Name (*.x)|*.x|Other (*.*)|*.*" into Qt's form. */
+/**
+ * Converts a filter written "Name (*.x)|*.x|Other (*.*)|*.*" into Qt's form, each name translated
+ * and "*.*" written as "*".
+ */
 QString qtFileFilter(const QString &pipeFilter);

@@ -16,7 +16,7 @@ QLabel *urlLabel(const QString &name, const QString &text, const QString &url, Q
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setToolTip(url);
-    label->setCursor(Qt::PointingHandCursor);
+    label->setCursor(url.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setAlignment(Qt::AlignCenter);
     label->installEventFilter(parent);
@@ -25,10 +25,6 @@ QLabel *urlLabel(const QString &name, const QString &text, const QString &url, Q
 
 } // namespace
 
-QString TaboutForm::homePage()
-{
-    return QStringLiteral("https://ramifex.example.org/");
-}
 QString TaboutForm::communityPage()
 {
     return QStringLiteral("https://www.librogame.net/");
@@ -38,24 +34,33 @@ TaboutForm::TaboutForm(const QString &gfxDir, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("aboutForm"));
-    setFixedSize(401, 379);
     setModal(true);
 
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 24);
+    // The box is as large as its texts need, and never smaller than its design.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    setMinimumSize(401, 379);
+
+    // The picture heads the box; the texts stand below it, where nothing is drawn under them.
     auto *sfondo = new QLabel(this);
     sfondo->setObjectName(QStringLiteral("sfondo"));
-    sfondo->setGeometry(rect());
-    sfondo->setPixmap(QPixmap(gfxDir + QStringLiteral("/sfondo_config.jpg")));
-    sfondo->setScaledContents(true);
-    sfondo->lower();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
+    const QPixmap picture(gfxDir + QStringLiteral("/sfondo_config.jpg"));
+    if (!picture.isNull())
+        sfondo->setPixmap(
+            picture.scaled(401, 140, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                .copy(0, 0, 401, 140));
+    sfondo->setFixedHeight(140);
+    sfondo->setAlignment(Qt::AlignCenter);
+    layout->addWidget(sfondo);
     auto *title = new QLabel(QStringLiteral("<b>Ramifex</b>"), this);
     title->setObjectName(QStringLiteral("titolo"));
     title->setAlignment(Qt::AlignCenter);
     m_version = new QLabel(this);
     m_version->setObjectName(QStringLiteral("versionlabel"));
     m_version->setAlignment(Qt::AlignCenter);
+    m_version->setWordWrap(true);
+    layout->addSpacing(8);
     layout->addWidget(title);
     layout->addWidget(m_version);
     layout->addStretch();
@@ -63,17 +68,21 @@ TaboutForm::TaboutForm(const QString &gfxDir, QWidget *parent)
     auto *credits = new QLabel(QStringLiteral("Un programma per scrivere librogame"), this);
     credits->setObjectName(QStringLiteral("creditslabel"));
     credits->setAlignment(Qt::AlignCenter);
+    credits->setWordWrap(true);
     layout->addWidget(credits);
-    layout->addWidget(urlLabel(QStringLiteral("autorilabel"),
-                               QStringLiteral("Gli autori di Ramifex"), homePage(), this));
+    m_authors = urlLabel(QStringLiteral("autorilabel"), QStringLiteral("Gli autori di Ramifex"),
+                         QString(), this);
+    layout->addWidget(m_authors);
     layout->addWidget(urlLabel(QStringLiteral("ringraziamentilabel"),
                                QStringLiteral("Grazie alla comunità dei librogame"),
                                communityPage(), this));
     auto *visit = new QLabel(QStringLiteral("Vuoi sapere tutto sui Libri Game? Visita..."), this);
     visit->setObjectName(QStringLiteral("visitalabel"));
     visit->setAlignment(Qt::AlignCenter);
+    visit->setWordWrap(true);
     layout->addWidget(visit);
     auto *site = new QPushButton(QStringLiteral("librogame.net"), this);
+    site->setToolTip(communityPage());
     site->setObjectName(QStringLiteral("AdvGlowButton1"));
     connect(site, &QPushButton::clicked, this,
             [] { ShellServices::instance().open(communityPage()); });
@@ -87,6 +96,13 @@ TaboutForm::TaboutForm(const QString &gfxDir, QWidget *parent)
 void TaboutForm::setVersion(const QString &version)
 {
     m_version->setText(version);
+}
+
+void TaboutForm::setHomePage(const QString &url)
+{
+    // Without an address the credit is plain text, not a link that leads nowhere.
+    m_authors->setToolTip(url);
+    m_authors->setCursor(url.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
 bool TaboutForm::eventFilter(QObject *watched, QEvent *e)

@@ -12,9 +12,10 @@ class TaboutForm : public QDialog
 public:
     TaboutForm(const QString &gfxDir, QWidget *parent = nullptr);
     void setVersion(const QString &version);
+    /** The project's own page (a setting), opened by the authors' credit; empty for none. */
+    void setHomePage(const QString &url);
 
-    /** The project's home page and the page of the gamebook community. */
-    static QString homePage();
+    /** The page of the gamebook community. */
     static QString communityPage();
 
 protected:
@@ -23,4 +24,5 @@ protected:
 
 private:
     QLabel *m_version;
+    QLabel *m_authors;
 };

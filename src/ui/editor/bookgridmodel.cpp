@@ -70,6 +70,18 @@ QVariant BookGridModel::headerData(int section, Qt::Orientation orientation, int
     }
     if (role == Qt::DecorationRole && section >= ColFisso && section < kColumns)
         return m_icons.at(size_t(section - ColFisso));
+    if (role == Qt::InitialSortOrderRole)
+        return int(Qt::AscendingOrder); // a first click on a column sorts it upwards
+    if (role == Qt::ToolTipRole && section >= 0 && section < kColumns) {
+        // The pictures say nothing to a new author: each header names its state.
+        static const char *const names[kColumns] = {
+            "Paragrafo", "Titolo",    "fisso", "vuoto", "link a paragrafi vuoti",
+            "mortale",   "conclusivo"};
+        QString name = TrMsg(QLatin1String(names[section]));
+        if (!name.isEmpty())
+            name[0] = name.at(0).toUpper();
+        return name;
+    }
     return {};
 }
 
@@ -150,24 +162,69 @@ QString BookGridModel::card(int row) const
     return c;
 }
 
-void BookGridModel::sort(int column, Qt::SortOrder order)
+QString BookGridModel::naturalKey(const QString &titolo)
 {
-    if (column < 0 || column >= kColumns)
-        return;
-    const int n = int(m_rows.size());
-    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Digits padded to one width compare by value under any collation.
+    constexpr int kWidth = 12;
+    const QString folded = titolo.toCaseFolded();
+    QString key;
+    key.reserve(folded.size() + kWidth);
+    for (qsizetype i = 0; i < folded.size();) {
+        if (!folded.at(i).isDigit()) {
+            key += folded.at(i++);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < folded.size() && folded.at(end).isDigit())
+            ++end;
+        qsizetype first = i;
+        while (first + 1 < end && folded.at(first) == QLatin1Char('0'))
+            ++first;
+        const qsizetype digits = end - first;
+        if (digits < kWidth)
+            key += QString(kWidth - digits, QLatin1Char('0'));
+        key += QStringView(folded).mid(first, digits);
+        i = end;
+    }
+    return key;
+}
 
+bool BookGridModel::before(const Row &a, const Row &b) const
+{
+    int c = 0;
+    if (m_sortColumn == ColTitolo) {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        c = collator.compare(naturalKey(a.titolo), naturalKey(b.titolo));
+    } else if (m_sortColumn >= ColFisso && m_sortColumn < kColumns) {
+        const size_t state = size_t(m_sortColumn - ColFisso);
+        c = int(a.states.at(state)) - int(b.states.at(state));
+    } else {
+        c = a.numero < b.numero ? -1 : (a.numero > b.numero ? 1 : 0);
+    }
+    if (m_sortOrder == Qt::DescendingOrder)
+        c = -c;
+    return c != 0 ? c < 0 : a.numero < b.numero;
+}
+
+QVector<int> BookGridModel::sortedOrder() const
+{
+    const int n = int(m_rows.size());
     QVector<int> perm(n);
     std::iota(perm.begin(), perm.end(), 0);
+    // By number first: rows the column finds equal stay in that order.
+    std::stable_sort(perm.begin(), perm.end(),
+                     [this](int a, int b) { return m_rows.at(a).numero < m_rows.at(b).numero; });
     auto byColumn = [&](auto less) {
-        if (order == Qt::AscendingOrder)
+        if (m_sortOrder == Qt::AscendingOrder)
             std::stable_sort(perm.begin(), perm.end(), less);
         else
             std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) { return less(b, a); });
     };
-    if (column == ColNumero) {
-        byColumn([this](int a, int b) { return m_rows.at(a).numero < m_rows.at(b).numero; });
-    } else if (column == ColTitolo) {
+    if (m_sortColumn == ColNumero) {
+        if (m_sortOrder == Qt::DescendingOrder)
+            std::reverse(perm.begin(), perm.end());
+    } else if (m_sortColumn == ColTitolo) {
         // Keys made once keep a large book quick; folding the case first keeps the order
         // free of letter case where the collation cannot ignore it (the C locale).
         QCollator collator;
@@ -175,15 +232,26 @@ void BookGridModel::sort(int column, Qt::SortOrder order)
         QVector<QCollatorSortKey> keys;
         keys.reserve(n);
         for (const Row &r : std::as_const(m_rows))
-            keys.append(collator.sortKey(r.titolo.toCaseFolded()));
+            keys.append(collator.sortKey(naturalKey(r.titolo)));
         byColumn([&keys](int a, int b) { return keys.at(a).compare(keys.at(b)) < 0; });
     } else {
-        const size_t state = size_t(column - ColFisso);
+        const size_t state = size_t(m_sortColumn - ColFisso);
         byColumn([this, state](int a, int b) {
             return !m_rows.at(a).states.at(state) && m_rows.at(b).states.at(state);
         });
     }
+    return perm;
+}
 
+void BookGridModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= kColumns)
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    const int n = int(m_rows.size());
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QVector<int> perm = sortedOrder();
     QVector<Row> sorted;
     sorted.reserve(n);
     QVector<int> newRow(n);
@@ -224,18 +292,31 @@ void BookGridModel::fill(const QVector<TParagrafo *> &paragrafi, const ListaPara
     m_rows.reserve(paragrafi.size());
     for (TParagrafo *p : paragrafi)
         m_rows.append(makeRow(p, walkToEmpty(*p, lista, find)));
+    const QVector<int> perm = sortedOrder();
+    QVector<Row> sorted;
+    sorted.reserve(m_rows.size());
+    for (int i : perm)
+        sorted.append(std::move(m_rows[i]));
+    m_rows = std::move(sorted);
     rebuildIndex();
     endResetModel();
 }
 
 int BookGridModel::appendRow(TParagrafo *paragrafo, const ListaParagrafi &lista)
 {
-    const int row = int(m_rows.size());
     m_lista = &lista;
+    Row added = makeRow(paragrafo, linksToEmpty(*paragrafo, lista));
+    const auto at = std::upper_bound(m_rows.cbegin(), m_rows.cend(), added,
+                                     [this](const Row &a, const Row &b) { return before(a, b); });
+    const int row = int(at - m_rows.cbegin());
     beginInsertRows(QModelIndex(), row, row);
-    m_rows.append(makeRow(paragrafo, linksToEmpty(*paragrafo, lista)));
-    if (!m_rowOf.contains(paragrafo->numero))
-        m_rowOf.insert(paragrafo->numero, row);
+    m_rows.insert(row, std::move(added));
+    if (row == m_rows.size() - 1) {
+        if (!m_rowOf.contains(paragrafo->numero))
+            m_rowOf.insert(paragrafo->numero, row);
+    } else {
+        rebuildIndex();
+    }
     endInsertRows();
     return row;
 }

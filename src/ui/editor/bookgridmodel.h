@@ -33,12 +33,19 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-    /** Sorts the rows by a column (the number column by value); equal rows keep their order. */
+    /**
+     * Sorts the rows by a column (the number column by value, titles naturally: "2" before
+     * "10") and keeps that order for rows filled or added later; equal rows go by number.
+     */
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    /** The text titles are compared by: folded case, runs of digits compared by value. */
+    static QString naturalKey(const QString &titolo);
 
     /** Replaces every row with one row per paragraph, filled from the book. */
     void fill(const QVector<TParagrafo *> &paragrafi, const ListaParagrafi &lista);
-    /** Appends a row for the paragraph; returns its row. */
+    /** Adds a row for the paragraph where the grid's order puts it; returns its row. */
     int appendRow(TParagrafo *paragrafo, const ListaParagrafi &lista);
     /** Fills the row again from its paragraph. */
     void fillRow(int row, const ListaParagrafi &lista);
@@ -71,6 +78,13 @@ private:
     };
     static Row makeRow(TParagrafo *p, bool toEmpty);
     void rebuildIndex();
+    /** The rows' positions in the grid's order. */
+    QVector<int> sortedOrder() const;
+    /** Whether row `a` stands before row `b` in the grid's order. */
+    bool before(const Row &a, const Row &b) const;
+
+    int m_sortColumn = ColNumero;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     const ListaParagrafi *m_lista = nullptr; // the book list the rows were last filled from
     QVector<Row> m_rows;

@@ -9,6 +9,7 @@
 #include "editor/paragraphedit.h"
 #include "editor/splashform.h"
 #include "i18n/languageapplier.h"
+#include "i18n/qttranslations.h"
 #include "i18n/translator.h"
 #include "i18n/trmsg.h"
 #include "import/importform.h"
@@ -27,6 +28,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QGridLayout>
@@ -41,6 +43,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -392,7 +395,9 @@ QWidget *TmainForm::buildRightColumn()
 {
     auto *column = new QWidget(this);
     column->setObjectName(QStringLiteral("rightPanel"));
-    column->setFixedWidth(110);
+    // As wide as the longest translated caption, never narrower than the design.
+    column->setMinimumWidth(110);
+    column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     Label3 = label("Label3", QStringLiteral("Tracciatura"), column);
@@ -440,6 +445,7 @@ void TmainForm::connectActions()
         if (!aboutForm)
             return;
         aboutForm->setVersion(m_version);
+        aboutForm->setHomePage(m_settings.homePage);
         aboutForm->exec();
     });
 }
@@ -506,6 +512,7 @@ void TmainForm::FormCreate(const QStringList &arguments)
     setProgress(50);
     Translator::instance().setLangDir(m_resourceDir + QStringLiteral("/languages"));
     DoTranslate();
+    CreateToolBar(); // the grid headers in the language just loaded
 
     Log(kCreate, QStringLiteral("Associazione estensione al tipo di file"), 3);
     setProgress(60);
@@ -553,7 +560,7 @@ void TmainForm::FormCreate(const QStringList &arguments)
 
     configform = new Tconfigform(m_resourceDir + QStringLiteral("/gfx"), this);
     importform = new Timportform(m_resourceDir, this);
-    importform->setStartDir(filedir);
+    importform->setStartDir(dialogDir());
     aboutForm = new TaboutForm(m_resourceDir + QStringLiteral("/gfx"), this);
     const QString aboutError = LanguageApplier::LoadLanguage(aboutForm);
     if (!aboutError.isEmpty())
@@ -628,21 +635,50 @@ void TmainForm::CreateToolBar()
                                      QIcon(gfx(QStringLiteral("grid_par_final.png")))};
     m_gridModel->setHeader(TrMsg(QStringLiteral("N")), TrMsg(QStringLiteral("Titolo")), icons);
     const int widths[] = {40, 130, 22, 22, 22, 22, 22};
+    // A translated header wider than its design width (with room for the sort arrow) widens it.
+    QHeaderView *header = bookGrid->horizontalHeader();
     for (int c = 0; c < BookGridModel::kColumns; ++c)
-        bookGrid->setColumnWidth(c, widths[c]);
+        bookGrid->setColumnWidth(c, c <= BookGridModel::ColTitolo
+                                        ? qMax(widths[c], header->sectionSizeHint(c))
+                                        : widths[c]);
 }
 
 void TmainForm::DoTranslate()
 {
     Translator &t = Translator::instance();
     t.setLanguage(m_settings.config.language);
+    if (!QtTranslations::apply(m_settings.config.language))
+        Log(QStringLiteral("DoTranslate"),
+            QtTranslations::catalogueName(m_settings.config.language) + QStringLiteral(".qm"), 2);
     const QString error = LanguageApplier::LoadLanguage(this);
+    addShortcutsToHints();
     m_aboutMenu->setTitle(QStringLiteral("Ramifex"));
     if (!error.isEmpty()) {
         const QString text = TrMsg(
             QStringLiteral("Errore nel caricare i file delle lingue. Reinstallare il programma"));
         Log(QStringLiteral("DoTranslate"), text, 1);
         UserDialogs::instance().message(UserDialogs::Icon::Error, text);
+    }
+}
+
+void TmainForm::addShortcutsToHints()
+{
+    const std::pair<QToolButton *, ActionId> buttons[] = {
+        {immagine, ActionId::Carica1},
+        {savebtn, ActionId::Salva1},
+        {RTFbtn, ActionId::Esporta1},
+        {htmlbtn, ActionId::EsportainHTML1},
+        {graphexportbtn, ActionId::EsportafileGraphviz1},
+        {shufflebtn, ActionId::Shuffledeiparagrafi1},
+        {checkbtn, ActionId::Verificalibro1}};
+    for (const auto &[button, id] : buttons) {
+        const QKeySequence keys = m_actions->get(id)->shortcut();
+        if (keys.isEmpty())
+            continue;
+        const QString suffix =
+            QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + QLatin1Char(')');
+        if (!button->toolTip().endsWith(suffix))
+            button->setToolTip(button->toolTip() + suffix);
     }
 }
 
@@ -660,9 +696,10 @@ void TmainForm::FormDestroy()
 QString TmainForm::expectedCaption() const
 {
     QString caption = QStringLiteral("Ramifex  -  ") + m_version;
-    if (m_book.modificato)
-        caption += QStringLiteral("  -  ") + TrMsg(QStringLiteral("file modificato"));
-    return caption;
+    if (!m_book.m_filename.isEmpty())
+        caption += QStringLiteral("  -  ") + QFileInfo(m_book.m_filename).fileName();
+    // The desktop draws the unsaved-changes mark in place of the placeholder.
+    return caption + QStringLiteral("[*]");
 }
 
 void TmainForm::updateCaption()
@@ -670,6 +707,31 @@ void TmainForm::updateCaption()
     const QString caption = expectedCaption();
     if (windowTitle() != caption)
         setWindowTitle(caption);
+    setWindowModified(m_book.modificato);
+}
+
+QString TmainForm::dialogDir() const
+{
+    if (!m_book.m_filename.isEmpty()) {
+        const QFileInfo book(m_book.m_filename);
+        if (book.absoluteDir().exists())
+            return book.absolutePath();
+    }
+    if (!m_settings.lastDir.isEmpty() && QFileInfo(m_settings.lastDir).isDir())
+        return m_settings.lastDir;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+void TmainForm::rememberDir(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    m_settings.lastDir = QFileInfo(path).absolutePath();
+    if (importform)
+        importform->setStartDir(dialogDir());
 }
 
 QString TmainForm::sideBarText() const

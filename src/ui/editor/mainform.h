@@ -169,6 +169,14 @@ public:
     /** Translates the main window and every dialog it owns, hidden ones included, anew. */
     void retranslateWindows();
 
+    /**
+     * Where the file choosers start: the open book's folder, else the folder last used, else the
+     * user's documents folder.
+     */
+    QString dialogDir() const;
+    /** Remembers the folder of a file the author chose, for the next chooser. */
+    void rememberDir(const QString &path);
+
     // State shown to the author
     QString sideBarText() const;
     bool bookPictureOpen() const { return m_bookPictureOpen; }
@@ -209,6 +217,8 @@ private:
     bool loadToolbarPictures();
     void CreateToolBar();
     void DoTranslate();
+    /** Each toolbar picture's hint names the shortcut of its command too. */
+    void addShortcutsToHints();
     void FormDestroy();
     void setProgress(int value);
     void setBookPicture(bool open);
@@ -240,6 +250,10 @@ private:
 
     // book commands (mainform_bookcommands.cpp)
     bool scriviLibro(const QString &path, bool backup);
+    /** The save dialog and the write of Save as, without the apply; true when written. */
+    bool saveAsDialog();
+    /** The book's path for the status bar, marked when the book cannot be written in place. */
+    QString bookStatusText() const;
     /** The undo copy of a renumbering no longer applies. */
     void forgetUndo();
 
@@ -255,6 +269,8 @@ private:
     void connectFormatting();
     // -- more formatting members (mainform_format.cpp) --
     void paragrafoeditCurTextStyleChanged();
+    /** The font box's entry for a family, added when the system lacks it; -1 for none. */
+    int showFontFamily(const QString &family);
     void paragrafoeditCurParaStyleChanged();
     /** The scope of one formatting command: modified when the stored text changed. */
     struct FormatCommand;

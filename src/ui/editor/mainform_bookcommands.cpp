@@ -25,6 +25,29 @@
 
 namespace {
 const QString kBookFilter = QStringLiteral("Libro Game (*.rfx)|*.rfx|Tutti i file (*.*)|*.*");
+
+/** Why a book cannot be written at `path` (the folder, then the file), or empty. */
+QString writeRefusal(const QString &path)
+{
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    // A folder that is missing is the writer's to report.
+    if (folder.isDir() && !folder.isWritable())
+        return TrMsg(QStringLiteral("La cartella del libro non è scrivibile:")) + QLatin1Char(' ') +
+               folder.absoluteFilePath();
+    if (info.exists() && !info.isWritable())
+        return TrMsg(QStringLiteral("Il file del libro è di sola lettura:")) + QLatin1Char(' ') +
+               info.absoluteFilePath();
+    return QString();
+}
+} // namespace
+
+QString TmainForm::bookStatusText() const
+{
+    if (m_book.m_filename.isEmpty() || writeRefusal(m_book.m_filename).isEmpty())
+        return m_book.m_filename;
+    return m_book.m_filename + QStringLiteral("  (") + TrMsg(QStringLiteral("sola lettura")) +
+           QLatin1Char(')');
 }
 
 void TmainForm::ImpostaMenu(bool valore)
@@ -62,6 +85,7 @@ void TmainForm::ResettaLibro()
     m_sideBarPanel->setText(TrMsg(QStringLiteral("Benvenuti in Ramifex!")));
     ImpostaMenu(false);
     refreshCheckForm(); // its rows name paragraphs of the book just closed
+    updateCaption();
 }
 
 void TmainForm::showLoadResult(const LoadResult &result)
@@ -73,7 +97,7 @@ void TmainForm::showLoadResult(const LoadResult &result)
     m_bCambioParagrafo = false;
     refreshTitleList(result.titles);
     setBookPicture(true);
-    m_sideBarPanel->setText(m_book.m_filename);
+    m_sideBarPanel->setText(bookStatusText());
     ImpostaMenu(true);
     FillGrid(nullptr, -1);
     refreshCheckForm();
@@ -123,9 +147,10 @@ void TmainForm::Carica1Click()
 {
     if (!offerToSave())
         return;
-    const QString path = UserDialogs::instance().openFile(filedir, qtFileFilter(kBookFilter));
+    const QString path = UserDialogs::instance().openFile(dialogDir(), qtFileFilter(kBookFilter));
     if (path.isEmpty())
         return;
+    rememberDir(path);
     if (apriLibro(path))
         forgetUndo();
 }
@@ -191,6 +216,17 @@ void TmainForm::copyHeaderFields()
 bool TmainForm::scriviLibro(const QString &path, bool backup)
 {
     copyHeaderFields();
+    // Said before anything is touched, with the way out the author has.
+    const QString refusal = writeRefusal(path);
+    if (!refusal.isEmpty()) {
+        Log(QStringLiteral("scriviLibro"), refusal, 1);
+        if (UserDialogs::instance().confirm(
+                UserDialogs::Icon::Warning,
+                refusal + QLatin1Char('\n') +
+                    TrMsg(QStringLiteral("Salvare il libro altrove con \"Salva con nome\"?"))))
+            return saveAsDialog();
+        return false;
+    }
     SaveOptions options;
     options.symbols = LinkSymbols{m_settings.config.link_in, m_settings.config.link_out};
     options.version = m_version;
@@ -215,7 +251,7 @@ bool TmainForm::scriviLibro(const QString &path, bool backup)
         return false;
     }
     m_bookIsUtf8 = utf8;
-    m_sideBarPanel->setText(path);
+    m_sideBarPanel->setText(bookStatusText());
     SettaModificato(false);
     return true;
 }
@@ -242,9 +278,7 @@ bool TmainForm::Salva1Click()
     if (!m_book.m_filename.isEmpty()) {
         saved = scriviLibro(m_book.m_filename, true);
     } else {
-        const QString path = withBookExtension(UserDialogs::instance().saveFile(
-            filedir, qtFileFilter(kBookFilter), QStringLiteral("rfx")));
-        saved = !path.isEmpty() && scriviLibro(path, false);
+        saved = saveAsDialog();
     }
     if (saved)
         setBookPicture(true);
@@ -260,12 +294,20 @@ bool TmainForm::Salvaconnome1Click()
                                         TrMsg(QStringLiteral("Niente da salvare!")));
         return false;
     }
-    const QString path = withBookExtension(UserDialogs::instance().saveFile(
-        filedir, qtFileFilter(kBookFilter), QStringLiteral("rfx")));
-    if (path.isEmpty() || !scriviLibro(path, false))
+    if (!saveAsDialog())
         return false;
     forgetUndo();
     return true;
+}
+
+bool TmainForm::saveAsDialog()
+{
+    const QString path = withBookExtension(UserDialogs::instance().saveFile(
+        dialogDir(), qtFileFilter(kBookFilter), QStringLiteral("rfx")));
+    if (path.isEmpty())
+        return false;
+    rememberDir(path);
+    return scriviLibro(path, false);
 }
 
 void TmainForm::closeEvent(QCloseEvent *e)

@@ -97,11 +97,8 @@ void TmainForm::applyEditorFont(const FontStyle &font)
 {
     const bool was = m_bCambioParagrafo;
     m_bCambioParagrafo = true;
-    const int found = fontedit->findText(font.name, Qt::MatchFixedString);
-    if (found >= 0)
-        fontedit->setCurrentIndex(found);
-    else
-        fontedit->setCurrentIndex(-1);
+    const int found = showFontFamily(font.name);
+    fontedit->setCurrentIndex(found);
     fontsizeedit->setEditText(QString::number(font.size));
     QFont f(found >= 0 ? fontedit->currentText() : QString());
     f.setPointSize(font.size > 0 ? font.size : 10);

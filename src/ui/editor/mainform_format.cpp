@@ -238,6 +238,24 @@ void TmainForm::SetAlignmentToUI(Qt::Alignment alignment)
         btnLeft->setChecked(true);
 }
 
+int TmainForm::showFontFamily(const QString &family)
+{
+    if (family.isEmpty())
+        return -1;
+    int found = fontedit->findText(family, Qt::MatchFixedString);
+    if (found >= 0)
+        return found;
+    // A family the system lacks (Arial on most desktops) is drawn with the font fontconfig
+    // puts in its place; the box still names what the book asks for.
+    int at = 0;
+    while (at < fontedit->count() &&
+           QString::compare(fontedit->itemText(at), family, Qt::CaseInsensitive) < 0)
+        ++at;
+    fontedit->insertItem(at, family);
+    found = fontedit->findText(family, Qt::MatchFixedString);
+    return found;
+}
+
 void TmainForm::paragrafoeditCurTextStyleChanged()
 {
     IgnoreChanges = true;
@@ -245,7 +263,7 @@ void TmainForm::paragrafoeditCurTextStyleChanged()
     const QFont standard = paragrafoedit->document()->defaultFont();
     const QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
     const QString family = families.isEmpty() ? standard.family() : families.first();
-    fontedit->setCurrentIndex(fontedit->findText(family, Qt::MatchFixedString));
+    fontedit->setCurrentIndex(showFontFamily(family));
     const qreal points = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize()
                                                                         : standard.pointSizeF();
     // The list's entry too: the box then sees no edit to act on when it is left.

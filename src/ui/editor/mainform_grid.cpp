@@ -67,9 +67,9 @@ void TmainForm::connectGrid()
             });
     new RightPressFilter(bookGrid, [this](int row) { bookGridMouseDown(row); });
 
-    // No order is shown until the author clicks a header.
+    // The grid stands by number until the author clicks another header.
     QHeaderView *header = bookGrid->horizontalHeader();
-    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSortIndicator(m_gridModel->sortColumn(), m_gridModel->sortOrder());
     bookGrid->setSortingEnabled(true);
     // Emitted after the header has sorted the grid.
     connect(header, &QHeaderView::sectionClicked, this, [this] { bookGridClickSort(); });
@@ -243,7 +243,10 @@ void TmainForm::Visualizzagrigliadistato1Click()
                 "Errore nel caricare i file delle lingue. Reinstallare il programma")));
     form->fill(m_book.listaParagrafi);
     form->exec();
+    const QString chosen = form ? form->chosen() : QString();
     delete form;
+    if (!chosen.isEmpty() && m_book.listaParagrafi.find(chosen) >= 0)
+        VaiAlParagrafo(chosen);
 }
 
 void TmainForm::Verificalibro1Click()
@@ -316,8 +319,11 @@ void TmainForm::FillGrid(const QStringList *keys, int gotoPar)
     }
     m_gridSync = true;
     m_gridModel->fill(rows, lista);
-    // The rows stand in list order again: no column shows as sorted.
-    bookGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    // The rows keep the order the author chose; the indicator keeps showing it.
+    QHeaderView *header = bookGrid->horizontalHeader();
+    if (header->sortIndicatorSection() != m_gridModel->sortColumn() ||
+        header->sortIndicatorOrder() != m_gridModel->sortOrder())
+        header->setSortIndicator(m_gridModel->sortColumn(), m_gridModel->sortOrder());
     m_gridSync = false;
     if (gotoPar == -1) {
         if (rows.isEmpty()) {

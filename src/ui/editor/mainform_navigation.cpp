@@ -36,6 +36,9 @@ void TmainForm::CreaBottoni(const std::array<qint32, 21> &alink)
             continue;
         QPushButton *button = bottoni[size_t(b++)];
         button->setText(QString::number(target));
+        // Wide enough for the number it shows: 3248 must not read as 324.
+        button->setFixedWidth(
+            qMax(30, button->fontMetrics().horizontalAdvance(button->text()) + 12));
         if (!button->isEnabled()) {
             button->setEnabled(true);
             button->show();

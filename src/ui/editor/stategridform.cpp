@@ -1,5 +1,6 @@
 #include "stategridform.h"
 
+#include "i18n/trmsg.h"
 #include "model/listaparagrafi.h"
 
 #include <QHBoxLayout>
@@ -19,8 +20,23 @@ TgridForm::TgridForm(QWidget *parent) : QDialog(parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setDefaultSectionSize(48);
     m_grid->verticalHeader()->hide();
-    // The header row stays empty, with no column numbers.
-    m_grid->setHorizontalHeaderLabels(QStringList(kColumns, QString()));
+    // The number, then the links in the order the paragraph makes them.
+    QStringList headers{TrMsg(QStringLiteral("N"))};
+    for (int col = 1; col < kColumns; ++col)
+        headers << TrMsg(QStringLiteral("Link ")) + QString::number(col);
+    m_grid->setHorizontalHeaderLabels(headers);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_grid->horizontalHeader()->setMinimumSectionSize(48);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+        const QTableWidgetItem *item = m_grid->item(row, col);
+        bool number = false;
+        if (item)
+            item->text().toInt(&number);
+        if (!number)
+            return;
+        m_chosen = item->text();
+        accept();
+    });
 
     m_esci = new QPushButton(QStringLiteral("Esci"), this);
     m_esci->setObjectName(QStringLiteral("escibtn"));

@@ -23,8 +23,11 @@ public:
     void fill(const ListaParagrafi &paragrafi);
 
     QTableWidget *grid() const { return m_grid; }
+    /** The paragraph a double-click chose (the number or link target of the cell), or empty. */
+    QString chosen() const { return m_chosen; }
 
 private:
     QTableWidget *m_grid;
     QPushButton *m_esci;
+    QString m_chosen;
 };

@@ -28,9 +28,10 @@
 
 namespace {
 
-const QString kTextFilter = QStringLiteral("File Testo (*.txt)|*.txt|Tutti i file|*.*");
-const QString kBookFilter = QStringLiteral("File RFX (*.rfx)|*.rfx|Tutti i file|*.*");
-const QString kListFilter = QStringLiteral("List File (*.lst)|*.lst|Tutti i file (*.*)|*.*");
+const QString kTextFilter = QStringLiteral("File di testo (*.txt)|*.txt|Tutti i file|*.*");
+const QString kBookFilter = QStringLiteral("Libro Game (*.rfx)|*.rfx|Tutti i file|*.*");
+const QString kListFilter =
+    QStringLiteral("Elenco di frasi di link (*.lst)|*.lst|Tutti i file (*.*)|*.*");
 
 QLabel *label(const char *name, const QString &text, QWidget *parent)
 {

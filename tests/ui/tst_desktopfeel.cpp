@@ -1,0 +1,469 @@
+// What makes the editor feel at home on a Linux desktop: the caption, where the file choosers
+// start, Qt's own texts in the program's language, books that cannot be written in place, the
+// grid's order, and windows that show no text of another language.
+
+#include "mainformfixture.h"
+
+#include "check/checkform.h"
+#include "editor/paragraphedit.h"
+#include "editor/stategridform.h"
+#include "i18n/languageapplier.h"
+#include "i18n/translator.h"
+#include "model/linereader.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QProcess>
+#include <QSet>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace MainFormFixture;
+
+namespace {
+
+/** Every text a language file gives: message and window-line values, '&' marks removed. */
+QSet<QString> languageTexts(const QString &code)
+{
+    QFile file(QStringLiteral(RAMIFEX_LANGUAGES "/") + code + ".lng");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    LineReader reader(file.readAll());
+    QSet<QString> out;
+    QString line;
+    while (reader.readLine(line)) {
+        QString value;
+        switch (Translator::GetTokenKind(line)) {
+        case LineKind::tkMessage:
+            value = Translator::RemoveQuotes(line.mid(line.indexOf(QLatin1Char('=')) + 1));
+            break;
+        case LineKind::tkTranslation:
+            value = Translator::Tokenize(line).last().Data;
+            break;
+        default:
+            continue;
+        }
+        value.remove(QLatin1Char('&'));
+        if (!value.trimmed().isEmpty())
+            out.insert(value.trimmed());
+    }
+    return out;
+}
+
+/** The texts a window shows: captions, hints, titles, headers, menu items, placeholders. */
+QMap<QString, QString> shownTexts(QWidget *window)
+{
+    QMap<QString, QString> out; // text -> where
+    auto add = [&out](const QString &text, const QString &where) {
+        QString t = text;
+        t.remove(QLatin1Char('&'));
+        t = t.trimmed();
+        if (!t.isEmpty())
+            out.insert(t, where);
+    };
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    for (QWidget *w : std::as_const(widgets)) {
+        const QString name = w->objectName();
+        add(w->toolTip(), name + ".toolTip");
+        if (w->isWindow())
+            add(w->windowTitle(), name + ".windowTitle");
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            add(b->text(), name + ".text");
+        if (auto *l = qobject_cast<QLabel *>(w))
+            add(l->text(), name + ".text");
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            add(e->placeholderText(), name + ".placeholder");
+        if (auto *g = qobject_cast<QGroupBox *>(w))
+            add(g->title(), name + ".title");
+        if (auto *m = qobject_cast<QMenu *>(w))
+            add(m->title(), name + ".title");
+        if (auto *v = qobject_cast<QTableView *>(w); v && v->model()) {
+            for (int c = 0; c < v->model()->columnCount(); ++c) {
+                add(v->model()->headerData(c, Qt::Horizontal).toString(),
+                    name + ".header" + QString::number(c));
+                add(v->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                    name + ".headerTip" + QString::number(c));
+            }
+        }
+        for (QAction *a : w->actions()) {
+            add(a->text(), a->objectName() + ".text");
+            add(a->toolTip(), a->objectName() + ".toolTip");
+        }
+    }
+    return out;
+}
+
+/** Makes a folder that cannot be written, even by root where the file system allows. */
+bool makeUnwritable(const QString &dir)
+{
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    if (!QFileInfo(dir).isWritable())
+        return true;
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), dir});
+    return !QFileInfo(dir).isWritable();
+}
+
+void makeWritable(const QString &dir)
+{
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), dir});
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+class TstDesktopFeel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void captionNamesBookAndMarksChanges();
+    void choosersStartInTheBooksFolder_data();
+    void choosersStartInTheBooksFolder();
+    void lastFolderIsRemembered();
+    void filtersAreTranslated();
+    void qtTextsFollowTheLanguage_data();
+    void qtTextsFollowTheLanguage();
+    void readOnlyBookIsSaidAndSavedElsewhere();
+    void gridKeepsTheAuthorsOrder();
+    void titlesSortNaturally();
+    void headersAndPicturesHaveHints();
+    void stateGridHeadersAndDoubleClick();
+    void noTextOfAnotherLanguage_data();
+    void noTextOfAnotherLanguage();
+
+private:
+    std::unique_ptr<TmainForm> open(const QStringList &paragraphs,
+                                    const QString &name = QStringLiteral("libro.rfx"))
+    {
+        auto form = start({writeSimpleBook(name, paragraphs)});
+        return form;
+    }
+    FakeUserDialogs *m_dialogs = nullptr;
+    FakeShellServices *m_shell = nullptr;
+    QString m_locked;
+};
+
+void TstDesktopFeel::init()
+{
+    delete m_dialogs;
+    delete m_shell;
+    m_dialogs = new FakeUserDialogs;
+    m_shell = new FakeShellServices;
+    writeConfig();
+    Translator::instance().setLanguage(0);
+}
+
+void TstDesktopFeel::cleanup()
+{
+    if (!m_locked.isEmpty())
+        makeWritable(m_locked);
+    m_locked.clear();
+}
+
+void TstDesktopFeel::captionNamesBookAndMarksChanges()
+{
+    auto form = start();
+    const QString prefix = "Ramifex  -  " + form->version();
+    QCOMPARE(form->windowTitle(), prefix + "[*]");
+    QVERIFY(!form->isWindowModified());
+    QVERIFY(!form->windowTitle().contains(" — "));
+
+    form = open({"1|uno", "2|due"});
+    QCOMPARE(form->windowTitle(), prefix + "  -  libro.rfx[*]");
+    QVERIFY(!form->isWindowModified());
+    control<ParagraphEdit>(form.get(), "paragrafoedit")->insertPlainText("x");
+    QVERIFY(form->isWindowModified());
+    QCOMPARE(form->windowTitle(), prefix + "  -  libro.rfx[*]");
+
+    const QString other = TestEnv::current().makeDir("altrove") + "/nuovo.rfx";
+    m_dialogs->savePaths << other;
+    action(form.get(), "Salvaconnome1")->trigger();
+    QCOMPARE(form->windowTitle(), prefix + "  -  nuovo.rfx[*]");
+    QVERIFY(!form->isWindowModified());
+
+    m_dialogs->answers << true;
+    action(form.get(), "Chiudi1")->trigger();
+    QCOMPARE(form->windowTitle(), prefix + "[*]");
+}
+
+void TstDesktopFeel::choosersStartInTheBooksFolder_data()
+{
+    QTest::addColumn<QString>("book");    // folder of the open book, or empty
+    QTest::addColumn<QString>("lastDir"); // LASTDIR in config.ini, or empty
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("nothing known: documents") << ""
+                                              << ""
+                                              << "home/Documents";
+    QTest::newRow("the folder last used") << ""
+                                          << "usato"
+                                          << "usato";
+    QTest::newRow("a vanished last folder: documents") << ""
+                                                       << "sparito"
+                                                       << "home/Documents";
+    QTest::newRow("the open book's folder first") << "libri"
+                                                  << "usato"
+                                                  << "libri";
+}
+
+void TstDesktopFeel::choosersStartInTheBooksFolder()
+{
+    QFETCH(QString, book);
+    QFETCH(QString, lastDir);
+    QFETCH(QString, expected);
+    const QString root = TestEnv::current().root();
+    QDir(root).mkpath("home/Documents");
+    QDir(root).mkpath("usato");
+    if (!lastDir.isEmpty())
+        writeConfig("[General]\r\nUSE_SPLASH=0\r\nLASTDIR=" + (root + "/" + lastDir).toUtf8() +
+                    "\r\n");
+    QStringList arguments;
+    if (!book.isEmpty()) {
+        QDir(root).mkpath(book);
+        arguments << writeSimpleBook(book + "/libro.rfx", {"1|uno"});
+    }
+    auto form = start(arguments);
+    action(form.get(), "Carica1")->trigger();
+    form->Salvaconnome1Click();
+    const QString want = QDir::cleanPath(root + "/" + expected);
+    QCOMPARE(m_dialogs->dirs, (QStringList{want, want}));
+    QVERIFY(!form->dialogDir().startsWith(QCoreApplication::applicationDirPath()));
+}
+
+void TstDesktopFeel::lastFolderIsRemembered()
+{
+    const QString folder = TestEnv::current().makeDir("scelta");
+    const QString path = folder + "/scelto.rfx";
+    QFile::copy(writeSimpleBook("scelto.rfx", {"1|uno"}), path);
+    {
+        auto form = start();
+        m_dialogs->openPaths << path;
+        action(form.get(), "Carica1")->trigger();
+        QCOMPARE(form->book().m_filename, path);
+        action(form.get(), "Chiudi1")->trigger(); // no book: the last folder is what is left
+        action(form.get(), "Carica1")->trigger();
+        QCOMPARE(m_dialogs->dirs.last(), folder);
+        form->close();
+    }
+    const QByteArray config = readBytes(TestEnv::current().home() + "/config.ini");
+    QVERIFY2(config.contains("AUTOSAVE_SECONDS=60\r\nLASTDIR=" + folder.toUtf8() + "\r\n"),
+             config.constData());
+    auto again = start();
+    QCOMPARE(again->dialogDir(), folder);
+}
+
+void TstDesktopFeel::filtersAreTranslated()
+{
+    QCOMPARE(qtFileFilter("Libro Game (*.rfx)|*.rfx|Tutti i file (*.*)|*.*"),
+             "Libro Game (*.rfx);;Tutti i file (*)");
+    // A name without its patterns would be read as patterns: they are always written.
+    QCOMPARE(qtFileFilter("Tutti i file|*.*"), "Tutti i file (*)");
+    Translator::instance().setLangDir(QStringLiteral(RAMIFEX_LANGUAGES));
+    Translator::instance().setLanguage(1);
+    QCOMPARE(LanguageApplier::LoadLanguage(new QWidget), QString());
+    QCOMPARE(qtFileFilter("Libro Game (*.rfx)|*.rfx|Tutti i file (*.*)|*.*"),
+             "Gamebook (*.rfx);;All files (*)");
+    QCOMPARE(qtFileFilter("dot (dot)|dot"), "dot (dot)");
+    Translator::instance().setLanguage(0);
+    Translator::instance().clearMessages();
+}
+
+void TstDesktopFeel::qtTextsFollowTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("Italian") << 0 << "Annulla";
+    QTest::newRow("Spanish") << 2 << "Cancelar";
+}
+
+void TstDesktopFeel::qtTextsFollowTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, cancel);
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_it.qm"))
+        QSKIP("Qt's translations (qt6-translations-l10n) are not installed");
+    auto qtCancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    writeConfig("[General]\r\nUSE_SPLASH=0\r\nLANGUAGE=" + QByteArray::number(language) + "\r\n");
+    auto form = start();
+    QCOMPARE(qtCancel(), cancel);
+
+    // A switch at run time brings Qt's texts along.
+    form->settings().config.language = 1;
+    form->retranslateWindows();
+    QCOMPARE(qtCancel(), QStringLiteral("Cancel"));
+    form->settings().config.language = language;
+    form->retranslateWindows();
+    QCOMPARE(qtCancel(), cancel);
+}
+
+void TstDesktopFeel::readOnlyBookIsSaidAndSavedElsewhere()
+{
+    const QString folder = TestEnv::current().makeDir("bloccata");
+    const QString path = folder + "/libro.rfx";
+    QFile::copy(writeSimpleBook("orig.rfx", {"1|uno", "2|due"}), path);
+    m_locked = folder;
+    if (!makeUnwritable(folder))
+        QSKIP("no way to make a folder unwritable here");
+    const QByteArray before = readBytes(path);
+
+    auto form = start({path});
+    QVERIFY2(form->sideBarText().endsWith("(sola lettura)"), qPrintable(form->sideBarText()));
+    control<ParagraphEdit>(form.get(), "paragrafoedit")->insertPlainText("nuovo ");
+
+    // Refused with the reason; No leaves everything as it was.
+    m_dialogs->answers << false;
+    QVERIFY(!form->Salva1Click());
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    QCOMPARE(m_dialogs->shown.first().text,
+             "La cartella del libro non è scrivibile: " + folder +
+                 "\nSalvare il libro altrove con \"Salva con nome\"?");
+    QVERIFY(form->modificato());
+    QCOMPARE(readBytes(path), before);
+
+    // Yes: the save dialog, and the book lives where it was written.
+    const QString elsewhere = TestEnv::current().makeDir("libera") + "/libro.rfx";
+    m_dialogs->answers << true;
+    m_dialogs->savePaths << elsewhere;
+    QVERIFY(form->Salva1Click());
+    QVERIFY(!form->modificato());
+    QCOMPARE(form->book().m_filename, elsewhere);
+    QVERIFY(readBytes(elsewhere).contains("nuovo uno"));
+    QCOMPARE(form->sideBarText(), elsewhere);
+    QCOMPARE(readBytes(path), before);
+}
+
+void TstDesktopFeel::gridKeepsTheAuthorsOrder()
+{
+    // The file lists 2, 3, 1: the grid shows them by number.
+    auto form = open({"2|vai al <3>", "3|tre", "1|vai al <2>"});
+    QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2, 3}));
+    QHeaderView *header = control<QTableView>(form.get(), "bookGrid")->horizontalHeader();
+    QCOMPARE(header->sortIndicatorSection(), 0);
+
+    // New paragraphs take their place by number; the book keeps them in the order made.
+    typeNumber(form.get(), "1", true);
+    control<ParagraphEdit>(form.get(), "paragrafoedit")->setPlainText("vai al <5> o al <4>");
+    form->AddBtnClick();
+    QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2, 3, 4, 5}));
+    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 2, 3, 5, 4}));
+    for (int row = 0; row < 5; ++row)
+        QCOMPARE(form->gridModel()->rowOfNumero(form->gridModel()->numeroAt(row)), row);
+
+    // A deleted row leaves the others, and the indicator, as they stood.
+    header->setSortIndicator(0, Qt::DescendingOrder);
+    QCOMPARE(gridNumbers(*form), (QList<qint32>{5, 4, 3, 2, 1}));
+    form->selectGridRow(form->gridModel()->rowOfNumero(2)); // no longer linked from 1
+    m_dialogs->answers << true;
+    form->EliminaParagrafiSelezionati();
+    QCOMPARE(gridNumbers(*form), (QList<qint32>{5, 4, 3, 1}));
+    QCOMPARE(header->sortIndicatorSection(), 0);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    typeNumber(form.get(), "9", true);
+    form->AddBtnClick();
+    QCOMPARE(gridNumbers(*form).first(), 9);
+}
+
+void TstDesktopFeel::titlesSortNaturally()
+{
+    auto form = open({"1|a", "2|b", "3|c", "4|d"});
+    const QStringList titles{"Paragrafo 10", "paragrafo 2", "Paragrafo 1", "Epilogo"};
+    for (int i = 0; i < titles.size(); ++i)
+        paragraph(form->book(), i + 1)->titolo = titles.at(i);
+    form->FillGrid(nullptr, -1);
+    control<QTableView>(form.get(), "bookGrid")
+        ->horizontalHeader()
+        ->setSortIndicator(1, Qt::AscendingOrder);
+    QCOMPARE(gridNumbers(*form), (QList<qint32>{4, 3, 2, 1}));
+    QVERIFY(BookGridModel::naturalKey("Paragrafo 007") == BookGridModel::naturalKey("paragrafo 7"));
+    // Filled again (a search, a delete): still by title.
+    form->FillGrid(nullptr, -1);
+    QCOMPARE(gridNumbers(*form), (QList<qint32>{4, 3, 2, 1}));
+}
+
+void TstDesktopFeel::headersAndPicturesHaveHints()
+{
+    auto form = start();
+    const QAbstractItemModel *model = form->gridModel();
+    const QStringList tips{"Paragrafo", "Titolo",    "Fisso", "Vuoto", "Link a paragrafi vuoti",
+                           "Mortale",   "Conclusivo"};
+    for (int c = 0; c < tips.size(); ++c)
+        QCOMPARE(model->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(), tips.at(c));
+    const char *const buttons[] = {"immagine", "savebtn",        "RTFbtn",  "shufflebtn",
+                                   "htmlbtn",  "graphexportbtn", "checkbtn"};
+    for (const char *name : buttons)
+        QVERIFY2(!control<QToolButton>(form.get(), name)->toolTip().isEmpty(), name);
+    QCOMPARE(control<QToolButton>(form.get(), "savebtn")->toolTip(), "Salva il libro (Ctrl+S)");
+}
+
+void TstDesktopFeel::stateGridHeadersAndDoubleClick()
+{
+    auto form = open({"1|vai al <2> o al <3>", "2|due", "3|tre"});
+    bool checked = false;
+    QTimer::singleShot(0, [&checked] {
+        auto *grid = qobject_cast<TgridForm *>(QApplication::activeModalWidget());
+        QVERIFY(grid);
+        QTableWidget *table = grid->grid();
+        QCOMPARE(table->horizontalHeaderItem(0)->text(), "N");
+        QCOMPARE(table->horizontalHeaderItem(1)->text(), "Link 1");
+        QCOMPARE(table->horizontalHeaderItem(15)->text(), "Link 15");
+        // Row of paragraph 1, second link: paragraph 3.
+        QCOMPARE(table->item(0, 2)->text(), "3");
+        Q_EMIT table->cellDoubleClicked(0, 2);
+        checked = true;
+    });
+    action(form.get(), "Visualizzagrigliadistato1")->trigger();
+    QVERIFY(checked);
+    QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 3);
+}
+
+void TstDesktopFeel::noTextOfAnotherLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("Italian") << 0;
+    QTest::newRow("English") << 1;
+    QTest::newRow("Spanish") << 2;
+}
+
+void TstDesktopFeel::noTextOfAnotherLanguage()
+{
+    QFETCH(int, language);
+    const QStringList codes{"ita", "eng", "esp"};
+    const QSet<QString> own = languageTexts(codes.at(language));
+    QSet<QString> foreign;
+    for (int other = 0; other < codes.size(); ++other)
+        if (other != language)
+            foreign.unite(languageTexts(codes.at(other)));
+    foreign.subtract(own);
+    QVERIFY(!foreign.isEmpty());
+
+    writeConfig("[General]\r\nUSE_SPLASH=0\r\nLANGUAGE=" + QByteArray::number(language) + "\r\n");
+    auto form = open({"1|vai al <2>", "2|due"});
+    QVERIFY(form->startedUp());
+    // The windows made while shown, translated as they are when shown.
+    auto *stateGrid = new TgridForm(form.get());
+    LanguageApplier::LoadLanguage(stateGrid);
+    auto *check = new TcheckForm(QString(), form.get());
+    LanguageApplier::LoadLanguage(check);
+
+    QStringList found;
+    const QMap<QString, QString> texts = shownTexts(form.get());
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        if (foreign.contains(it.key()))
+            found << it.value() + ": " + it.key();
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+}
+
+RAMIFEX_WIDGET_TEST_MAIN(TstDesktopFeel)
+#include "tst_desktopfeel.moc"
