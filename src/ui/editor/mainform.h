@@ -32,6 +32,7 @@ class Tconfigform;
 class Timportform;
 class Tformsplash;
 struct LoadResult;
+struct LoadOptions;
 struct SaveOptions;
 
 /**
@@ -182,6 +183,8 @@ public:
     std::unique_ptr<Book> bookAsTyped() const;
     /** How the book is written now: link symbols, version, standard font. */
     SaveOptions saveOptions() const;
+    /** How the window reads books: the symbols in use, and the link-error question asked. */
+    LoadOptions loadOptions() const;
     /** Opens a recovery copy as the book at `bookPath`, modified; false when it did not load. */
     bool recoverBook(const QString &copyFile, const QString &bookPath);
     Autosave *autosave() const { return m_autosave; }

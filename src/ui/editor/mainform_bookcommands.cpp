@@ -79,7 +79,7 @@ void TmainForm::showLoadResult(const LoadResult &result)
     refreshCheckForm();
 }
 
-bool TmainForm::apriLibro(const QString &path)
+LoadOptions TmainForm::loadOptions() const
 {
     LoadOptions options;
     options.symbols = LinkSymbols{m_settings.config.link_in, m_settings.config.link_out};
@@ -87,6 +87,12 @@ bool TmainForm::apriLibro(const QString &path)
     options.askContinue = [](const QString &question) {
         return UserDialogs::instance().confirm(UserDialogs::Icon::Error, question);
     };
+    return options;
+}
+
+bool TmainForm::apriLibro(const QString &path)
+{
+    const LoadOptions options = loadOptions();
     // Read into a book of its own: the open book is replaced only by a book that was read.
     Book read;
     const LoadResult result = CaricaLibro(read, path, options);
@@ -191,10 +197,7 @@ void TmainForm::copyHeaderFields()
 bool TmainForm::scriviLibro(const QString &path, bool backup)
 {
     copyHeaderFields();
-    SaveOptions options;
-    options.symbols = LinkSymbols{m_settings.config.link_in, m_settings.config.link_out};
-    options.version = m_version;
-    options.textFormat.font = m_settings.LastFontStyle.name;
+    SaveOptions options = saveOptions();
     options.backup = backup;
     const bool utf8 = BookNeedsUtf8(m_book, options);
     if (utf8 && !m_bookIsUtf8) {
