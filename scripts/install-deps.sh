@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   qt6-multimedia-dev qt6-svg-dev
   libbenchmark-dev
+  pandoc libxml2-utils
 )
 
 missing=()

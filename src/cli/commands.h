@@ -6,3 +6,4 @@
 // exit status (see cli::Exit).
 int runDump(const QStringList &args);
 int runSave(const QStringList &args);
+int runExport(const QStringList &args);

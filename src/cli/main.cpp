@@ -21,6 +21,9 @@ const Command commands[] = {
     {"dump", runDump, "dump BOOK [--symbols XY] [--keep-going]    print the book as JSON (UTF-8)"},
     {"save", runSave,
      "save BOOK -o OUT [--symbols XY] [--keep-going]    write the book in the current layout"},
+    {"export", runExport,
+     "export html|html-pages|txt|rtf BOOK [--no-br] [--symbols XY] [--keep-going] [-o OUT]\n"
+     "      [--titles] [--keep-formatting]    write an export beside BOOK (rtf: or to OUT)"},
 };
 
 int usage()

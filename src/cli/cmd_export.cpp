@@ -1,0 +1,101 @@
+// ramifex-cli export: writes the exports the editor writes, named and made as it makes them.
+
+#include "clicommon.h"
+#include "commands.h"
+#include "export/htmlexporter.h"
+#include "export/rtfexporter.h"
+#include "export/txtexporter.h"
+#include "i18n/trmsg.h"
+#include "model/book.h"
+#include "model/buildinfo.h"
+#include "settings/apppaths.h"
+#include "settings/config.h"
+
+namespace {
+
+const QString kUsage = QStringLiteral(
+    "ramifex-cli export html|html-pages|txt|rtf BOOK [--no-br] [--symbols XY] [--keep-going]"
+    " [-o OUT] [--titles] [--keep-formatting]");
+
+int finish(const ExportResult &result, const QString &shownPath)
+{
+    if (!result.ok) {
+        cli::print(stderr, result.message() + QLatin1Char('\n'));
+        return cli::Failed;
+    }
+    QString message = TrMsg(QStringLiteral("Esportazione completata sul file"));
+    if (!shownPath.isEmpty())
+        message += QLatin1Char(' ') + shownPath;
+    cli::print(stdout, message + QLatin1Char('\n'));
+    return cli::Ok;
+}
+
+} // namespace
+
+int runExport(const QStringList &args)
+{
+    QCommandLineParser parser;
+    parser.addOption(cli::symbolsOption());
+    parser.addOption(cli::keepGoingOption());
+    parser.addOption(QCommandLineOption(QStringLiteral("no-br"),
+                                        QStringLiteral("keep line breaks instead of <br>")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("o"), QStringLiteral("the RTF file to write"), QStringLiteral("OUT")));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("titles"), QStringLiteral("RTF: include the titles")));
+    parser.addOption(QCommandLineOption(QStringLiteral("keep-formatting"),
+                                        QStringLiteral("RTF: keep each paragraph's formatting")));
+    parser.addPositionalArgument(QStringLiteral("FORMAT"), QStringLiteral("the export"));
+    parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
+    if (!cli::parseArguments(parser, args, kUsage))
+        return cli::Usage;
+
+    const Settings settings = LoadConfig(AppPaths::configFile());
+    LinkSymbols symbols{settings.config.link_in, settings.config.link_out};
+    if (!cli::readSymbols(parser, symbols, kUsage))
+        return cli::Usage;
+    const QStringList positional = parser.positionalArguments();
+    const QString format = positional.value(0);
+    static const QStringList formats{QStringLiteral("html"), QStringLiteral("html-pages"),
+                                     QStringLiteral("txt"), QStringLiteral("rtf")};
+    const bool rtfOnly = parser.isSet(QStringLiteral("o")) ||
+                         parser.isSet(QStringLiteral("titles")) ||
+                         parser.isSet(QStringLiteral("keep-formatting"));
+    if (positional.size() != 2 || !formats.contains(format) ||
+        (rtfOnly && format != QLatin1String("rtf"))) {
+        cli::print(stderr, QStringLiteral("Usage: ") + kUsage + QLatin1Char('\n'));
+        return cli::Usage;
+    }
+
+    cli::loadLanguage();
+    Book book;
+    if (!cli::loadBook(book, positional.at(1), symbols, parser.isSet(QStringLiteral("keep-going"))))
+        return cli::Failed;
+
+    ExportBook input;
+    input.lista = &book.listaParagrafi;
+    input.titolo = book.libro_titolo;
+    input.versione = book.libro_versione;
+    input.autore = book.libro_autore;
+    input.filename = book.m_filename;
+    input.programVersion = GetBuild(TBuildInfo::biFull);
+    input.symbols = symbols;
+    input.convertiBr = settings.config.converti_br && !parser.isSet(QStringLiteral("no-br"));
+
+    if (format == QLatin1String("html")) {
+        const QString path = HtmlExporter::singlePath(input.filename);
+        return finish(HtmlExporter::EsportaHTML(input, path), path);
+    }
+    if (format == QLatin1String("html-pages"))
+        return finish(HtmlExporter::EsportaHTMLparagrafi(input), QString());
+    if (format == QLatin1String("txt")) {
+        const QString path = TxtExporter::path(input.filename);
+        return finish(TxtExporter::EsportaTXT(input, path), path);
+    }
+    RtfExportOptions options;
+    options.titoli = parser.isSet(QStringLiteral("titles"));
+    options.mantenereFormat = parser.isSet(QStringLiteral("keep-formatting"));
+    options.styles = LoadExportStyles(AppPaths::configFile());
+    const QString path = RtfExporter::outputPath(parser.value(QStringLiteral("o")), input.filename);
+    return finish(RtfExporter::EsportaRTF(input, path, options), path);
+}
