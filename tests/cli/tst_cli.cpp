@@ -1,5 +1,9 @@
 #include "testenv.h"
 
+#include "export/htmlexporter.h"
+#include "export/rtfexporter.h"
+#include "export/txtexporter.h"
+#include "model/book.h"
 #include "model/buildinfo.h"
 
 #include <QJsonArray>
@@ -52,6 +56,8 @@ private Q_SLOTS:
     void symbolsAndKeepGoing();
     void exampleBook();
     void messagesSpeakTheSettingsLanguage();
+    void exportWritesWhatTheEditorWrites();
+    void exportRtfStylesAndFailures();
 };
 
 void TstCli::version()
@@ -73,6 +79,9 @@ void TstCli::badUsage_data()
     QTest::newRow("save without output") << QStringList{"save", "x.rfx"};
     QTest::newRow("bad symbols") << QStringList{"dump", "x.rfx", "--symbols", "<"};
     QTest::newRow("unknown option") << QStringList{"dump", "x.rfx", "--fast"};
+    QTest::newRow("export without book") << QStringList{"export", "html"};
+    QTest::newRow("unknown export") << QStringList{"export", "pdf", "x.rfx"};
+    QTest::newRow("rtf option on html") << QStringList{"export", "html", "x.rfx", "--titles"};
 }
 
 void TstCli::badUsage()
@@ -215,6 +224,92 @@ void TstCli::messagesSpeakTheSettingsLanguage()
     QFile::remove(config);
     QCOMPARE(r.code, 1);
     QCOMPARE(r.err.trimmed(), QStringLiteral("Error opening the file ") + missing);
+}
+
+namespace {
+
+/** The example book copied into a fresh folder, and what the exporters make of it. */
+struct ExportCase
+{
+    QString book;
+    Book loaded;
+    ExportBook input;
+
+    explicit ExportCase(const QString &dirName)
+    {
+        const QString dir = TestEnv::current().makeDir(dirName);
+        book = dir + QStringLiteral("/libro.rfx");
+        QFile::copy(QStringLiteral(RAMIFEX_EXAMPLES "/the-lighthouse-keeper.rfx"), book);
+        CaricaLibro(loaded, book, LoadOptions());
+        input.lista = &loaded.listaParagrafi;
+        input.titolo = loaded.libro_titolo;
+        input.versione = loaded.libro_versione;
+        input.autore = loaded.libro_autore;
+        input.filename = book;
+        input.programVersion = GetBuild(TBuildInfo::biFull);
+    }
+};
+
+const QString kDone = QStringLiteral("Esportazione completata sul file");
+
+} // namespace
+
+void TstCli::exportWritesWhatTheEditorWrites()
+{
+    ExportCase c(QStringLiteral("export"));
+    QVERIFY(c.loaded.listaParagrafi.count() > 10);
+
+    Run r = cli({QStringLiteral("export"), QStringLiteral("html"), c.book});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".html\n");
+    QCOMPARE(readBytes(c.book + ".html"), HtmlExporter::singleDocument(c.input));
+
+    r = cli({QStringLiteral("export"), QStringLiteral("html-pages"), c.book});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + '\n');
+    const int last = c.loaded.listaParagrafi.count() - 1;
+    QCOMPARE(
+        readBytes(HtmlExporter::paragraphPath(c.book, c.loaded.listaParagrafi.at(last)->numero)),
+        HtmlExporter::paragraphDocument(c.input, last));
+
+    r = cli({QStringLiteral("export"), QStringLiteral("txt"), c.book, QStringLiteral("--no-br")});
+    QCOMPARE(r.code, 0);
+    c.input.convertiBr = false;
+    QCOMPARE(readBytes(c.book + ".txt"), TxtExporter::bytes(c.input));
+
+    r = cli({QStringLiteral("export"), QStringLiteral("rtf"), c.book, QStringLiteral("--titles"),
+             QStringLiteral("--keep-formatting")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".rtf\n");
+    RtfExportOptions options;
+    options.titoli = true;
+    options.mantenereFormat = true;
+    QCOMPARE(readBytes(c.book + ".rtf"), RtfExporter::bytes(c.input, options));
+}
+
+void TstCli::exportRtfStylesAndFailures()
+{
+    ExportCase c(QStringLiteral("rtfstyles"));
+    const QString config = TestEnv::current().home() + QStringLiteral("/config.ini");
+    ExportStyleSheet styles = ExportStyleSheet::initial();
+    styles.textStyles[0].font = QStringLiteral("Courier New");
+    writeBytes(config, "[General]\r\nUSE_SPLASH=0\r\n");
+    QVERIFY(SaveExportStyles(config, styles));
+    const QString out = QFileInfo(c.book).path() + QStringLiteral("/scelto");
+    Run r =
+        cli({QStringLiteral("export"), QStringLiteral("rtf"), c.book, QStringLiteral("-o"), out});
+    QFile::remove(config);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + out + ".rtf\n");
+    RtfExportOptions options;
+    options.styles = styles;
+    QCOMPARE(readBytes(out + ".rtf"), RtfExporter::bytes(c.input, options));
+
+    const QString bad = QFileInfo(c.book).path() + QStringLiteral("/nessuna/cartella/x.RTF");
+    r = cli({QStringLiteral("export"), QStringLiteral("rtf"), c.book, QStringLiteral("-o"), bad});
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(r.err.startsWith(bad + QStringLiteral(": ")));
 }
 
 RAMIFEX_TEST_MAIN(TstCli)
