@@ -8,6 +8,7 @@
 #include "editor/numberfield.h"
 #include "editor/paragraphedit.h"
 #include "editor/splashform.h"
+#include "export/exportcommands.h"
 #include "i18n/languageapplier.h"
 #include "i18n/translator.h"
 #include "i18n/trmsg.h"
@@ -414,6 +415,25 @@ void TmainForm::connectActions()
     connect(m_actions->get(ActionId::Salvaconnome1), &QAction::triggered, this,
             &TmainForm::Salvaconnome1Click);
     connect(m_actions->get(ActionId::Esci1), &QAction::triggered, this, &QWidget::close);
+    const auto exportCommand = [this](void (ExportCommands::*command)()) {
+        return [this, command] {
+            if (m_exports)
+                (m_exports->*command)();
+        };
+    };
+    const auto rtfCommand = [this] {
+        if (m_exports)
+            m_exports->EsportazioneRTF(m_settings.config.autostartrtf);
+    };
+    connect(m_actions->get(ActionId::EsportainHTML1), &QAction::triggered, this,
+            exportCommand(&ExportCommands::htmlbtnClick));
+    connect(htmlbtn, &QToolButton::clicked, this, exportCommand(&ExportCommands::htmlbtnClick));
+    connect(m_actions->get(ActionId::EsportaiparagrafiinHTML1), &QAction::triggered, this,
+            exportCommand(&ExportCommands::EsportaiparagrafiinHTML1Click));
+    connect(m_actions->get(ActionId::EsportainTXT1), &QAction::triggered, this,
+            exportCommand(&ExportCommands::EsportainTXT1Click));
+    connect(m_actions->get(ActionId::Esporta1), &QAction::triggered, this, rtfCommand);
+    connect(RTFbtn, &QToolButton::clicked, this, rtfCommand);
     connect(m_actions->get(ActionId::Licenzaduso1), &QAction::triggered, this, [this] {
         ShellServices::instance().open(m_resourceDir + QStringLiteral("/licenza.txt"));
     });
@@ -529,6 +549,13 @@ void TmainForm::FormCreate(const QStringList &arguments)
     aboutForm = new TaboutForm(m_resourceDir + QStringLiteral("/gfx"), this);
     const QString aboutError = LanguageApplier::LoadLanguage(aboutForm);
     if (!aboutError.isEmpty())
+        UserDialogs::instance().message(
+            UserDialogs::Icon::Error,
+            TrMsg(QStringLiteral(
+                "Errore nel caricare i file delle lingue. Reinstallare il programma")));
+
+    m_exports = new ExportCommands(this, cfgfilename, m_resourceDir + QStringLiteral("/gfx"));
+    if (!m_exports->translate().isEmpty())
         UserDialogs::instance().message(
             UserDialogs::Icon::Error,
             TrMsg(QStringLiteral(

@@ -10,6 +10,7 @@
 #include <array>
 
 class BookGridModel;
+class ExportCommands;
 class KeySound;
 class NumberField;
 class ParagraphEdit;
@@ -48,6 +49,8 @@ public:
     const Settings &settings() const { return m_settings; }
     Settings &settings() { return m_settings; }
     QString version() const { return m_version; }
+    /** The export commands and their dialogs; null until start-up created them. */
+    ExportCommands *exports() const { return m_exports; }
 
     // Editing cycle
     void CaricaParagrafo(int index);
@@ -218,6 +221,7 @@ private:
     AppActions *m_actions = nullptr;
     Tformsplash *formsplash = nullptr;
     QPointer<TaboutForm> aboutForm;
+    ExportCommands *m_exports = nullptr;
     KeySound *m_keySound = nullptr;
 
     // controls, named as the language files know them

@@ -6,6 +6,7 @@
 #include "editor/bookgridmodel.h"
 #include "editor/numberfield.h"
 #include "editor/paragraphedit.h"
+#include "export/exportcommands.h"
 #include "i18n/trmsg.h"
 #include "model/backup.h"
 #include "model/bookfile.h"
@@ -57,6 +58,8 @@ void TmainForm::ResettaLibro()
     applyEditorFont(m_settings.LastFontStyle);
     m_sideBarPanel->setText(TrMsg(QStringLiteral("Benvenuti in Ramifex!")));
     ImpostaMenu(false);
+    if (m_exports)
+        m_exports->bookReset(); // the next book's RTF must not go over this one's
 }
 
 void TmainForm::showLoadResult(const LoadResult &result)
