@@ -2,13 +2,17 @@
 
 #include <memory>
 
-#include <QPointer>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 
 void fadeIn(QWidget *window)
 {
     constexpr int kSteps = 20;
+    // Platforms without windows on screen have no opacity either.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
     window->setWindowOpacity(12.0 / 255.0);
     auto *timer = new QTimer(window);
     timer->setInterval(10);

@@ -96,6 +96,8 @@ bool TmainForm::apriLibro(const QString &path)
     };
     // The book list is emptied by the caller's reset; the grid must not keep its rows meanwhile.
     m_gridModel->clear();
+    if (m_exports)
+        m_exports->bookReset();
     const LoadResult result = CaricaLibro(m_book, path, options);
     showLoadResult(result);
     return result.ok();
