@@ -348,7 +348,7 @@ void TstExport::charactersBeyondTheCodePage()
     QVERIFY(TxtExporter::bytes(input(plain)).contains("\xe8\r\n"));
 
     const QByteArray rtfBytes = RtfExporter::bytes(e, RtfExportOptions());
-    QVERIFY(rtfBytes.contains("\\u937?"));
+    QVERIFY(rtfBytes.contains("\\u937\\'3f"));
     const rtf::ReadResult back = rtf::read(QString::fromLatin1(rtfBytes));
     QVERIFY(back.ok);
     QVERIFY(paragraphTexts(back.document).contains(QStringLiteral("Ω e 😀 vai al 2")));

@@ -103,8 +103,9 @@ void Out::text(QStringView s)
             symbol(QStringLiteral("\\'") +
                    QString::number(byte, 16).rightJustified(2, QLatin1Char('0')));
         } else {
-            // \u takes a signed 16-bit value; a surrogate pair becomes two of them.
-            symbol(QStringLiteral("\\u") + QString::number(qint16(c)) + QLatin1Char('?'));
+            // \u takes a signed 16-bit value; a surrogate pair becomes two of them. The fallback
+            // "?" is written as \'3f: some readers drop the character after a literal one.
+            symbol(QStringLiteral("\\u") + QString::number(qint16(c)) + QStringLiteral("\\'3f"));
         }
     }
 }
