@@ -9,6 +9,7 @@ packages=(
   qt6-multimedia-dev qt6-svg-dev
   libbenchmark-dev
   pandoc libxml2-utils
+  graphviz
 )
 
 missing=()

@@ -22,8 +22,9 @@ const Command commands[] = {
     {"save", runSave,
      "save BOOK -o OUT [--symbols XY] [--keep-going]    write the book in the current layout"},
     {"export", runExport,
-     "export html|html-pages|txt|rtf BOOK [--no-br] [--symbols XY] [--keep-going] [-o OUT]\n"
-     "      [--titles] [--keep-formatting]    write an export beside BOOK (rtf: or to OUT)"},
+     "export html|html-pages|txt|rtf|dot BOOK [--no-br] [--symbols XY] [--keep-going] [-o OUT]\n"
+     "      [--titles] [--keep-formatting] [--block] [--size X,Y] [--render]\n"
+     "      write an export beside BOOK (rtf: or to OUT)"},
 };
 
 int usage()
