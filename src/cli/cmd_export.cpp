@@ -34,23 +34,23 @@ int finish(const ExportResult &result, const QString &shownPath)
     return cli::Ok;
 }
 
-int exportDot(const Book &book, const Settings &settings, const QCommandLineParser &parser)
+/** Reads `--size X,Y` into x and y; false when it is not two whole numbers. */
+bool readSize(const QCommandLineParser &parser, int &x, int &y)
 {
-    int x = settings.config.graphxdim;
-    int y = settings.config.graphydim;
-    if (parser.isSet(QStringLiteral("size"))) {
-        const QStringList parts = parser.value(QStringLiteral("size")).split(QLatin1Char(','));
-        bool okX = false, okY = false;
-        if (parts.size() == 2) {
-            x = parts.at(0).trimmed().toInt(&okX);
-            y = parts.at(1).trimmed().toInt(&okY);
-        }
-        if (!okX || !okY) {
-            cli::print(stderr, QStringLiteral("--size takes two whole numbers, as 40,40\nUsage: ") +
-                                   kUsage + QLatin1Char('\n'));
-            return cli::Usage;
-        }
+    if (!parser.isSet(QStringLiteral("size")))
+        return true;
+    const QStringList parts = parser.value(QStringLiteral("size")).split(QLatin1Char(','));
+    bool okX = false, okY = false;
+    if (parts.size() == 2) {
+        x = parts.at(0).trimmed().toInt(&okX);
+        y = parts.at(1).trimmed().toInt(&okY);
     }
+    return okX && okY;
+}
+
+int exportDot(const Book &book, const Settings &settings, const QCommandLineParser &parser, int x,
+              int y)
+{
     const int graphType = parser.isSet(QStringLiteral("block")) ? 1 : 0;
     const DotGraphs graphs = DotExporter::EsportaFileGraphviz(
         book.listaParagrafi, DotExporter::Kind::Book, QStringList(), x, y);
@@ -127,6 +127,14 @@ int runExport(const QStringList &args)
         return cli::Usage;
     }
 
+    int x = settings.config.graphxdim;
+    int y = settings.config.graphydim;
+    if (!readSize(parser, x, y)) {
+        cli::print(stderr, QStringLiteral("--size takes two whole numbers, as 40,40\nUsage: ") +
+                               kUsage + QLatin1Char('\n'));
+        return cli::Usage;
+    }
+
     cli::loadLanguage();
     Book book;
     if (!cli::loadBook(book, positional.at(1), symbols, parser.isSet(QStringLiteral("keep-going"))))
@@ -143,7 +151,7 @@ int runExport(const QStringList &args)
     input.convertiBr = settings.config.converti_br && !parser.isSet(QStringLiteral("no-br"));
 
     if (format == QLatin1String("dot"))
-        return exportDot(book, settings, parser);
+        return exportDot(book, settings, parser, x, y);
     if (format == QLatin1String("html")) {
         const QString path = HtmlExporter::singlePath(input.filename);
         return finish(HtmlExporter::EsportaHTML(input, path), path);

@@ -1,5 +1,6 @@
 #include "testenv.h"
 
+#include "export/dotexporter.h"
 #include "export/htmlexporter.h"
 #include "export/rtfexporter.h"
 #include "export/txtexporter.h"
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -58,6 +60,7 @@ private Q_SLOTS:
     void messagesSpeakTheSettingsLanguage();
     void exportWritesWhatTheEditorWrites();
     void exportRtfStylesAndFailures();
+    void exportDot();
 };
 
 void TstCli::version()
@@ -81,6 +84,8 @@ void TstCli::badUsage_data()
     QTest::newRow("unknown option") << QStringList{"dump", "x.rfx", "--fast"};
     QTest::newRow("export without book") << QStringList{"export", "html"};
     QTest::newRow("unknown export") << QStringList{"export", "pdf", "x.rfx"};
+    QTest::newRow("dot option on txt") << QStringList{"export", "txt", "x.rfx", "--render"};
+    QTest::newRow("bad size") << QStringList{"export", "dot", "x.rfx", "--size", "40"};
     QTest::newRow("rtf option on html") << QStringList{"export", "html", "x.rfx", "--titles"};
 }
 
@@ -310,6 +315,32 @@ void TstCli::exportRtfStylesAndFailures()
     QCOMPARE(r.code, 1);
     QVERIFY(r.out.isEmpty());
     QVERIFY(r.err.startsWith(bad + QStringLiteral(": ")));
+}
+
+void TstCli::exportDot()
+{
+    ExportCase c(QStringLiteral("dot"));
+    Run r = cli({QStringLiteral("export"), QStringLiteral("dot"), c.book});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".dot\n");
+    const DotGraphs graphs = DotExporter::EsportaFileGraphviz(c.loaded.listaParagrafi,
+                                                              DotExporter::Kind::Book, {}, 40, 40);
+    QCOMPARE(readBytes(c.book + ".dot"), graphs.plain.toLatin1());
+    QCOMPARE(readBytes(c.book + "_block.dot"), graphs.block.toLatin1());
+
+    QFile::remove(c.book + "_block.dot");
+    r = cli({QStringLiteral("export"), QStringLiteral("dot"), c.book, QStringLiteral("--block"),
+             QStringLiteral("--size"), QStringLiteral("12,7")});
+    QCOMPARE(r.code, 0);
+    QVERIFY(readBytes(c.book + ".dot").startsWith("digraph G {\r\nsize=\"12,7\";\r\n"));
+    QVERIFY(!QFile::exists(c.book + "_block.dot"));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("dot")).isEmpty())
+        QSKIP("Graphviz dot is not installed");
+    r = cli({QStringLiteral("export"), QStringLiteral("dot"), c.book, QStringLiteral("--render")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".jpg\n");
+    QVERIFY(readBytes(c.book + ".jpg").startsWith("\xff\xd8"));
 }
 
 RAMIFEX_TEST_MAIN(TstCli)
