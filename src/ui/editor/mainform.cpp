@@ -18,6 +18,7 @@
 #include "settings/desktop.h"
 #include "settings/keysound.h"
 #include "settings/log.h"
+#include "trace/graphcommands.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -434,6 +435,23 @@ void TmainForm::connectActions()
             exportCommand(&ExportCommands::EsportainTXT1Click));
     connect(m_actions->get(ActionId::Esporta1), &QAction::triggered, this, rtfCommand);
     connect(RTFbtn, &QToolButton::clicked, this, rtfCommand);
+    const auto graphCommand = [this](void (GraphCommands::*command)()) {
+        return [this, command] {
+            if (m_graphs)
+                (m_graphs->*command)();
+        };
+    };
+    const auto both = [&](QAbstractButton *button, ActionId id, void (GraphCommands::*command)()) {
+        connect(button, &QAbstractButton::clicked, this, graphCommand(command));
+        connect(m_actions->get(id), &QAction::triggered, this, graphCommand(command));
+    };
+    both(graphexportbtn, ActionId::EsportafileGraphviz1, &GraphCommands::graphexportbtnClick);
+    both(tracebtn, ActionId::Attiva1, &GraphCommands::tracebtnClick);
+    both(deltrace, ActionId::EliminaTrace1, &GraphCommands::deltraceClick);
+    both(savetrace, ActionId::SalvaTrace1, &GraphCommands::savetraceClick);
+    both(grapftracebtn, ActionId::GrafodelTrace1, &GraphCommands::grapftracebtnClick);
+    // "Grafo complessivo" draws what "Mappa complessiva" draws.
+    both(grafototalebtn, ActionId::Grafocomplessivo1, &GraphCommands::grafototalebtnClick);
     connect(m_actions->get(ActionId::Licenzaduso1), &QAction::triggered, this, [this] {
         ShellServices::instance().open(m_resourceDir + QStringLiteral("/licenza.txt"));
     });
@@ -554,6 +572,7 @@ void TmainForm::FormCreate(const QStringList &arguments)
             TrMsg(QStringLiteral(
                 "Errore nel caricare i file delle lingue. Reinstallare il programma")));
 
+    m_graphs = new GraphCommands(this);
     m_exports = new ExportCommands(this, cfgfilename, m_resourceDir + QStringLiteral("/gfx"));
     if (!m_exports->translate().isEmpty())
         UserDialogs::instance().message(

@@ -11,6 +11,7 @@
 
 class BookGridModel;
 class ExportCommands;
+class GraphCommands;
 class KeySound;
 class NumberField;
 class ParagraphEdit;
@@ -51,6 +52,8 @@ public:
     QString version() const { return m_version; }
     /** The export commands and their dialogs; null until start-up created them. */
     ExportCommands *exports() const { return m_exports; }
+    /** The Graphviz and trace commands; null until start-up created them. */
+    GraphCommands *graphs() const { return m_graphs; }
 
     // Editing cycle
     void CaricaParagrafo(int index);
@@ -222,6 +225,7 @@ private:
     Tformsplash *formsplash = nullptr;
     QPointer<TaboutForm> aboutForm;
     ExportCommands *m_exports = nullptr;
+    GraphCommands *m_graphs = nullptr;
     KeySound *m_keySound = nullptr;
 
     // controls, named as the language files know them

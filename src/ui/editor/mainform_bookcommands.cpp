@@ -11,6 +11,7 @@
 #include "model/backup.h"
 #include "model/bookfile.h"
 #include "settings/log.h"
+#include "trace/graphcommands.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -41,7 +42,9 @@ void TmainForm::ResettaLibro()
 {
     traceon = false;
     tracelist->clear();
-    forgetSearchWord(); // a search of the old book must not step through the new one
+    if (m_graphs)
+        m_graphs->traceReset(); // its captions and list say so too
+    forgetSearchWord();         // a search of the old book must not step through the new one
     SettaModificato(false);
     m_bCambioParagrafo = true;
     for (QLineEdit *field : {titololibroedit, versionelibroEdit, autorelibroedit})
