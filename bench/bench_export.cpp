@@ -2,6 +2,7 @@
 // editor does, so the figures include encoding and writing.
 
 #include "bookgenerator.h"
+#include "export/dotexporter.h"
 #include "export/htmlexporter.h"
 #include "export/rtfexporter.h"
 #include "export/txtexporter.h"
@@ -80,8 +81,37 @@ void BM_ExportRtfKeepFormatting(benchmark::State &state)
     });
 }
 
+void BM_DotText(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    Fixture f(count);
+    for (auto _ : state) {
+        const DotGraphs g = DotExporter::EsportaFileGraphviz(
+            f.book.listaParagrafi, DotExporter::Kind::Book, {QStringLiteral("1")}, 40, 40);
+        benchmark::DoNotOptimize(g.plain.size() + g.block.size());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["paragraphs"] = count;
+}
+
+void BM_ExportDotFiles(benchmark::State &state)
+{
+    exportBench(state, [](const ExportBook &b) {
+        return DotExporter::write(
+            b.filename,
+            DotExporter::EsportaFileGraphviz(*b.lista, DotExporter::Kind::Book, {}, 40, 40), 0);
+    });
+}
+
 } // namespace
 
+BENCHMARK(BM_DotText)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ExportDotFiles)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportHtml)
     ->Arg(1000)
     ->Arg(10000)

@@ -4,13 +4,16 @@
 #include "model/listaparagrafi.h"
 #include "model/win1252.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString colourLine(const TParagrafo &p, const QStringList &trace)
+QString colourLine(const TParagrafo &p, const QSet<QString> &trace)
 {
     const QString n = QString::number(p.numero);
     QString colour;
@@ -40,6 +43,7 @@ QString traceNode(const QString &entry)
 struct Section
 {
     QString key;
+    QString folded; // the key without letter case, for lookup and order
     QStringList lines;
 };
 
@@ -70,22 +74,26 @@ DotGraphs DotExporter::EsportaFileGraphviz(const ListaParagrafi &lista, Kind kin
             nodes << lista.byKey(entry);
     }
 
+    const QSet<QString> traced(trace.begin(), trace.end());
     QString colours;
     for (const TParagrafo *p : std::as_const(nodes)) {
         if (p)
-            colours += colourLine(*p, trace);
+            colours += colourLine(*p, traced);
     }
 
     QString arrows;
+    arrows.reserve(nodes.size() * 48);
     QList<Section> sections;
-    const auto file = [&sections](const QString &key, const QString &line) {
-        for (Section &s : sections) {
-            if (s.key.compare(key, Qt::CaseInsensitive) == 0) {
-                s.lines << line;
-                return;
-            }
+    QHash<QString, qsizetype> sectionOf; // by case-folded key
+    const auto file = [&sections, &sectionOf](const QString &key, const QString &line) {
+        const QString folded = key.toCaseFolded();
+        const auto it = sectionOf.constFind(folded);
+        if (it != sectionOf.constEnd()) {
+            sections[*it].lines << line;
+            return;
         }
-        sections << Section{key, {line}};
+        sectionOf.insert(folded, sections.size());
+        sections << Section{key, folded, {line}};
     };
     if (kind == Kind::Book) {
         for (const TParagrafo *p : std::as_const(nodes)) {
@@ -119,12 +127,18 @@ DotGraphs DotExporter::EsportaFileGraphviz(const ListaParagrafi &lista, Kind kin
     g.plain = QStringLiteral("digraph abstract {") + kCrLf + QStringLiteral("  ") + size + kCrLf +
               colours + arrows + QLatin1Char('}') + kCrLf;
 
-    std::stable_sort(sections.begin(), sections.end(), [](const Section &a, const Section &b) {
-        return a.key.compare(b.key, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const Section &a, const Section &b) { return a.folded < b.folded; });
     QString block = QStringLiteral("digraph G {") + kCrLf + size + kCrLf + colours;
     const QString in5 = QString(5, QLatin1Char(' '));
     const QString in10 = QString(10, QLatin1Char(' '));
+    QString clusterHead, clusterTail;
+    for (const char *attribute :
+         {"node [style=filled,color=white]", "style=filled", "fillcolor=lightgrey", "color=black"})
+        clusterHead += in10 + QLatin1String(attribute) + kCrLf;
+    for (const char *attribute : {"labelfontsize=18", "labelfontname=Verdana"})
+        clusterTail += in10 + QLatin1String(attribute) + kCrLf;
+    block.reserve(arrows.size() * 2 + sections.size() * 200);
     for (qsizetype i = 0; i < sections.size(); ++i) {
         const Section &s = sections.at(i);
         if (s.key.isEmpty()) {
@@ -132,17 +146,23 @@ DotGraphs DotExporter::EsportaFileGraphviz(const ListaParagrafi &lista, Kind kin
                 block += QStringLiteral("   ") + line + kCrLf;
             continue;
         }
-        block += in5 + QStringLiteral("subgraph cluster") + QString::number(i) +
-                 QStringLiteral(" {") + kCrLf;
-        for (const QString &attribute :
-             {QStringLiteral("node [style=filled,color=white]"), QStringLiteral("style=filled"),
-              QStringLiteral("fillcolor=lightgrey"), QStringLiteral("color=black"),
-              QStringLiteral("label = \"") + escape(s.key) + QLatin1Char('"'),
-              QStringLiteral("labelfontsize=18"), QStringLiteral("labelfontname=Verdana")})
-            block += in10 + attribute + kCrLf;
-        for (const QString &line : s.lines)
-            block += in10 + line + kCrLf;
-        block += in5 + QLatin1Char('}') + kCrLf;
+        block += in5;
+        block += QLatin1String("subgraph cluster");
+        block += QString::number(i);
+        block += QLatin1String(" {\r\n");
+        block += clusterHead;
+        block += in10;
+        block += QLatin1String("label = \"");
+        block += escape(s.key);
+        block += QLatin1String("\"\r\n");
+        block += clusterTail;
+        for (const QString &line : s.lines) {
+            block += in10;
+            block += line;
+            block += kCrLf;
+        }
+        block += in5;
+        block += QLatin1String("}\r\n");
     }
     block += QLatin1Char('}') + kCrLf;
     g.block = block;
