@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -83,18 +84,20 @@ DotGraphs DotExporter::EsportaFileGraphviz(const ListaParagrafi &lista, Kind kin
 
     QString arrows;
     arrows.reserve(nodes.size() * 48);
-    QList<Section> sections;
-    QHash<QString, qsizetype> sectionOf; // by case-folded key
-    const auto file = [&sections, &sectionOf](const QString &key, const QString &line) {
+    std::vector<Section> sections;
+    QHash<QString, qsizetype> sectionOfKey;   // by case-folded key
+    QHash<qint32, qsizetype> sectionOfTarget; // a target always files under its own title
+    const auto sectionFor = [&](const QString &key) {
         const QString folded = key.toCaseFolded();
-        const auto it = sectionOf.constFind(folded);
-        if (it != sectionOf.constEnd()) {
-            sections[*it].lines << line;
-            return;
-        }
-        sectionOf.insert(folded, sections.size());
-        sections << Section{key, folded, {line}};
+        const auto it = sectionOfKey.constFind(folded);
+        if (it != sectionOfKey.constEnd())
+            return *it;
+        sections.push_back(Section{key, folded, {}});
+        const qsizetype index = qsizetype(sections.size()) - 1;
+        sectionOfKey.insert(folded, index);
+        return index;
     };
+    qsizetype untitled = -1;
     if (kind == Kind::Book) {
         for (const TParagrafo *p : std::as_const(nodes)) {
             const QString from =
@@ -106,13 +109,23 @@ DotGraphs DotExporter::EsportaFileGraphviz(const ListaParagrafi &lista, Kind kin
                     continue;
                 const QString line = from + QString::number(target) + QLatin1Char(';');
                 arrows += line + kCrLf;
-                QString key;
-                if (!p->titolo.isEmpty()) {
-                    // A target no longer in the book has no title.
-                    const int pos = lista.find(target);
-                    key = pos < 0 ? QString() : lista.at(pos)->titolo;
+                qsizetype section;
+                if (p->titolo.isEmpty()) {
+                    if (untitled < 0)
+                        untitled = sectionFor(QString());
+                    section = untitled;
+                } else {
+                    const auto known = sectionOfTarget.constFind(target);
+                    if (known != sectionOfTarget.constEnd()) {
+                        section = *known;
+                    } else {
+                        // A target no longer in the book has no title.
+                        const int pos = lista.find(target);
+                        section = sectionFor(pos < 0 ? QString() : lista.at(pos)->titolo);
+                        sectionOfTarget.insert(target, section);
+                    }
                 }
-                file(key, line);
+                sections[size_t(section)].lines << line;
             }
         }
     } else {
@@ -139,8 +152,8 @@ DotGraphs DotExporter::EsportaFileGraphviz(const ListaParagrafi &lista, Kind kin
     for (const char *attribute : {"labelfontsize=18", "labelfontname=Verdana"})
         clusterTail += in10 + QLatin1String(attribute) + kCrLf;
     block.reserve(arrows.size() * 2 + sections.size() * 200);
-    for (qsizetype i = 0; i < sections.size(); ++i) {
-        const Section &s = sections.at(i);
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const Section &s = sections[i];
         if (s.key.isEmpty()) {
             for (const QString &line : s.lines)
                 block += QStringLiteral("   ") + line + kCrLf;
