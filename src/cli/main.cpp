@@ -32,8 +32,9 @@ int usage()
     QString text = QStringLiteral("Usage:\n  ramifex-cli --version\n");
     for (const Command &c : commands)
         text += QStringLiteral("  ramifex-cli ") + QString::fromUtf8(c.summary) + QLatin1Char('\n');
-    text += QStringLiteral("\n  --symbols XY  the link symbols in use (default <>)\n"
-                           "  --keep-going  go on after a paragraph whose links cannot be read\n");
+    text += QStringLiteral(
+        "\n  --symbols XY  the link symbols in use (default <>; for export, the settings')\n"
+        "  --keep-going  go on after a paragraph whose links cannot be read\n");
     cli::print(stderr, text);
     return cli::Usage;
 }
