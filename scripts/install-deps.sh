@@ -10,6 +10,8 @@ packages=(
   libbenchmark-dev
   jq
   xvfb xdotool
+  pandoc libxml2-utils
+  graphviz
 )
 
 missing=()

@@ -12,6 +12,8 @@
 
 class Autosave;
 class BookGridModel;
+class ExportCommands;
+class GraphCommands;
 class KeySound;
 class NumberField;
 class ParagraphEdit;
@@ -56,6 +58,10 @@ public:
     const Settings &settings() const { return m_settings; }
     Settings &settings() { return m_settings; }
     QString version() const { return m_version; }
+    /** The export commands and their dialogs; null until start-up created them. */
+    ExportCommands *exports() const { return m_exports; }
+    /** The Graphviz and trace commands; null until start-up created them. */
+    GraphCommands *graphs() const { return m_graphs; }
 
     // Editing cycle
     void CaricaParagrafo(int index);
@@ -298,6 +304,8 @@ private:
     QPointer<Tconfigform> configform;
     QPointer<Timportform> importform;
     bool m_rewritingFont = false;
+    ExportCommands *m_exports = nullptr;
+    GraphCommands *m_graphs = nullptr;
     KeySound *m_keySound = nullptr;
 
     // controls, named as the language files know them

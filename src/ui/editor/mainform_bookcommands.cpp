@@ -6,12 +6,14 @@
 #include "editor/bookgridmodel.h"
 #include "editor/numberfield.h"
 #include "editor/paragraphedit.h"
+#include "export/exportcommands.h"
 #include "i18n/trmsg.h"
 #include "import/importform.h"
 #include "model/bookfile.h"
 #include "settings/log.h"
 #include "shuffle/shufflecommand.h"
 #include "shuffle/undocopy.h"
+#include "trace/graphcommands.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -43,7 +45,9 @@ void TmainForm::ResettaLibro()
 {
     traceon = false;
     tracelist->clear();
-    forgetSearchWord(); // a search of the old book must not step through the new one
+    if (m_graphs)
+        m_graphs->traceReset(); // its captions and list say so too
+    forgetSearchWord();         // a search of the old book must not step through the new one
     SettaModificato(false);
     m_bCambioParagrafo = true;
     for (QLineEdit *field : {titololibroedit, versionelibroEdit, autorelibroedit})
@@ -62,6 +66,8 @@ void TmainForm::ResettaLibro()
     m_sideBarPanel->setText(TrMsg(QStringLiteral("Benvenuti in Ramifex!")));
     ImpostaMenu(false);
     refreshCheckForm(); // its rows name paragraphs of the book just closed
+    if (m_exports)
+        m_exports->bookReset(); // the next book's RTF must not go over this one's
 }
 
 void TmainForm::showLoadResult(const LoadResult &result)
