@@ -10,6 +10,8 @@ packages=(
   libbenchmark-dev
   jq
   xvfb xdotool
+  pandoc libxml2-utils
+  graphviz
   fonts-liberation2 qt6-translations-l10n
   appstream desktop-file-utils imagemagick
 )

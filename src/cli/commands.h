@@ -9,3 +9,4 @@ int runSave(const QStringList &args);
 int runCheck(const QStringList &args);
 int runShuffle(const QStringList &args);
 int runImport(const QStringList &args);
+int runExport(const QStringList &args);

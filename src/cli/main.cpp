@@ -30,6 +30,10 @@ const Command commands[] = {
     {"import", runImport,
      "import TEXT -o OUT.rfx --phrases LIST.lst [--window N] [--join-lines] [--symbols XY]\n"
      "      build a book from a plain-text gamebook; links.txt is written beside OUT"},
+    {"export", runExport,
+     "export html|html-pages|txt|rtf|dot BOOK [--no-br] [--symbols XY] [--keep-going] [-o OUT]\n"
+     "      [--titles] [--keep-formatting] [--block] [--size X,Y] [--render]\n"
+     "      write an export beside BOOK (rtf: or to OUT)"},
 };
 
 int usage()
@@ -37,12 +41,12 @@ int usage()
     QString text = QStringLiteral("Usage:\n  ramifex-cli --version\n");
     for (const Command &c : commands)
         text += QStringLiteral("  ramifex-cli ") + QString::fromUtf8(c.summary) + QLatin1Char('\n');
-    text +=
-        QStringLiteral("\n  --symbols XY  the link symbols in use (default <>)\n"
-                       "  --keep-going  go on after a paragraph whose links cannot be read\n"
-                       "  --json        (check) one JSON object instead of lines\n"
-                       "  --strict      (check) exit 1 on warnings as well as errors\n"
-                       "  --seed N      (shuffle) the same renumbering on every run and machine\n");
+    text += QStringLiteral(
+        "\n  --symbols XY  the link symbols in use (default <>; for export, the settings')\n"
+        "  --keep-going  go on after a paragraph whose links cannot be read\n"
+        "  --json        (check) one JSON object instead of lines\n"
+        "  --strict      (check) exit 1 on warnings as well as errors\n"
+        "  --seed N      (shuffle) the same renumbering on every run and machine\n");
     cli::print(stderr, text);
     return cli::Usage;
 }

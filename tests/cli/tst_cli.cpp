@@ -1,11 +1,17 @@
 #include "testenv.h"
 
+#include "export/dotexporter.h"
+#include "export/htmlexporter.h"
+#include "export/rtfexporter.h"
+#include "export/txtexporter.h"
+#include "model/book.h"
 #include "model/buildinfo.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -61,6 +67,9 @@ private Q_SLOTS:
     void shuffleIsReproducibleAndLeavesTheBook();
     void shuffleRefusalWritesNothing_data();
     void shuffleRefusalWritesNothing();
+    void exportWritesWhatTheEditorWrites();
+    void exportRtfStylesAndFailures();
+    void exportDot();
 };
 
 void TstCli::version()
@@ -86,6 +95,11 @@ void TstCli::badUsage_data()
     QTest::newRow("check with two books") << QStringList{"check", "a.rfx", "b.rfx"};
     QTest::newRow("check, unknown option") << QStringList{"check", "x.rfx", "--keep-going"};
     QTest::newRow("check, bad symbols") << QStringList{"check", "x.rfx", "--symbols", "<<>"};
+    QTest::newRow("export without book") << QStringList{"export", "html"};
+    QTest::newRow("unknown export") << QStringList{"export", "pdf", "x.rfx"};
+    QTest::newRow("dot option on txt") << QStringList{"export", "txt", "x.rfx", "--render"};
+    QTest::newRow("bad size") << QStringList{"export", "dot", "x.rfx", "--size", "40"};
+    QTest::newRow("rtf option on html") << QStringList{"export", "html", "x.rfx", "--titles"};
 }
 
 void TstCli::badUsage()
@@ -460,6 +474,118 @@ void TstCli::shuffleRefusalWritesNothing()
     QCOMPARE(r.code, 1);
     QCOMPARE(r.err.trimmed(), message);
     QVERIFY(!QFile::exists(out));
+}
+
+namespace {
+
+/** The example book copied into a fresh folder, and what the exporters make of it. */
+struct ExportCase
+{
+    QString book;
+    Book loaded;
+    ExportBook input;
+
+    explicit ExportCase(const QString &dirName)
+    {
+        const QString dir = TestEnv::current().makeDir(dirName);
+        book = dir + QStringLiteral("/libro.rfx");
+        QFile::copy(QStringLiteral(RAMIFEX_EXAMPLES "/the-lighthouse-keeper.rfx"), book);
+        CaricaLibro(loaded, book, LoadOptions());
+        input.lista = &loaded.listaParagrafi;
+        input.titolo = loaded.libro_titolo;
+        input.versione = loaded.libro_versione;
+        input.autore = loaded.libro_autore;
+        input.filename = book;
+        input.programVersion = GetBuild(TBuildInfo::biFull);
+    }
+};
+
+const QString kDone = QStringLiteral("Esportazione completata sul file");
+
+} // namespace
+
+void TstCli::exportWritesWhatTheEditorWrites()
+{
+    ExportCase c(QStringLiteral("export"));
+    QVERIFY(c.loaded.listaParagrafi.count() > 10);
+
+    Run r = cli({QStringLiteral("export"), QStringLiteral("html"), c.book});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".html\n");
+    QCOMPARE(readBytes(c.book + ".html"), HtmlExporter::singleDocument(c.input));
+
+    r = cli({QStringLiteral("export"), QStringLiteral("html-pages"), c.book});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + '\n');
+    const int last = c.loaded.listaParagrafi.count() - 1;
+    QCOMPARE(
+        readBytes(HtmlExporter::paragraphPath(c.book, c.loaded.listaParagrafi.at(last)->numero)),
+        HtmlExporter::paragraphDocument(c.input, last));
+
+    r = cli({QStringLiteral("export"), QStringLiteral("txt"), c.book, QStringLiteral("--no-br")});
+    QCOMPARE(r.code, 0);
+    c.input.convertiBr = false;
+    QCOMPARE(readBytes(c.book + ".txt"), TxtExporter::bytes(c.input));
+
+    r = cli({QStringLiteral("export"), QStringLiteral("rtf"), c.book, QStringLiteral("--titles"),
+             QStringLiteral("--keep-formatting")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".rtf\n");
+    RtfExportOptions options;
+    options.titoli = true;
+    options.mantenereFormat = true;
+    QCOMPARE(readBytes(c.book + ".rtf"), RtfExporter::bytes(c.input, options));
+}
+
+void TstCli::exportRtfStylesAndFailures()
+{
+    ExportCase c(QStringLiteral("rtfstyles"));
+    const QString config = TestEnv::current().home() + QStringLiteral("/config.ini");
+    ExportStyleSheet styles = ExportStyleSheet::initial();
+    styles.textStyles[0].font = QStringLiteral("Courier New");
+    writeBytes(config, "[General]\r\nUSE_SPLASH=0\r\n");
+    QVERIFY(SaveExportStyles(config, styles));
+    const QString out = QFileInfo(c.book).path() + QStringLiteral("/scelto");
+    Run r =
+        cli({QStringLiteral("export"), QStringLiteral("rtf"), c.book, QStringLiteral("-o"), out});
+    QFile::remove(config);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + out + ".rtf\n");
+    RtfExportOptions options;
+    options.styles = styles;
+    QCOMPARE(readBytes(out + ".rtf"), RtfExporter::bytes(c.input, options));
+
+    const QString bad = QFileInfo(c.book).path() + QStringLiteral("/nessuna/cartella/x.RTF");
+    r = cli({QStringLiteral("export"), QStringLiteral("rtf"), c.book, QStringLiteral("-o"), bad});
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(r.err.startsWith(bad + QStringLiteral(": ")));
+}
+
+void TstCli::exportDot()
+{
+    ExportCase c(QStringLiteral("dot"));
+    Run r = cli({QStringLiteral("export"), QStringLiteral("dot"), c.book});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".dot\n");
+    const DotGraphs graphs = DotExporter::EsportaFileGraphviz(c.loaded.listaParagrafi,
+                                                              DotExporter::Kind::Book, {}, 40, 40);
+    QCOMPARE(readBytes(c.book + ".dot"), graphs.plain.toLatin1());
+    QCOMPARE(readBytes(c.book + "_block.dot"), graphs.block.toLatin1());
+
+    QFile::remove(c.book + "_block.dot");
+    r = cli({QStringLiteral("export"), QStringLiteral("dot"), c.book, QStringLiteral("--block"),
+             QStringLiteral("--size"), QStringLiteral("12,7")});
+    QCOMPARE(r.code, 0);
+    QVERIFY(readBytes(c.book + ".dot").startsWith("digraph G {\r\nsize=\"12,7\";\r\n"));
+    QVERIFY(!QFile::exists(c.book + "_block.dot"));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("dot")).isEmpty())
+        QSKIP("Graphviz dot is not installed");
+    r = cli({QStringLiteral("export"), QStringLiteral("dot"), c.book, QStringLiteral("--render")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".jpg\n");
+    QVERIFY(readBytes(c.book + ".jpg").startsWith("\xff\xd8"));
 }
 
 RAMIFEX_TEST_MAIN(TstCli)

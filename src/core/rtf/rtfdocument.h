@@ -6,8 +6,8 @@
 
 /**
  * The rich-text model that stands between stored RTF and the editor: paragraphs of styled runs,
- * hyperlinks and bookmarks. It holds only what the program round-trips; everything else in a foreign
- * RTF document is dropped on reading.
+ * hyperlinks and bookmarks. It holds only what the program round-trips; everything else in a
+ * foreign RTF document is dropped on reading.
  */
 namespace rtf {
 
@@ -33,7 +33,8 @@ struct CharFormat
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    /** Hyperlink target: an address, or "#name" for a bookmark of the same document; empty: none. */
+    /** Hyperlink target: an address, or "#name" for a bookmark of the same document; empty: none.
+     */
     QString link;
 
     bool operator==(const CharFormat &o) const
@@ -59,13 +60,20 @@ struct Run
 
 enum class Align { Left, Center, Right, Justify };
 
-/** A named position: `offset` counts characters from the start of its paragraph's text. */
+/**
+ * A named position: `offset` counts characters from the start of its paragraph's text. A bookmark
+ * may also enclose `length` characters from there; some readers only keep bookmarks that do.
+ */
 struct Bookmark
 {
     QString name;
     int offset = 0;
+    int length = 0;
 
-    bool operator==(const Bookmark &o) const { return name == o.name && offset == o.offset; }
+    bool operator==(const Bookmark &o) const
+    {
+        return name == o.name && offset == o.offset && length == o.length;
+    }
     bool operator!=(const Bookmark &o) const { return !(*this == o); }
 };
 

@@ -103,8 +103,9 @@ void Out::text(QStringView s)
             symbol(QStringLiteral("\\'") +
                    QString::number(byte, 16).rightJustified(2, QLatin1Char('0')));
         } else {
-            // \u takes a signed 16-bit value; a surrogate pair becomes two of them.
-            symbol(QStringLiteral("\\u") + QString::number(qint16(c)) + QLatin1Char('?'));
+            // \u takes a signed 16-bit value; a surrogate pair becomes two of them. The fallback
+            // "?" is written as \'3f: some readers drop the character after a literal one.
+            symbol(QStringLiteral("\\u") + QString::number(qint16(c)) + QStringLiteral("\\'3f"));
         }
     }
 }
@@ -118,6 +119,14 @@ struct WriterState
     bool bold = false;
     bool italic = false;
     bool underline = false;
+};
+
+/** Where a bookmark starts, ends, or both (one of no length). */
+struct Mark
+{
+    const QString *name;
+    int offset;
+    enum Kind { Start, End, Both } kind;
 };
 
 struct Piece
@@ -136,7 +145,7 @@ private:
     void paragraph(const Paragraph &p);
     void formatWords(const CharFormat &f, WriterState &state);
     void field(const QString &link, const Piece *begin, const Piece *end, const WriterState &state);
-    void bookmark(const QString &name);
+    void bookmark(const QString &name, Mark::Kind which);
 
     Out m_out;
     QStringList m_fonts;
@@ -217,11 +226,20 @@ void Writer::paragraph(const Paragraph &p)
     int length = 0;
     for (const Run &run : p.runs)
         length += int(run.text.size());
-    QList<Bookmark> marks = p.bookmarks;
-    for (Bookmark &b : marks)
-        b.offset = std::clamp(b.offset, 0, length);
+    // A bookmark of no length is one mark; one that encloses text is a start and an end mark.
+    QList<Mark> marks;
+    for (const Bookmark &b : p.bookmarks) {
+        const int from = std::clamp(b.offset, 0, length);
+        const int to = std::clamp(b.offset + std::max(b.length, 0), from, length);
+        if (to == from) {
+            marks.append(Mark{&b.name, from, Mark::Both});
+        } else {
+            marks.append(Mark{&b.name, from, Mark::Start});
+            marks.append(Mark{&b.name, to, Mark::End});
+        }
+    }
     std::stable_sort(marks.begin(), marks.end(),
-                     [](const Bookmark &a, const Bookmark &b) { return a.offset < b.offset; });
+                     [](const Mark &a, const Mark &b) { return a.offset < b.offset; });
 
     // Runs cut at bookmarks, so that a bookmark never falls inside a field.
     std::vector<Piece> pieces;
@@ -229,7 +247,7 @@ void Writer::paragraph(const Paragraph &p)
     for (const Run &run : p.runs) {
         const int end = pos + int(run.text.size());
         int from = pos;
-        for (const Bookmark &b : std::as_const(marks)) {
+        for (const Mark &b : std::as_const(marks)) {
             if (b.offset > from && b.offset < end) {
                 pieces.push_back(Piece{QStringView(run.text).sliced(from - pos, b.offset - from),
                                        from, &run.format});
@@ -244,8 +262,10 @@ void Writer::paragraph(const Paragraph &p)
     WriterState state;
     qsizetype mark = 0;
     auto marksUpTo = [&](int offset) {
-        while (mark < marks.size() && marks.at(mark).offset <= offset)
-            bookmark(marks.at(mark++).name);
+        while (mark < marks.size() && marks.at(mark).offset <= offset) {
+            const Mark &m = marks.at(mark++);
+            bookmark(*m.name, m.kind);
+        }
     };
     for (size_t i = 0; i < pieces.size();) {
         marksUpTo(pieces[i].start);
@@ -324,9 +344,11 @@ void Writer::field(const QString &link, const Piece *begin, const Piece *end,
     m_out.close();
 }
 
-void Writer::bookmark(const QString &name)
+void Writer::bookmark(const QString &name, Mark::Kind which)
 {
     for (const char *kind : {"bkmkstart", "bkmkend"}) {
+        if ((which == Mark::Start && kind[4] == 'e') || (which == Mark::End && kind[4] == 's'))
+            continue;
         m_out.open();
         m_out.symbol(QStringLiteral("\\*"));
         m_out.word(kind);

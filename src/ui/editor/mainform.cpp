@@ -8,6 +8,7 @@
 #include "editor/numberfield.h"
 #include "editor/paragraphedit.h"
 #include "editor/splashform.h"
+#include "export/exportcommands.h"
 #include "i18n/languageapplier.h"
 #include "i18n/qttranslations.h"
 #include "i18n/translator.h"
@@ -22,6 +23,7 @@
 #include "settings/keysound.h"
 #include "settings/log.h"
 #include "shuffle/shufflecommand.h"
+#include "trace/graphcommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -431,6 +433,42 @@ void TmainForm::connectActions()
             &TmainForm::Preferenze1Click);
     connect(m_actions->get(ActionId::Importadatesto1), &QAction::triggered, this,
             &TmainForm::Importadatesto1Click);
+    const auto exportCommand = [this](void (ExportCommands::*command)()) {
+        return [this, command] {
+            if (m_exports)
+                (m_exports->*command)();
+        };
+    };
+    const auto rtfCommand = [this] {
+        if (m_exports)
+            m_exports->EsportazioneRTF(m_settings.config.autostartrtf);
+    };
+    connect(m_actions->get(ActionId::EsportainHTML1), &QAction::triggered, this,
+            exportCommand(&ExportCommands::htmlbtnClick));
+    connect(htmlbtn, &QToolButton::clicked, this, exportCommand(&ExportCommands::htmlbtnClick));
+    connect(m_actions->get(ActionId::EsportaiparagrafiinHTML1), &QAction::triggered, this,
+            exportCommand(&ExportCommands::EsportaiparagrafiinHTML1Click));
+    connect(m_actions->get(ActionId::EsportainTXT1), &QAction::triggered, this,
+            exportCommand(&ExportCommands::EsportainTXT1Click));
+    connect(m_actions->get(ActionId::Esporta1), &QAction::triggered, this, rtfCommand);
+    connect(RTFbtn, &QToolButton::clicked, this, rtfCommand);
+    const auto graphCommand = [this](void (GraphCommands::*command)()) {
+        return [this, command] {
+            if (m_graphs)
+                (m_graphs->*command)();
+        };
+    };
+    const auto both = [&](QAbstractButton *button, ActionId id, void (GraphCommands::*command)()) {
+        connect(button, &QAbstractButton::clicked, this, graphCommand(command));
+        connect(m_actions->get(id), &QAction::triggered, this, graphCommand(command));
+    };
+    both(graphexportbtn, ActionId::EsportafileGraphviz1, &GraphCommands::graphexportbtnClick);
+    both(tracebtn, ActionId::Attiva1, &GraphCommands::tracebtnClick);
+    both(deltrace, ActionId::EliminaTrace1, &GraphCommands::deltraceClick);
+    both(savetrace, ActionId::SalvaTrace1, &GraphCommands::savetraceClick);
+    both(grapftracebtn, ActionId::GrafodelTrace1, &GraphCommands::grapftracebtnClick);
+    // "Grafo complessivo" draws what "Mappa complessiva" draws.
+    both(grafototalebtn, ActionId::Grafocomplessivo1, &GraphCommands::grafototalebtnClick);
     connect(m_actions->get(ActionId::Licenzaduso1), &QAction::triggered, this, [this] {
         ShellServices::instance().open(m_resourceDir + QStringLiteral("/licenza.txt"));
     });
@@ -570,6 +608,13 @@ void TmainForm::FormCreate(const QStringList &arguments)
                 "Errore nel caricare i file delle lingue. Reinstallare il programma")));
 
     m_shuffle = new ShuffleCommand(this, m_resourceDir + QStringLiteral("/gfx"));
+    m_graphs = new GraphCommands(this);
+    m_exports = new ExportCommands(this, cfgfilename, m_resourceDir + QStringLiteral("/gfx"));
+    if (!m_exports->translate().isEmpty())
+        UserDialogs::instance().message(
+            UserDialogs::Icon::Error,
+            TrMsg(QStringLiteral(
+                "Errore nel caricare i file delle lingue. Reinstallare il programma")));
 
     setProgress(100);
     formsplash->close();

@@ -12,6 +12,8 @@
 
 class Autosave;
 class BookGridModel;
+class ExportCommands;
+class GraphCommands;
 class KeySound;
 class NumberField;
 class ParagraphEdit;
@@ -32,6 +34,7 @@ class Tconfigform;
 class Timportform;
 class Tformsplash;
 struct LoadResult;
+struct LoadOptions;
 struct SaveOptions;
 
 /**
@@ -55,6 +58,10 @@ public:
     const Settings &settings() const { return m_settings; }
     Settings &settings() { return m_settings; }
     QString version() const { return m_version; }
+    /** The export commands and their dialogs; null until start-up created them. */
+    ExportCommands *exports() const { return m_exports; }
+    /** The Graphviz and trace commands; null until start-up created them. */
+    GraphCommands *graphs() const { return m_graphs; }
 
     // Editing cycle
     void CaricaParagrafo(int index);
@@ -190,6 +197,8 @@ public:
     std::unique_ptr<Book> bookAsTyped() const;
     /** How the book is written now: link symbols, version, standard font. */
     SaveOptions saveOptions() const;
+    /** How the window reads books: the symbols in use, and the link-error question asked. */
+    LoadOptions loadOptions() const;
     /** Opens a recovery copy as the book at `bookPath`, modified; false when it did not load. */
     bool recoverBook(const QString &copyFile, const QString &bookPath);
     Autosave *autosave() const { return m_autosave; }
@@ -311,6 +320,8 @@ private:
     QPointer<Tconfigform> configform;
     QPointer<Timportform> importform;
     bool m_rewritingFont = false;
+    ExportCommands *m_exports = nullptr;
+    GraphCommands *m_graphs = nullptr;
     KeySound *m_keySound = nullptr;
 
     // controls, named as the language files know them

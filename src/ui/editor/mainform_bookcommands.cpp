@@ -6,12 +6,14 @@
 #include "editor/bookgridmodel.h"
 #include "editor/numberfield.h"
 #include "editor/paragraphedit.h"
+#include "export/exportcommands.h"
 #include "i18n/trmsg.h"
 #include "import/importform.h"
 #include "model/bookfile.h"
 #include "settings/log.h"
 #include "shuffle/shufflecommand.h"
 #include "shuffle/undocopy.h"
+#include "trace/graphcommands.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -66,7 +68,9 @@ void TmainForm::ResettaLibro()
 {
     traceon = false;
     tracelist->clear();
-    forgetSearchWord(); // a search of the old book must not step through the new one
+    if (m_graphs)
+        m_graphs->traceReset(); // its captions and list say so too
+    forgetSearchWord();         // a search of the old book must not step through the new one
     SettaModificato(false);
     m_bCambioParagrafo = true;
     for (QLineEdit *field : {titololibroedit, versionelibroEdit, autorelibroedit})
@@ -85,6 +89,8 @@ void TmainForm::ResettaLibro()
     m_sideBarPanel->setText(TrMsg(QStringLiteral("Benvenuti in Ramifex!")));
     ImpostaMenu(false);
     refreshCheckForm(); // its rows name paragraphs of the book just closed
+    if (m_exports)
+        m_exports->bookReset(); // the next book's RTF must not go over this one's
     updateCaption();
 }
 
@@ -103,7 +109,7 @@ void TmainForm::showLoadResult(const LoadResult &result)
     refreshCheckForm();
 }
 
-bool TmainForm::apriLibro(const QString &path)
+LoadOptions TmainForm::loadOptions() const
 {
     LoadOptions options;
     options.symbols = LinkSymbols{m_settings.config.link_in, m_settings.config.link_out};
@@ -111,6 +117,12 @@ bool TmainForm::apriLibro(const QString &path)
     options.askContinue = [](const QString &question) {
         return UserDialogs::instance().confirm(UserDialogs::Icon::Error, question);
     };
+    return options;
+}
+
+bool TmainForm::apriLibro(const QString &path)
+{
+    const LoadOptions options = loadOptions();
     // Read into a book of its own: the open book is replaced only by a book that was read.
     Book read;
     const LoadResult result = CaricaLibro(read, path, options);
@@ -227,10 +239,7 @@ bool TmainForm::scriviLibro(const QString &path, bool backup)
             return saveAsDialog();
         return false;
     }
-    SaveOptions options;
-    options.symbols = LinkSymbols{m_settings.config.link_in, m_settings.config.link_out};
-    options.version = m_version;
-    options.textFormat.font = m_settings.LastFontStyle.name;
+    SaveOptions options = saveOptions();
     options.backup = backup;
     const bool utf8 = BookNeedsUtf8(m_book, options);
     if (utf8 && !m_bookIsUtf8) {

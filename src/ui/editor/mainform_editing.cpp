@@ -497,8 +497,9 @@ std::unique_ptr<Book> TmainForm::bookAsTyped() const
 {
     std::unique_ptr<Book> copy = copyBook(m_book);
     TypedParagraph typed;
-    typed.key = numeroText();
-    typed.numero = numeroedit->value();
+    // The editor's text belongs to the paragraph it holds, whatever the field shows meanwhile.
+    typed.key = QString::number(m_numeroEditor);
+    typed.numero = m_numeroEditor;
     typed.titolo = titoloedit->currentText();
     typed.content = RichTextBridge::fromTextDocument(paragrafoedit->document());
     typed.libro_titolo = titololibroedit->text();

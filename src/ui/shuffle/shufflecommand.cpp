@@ -103,10 +103,7 @@ void ShuffleCommand::shufflebtnClick()
     const QString prefix = shuffle::workFilePrefix(book.m_filename);
 
     // The undo copy is the book as it stands now, written aside until the renumbering succeeds.
-    SaveOptions save;
-    save.symbols = symbols;
-    save.version = m_form->version();
-    save.textFormat.font = settings.LastFontStyle.name;
+    const SaveOptions save = m_form->saveOptions();
     const QString undoCopy = prefix + QStringLiteral(".undo");
     const QString pending = undoCopy + QStringLiteral(".new");
     {
@@ -199,13 +196,7 @@ void ShuffleCommand::Undoshuffle1Click()
             UserDialogs::Icon::Information,
             TrMsg(QStringLiteral("Sicuro di voler tornare indietro?"))))
         return;
-    const Settings &settings = m_form->settings();
-    LoadOptions options;
-    options.symbols = LinkSymbols{settings.config.link_in, settings.config.link_out};
-    options.textFormat.font = settings.LastFontStyle.name;
-    options.askContinue = [](const QString &question) {
-        return UserDialogs::instance().confirm(UserDialogs::Icon::Error, question);
-    };
+    const LoadOptions options = m_form->loadOptions();
     // Read aside: the open book is replaced only when the copy reads whole.
     Book restored;
     LoadResult result;

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "model/bookfile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+
+class ListaParagrafi;
+
+/** What every export reads: the paragraphs and the values printed around them. */
+struct ExportBook
+{
+    const ListaParagrafi *lista = nullptr;
+    /** The header as it is to be printed (the boxes for HTML and text, the saved values for RTF).
+     */
+    QString titolo;
+    QString versione;
+    QString autore;
+    /** The book file's full path; exports are named after it. */
+    QString filename;
+    /** The program's version text, for the credits line of the per-paragraph pages. */
+    QString programVersion;
+    LinkSymbols symbols;
+    /** Turn each CR LF of a paragraph text into <br> (HTML and text exports). */
+    bool convertiBr = true;
+};
+
+struct ExportResult
+{
+    bool ok = true;
+    /** The file that could not be written, and the system's reason. */
+    QString failedPath;
+    QString error;
+    /** Every file written, in order. */
+    QStringList written;
+
+    /** "path: reason", for the message box and the command line. */
+    QString message() const { return failedPath + QStringLiteral(": ") + error; }
+};
+
+namespace exportutil {
+
+/**
+ * Walks `text` for links written between `in` and `out`, calling `plain` for text and `link` for
+ * the text between a pair of symbols. A closing symbol with no opening one, or an opening one with
+ * no closing one after it, is passed on as text; of several opening symbols before one closing
+ * symbol the last one opens the link. So no character is ever lost.
+ */
+void scanLinks(QStringView text, QChar in, QChar out, const std::function<void(QStringView)> &plain,
+               const std::function<void(QStringView)> &link);
+
+/** Each CR LF becomes "<br>"; a lone CR or LF stays. */
+QString convertBr(const QString &text);
+
+/** The number with at least three digits, zero-padded on the left ("00#"): 7 gives "007". */
+QString threeDigits(qint32 n);
+
+/** Writes a whole file, replacing the old one only once the new one is complete. */
+bool writeFile(const QString &path, const QByteArray &bytes, ExportResult &result);
+
+/** True when every character of the text has a Windows-1252 byte. */
+bool fitsWin1252(QStringView text);
+
+} // namespace exportutil

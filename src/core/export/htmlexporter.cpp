@@ -1,0 +1,235 @@
+#include "htmlexporter.h"
+
+#include "model/links.h"
+#include "model/listaparagrafi.h"
+#include "model/win1252.h"
+
+#include <QFileInfo>
+#include <QThreadPool>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+void line(QString &out, const QString &text)
+{
+    out += text;
+    out += kCrLf;
+}
+
+void head(QString &out, const ExportBook &book)
+{
+    const QString &t = book.titolo;
+    const QString &a = book.autore;
+    line(out, QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+                             "\"http://www.w3.org/TR/html4/loose.dtd\">"));
+    line(out, QStringLiteral("<html>"));
+    line(out, QStringLiteral("<head>"));
+    line(out, QStringLiteral("<title>") + t + QStringLiteral("</title>"));
+    line(out, QStringLiteral("<meta name=\"description\" content=\"") + t + QStringLiteral(" di ") +
+                  a + QStringLiteral("\" />"));
+    line(out, QStringLiteral("<meta name=\"keywords\" content=\"libro game\" />"));
+    line(out, QStringLiteral("<meta name=\"title\" content=\"") + t + QStringLiteral("\" />"));
+    line(out, QStringLiteral("<meta name=\"owner\" content=\"") + HtmlExporter::ownerAddress() +
+                  QStringLiteral("\" />"));
+    line(out, QStringLiteral("<meta name=\"author\" content=\"") + a + QStringLiteral("\" />"));
+    line(out, QStringLiteral("<meta name=\"distribution\" content=\"global\" />"));
+    line(out, QStringLiteral("<meta name=\"expires\" content=\"never\" />"));
+    line(out, QStringLiteral("<meta name=\"rating\" content=\"general\" />"));
+    line(out, QStringLiteral("<meta name=\"revisit-after\" content=\"7 Days\" /> "));
+    line(out, QStringLiteral("<meta name=\"Generator\" content=\"Created by Ramifex\"/>"));
+    line(out, QStringLiteral("<meta name=\"robots\" content=\"index, follow\" />"));
+    line(out, QStringLiteral("<link rel=\"shortcut icon\" href=\"favicon.ico\" />"));
+    line(out,
+         QStringLiteral(
+             "<meta http-equiv=\"Content-Type\" content=\"text/html;>charset=iso-8859-1\" />"));
+    line(out, QStringLiteral("<META HTTP-EQUIV=\"CONTENT-LANGUAGE\" CONTENT=\"Italian\">"));
+    line(out, QStringLiteral("<META HTTP-EQUIV=\"VW96.OBJECT TYPE\" CONTENT=\"Document\">"));
+    line(out, QStringLiteral("<link href=\"template.css\" rel=\"stylesheet\" type=\"text/css\">"));
+    line(out, QStringLiteral("</head>"));
+    line(out, QStringLiteral("<body>"));
+}
+
+void bookLines(QString &out, const ExportBook &book)
+{
+    line(out,
+         QStringLiteral("<div class=\"titololibro\">") + book.titolo + QStringLiteral("</div>"));
+    line(out, QStringLiteral("<div class=\"versionelibro\">") + book.versione +
+                  QStringLiteral("</div>"));
+    line(out,
+         QStringLiteral("<div class=\"autorelibro\">") + book.autore + QStringLiteral("</div>"));
+}
+
+void numberLines(QString &out, const TParagrafo &p)
+{
+    const QString n = QString::number(p.numero);
+    line(out, QStringLiteral("<a class=\"linkparagrafo\" name=\"") + n + QStringLiteral("\"></a>"));
+    line(out, QStringLiteral("<div class=\"numeroparagrafo\">") + n + QStringLiteral("</div>"));
+    if (!p.titolo.isEmpty())
+        line(out, QStringLiteral("<div class=\"titoloparagrafo\">") + p.titolo +
+                      QStringLiteral("</div><br>") + kCrLf);
+}
+
+QString convertText(const ExportBook &book, const TParagrafo &p, const QString &linkin,
+                    const QString &linkout)
+{
+    const QString text =
+        HtmlExporter::ParseHTML(p.testo, book.symbols.in, book.symbols.out, linkin, linkout);
+    return book.convertiBr ? exportutil::convertBr(text) : text;
+}
+
+} // namespace
+
+QString HtmlExporter::communityPage()
+{
+    return QStringLiteral("https://www.librogame.net/");
+}
+
+QString HtmlExporter::ownerAddress()
+{
+    return QStringLiteral("autore@example.com");
+}
+
+QString HtmlExporter::ParseHTML(QStringView testoin, QChar codice_in, QChar codice_out,
+                                const QString &linkin, const QString &linkout)
+{
+    QString appo;
+    appo.reserve(testoin.size() + testoin.size() / 2);
+    exportutil::scanLinks(
+        testoin, codice_in, codice_out, [&](QStringView s) { appo += s; },
+        [&](QStringView numero) {
+            qint32 value = 0;
+            const bool isNumber = ConvertiNumero(numero, &value);
+            if (linkin.isEmpty()) {
+                // The anchor of a paragraph is its plain number, whatever the link's spelling.
+                appo += QStringLiteral("<a href=\"#");
+                if (isNumber)
+                    appo += QString::number(value);
+                else
+                    appo += numero;
+            } else {
+                if (!isNumber) {
+                    // No page to point to: the link stays as the author wrote it.
+                    appo += codice_in;
+                    appo += numero;
+                    appo += codice_out;
+                    return;
+                }
+                appo += QStringLiteral("<a href=\"") + linkin + exportutil::threeDigits(value) +
+                        linkout;
+            }
+            appo += QStringLiteral("\">");
+            appo += numero;
+            appo += QStringLiteral("</a>");
+        });
+    return appo;
+}
+
+QString HtmlExporter::paragraphPath(const QString &filename, qint32 numero)
+{
+    return filename + QLatin1Char('_') + exportutil::threeDigits(numero) + QStringLiteral(".html");
+}
+
+QByteArray HtmlExporter::encode(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (win1252::canEncode(c)) {
+            out += win1252::encodeChar(c);
+            continue;
+        }
+        char32_t code = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < n &&
+            QChar::isLowSurrogate(text.at(i + 1).unicode()))
+            code = QChar::surrogateToUcs4(c, text.at(++i).unicode());
+        else if (QChar::isSurrogate(c))
+            code = 0xFFFD; // half a pair names no character
+        out += "&#" + QByteArray::number(quint32(code)) + ';';
+    }
+    return out;
+}
+
+QByteArray HtmlExporter::singleDocument(const ExportBook &book)
+{
+    QString out;
+    head(out, book);
+    bookLines(out, book);
+    const ListaParagrafi &lista = *book.lista;
+    for (int i = 0; i < lista.count(); ++i) {
+        const TParagrafo &p = *lista.at(i);
+        numberLines(out, p);
+        line(out, QStringLiteral("<div class=\"paragrafo\">") + convertText(book, p, {}, {}) +
+                      QStringLiteral("</div><br>") + kCrLf);
+    }
+    line(out, QStringLiteral("</body></html>"));
+    return encode(out);
+}
+
+QByteArray HtmlExporter::paragraphDocument(const ExportBook &book, int pos)
+{
+    const QString fileName = QFileInfo(book.filename).fileName();
+    const TParagrafo &p = *book.lista->at(pos);
+    QString out;
+    head(out, book);
+    line(out, QStringLiteral("<div class=\"pagina\">"));
+    bookLines(out, book);
+    line(out, QStringLiteral("<a href=\"") + communityPage() +
+                  QStringLiteral("\" class=\"credits\">Scritto con Ramifex ") +
+                  book.programVersion + QStringLiteral("</a>"));
+    numberLines(out, p);
+    line(out, QStringLiteral("<div class=\"paragrafo\">") +
+                  convertText(book, p, fileName + QLatin1Char('_'), QStringLiteral(".html")));
+    line(out, QStringLiteral("<div class=\"ontop\"><a href=\"") + fileName +
+                  QStringLiteral("_001.html\" class=\"ontop\">Torna al paragrafo 1</a></div>"));
+    line(out, QStringLiteral("</div></div>"));
+    line(out, QStringLiteral("</body></html>"));
+    return encode(out);
+}
+
+ExportResult HtmlExporter::EsportaHTML(const ExportBook &book, const QString &filehtml)
+{
+    ExportResult result;
+    exportutil::writeFile(filehtml, singleDocument(book), result);
+    return result;
+}
+
+ExportResult HtmlExporter::EsportaHTMLparagrafi(const ExportBook &book)
+{
+    // Every page is committed to disk on its own; done one after another, a book of thousands of
+    // paragraphs would wait on the disk thousands of times. The pages go out side by side and a
+    // failure stops the pages not yet begun.
+    const int count = book.lista->count();
+    std::vector<ExportResult> pages(static_cast<size_t>(count));
+    std::atomic<bool> failed{false};
+    {
+        QThreadPool pool;
+        pool.setMaxThreadCount(16);
+        for (int i = 0; i < count; ++i) {
+            pool.start([&book, &pages, &failed, i] {
+                if (failed.load())
+                    return;
+                ExportResult &page = pages[size_t(i)];
+                if (!exportutil::writeFile(paragraphPath(book.filename, book.lista->at(i)->numero),
+                                           paragraphDocument(book, i), page))
+                    failed.store(true);
+            });
+        }
+        pool.waitForDone();
+    }
+    ExportResult result;
+    for (const ExportResult &page : pages) {
+        result.written += page.written;
+        if (!page.ok && result.ok) {
+            result.ok = false;
+            result.failedPath = page.failedPath;
+            result.error = page.error;
+        }
+    }
+    return result;
+}

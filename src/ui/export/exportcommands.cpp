@@ -1,0 +1,206 @@
+#include "exportcommands.h"
+
+#include "common/userdialogs.h"
+#include "editor/mainform.h"
+#include "export/dialogfont.h"
+#include "export/formesporta.h"
+#include "export/htmlexporter.h"
+#include "export/rtfexporter.h"
+#include "export/txtexporter.h"
+#include "i18n/languageapplier.h"
+#include "i18n/trmsg.h"
+#include "settings/desktop.h"
+#include "settings/log.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+/** Marks an export as running: a second command is refused, the pointer shows the wait. */
+class BusyScope
+{
+public:
+    explicit BusyScope(bool &busy) : m_busy(busy)
+    {
+        m_busy = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyScope()
+    {
+        QApplication::restoreOverrideCursor();
+        m_busy = false;
+    }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    bool &m_busy;
+};
+
+const QString kDone = QStringLiteral("Esportazione completata sul file");
+
+} // namespace
+
+ExportCommands::ExportCommands(TmainForm *form, const QString &cfgfilename, const QString &gfxDir)
+    : QObject(form), m_form(form), m_cfgfilename(cfgfilename)
+{
+    m_dialogFont = new TDialogFont(form);
+    m_formEsporta = new TformEsporta(m_dialogFont, gfxDir, form);
+    m_formEsporta->setExportStyles(LoadExportStyles(cfgfilename));
+}
+
+QString ExportCommands::translate()
+{
+    QString error = LanguageApplier::LoadLanguage(m_formEsporta);
+    const QString fontError = LanguageApplier::LoadLanguage(m_dialogFont);
+    if (error.isEmpty())
+        error = fontError;
+    m_dialogFont->setWindowTitle(TrMsg(QStringLiteral("Font")));
+    // The caption follows the language now, not only when the window is next shown.
+    const auto *title = m_formEsporta->findChild<QLabel *>(QStringLiteral("titololabel"));
+    if (title && title->text() != QLatin1String("TITOLOOOOO"))
+        m_formEsporta->setWindowTitle(title->text());
+    return error;
+}
+
+void ExportCommands::bookReset()
+{
+    m_formEsporta->clearFolder();
+}
+
+bool ExportCommands::prepare(const QString &zone)
+{
+    m_form->AddBtnClick();
+    if (!m_form->book().m_filename.isEmpty())
+        return true;
+    const QString text = TrMsg(QStringLiteral("Salvare prima il libro!"));
+    Log(zone, text, 1);
+    UserDialogs::instance().message(UserDialogs::Icon::Error, text);
+    return false;
+}
+
+ExportBook ExportCommands::bookFromBoxes() const
+{
+    const auto box = [this](const char *name) {
+        const auto *edit = m_form->findChild<QLineEdit *>(QLatin1String(name));
+        return edit ? edit->text() : QString();
+    };
+    const Book &book = m_form->book();
+    const TConfig &config = m_form->settings().config;
+    ExportBook e;
+    e.lista = &book.listaParagrafi;
+    e.titolo = box("titololibroedit");
+    e.versione = box("versionelibroEdit");
+    e.autore = box("autorelibroedit");
+    e.filename = book.m_filename;
+    e.programVersion = m_form->version();
+    e.symbols = LinkSymbols{config.link_in, config.link_out};
+    e.convertiBr = config.converti_br;
+    return e;
+}
+
+bool ExportCommands::report(const ExportResult &result, const QString &shownPath)
+{
+    if (!result.ok) {
+        Log(QStringLiteral("Esporta"), result.message(), 1);
+        UserDialogs::instance().message(UserDialogs::Icon::Error, result.message());
+        return false;
+    }
+    QString text = TrMsg(kDone);
+    if (!shownPath.isEmpty())
+        text += QLatin1Char(' ') + shownPath;
+    UserDialogs::instance().message(UserDialogs::Icon::Information, text);
+    return true;
+}
+
+void ExportCommands::openViewer(const QString &path)
+{
+    ShellServices::instance().open(path);
+}
+
+void ExportCommands::htmlbtnClick()
+{
+    if (m_busy || !prepare(QStringLiteral("htmlbtnClick")))
+        return;
+    Log(QStringLiteral("EsportaHTML"), QStringLiteral("EsportaHTML"), 3);
+    const QString path = HtmlExporter::singlePath(m_form->book().m_filename);
+    ExportResult result;
+    {
+        BusyScope busy(m_busy);
+        result = HtmlExporter::EsportaHTML(bookFromBoxes(), path);
+    }
+    if (report(result, path) && m_form->settings().config.autostarthtml)
+        openViewer(path);
+}
+
+void ExportCommands::EsportaiparagrafiinHTML1Click()
+{
+    // A book never saved has no folder to write beside: refused like the single page.
+    if (m_busy || !prepare(QStringLiteral("EsportaHTMLparagrafi")))
+        return;
+    Log(QStringLiteral("EsportaHTMLparagrafi"), QStringLiteral("EsportaHTMLparagrafi"), 3);
+    ExportResult result;
+    {
+        BusyScope busy(m_busy);
+        result = HtmlExporter::EsportaHTMLparagrafi(bookFromBoxes());
+    }
+    report(result, QString());
+}
+
+void ExportCommands::EsportainTXT1Click()
+{
+    if (m_busy || !prepare(QStringLiteral("htmlbtnClick")))
+        return;
+    Log(QStringLiteral("EsportaTXT"), QStringLiteral("EsportaTXT"), 3);
+    const QString path = TxtExporter::path(m_form->book().m_filename);
+    ExportResult result;
+    {
+        BusyScope busy(m_busy);
+        result = TxtExporter::EsportaTXT(bookFromBoxes(), path);
+    }
+    if (report(result, path) && m_form->settings().config.autostarthtml)
+        openViewer(path);
+}
+
+void ExportCommands::EsportazioneRTF(bool apriword)
+{
+    if (m_busy)
+        return;
+    m_form->AddBtnClick();
+    const Book &book = m_form->book();
+    if (book.m_filename.isEmpty()) {
+        Log(QStringLiteral("CaricaLibro"), TrMsg(QStringLiteral("Salvare prima il libro")), 2);
+        UserDialogs::instance().message(UserDialogs::Icon::Error,
+                                        TrMsg(QStringLiteral("Salvare prima il libro!")));
+        return;
+    }
+    Log(QStringLiteral("EsportazioneRTF"), QStringLiteral("EsportazioneRTF"), 3);
+    if (m_formEsporta->exec() != QDialog::Accepted)
+        return;
+    const RtfExportOptions options = m_formEsporta->options();
+    if (m_formEsporta->saveFontsAsDefault()) {
+        QString error;
+        if (!SaveExportStyles(m_cfgfilename, options.styles, &error))
+            Log(QStringLiteral("EsportazioneRTF"), m_cfgfilename + QStringLiteral(": ") + error, 1);
+    }
+    // The RTF header shows the book as last read or saved, not the boxes being edited.
+    ExportBook input = bookFromBoxes();
+    input.titolo = book.libro_titolo;
+    input.versione = book.libro_versione;
+    input.autore = book.libro_autore;
+    const QString path = RtfExporter::outputPath(m_formEsporta->folder(), book.m_filename);
+    ExportResult result;
+    {
+        BusyScope busy(m_busy);
+        result = RtfExporter::EsportaRTF(input, path, options);
+    }
+    if (!result.ok) {
+        report(result, path);
+        return;
+    }
+    if (apriword)
+        openViewer(path);
+    report(result, path);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "export/rtfexporter.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QTextEdit;
+class TDialogFont;
+
+/**
+ * The RTF export options: output file, titles, each paragraph's own formatting, and the style
+ * sheet with its sample. Created once with the main window; every choice lasts from one export
+ * to the next.
+ */
+class TformEsporta : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TformEsporta(TDialogFont *fontDialog, const QString &gfxDir, QWidget *parent = nullptr);
+
+    void setExportStyles(const ExportStyleSheet &styles);
+    const ExportStyleSheet &exportStyles() const { return m_styles; }
+    /** The choices as the exporter takes them. */
+    RtfExportOptions options() const;
+    /** The chosen output path; empty means: named after the book. */
+    QString folder() const;
+    /** Forgets the chosen output path, so that another book is not written over it. */
+    void clearFolder();
+    /** Store the style sheet as the default. */
+    bool saveFontsAsDefault() const;
+
+    /** Edits style `index` (1 number, 2 title, 0 body, 3 link) with the font dialog. */
+    void setfontnumerobtnClick(int index);
+    /** Rebuilds the sample from the style sheet. */
+    void Riscrivi();
+
+    /** The sample paragraph: a number, a title and four paragraphs of story with two links. */
+    static rtf::Document sample(const ExportStyleSheet &styles);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    TDialogFont *m_fontDialog;
+    ExportStyleSheet m_styles;
+    QCheckBox *formatparagrafocheck, *titolocheck, *fontdefaultcheck;
+    QLineEdit *folderedit;
+    QTextEdit *esempioedit;
+};

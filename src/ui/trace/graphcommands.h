@@ -1,0 +1,63 @@
+#pragma once
+
+#include "export/dotrunner.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QAbstractButton;
+class QAction;
+class QListWidget;
+class TmainForm;
+
+/**
+ * The Graphviz commands and the reading trace of the main window: switching the trace, clearing
+ * and saving it, and the three graphs rendered by `dot`, which runs without freezing the window.
+ * The window records its moves into the trace list and connects its commands here.
+ */
+class GraphCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit GraphCommands(TmainForm *form);
+
+    /** The book graph ("Esporta file Graphviz"). */
+    void graphexportbtnClick();
+    void AttivaTrace(bool valore);
+    void tracebtnClick();
+    void deltraceClick();
+    void savetraceClick();
+    /** The graph of the trace. */
+    void grapftracebtnClick();
+    /** The graph of the book with the trace drawn black. */
+    void grafototalebtnClick();
+
+    /** The book was reset: tracing is off and its captions say so. */
+    void traceReset();
+    /** The trace entries, in order. */
+    QStringList entries() const;
+    bool rendering() const { return m_runner.isRunning(); }
+
+    /** How long `dot` may run before it is stopped. */
+    void setTimeLimit(int ms) { m_timeLimitMs = ms; }
+
+Q_SIGNALS:
+    /** A rendering ended, well or not (for tests and the window). */
+    void renderFinished(bool ok);
+
+private:
+    /** The checks of the graph commands; false (reported) at the first that fails. */
+    bool checks(const QString &zone, bool needTrace);
+    void render(bool traceGraph);
+    void renderDone(const DotRunner::Result &result);
+    void setGraphCommandsEnabled(bool enabled);
+    void setTraceCaptions(const QString &caption);
+
+    TmainForm *m_form;
+    QListWidget *m_list;
+    DotRunner m_runner;
+    QString m_jpg;
+    int m_timeLimitMs = 120000;
+};

@@ -1,0 +1,236 @@
+// The Graphviz export: colours, arrows, sections and their clusters, the trace graph, escaping,
+// the files, and a real `dot` rendering a small book (skipped when Graphviz is absent).
+
+#include "testenv.h"
+
+#include "export/dotexporter.h"
+#include "export/dotrunner.h"
+#include "model/book.h"
+#include "model/links.h"
+#include "model/win1252.h"
+
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+TParagrafo *add(Book &book, qint32 n, const QString &testo, const QString &titolo = QString(),
+                bool fisso = false)
+{
+    auto p = std::make_unique<TParagrafo>();
+    p->numero = n;
+    p->titolo = titolo;
+    p->testo = testo;
+    p->fisso = fisso;
+    Parser(testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a);
+    TParagrafo *raw = p.get();
+    book.listaParagrafi.append(QString::number(n), std::move(p));
+    return raw;
+}
+
+QString colour(int n, const char *rgb)
+{
+    return QString::number(n) + QStringLiteral(" [color=\"") + QLatin1String(rgb) +
+           QStringLiteral("\", style=filled, fontcolor=\"#FFFFFF\"]");
+}
+
+QString lines(const QStringList &l)
+{
+    return l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+} // namespace
+
+class TstDotExport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void plainGraph();
+    void colours();
+    void sectionsAndClusters();
+    void traceGraph();
+    void labelsAreEscapedAndMissingParagraphsTolerated();
+    void filesByGraphType();
+    void realDotRendersAPicture();
+    void dotFailureIsReported();
+};
+
+void TstDotExport::plainGraph()
+{
+    Book book;
+    add(book, 1, QStringLiteral("<2> <3>"), QString(), true);
+    add(book, 2, QStringLiteral("<3> <3> <1>"));
+    add(book, 3, QString());
+    const DotGraphs g =
+        DotExporter::EsportaFileGraphviz(book.listaParagrafi, DotExporter::Kind::Book, {}, 40, 40);
+    QCOMPARE(g.plain, lines({"digraph abstract {", "  size=\"40,40\";", colour(1, "#FF0000"),
+                             colour(3, "#0000AA"), "  1 -> 2;", "  1 -> 3;", "  2 -> 3;",
+                             "  2 -> 1;", "}"}));
+    QCOMPARE(g.block,
+             lines({"digraph G {", "size=\"40,40\";", colour(1, "#FF0000"), colour(3, "#0000AA"),
+                    "     1 -> 2;", "     1 -> 3;", "     2 -> 3;", "     2 -> 1;", "}"}));
+}
+
+void TstDotExport::colours()
+{
+    Book book;
+    add(book, 1, QStringLiteral("nessun link")); // green
+    add(book, 2, QString(), QString(), true);    // fixed and empty: red
+    add(book, 3, QStringLiteral("vai al <1>"));  // no colour
+    add(book, 4, QStringLiteral("vai al <1>"));  // traced: black
+    add(book, 5, QString(), QString(), true);    // fixed, traced: black
+    const DotGraphs g = DotExporter::EsportaFileGraphviz(
+        book.listaParagrafi, DotExporter::Kind::Book, {"4", "5"}, 30, 20);
+    QVERIFY(g.plain.startsWith(
+        lines({"digraph abstract {", "  size=\"30,20\";", colour(1, "#00AA00"),
+               colour(2, "#FF0000"), colour(4, "#000000"), colour(5, "#000000"), "  3 -> 1;"})));
+}
+
+void TstDotExport::sectionsAndClusters()
+{
+    Book book;
+    add(book, 4, QStringLiteral("<5> <6>"), QStringLiteral("Foresta"));
+    add(book, 5, QStringLiteral("x <8>"), QStringLiteral("Castello"));
+    add(book, 6, QStringLiteral("y"));
+    add(book, 7, QStringLiteral("<5>"));
+    add(book, 8, QStringLiteral("<5>"), QStringLiteral("castello"));
+    const DotGraphs g =
+        DotExporter::EsportaFileGraphviz(book.listaParagrafi, DotExporter::Kind::Book, {}, 40, 40);
+    const QString in10(10, QLatin1Char(' '));
+    // 5 -> 8 files under 8's title "castello", which shares one section with "Castello" (met
+    // first).
+    QVERIFY(g.block.endsWith(
+        lines({"     4 -> 6;", "     7 -> 5;", "     subgraph cluster1 {",
+               in10 + "node [style=filled,color=white]", in10 + "style=filled",
+               in10 + "fillcolor=lightgrey", in10 + "color=black", in10 + "label = \"Castello\"",
+               in10 + "labelfontsize=18", in10 + "labelfontname=Verdana", in10 + "  4 -> 5;",
+               in10 + "  5 -> 8;", in10 + "  8 -> 5;", "     }", "}"})));
+
+    Book none;
+    add(none, 1, QStringLiteral("solo testo"), QStringLiteral("T"));
+    QVERIFY(
+        !DotExporter::EsportaFileGraphviz(none.listaParagrafi, DotExporter::Kind::Book, {}, 40, 40)
+             .block.contains(QLatin1String("subgraph")));
+}
+
+void TstDotExport::traceGraph()
+{
+    Book book;
+    add(book, 1, QStringLiteral("<5> <9>"));
+    add(book, 5, QStringLiteral("<1>"));
+    add(book, 9, QStringLiteral("fine"));
+    const DotGraphs g = DotExporter::EsportaFileGraphviz(
+        book.listaParagrafi, DotExporter::Kind::Trace, {"1", "5", "1", "9"}, 40, 40);
+    QCOMPARE(g.plain, lines({"digraph abstract {", "  size=\"40,40\";", colour(1, "#000000"),
+                             colour(5, "#000000"), colour(1, "#000000"), colour(9, "#000000"),
+                             "  1 -> 5;", "  5 -> 1;", "  1 -> 9;", "}"}));
+    QVERIFY(!g.block.contains(QLatin1String("->")));
+}
+
+void TstDotExport::labelsAreEscapedAndMissingParagraphsTolerated()
+{
+    Book book;
+    add(book, 1, QStringLiteral("<2> <3>"), QStringLiteral("Da qui"));
+    add(book, 2, QStringLiteral("x"), QStringLiteral("Il \"ponte\" \\ rotto"));
+    add(book, 4, QStringLiteral("<1>"));
+    // Paragraph 3 was deleted: its arrow stays, with no title; a trace entry gone stays uncoloured.
+    const DotGraphs g = DotExporter::EsportaFileGraphviz(
+        book.listaParagrafi, DotExporter::Kind::Book, {"1", "3", "x\"y"}, 40, 40);
+    QVERIFY(g.block.contains(QLatin1String("label = \"Il \\\"ponte\\\" \\\\ rotto\"")));
+    QVERIFY(g.block.contains(QLatin1String("\r\n     1 -> 3;\r\n")));
+    QVERIFY(!g.plain.contains(QLatin1String("3 [color")));
+    const DotGraphs t = DotExporter::EsportaFileGraphviz(
+        book.listaParagrafi, DotExporter::Kind::Trace, {"1", "3", "x\"y"}, 40, 40);
+    QVERIFY(t.plain.contains(QLatin1String("  3 -> \"x\\\"y\";")));
+    QCOMPARE(DotExporter::escape(QStringLiteral("a\\b\"c")), QStringLiteral("a\\\\b\\\"c"));
+}
+
+void TstDotExport::filesByGraphType()
+{
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("files"));
+    Book book;
+    add(book, 1, QStringLiteral("<2>"), QStringLiteral("Città"));
+    add(book, 2, QStringLiteral("x"), QStringLiteral("Perché"));
+    const DotGraphs g =
+        DotExporter::EsportaFileGraphviz(book.listaParagrafi, DotExporter::Kind::Book, {}, 40, 40);
+    const QString base = dir + QStringLiteral("/a.rfx");
+    bool utf8 = true;
+    QVERIFY(DotExporter::write(base, g, 0, &utf8).ok);
+    QVERIFY(!utf8);
+    QCOMPARE(readBytes(base + ".dot"), win1252::encode(g.plain));
+    QCOMPARE(readBytes(base + "_block.dot"), win1252::encode(g.block));
+
+    const QString other = dir + QStringLiteral("/b.rfx");
+    QVERIFY(DotExporter::write(other, g, 1, &utf8).ok);
+    QCOMPARE(readBytes(other + ".dot"), win1252::encode(g.block));
+    QVERIFY(!QFile::exists(other + "_block.dot"));
+
+    book.listaParagrafi.at(1)->titolo = QStringLiteral("Ωmega");
+    const DotGraphs wide =
+        DotExporter::EsportaFileGraphviz(book.listaParagrafi, DotExporter::Kind::Book, {}, 40, 40);
+    QVERIFY(DotExporter::write(base, wide, 0, &utf8).ok);
+    QVERIFY(utf8);
+    QCOMPARE(readBytes(base + "_block.dot"), wide.block.toUtf8());
+
+    const ExportResult failed = DotExporter::write(dir + QStringLiteral("/no/c.rfx"), g, 0);
+    QVERIFY(!failed.ok);
+    QVERIFY(failed.failedPath.endsWith(QLatin1String("/no/c.rfx.dot")));
+}
+
+void TstDotExport::realDotRendersAPicture()
+{
+    const QString dot = QStandardPaths::findExecutable(QStringLiteral("dot"));
+    if (dot.isEmpty())
+        QSKIP("Graphviz dot is not installed (scripts/install-deps.sh installs graphviz)");
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("render"));
+    Book book;
+    add(book, 1, QStringLiteral("<2> <3>"), QStringLiteral("Città"), true);
+    add(book, 2, QStringLiteral("<3>"), QStringLiteral("Perché \"sì\""));
+    add(book, 3, QString());
+    const QString base = dir + QStringLiteral("/r.rfx");
+    const DotGraphs g = DotExporter::EsportaFileGraphviz(book.listaParagrafi,
+                                                         DotExporter::Kind::Book, {"2"}, 40, 40);
+    for (const int graphType : {0, 1}) {
+        bool utf8 = true;
+        QVERIFY(DotExporter::write(base, g, graphType, &utf8).ok);
+        QFile::remove(base + ".jpg");
+        const DotRunner::Result r = DotRunner::run(dot, DotExporter::dotPath(base),
+                                                   DotExporter::jpgPath(base), !utf8, 60000);
+        QVERIFY2(r.ok, qPrintable(r.detail));
+        QVERIFY(readBytes(base + ".jpg").startsWith("\xff\xd8"));
+    }
+
+    // The same through the asynchronous runner.
+    QFile::remove(base + ".jpg");
+    DotRunner runner;
+    QSignalSpy spy(&runner, &DotRunner::finished);
+    QVERIFY(runner.start(dot, DotExporter::dotPath(base), DotExporter::jpgPath(base), true, 60000));
+    QVERIFY(runner.isRunning());
+    QVERIFY(spy.wait(60000));
+    QVERIFY(spy.first().first().value<DotRunner::Result>().ok);
+    QVERIFY(QFile::exists(base + ".jpg"));
+}
+
+void TstDotExport::dotFailureIsReported()
+{
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("fail"));
+    const QString bad = writeBytes(dir + QStringLiteral("/bad.dot"), "digraph { 1 -> ; }\r\n");
+    const DotRunner::Result missing =
+        DotRunner::run(dir + QStringLiteral("/no-such-dot"), bad, dir + "/x.jpg", true, 10000);
+    QVERIFY(!missing.ok);
+    QVERIFY(missing.notStarted);
+
+    const QString dot = QStandardPaths::findExecutable(QStringLiteral("dot"));
+    if (dot.isEmpty())
+        QSKIP("Graphviz dot is not installed");
+    const DotRunner::Result r = DotRunner::run(dot, bad, dir + "/x.jpg", true, 60000);
+    QVERIFY(!r.ok);
+    QVERIFY(!r.notStarted);
+    QVERIFY2(r.detail.contains(QLatin1String("syntax error")), qPrintable(r.detail));
+    QCOMPARE(DotRunner::arguments(QStringLiteral("a.dot"), QStringLiteral("a b.jpg"), true),
+             (QStringList{"-v", "-Gcharset=latin1", "a.dot", "-Tjpg", "-oa b.jpg"}));
+}
+
+RAMIFEX_TEST_MAIN(TstDotExport)
+#include "tst_dotexport.moc"

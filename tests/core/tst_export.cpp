@@ -1,0 +1,609 @@
+// The HTML, text and RTF exports: the link conversion, the files byte for byte, the style sheet in
+// the settings, and the mends (link targets, characters beyond Windows-1252, failed writes).
+
+#include "testenv.h"
+
+#include "export/htmlexporter.h"
+#include "export/rtfexporter.h"
+#include "export/txtexporter.h"
+#include "model/book.h"
+#include "model/links.h"
+#include "model/win1252.h"
+#include "rtf/rtfreader.h"
+#include "rtf/rtfwriter.h"
+#include "settings/inifile.h"
+
+#include <QDir>
+#include <QtTest>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+/** Adds a paragraph whose links are read from its text, as the editor's apply does. */
+TParagrafo *add(Book &book, qint32 n, const QString &testo, const QString &titolo = QString(),
+                const QString &stream = QString())
+{
+    auto p = std::make_unique<TParagrafo>();
+    p->numero = n;
+    p->titolo = titolo;
+    p->testo = testo;
+    p->stream = stream;
+    Parser(testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a);
+    TParagrafo *raw = p.get();
+    book.listaParagrafi.append(QString::number(n), std::move(p));
+    return raw;
+}
+
+ExportBook input(const Book &book, const QString &filename = QStringLiteral("/libri/storia.rfx"))
+{
+    ExportBook e;
+    e.lista = &book.listaParagrafi;
+    e.titolo = QStringLiteral("Storia");
+    e.versione = QStringLiteral("1.0");
+    e.autore = QStringLiteral("Anna");
+    e.filename = filename;
+    e.programVersion = QStringLiteral("0.1.0 (build 1)");
+    return e;
+}
+
+QString head(const QString &t, const QString &a)
+{
+    const QStringList lines{
+        QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+                       "\"http://www.w3.org/TR/html4/loose.dtd\">"),
+        QStringLiteral("<html>"),
+        QStringLiteral("<head>"),
+        QStringLiteral("<title>") + t + QStringLiteral("</title>"),
+        QStringLiteral("<meta name=\"description\" content=\"") + t + QStringLiteral(" di ") + a +
+            QStringLiteral("\" />"),
+        QStringLiteral("<meta name=\"keywords\" content=\"libro game\" />"),
+        QStringLiteral("<meta name=\"title\" content=\"") + t + QStringLiteral("\" />"),
+        QStringLiteral("<meta name=\"owner\" content=\"autore@example.com\" />"),
+        QStringLiteral("<meta name=\"author\" content=\"") + a + QStringLiteral("\" />"),
+        QStringLiteral("<meta name=\"distribution\" content=\"global\" />"),
+        QStringLiteral("<meta name=\"expires\" content=\"never\" />"),
+        QStringLiteral("<meta name=\"rating\" content=\"general\" />"),
+        QStringLiteral("<meta name=\"revisit-after\" content=\"7 Days\" /> "),
+        QStringLiteral("<meta name=\"Generator\" content=\"Created by Ramifex\"/>"),
+        QStringLiteral("<meta name=\"robots\" content=\"index, follow\" />"),
+        QStringLiteral("<link rel=\"shortcut icon\" href=\"favicon.ico\" />"),
+        QStringLiteral(
+            "<meta http-equiv=\"Content-Type\" content=\"text/html;>charset=iso-8859-1\" />"),
+        QStringLiteral("<META HTTP-EQUIV=\"CONTENT-LANGUAGE\" CONTENT=\"Italian\">"),
+        QStringLiteral("<META HTTP-EQUIV=\"VW96.OBJECT TYPE\" CONTENT=\"Document\">"),
+        QStringLiteral("<link href=\"template.css\" rel=\"stylesheet\" type=\"text/css\">"),
+        QStringLiteral("</head>"),
+        QStringLiteral("<body>")};
+    return lines.join(kCrLf) + kCrLf;
+}
+
+QString lines(const QStringList &l)
+{
+    return l.join(kCrLf) + kCrLf;
+}
+
+/** The paragraphs of an exported document's text, as a reader sees them. */
+QStringList paragraphTexts(const rtf::Document &doc)
+{
+    QStringList out;
+    for (const rtf::Paragraph &p : doc.paragraphs)
+        out << p.text();
+    return out;
+}
+
+const rtf::Paragraph *paragraphWithText(const rtf::Document &doc, const QString &text)
+{
+    for (const rtf::Paragraph &p : doc.paragraphs) {
+        if (p.text() == text)
+            return &p;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TstExport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parseHtml_data();
+    void parseHtml();
+    void parseTxt_data();
+    void parseTxt();
+    void singleDocumentByteForByte();
+    void lineBreaksOnAndOff();
+    void paragraphPages();
+    void emptyBook();
+    void textFile();
+    void charactersBeyondTheCodePage();
+    void failedWriteIsReported();
+    void rtfPlainMode();
+    void rtfTitlesAndHeader();
+    void rtfKeepFormatting();
+    void rtfLinkWalkEdges_data();
+    void rtfLinkWalkEdges();
+    void rtfOutputPath_data();
+    void rtfOutputPath();
+    void rtfStylesApply();
+    void styleSheetInTheSettings();
+    void styleSheetFallsBackToTheInitialOne_data();
+    void styleSheetFallsBackToTheInitialOne();
+};
+
+void TstExport::parseHtml_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("symbols");
+    QTest::addColumn<QString>("single");
+    QTest::addColumn<QString>("pages");
+    const QString a12 = QStringLiteral("<a href=\"storia.rfx_012.html\">");
+    QTest::newRow("two links") << "vai al <12> oppure al <3>."
+                               << "<>"
+                               << "vai al <a href=\"#12\">12</a> oppure al <a href=\"#3\">3</a>."
+                               << "vai al " + a12 +
+                                      "12</a> oppure al <a href=\"storia.rfx_003.html\">3</a>.";
+    QTest::newRow("no links") << "solo testo & \"virgolette\""
+                              << "<>"
+                              << "solo testo & \"virgolette\""
+                              << "solo testo & \"virgolette\"";
+    QTest::newRow("leading zeros") << "torna al <012>"
+                                   << "<>"
+                                   << "torna al <a href=\"#12\">012</a>"
+                                   << "torna al " + a12 + "012</a>";
+    QTest::newRow("blank inside") << "< 12>"
+                                  << "<>"
+                                  << "<a href=\"#12\"> 12</a>" << a12 + " 12</a>";
+    QTest::newRow("not a number") << "vai <su>"
+                                  << "<>"
+                                  << "vai <a href=\"#su\">su</a>"
+                                  << "vai <su>";
+    QTest::newRow("unclosed") << "a <12 b"
+                              << "<>"
+                              << "a <12 b"
+                              << "a <12 b";
+    QTest::newRow("stray closing") << "a > b <3>"
+                                   << "<>"
+                                   << "a > b <a href=\"#3\">3</a>"
+                                   << "a > b <a href=\"storia.rfx_003.html\">3</a>";
+    QTest::newRow("two openings") << "a <b <12>"
+                                  << "<>"
+                                  << "a <b <a href=\"#12\">12</a>"
+                                  << "a <b " + a12 + "12</a>";
+    QTest::newRow("section signs") << "vai al §12§ o §"
+                                   << "§§"
+                                   << "vai al <a href=\"#12\">12</a> o §"
+                                   << "vai al " + a12 + "12</a> o §";
+    QTest::newRow("empty link") << "x <> y"
+                                << "<>"
+                                << "x <a href=\"#\"></a> y"
+                                << "x <> y";
+}
+
+void TstExport::parseHtml()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, symbols);
+    QFETCH(QString, single);
+    QFETCH(QString, pages);
+    QCOMPARE(HtmlExporter::ParseHTML(text, symbols.at(0), symbols.at(1), {}, {}), single);
+    QCOMPARE(HtmlExporter::ParseHTML(text, symbols.at(0), symbols.at(1),
+                                     QStringLiteral("storia.rfx_"), QStringLiteral(".html")),
+             pages);
+}
+
+void TstExport::parseTxt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("symbols");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("link") << "vai al <2>"
+                          << "<>"
+                          << "vai al 2";
+    QTest::newRow("blank inside") << "< 12>"
+                                  << "<>"
+                                  << " 12";
+    QTest::newRow("section signs") << "vai al §12§"
+                                   << "§§"
+                                   << "vai al 12";
+    QTest::newRow("unclosed") << "a <12"
+                              << "<>"
+                              << "a <12";
+    QTest::newRow("stray closing") << "a > <3>"
+                                   << "<>"
+                                   << "a > 3";
+}
+
+void TstExport::parseTxt()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, symbols);
+    QFETCH(QString, expected);
+    QCOMPARE(TxtExporter::ParseTXT(text, symbols.at(0), symbols.at(1)), expected);
+}
+
+void TstExport::singleDocumentByteForByte()
+{
+    Book book;
+    add(book, 1, QStringLiteral("Tu & io: vai al <012> o al <2>."), QStringLiteral("Inizio"));
+    add(book, 2, QStringLiteral("Fine è qui"));
+    ExportBook e = input(book);
+    e.titolo = QStringLiteral("Città");
+    const QString expected =
+        head(QStringLiteral("Città"), QStringLiteral("Anna")) +
+        lines({QStringLiteral("<div class=\"titololibro\">Città</div>"),
+               QStringLiteral("<div class=\"versionelibro\">1.0</div>"),
+               QStringLiteral("<div class=\"autorelibro\">Anna</div>"),
+               QStringLiteral("<a class=\"linkparagrafo\" name=\"1\"></a>"),
+               QStringLiteral("<div class=\"numeroparagrafo\">1</div>"),
+               QStringLiteral("<div class=\"titoloparagrafo\">Inizio</div><br>"), QString(),
+               QStringLiteral("<div class=\"paragrafo\">Tu & io: vai al <a href=\"#12\">012</a> o "
+                              "al <a href=\"#2\">2</a>.</div><br>"),
+               QString(), QStringLiteral("<a class=\"linkparagrafo\" name=\"2\"></a>"),
+               QStringLiteral("<div class=\"numeroparagrafo\">2</div>"),
+               QStringLiteral("<div class=\"paragrafo\">Fine è qui</div><br>"), QString(),
+               QStringLiteral("</body></html>")});
+    const QString path = TestEnv::current().makeDir(QStringLiteral("single")) + "/b.rfx.html";
+    const ExportResult r = HtmlExporter::EsportaHTML(e, path);
+    QVERIFY(r.ok);
+    QCOMPARE(r.written, QStringList{path});
+    QCOMPARE(readBytes(path), win1252::encode(expected));
+}
+
+void TstExport::lineBreaksOnAndOff()
+{
+    Book book;
+    add(book, 1, QStringLiteral("prima riga\r\nseconda riga\nterza"));
+    ExportBook e = input(book);
+    QVERIFY(HtmlExporter::singleDocument(e).contains(
+        "<div class=\"paragrafo\">prima riga<br>seconda riga\nterza</div>"));
+    QVERIFY(TxtExporter::text(e).contains(QStringLiteral("prima riga<br>seconda riga\nterza\r\n")));
+    e.convertiBr = false;
+    QVERIFY(HtmlExporter::singleDocument(e).contains(
+        "<div class=\"paragrafo\">prima riga\r\nseconda riga\nterza</div>"));
+    QVERIFY(TxtExporter::text(e).contains(QStringLiteral("1.\r\nprima riga\r\nseconda riga")));
+}
+
+void TstExport::paragraphPages()
+{
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("pages"));
+    Book book;
+    add(book, 5, QStringLiteral("torna al <12>"), QStringLiteral("Cinque"));
+    add(book, 7, QString());
+    add(book, 12, QStringLiteral("x"));
+    add(book, 123, QStringLiteral("y"));
+    const ExportBook e = input(book, dir + QStringLiteral("/storia.rfx"));
+    const ExportResult r = HtmlExporter::EsportaHTMLparagrafi(e);
+    QVERIFY(r.ok);
+    QCOMPARE(r.written, (QStringList{dir + "/storia.rfx_005.html", dir + "/storia.rfx_007.html",
+                                     dir + "/storia.rfx_012.html", dir + "/storia.rfx_123.html"}));
+    const QString expected =
+        head(QStringLiteral("Storia"), QStringLiteral("Anna")) +
+        lines(
+            {QStringLiteral("<div class=\"pagina\">"),
+             QStringLiteral("<div class=\"titololibro\">Storia</div>"),
+             QStringLiteral("<div class=\"versionelibro\">1.0</div>"),
+             QStringLiteral("<div class=\"autorelibro\">Anna</div>"),
+             QStringLiteral("<a href=\"https://www.librogame.net/\" class=\"credits\">Scritto con "
+                            "Ramifex 0.1.0 (build 1)</a>"),
+             QStringLiteral("<a class=\"linkparagrafo\" name=\"5\"></a>"),
+             QStringLiteral("<div class=\"numeroparagrafo\">5</div>"),
+             QStringLiteral("<div class=\"titoloparagrafo\">Cinque</div><br>"), QString(),
+             QStringLiteral("<div class=\"paragrafo\">torna al <a "
+                            "href=\"storia.rfx_012.html\">12</a>"),
+             QStringLiteral("<div class=\"ontop\"><a href=\"storia.rfx_001.html\" "
+                            "class=\"ontop\">Torna al paragrafo 1</a></div>"),
+             QStringLiteral("</div></div>"), QStringLiteral("</body></html>")});
+    QCOMPARE(readBytes(dir + "/storia.rfx_005.html"), win1252::encode(expected));
+    QVERIFY(!readBytes(dir + "/storia.rfx_007.html").contains("titoloparagrafo"));
+}
+
+void TstExport::emptyBook()
+{
+    Book book;
+    const ExportBook e =
+        input(book, TestEnv::current().makeDir(QStringLiteral("empty")) + "/e.rfx");
+    QCOMPARE(HtmlExporter::singleDocument(e),
+             win1252::encode(head(QStringLiteral("Storia"), QStringLiteral("Anna")) +
+                             lines({QStringLiteral("<div class=\"titololibro\">Storia</div>"),
+                                    QStringLiteral("<div class=\"versionelibro\">1.0</div>"),
+                                    QStringLiteral("<div class=\"autorelibro\">Anna</div>"),
+                                    QStringLiteral("</body></html>")})));
+    const ExportResult r = HtmlExporter::EsportaHTMLparagrafi(e);
+    QVERIFY(r.ok);
+    QVERIFY(r.written.isEmpty());
+    QCOMPARE(TxtExporter::text(e), QStringLiteral("Storia\r\nAnna\r\n1.0\r\n \r\n \r\n \r\n"));
+}
+
+void TstExport::textFile()
+{
+    Book book;
+    add(book, 1, QStringLiteral("vai al <2>"), QStringLiteral("Inizio"));
+    add(book, 2, QStringLiteral("è la fine"));
+    const QString path = TestEnv::current().makeDir(QStringLiteral("txt")) + "/s.rfx.txt";
+    QVERIFY(TxtExporter::EsportaTXT(input(book), path).ok);
+    QCOMPARE(readBytes(path),
+             win1252::encode(lines({"Storia", "Anna", "1.0", " ", " ", "1.", "Inizio", "vai al 2",
+                                    " ", "2.", "è la fine", " ", " "})));
+}
+
+void TstExport::charactersBeyondTheCodePage()
+{
+    Book book;
+    add(book, 1, QStringLiteral("Ω e 😀 vai al <2>"), QStringLiteral("Ünïcode €"));
+    const ExportBook e = input(book);
+    const QByteArray html = HtmlExporter::singleDocument(e);
+    QVERIFY(html.contains("&#937; e &#128512; vai al <a href=\"#2\">2</a>"));
+    QVERIFY(html.contains("\xdc"
+                          "n\xef"
+                          "code \x80")); // what Windows-1252 holds stays one byte
+
+    const QByteArray txt = TxtExporter::bytes(e);
+    QCOMPARE(QString::fromUtf8(txt), TxtExporter::text(e));
+    QVERIFY(txt.contains("Ω e 😀 vai al 2"));
+    // A book that fits stays in Windows-1252.
+    Book plain;
+    add(plain, 1, QStringLiteral("è"));
+    QVERIFY(TxtExporter::bytes(input(plain)).contains("\xe8\r\n"));
+
+    const QByteArray rtfBytes = RtfExporter::bytes(e, RtfExportOptions());
+    QVERIFY(rtfBytes.contains("\\u937\\'3f"));
+    const rtf::ReadResult back = rtf::read(QString::fromLatin1(rtfBytes));
+    QVERIFY(back.ok);
+    QVERIFY(paragraphTexts(back.document).contains(QStringLiteral("Ω e 😀 vai al 2")));
+}
+
+void TstExport::failedWriteIsReported()
+{
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("fail"));
+    Book book;
+    add(book, 1, QStringLiteral("x"));
+    const QString missing = dir + QStringLiteral("/no/such/folder/b.rfx");
+    for (const ExportResult &r :
+         {HtmlExporter::EsportaHTML(input(book), missing + ".html"),
+          HtmlExporter::EsportaHTMLparagrafi(input(book, missing)),
+          TxtExporter::EsportaTXT(input(book), missing + ".txt"),
+          RtfExporter::EsportaRTF(input(book), missing + ".rtf", RtfExportOptions())}) {
+        QVERIFY(!r.ok);
+        QVERIFY(r.failedPath.startsWith(missing));
+        QVERIFY(!r.error.isEmpty());
+        QVERIFY(r.message().startsWith(missing));
+    }
+    // A folder in place of the file: the old content is never half replaced.
+    const QString blocked = dir + QStringLiteral("/b.rfx.txt");
+    QVERIFY(QDir().mkpath(blocked));
+    QVERIFY(!TxtExporter::EsportaTXT(input(book), blocked).ok);
+    QVERIFY(QFileInfo(blocked).isDir());
+}
+
+void TstExport::rtfPlainMode()
+{
+    Book book;
+    add(book, 1, QStringLiteral("vai al <12> oppure al <3>."));
+    add(book, 3, QStringLiteral("riga uno\r\nriga <12> due"));
+    add(book, 12, QStringLiteral("<5> e ancora <5>"));
+    add(book, 5, QString());
+    const RtfExportOptions options;
+    const rtf::Document doc = RtfExporter::document(input(book), options);
+    const ExportStyleSheet &s = options.styles;
+
+    const rtf::Paragraph *body = paragraphWithText(doc, QStringLiteral("vai al 12 oppure al 3."));
+    QVERIFY(body);
+    QCOMPARE(body->runs.size(), 5);
+    QCOMPARE(body->runs.at(0), (rtf::Run{QStringLiteral("vai al "), s.textStyles[0].charFormat()}));
+    rtf::CharFormat link = s.textStyles[3].charFormat();
+    link.link = QStringLiteral("#p12");
+    QCOMPARE(body->runs.at(1), (rtf::Run{QStringLiteral("12"), link}));
+    QCOMPARE(body->runs.at(3).format.link, QStringLiteral("#p3"));
+    QCOMPARE(body->runs.at(4).text, QStringLiteral("."));
+
+    // A line break starts a new paragraph; the walk goes on across it.
+    const rtf::Paragraph *second = paragraphWithText(doc, QStringLiteral("riga 12 due"));
+    QVERIFY(second);
+    QCOMPARE(second->runs.at(1).format.link, QStringLiteral("#p12"));
+    // The same target twice: both links.
+    const rtf::Paragraph *twice = paragraphWithText(doc, QStringLiteral("5 e ancora 5"));
+    QVERIFY(twice);
+    QCOMPARE(twice->runs.at(0).format.link, QStringLiteral("#p5"));
+    QCOMPARE(twice->runs.at(2).format.link, QStringLiteral("#p5"));
+
+    // Every number paragraph carries its bookmark, enclosing the number.
+    const rtf::Paragraph *number = paragraphWithText(doc, QStringLiteral("12"));
+    QVERIFY(number);
+    QCOMPARE(number->bookmarks, (QList<rtf::Bookmark>{{QStringLiteral("p12"), 0, 2}}));
+    QCOMPARE(number->runs.at(0).format, s.textStyles[1].charFormat());
+
+    const QString rtfText = QString::fromLatin1(RtfExporter::bytes(input(book), options));
+    QVERIFY(rtfText.contains(QLatin1String("{\\*\\bkmkstart p12}")));
+    QVERIFY(rtfText.contains(QLatin1String("{\\*\\bkmkend p12}")));
+    QVERIFY(rtfText.contains(QLatin1String("HYPERLINK \\\\l \"p12\"")));
+}
+
+void TstExport::rtfTitlesAndHeader()
+{
+    Book book;
+    add(book, 1, QStringLiteral("a"), QStringLiteral("Titolo uno"));
+    add(book, 2, QStringLiteral("b"));
+    ExportBook e = input(book);
+    e.titolo = QStringLiteral("Salvato");
+    RtfExportOptions options;
+    const QStringList without = paragraphTexts(RtfExporter::document(e, options));
+    QCOMPARE(without,
+             (QStringList{"Salvato", "Anna", "1.0", " ", "", "1", "a", " ", "", "2", "b", " "}));
+    options.titoli = true;
+    const QStringList with = paragraphTexts(RtfExporter::document(e, options));
+    QCOMPARE(with, (QStringList{"Salvato", "Anna", "1.0", " ", "", "1", "Titolo uno", "a", " ", "",
+                                "2", "b", " "}));
+}
+
+void TstExport::rtfKeepFormatting()
+{
+    rtf::CharFormat red;
+    red.color = rtf::Color::rgb(255, 0, 0);
+    red.italic = true;
+    rtf::Document stored;
+    rtf::Paragraph p;
+    p.align = rtf::Align::Center;
+    p.runs = {rtf::Run{QStringLiteral("vai "), rtf::CharFormat()},
+              rtf::Run{QStringLiteral("al <2> ora"), red}};
+    stored.paragraphs = {p};
+
+    Book book;
+    add(book, 1, QStringLiteral("vai al <2> ora"), QString(), rtf::write(stored));
+    add(book, 2, QString());                        // a link target never edited: no stored RTF
+    add(book, 3, QStringLiteral("solo testo <1>")); // text without stored RTF
+    RtfExportOptions options;
+    options.mantenereFormat = true;
+    const rtf::Document doc = RtfExporter::document(input(book), options);
+
+    const rtf::Paragraph *body = paragraphWithText(doc, QStringLiteral("vai al 2 ora"));
+    QVERIFY(body);
+    QCOMPARE(body->align, rtf::Align::Center);
+    rtf::CharFormat link = red;
+    link.bold = true;
+    link.link = QStringLiteral("#p2");
+    QCOMPARE(body->runs, (QList<rtf::Run>{{QStringLiteral("vai "), rtf::CharFormat()},
+                                          {QStringLiteral("al "), red},
+                                          {QStringLiteral("2"), link},
+                                          {QStringLiteral(" ora"), red}}));
+    // Paragraph 2 gives its number and no body; paragraph 3 keeps its text.
+    const QStringList texts = paragraphTexts(doc);
+    const qsizetype two = texts.indexOf(QStringLiteral("2"));
+    QCOMPARE(texts.at(two + 1), QStringLiteral(" "));
+    QVERIFY(texts.contains(QStringLiteral("solo testo 1")));
+}
+
+void TstExport::rtfLinkWalkEdges_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("slots");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("links");
+    QTest::newRow("slot 0 holds 0")
+        << "vai al <0> e <3>" << QList<int>{0, 3} << "vai al <0> e <3>" << 0;
+    QTest::newRow("missing canonical form")
+        << "vai al <012> e <3>" << QList<int>{12, 3} << "vai al <012> e 3" << 1;
+    QTest::newRow("twice the same") << "<5> <5>" << QList<int>{5, 5} << "5 5" << 2;
+    QList<int> full;
+    QString many;
+    for (int i = 1; i <= 22; ++i) {
+        many += QStringLiteral("<%1>").arg(i);
+        if (i <= MAX_LINK + 1)
+            full << i;
+    }
+    QString shown;
+    for (int i = 1; i <= 22; ++i)
+        shown += i <= 21 ? QString::number(i) : QStringLiteral("<%1>").arg(i);
+    QTest::newRow("all slots full") << many << full << shown << 21;
+}
+
+void TstExport::rtfLinkWalkEdges()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, slots);
+    QFETCH(QString, shown);
+    QFETCH(int, links);
+    std::array<qint32, MAX_LINK + 1> a{};
+    for (qsizetype i = 0; i < slots.size() && i <= MAX_LINK; ++i)
+        a[size_t(i)] = slots.at(i);
+    for (const bool own : {false, true}) {
+        rtf::Document doc = rtf::Document::fromPlainText(text);
+        RtfExporter::convertLinks(doc, a, LinkSymbols(), rtf::CharFormat(), own);
+        QCOMPARE(doc.paragraphs.at(0).text(), shown);
+        int found = 0;
+        for (const rtf::Run &r : doc.paragraphs.at(0).runs)
+            found += r.format.link.isEmpty() ? 0 : 1;
+        QCOMPARE(found, links);
+    }
+}
+
+void TstExport::rtfOutputPath_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("book") << ""
+                          << "/libri/storia.rfx.rtf";
+    QTest::newRow("chosen") << "/out/storia"
+                            << "/out/storia.rtf";
+    QTest::newRow("any case") << "/out/storia.Rtf"
+                              << "/out/storia.Rtf";
+    QTest::newRow("upper") << "/out/Libro.RTF"
+                           << "/out/Libro.RTF";
+}
+
+void TstExport::rtfOutputPath()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+    QCOMPARE(RtfExporter::outputPath(folder, QStringLiteral("/libri/storia.rfx")), expected);
+}
+
+void TstExport::rtfStylesApply()
+{
+    Book book;
+    add(book, 4, QStringLiteral("x <4>"), QStringLiteral("T"));
+    RtfExportOptions options;
+    options.titoli = true;
+    options.styles.textStyles[2].font = QStringLiteral("Courier New");
+    options.styles.textStyles[2].size = 14;
+    options.styles.paraStyles[1].align = rtf::Align::Center;
+    options.styles.paraStyles[0].align = rtf::Align::Justify;
+    const rtf::Document doc = RtfExporter::document(input(book), options);
+    const rtf::Paragraph *title = paragraphWithText(doc, QStringLiteral("T"));
+    QVERIFY(title);
+    QCOMPARE(title->runs.at(0).format.font, QStringLiteral("Courier New"));
+    QCOMPARE(title->runs.at(0).format.halfPoints, 28);
+    QCOMPARE(paragraphWithText(doc, QStringLiteral("4"))->align, rtf::Align::Center);
+    QCOMPARE(paragraphWithText(doc, QStringLiteral("x 4"))->align, rtf::Align::Justify);
+    const QByteArray bytes = RtfExporter::bytes(input(book), options);
+    QVERIFY(bytes.contains("Courier New;"));
+    QVERIFY(bytes.contains("\\qc"));
+}
+
+void TstExport::styleSheetInTheSettings()
+{
+    const QString cfg = TestEnv::current().makeDir(QStringLiteral("cfg")) + "/config.ini";
+    writeBytes(cfg, "[General]\r\nUSE_SPLASH=0\r\n[FONT]\r\nOld=1\r\n");
+    ExportStyleSheet s = ExportStyleSheet::initial();
+    s.textStyles[0].font = QStringLiteral("Times New Roman");
+    s.textStyles[0].size = 12;
+    s.textStyles[1].color = rtf::Color::rgb(10, 20, 30);
+    s.textStyles[2].italic = true;
+    s.textStyles[3].underline = true;
+    s.paraStyles[2].align = rtf::Align::Right;
+    s.paraStyles[3].align = rtf::Align::Justify;
+    QVERIFY(SaveExportStyles(cfg, s));
+    QCOMPARE(LoadExportStyles(cfg), s);
+    IniFile ini;
+    QVERIFY(ini.load(cfg));
+    QCOMPARE(ini.readInteger(QStringLiteral("General"), QStringLiteral("USE_SPLASH"), 1), 0);
+    QVERIFY(!ini.keys(QStringLiteral("FONT")).contains(QStringLiteral("Old")));
+    QCOMPARE(ini.readString(QStringLiteral("FONT"), QStringLiteral("FontName0")),
+             QStringLiteral("Times New Roman"));
+}
+
+void TstExport::styleSheetFallsBackToTheInitialOne_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("no file") << QByteArray();
+    QTest::newRow("no section") << QByteArray("[General]\r\nX=1\r\n");
+    QTest::newRow("three text styles") << QByteArray("[FONT]\r\nFontsCount=3\r\nParasCount=4\r\n"
+                                                     "FontName0=Zapf\r\n");
+}
+
+void TstExport::styleSheetFallsBackToTheInitialOne()
+{
+    QFETCH(QByteArray, content);
+    const QString cfg = TestEnv::current().makeDir(QStringLiteral("fallback")) + "/config.ini";
+    QFile::remove(cfg);
+    if (!content.isEmpty())
+        writeBytes(cfg, content);
+    const ExportStyleSheet s = LoadExportStyles(cfg);
+    QCOMPARE(s, ExportStyleSheet::initial());
+    QCOMPARE(s.textStyles.size(), 6);
+    QCOMPARE(s.textStyles[1].color, rtf::Color::rgb(0, 0, 255));
+}
+
+RAMIFEX_TEST_MAIN(TstExport)
+#include "tst_export.moc"

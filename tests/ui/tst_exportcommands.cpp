@@ -1,0 +1,272 @@
+// The export commands of the main window: refusals, completion messages, viewers, the RTF options
+// and font dialogs, and the output path that must not outlive its book.
+
+#include "mainformfixture.h"
+
+#include "export/dialogfont.h"
+#include "export/exportcommands.h"
+#include "export/formesporta.h"
+#include "settings/inifile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+using namespace MainFormFixture;
+
+namespace {
+
+/** Runs `act` on the modal dialog as soon as it is shown (`exec` blocks the test till then). */
+void whenModal(const std::function<void(QWidget *)> &act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
+}
+
+void click(QWidget *dialog, const char *name)
+{
+    control<QAbstractButton>(dialog, name)->click();
+}
+
+const QString kDone = QStringLiteral("Esportazione completata sul file");
+
+} // namespace
+
+class TstExportCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void unsavedBookIsRefused_data();
+    void unsavedBookIsRefused();
+    void htmlAndTextFromTheWindow();
+    void viewerFollowsTheSetting();
+    void rtfExportWithItsOptions();
+    void cancelledOptionsWriteNothing();
+    void stylesAreStoredEvenWhenTheWriteFails();
+    void anotherBookForgetsTheOutputPath();
+    void fontDialogEditsOnlyWhenConfirmed();
+
+private:
+    std::unique_ptr<TmainForm> openBook(const QString &name);
+    FakeUserDialogs *m_dialogs = nullptr;
+    FakeShellServices *m_shell = nullptr;
+};
+
+void TstExportCommands::init()
+{
+    m_dialogs = new FakeUserDialogs;
+    m_shell = new FakeShellServices;
+    writeConfig();
+}
+
+void TstExportCommands::cleanup()
+{
+    delete m_dialogs;
+    delete m_shell;
+    m_dialogs = nullptr;
+    m_shell = nullptr;
+}
+
+std::unique_ptr<TmainForm> TstExportCommands::openBook(const QString &name)
+{
+    const QString path =
+        writeSimpleBook(name, {QStringLiteral("1|vai al <2>"), QStringLiteral("2|fine & basta")});
+    auto form = start({path});
+    m_dialogs->clear();
+    return form;
+}
+
+void TstExportCommands::unsavedBookIsRefused_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("html") << "EsportainHTML1";
+    QTest::newRow("pages") << "EsportaiparagrafiinHTML1";
+    QTest::newRow("txt") << "EsportainTXT1";
+    QTest::newRow("rtf") << "Esporta1";
+}
+
+void TstExportCommands::unsavedBookIsRefused()
+{
+    QFETCH(QString, action);
+    auto form = start();
+    QVERIFY(form->startedUp());
+    form->ImpostaMenu(true); // as after typing a first paragraph
+    const QString before = QDir::currentPath();
+    const QStringList files = QDir(before).entryList(QDir::Files);
+    m_dialogs->clear();
+    MainFormFixture::action(form.get(), action.toLatin1().constData())->trigger();
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("Salvare prima il libro!")});
+    QCOMPARE(m_dialogs->shown.first().icon, UserDialogs::Icon::Error);
+    QCOMPARE(QDir(before).entryList(QDir::Files), files);
+    QVERIFY(m_shell->opened.isEmpty());
+}
+
+void TstExportCommands::htmlAndTextFromTheWindow()
+{
+    auto form = openBook(QStringLiteral("finestra.rfx"));
+    const QString book = form->book().m_filename;
+    // The pages take the header as the boxes show it, saved or not.
+    control<QLineEdit>(form.get(), "titololibroedit")->setText(QStringLiteral("Titolo nuovo"));
+
+    action(form.get(), "EsportainHTML1")->trigger();
+    QCOMPARE(m_dialogs->texts(), QStringList{kDone + ' ' + book + ".html"});
+    QCOMPARE(m_dialogs->shown.first().icon, UserDialogs::Icon::Information);
+    const QByteArray html = readBytes(book + ".html");
+    QVERIFY(html.contains("<title>Titolo nuovo</title>"));
+    QVERIFY(html.contains("vai al <a href=\"#2\">2</a>"));
+    QVERIFY(html.contains("fine & basta"));
+    QCOMPARE(m_shell->opened, QStringList{book + ".html"});
+
+    m_dialogs->clear();
+    m_shell->opened.clear();
+    action(form.get(), "EsportaiparagrafiinHTML1")->trigger();
+    QCOMPARE(m_dialogs->texts(), QStringList{kDone});
+    QVERIFY(readBytes(book + "_002.html").contains("fine & basta"));
+    QVERIFY(m_shell->opened.isEmpty());
+
+    m_dialogs->clear();
+    action(form.get(), "EsportainTXT1")->trigger();
+    QCOMPARE(m_dialogs->texts(), QStringList{kDone + ' ' + book + ".txt"});
+    QVERIFY(readBytes(book + ".txt").startsWith("Titolo nuovo\r\n"));
+    QCOMPARE(m_shell->opened, QStringList{book + ".txt"});
+}
+
+void TstExportCommands::viewerFollowsTheSetting()
+{
+    writeConfig("[General]\r\nUSE_SPLASH=0\r\nAUTOSTART_HTML=0\r\nCONVERSIONE_TAG_BR=0\r\n");
+    const QString path =
+        writeSimpleBook(QStringLiteral("noviewer.rfx"), {QStringLiteral("1|riga<br>\r\nriga")});
+    auto form = start({path});
+    control<QToolButton>(form.get(), "htmlbtn")->click();
+    action(form.get(), "EsportainTXT1")->trigger();
+    QVERIFY(m_shell->opened.isEmpty());
+    QVERIFY(readBytes(path + ".html").contains("T1"));
+}
+
+void TstExportCommands::rtfExportWithItsOptions()
+{
+    auto form = openBook(QStringLiteral("rtf.rfx"));
+    const QString book = form->book().m_filename;
+    control<QLineEdit>(form.get(), "titololibroedit")->setText(QStringLiteral("Non salvato"));
+    whenModal([](QWidget *dialog) {
+        QCOMPARE(dialog->objectName(), QStringLiteral("formEsporta"));
+        control<QCheckBox>(dialog, "titolocheck")->setChecked(true);
+        click(dialog, "okbtn");
+    });
+    control<QToolButton>(form.get(), "RTFbtn")->click();
+    QCOMPARE(m_dialogs->texts(), QStringList{kDone + ' ' + book + ".rtf"});
+    QCOMPARE(m_shell->opened, QStringList{book + ".rtf"});
+    const QByteArray rtfBytes = readBytes(book + ".rtf");
+    QVERIFY(rtfBytes.contains("Libro")); // the header as saved
+    QVERIFY(!rtfBytes.contains("Non salvato"));
+    QVERIFY(rtfBytes.contains("T2")); // titles included
+    QVERIFY(rtfBytes.contains("{\\*\\bkmkstart p2}"));
+    QVERIFY(rtfBytes.contains("HYPERLINK \\\\l \"p2\""));
+}
+
+void TstExportCommands::cancelledOptionsWriteNothing()
+{
+    auto form = openBook(QStringLiteral("annulla.rfx"));
+    const QString book = form->book().m_filename;
+    whenModal([](QWidget *dialog) { click(dialog, "exitbtn"); });
+    action(form.get(), "Esporta1")->trigger();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QVERIFY(!QFile::exists(book + ".rtf"));
+    QVERIFY(m_shell->opened.isEmpty());
+}
+
+void TstExportCommands::stylesAreStoredEvenWhenTheWriteFails()
+{
+    auto form = openBook(QStringLiteral("stili.rfx"));
+    TformEsporta *options = form->exports()->formEsporta();
+    ExportStyleSheet styles = options->exportStyles();
+    styles.textStyles[0].font = QStringLiteral("Courier New");
+    options->setExportStyles(styles);
+    const QString bad = TestEnv::current().root() + QStringLiteral("/manca/del/tutto");
+    whenModal([bad](QWidget *dialog) {
+        control<QCheckBox>(dialog, "fontdefaultcheck")->setChecked(true);
+        control<QLineEdit>(dialog, "folderedit")->setText(bad);
+        click(dialog, "okbtn");
+    });
+    action(form.get(), "Esporta1")->trigger();
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    QCOMPARE(m_dialogs->shown.first().icon, UserDialogs::Icon::Error);
+    QVERIFY(m_dialogs->texts().first().startsWith(bad + QStringLiteral(".rtf: ")));
+    QVERIFY(m_shell->opened.isEmpty());
+    IniFile ini;
+    QVERIFY(ini.load(TestEnv::current().home() + QStringLiteral("/config.ini")));
+    QCOMPARE(ini.readString(QStringLiteral("FONT"), QStringLiteral("FontName0")),
+             QStringLiteral("Courier New"));
+    QCOMPARE(ini.readInteger(QStringLiteral("General"), QStringLiteral("USE_SPLASH"), 1), 0);
+}
+
+void TstExportCommands::anotherBookForgetsTheOutputPath()
+{
+    auto form = openBook(QStringLiteral("primo.rfx"));
+    auto *folder = control<QLineEdit>(form->exports()->formEsporta(), "folderedit");
+    folder->setText(TestEnv::current().root() + QStringLiteral("/primo.rtf"));
+    const QString second = writeSimpleBook(QStringLiteral("secondo.rfx"), {QStringLiteral("1|x")});
+    QVERIFY(form->apriLibro(second));
+    QVERIFY(folder->text().isEmpty());
+    form->ResettaLibro();
+    QVERIFY(!action(form.get(), "Esporta1")->isEnabled());
+    QVERIFY(!control<QToolButton>(form.get(), "htmlbtn")->isEnabled());
+}
+
+void TstExportCommands::fontDialogEditsOnlyWhenConfirmed()
+{
+    auto form = openBook(QStringLiteral("font.rfx"));
+    TformEsporta *options = form->exports()->formEsporta();
+    const ExportStyleSheet before = options->exportStyles();
+
+    whenModal([](QWidget *dialog) {
+        QCOMPARE(dialog->objectName(), QStringLiteral("DialogFont"));
+        control<QComboBox>(dialog, "dimensioneedit")->setCurrentText(QStringLiteral("20"));
+        click(dialog, "cancelbtn");
+    });
+    options->setfontnumerobtnClick(ExportStyleSheet::Number);
+    QCOMPARE(options->exportStyles(), before);
+
+    whenModal([](QWidget *dialog) {
+        control<QComboBox>(dialog, "dimensioneedit")->setCurrentText(QStringLiteral("20"));
+        click(dialog, "grassettobtn"); // bold was on: now off
+        click(dialog, "centrobtn");
+        click(dialog, "okbtn");
+    });
+    options->setfontnumerobtnClick(ExportStyleSheet::Number);
+    const ExportTextStyle number = options->exportStyles().textStyles.at(1);
+    QCOMPARE(number.size, 20);
+    QVERIFY(!number.bold);
+    QCOMPARE(options->exportStyles().paraStyles.at(1).align, rtf::Align::Center);
+
+    // The link style has no alignment of its own and stays hypertext.
+    bool alignEnabled = true;
+    whenModal([&alignEnabled](QWidget *dialog) {
+        alignEnabled = control<QToolButton>(dialog, "sinistrabtn")->isEnabled();
+        click(dialog, "okbtn");
+    });
+    options->setfontnumerobtnClick(ExportStyleSheet::Link);
+    QVERIFY(!alignEnabled);
+    QVERIFY(options->exportStyles().textStyles.at(3).hypertext);
+}
+
+RAMIFEX_WIDGET_TEST_MAIN(TstExportCommands)
+#include "tst_exportcommands.moc"

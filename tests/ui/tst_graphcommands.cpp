@@ -1,0 +1,214 @@
+// The Graphviz and trace commands of the main window: refusals, the trace and its file, and dot
+// run without freezing the window (a real dot when installed, stand-ins that fail or hang).
+
+#include "mainformfixture.h"
+
+#include "trace/graphcommands.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace MainFormFixture;
+
+namespace {
+
+const QString kDone = QStringLiteral("Esportazione completata sul file");
+
+} // namespace
+
+class TstGraphCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void refusals_data();
+    void refusals();
+    void traceRecordsSavesAndResets();
+    void realDotRendersWithoutFreezing();
+    void failuresOfDotAreReported_data();
+    void failuresOfDotAreReported();
+
+private:
+    std::unique_ptr<TmainForm> openBook(const QString &name);
+    FakeUserDialogs *m_dialogs = nullptr;
+    FakeShellServices *m_shell = nullptr;
+};
+
+void TstGraphCommands::init()
+{
+    m_dialogs = new FakeUserDialogs;
+    m_shell = new FakeShellServices;
+    writeConfig();
+}
+
+void TstGraphCommands::cleanup()
+{
+    delete m_dialogs;
+    delete m_shell;
+    m_dialogs = nullptr;
+    m_shell = nullptr;
+}
+
+std::unique_ptr<TmainForm> TstGraphCommands::openBook(const QString &name)
+{
+    const QString path =
+        writeSimpleBook(name, {QStringLiteral("1|vai al <5> o al <9>"),
+                               QStringLiteral("5|torna al <1>"), QStringLiteral("9|fine")});
+    auto form = start({path});
+    m_dialogs->clear();
+    return form;
+}
+
+void TstGraphCommands::refusals_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("dot");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("book graph, unsaved")
+        << "graphexportbtn" << false << true << "Salvare prima il libro!";
+    QTest::newRow("book graph, no dot")
+        << "graphexportbtn" << true << false << "Configurare il collegamento a GraphViz";
+    QTest::newRow("trace graph, empty")
+        << "grapftracebtn" << true << true << "Nessun percorso da esportare";
+    QTest::newRow("whole book with trace, empty")
+        << "grafototalebtn" << true << true << "Nessun percorso da esportare";
+    QTest::newRow("trace graph, no dot")
+        << "grapftracebtn" << true << false << "Configurare il collegamento a GraphViz";
+    QTest::newRow("save, empty") << "savetrace" << true << true << "Nessun percorso da esportare";
+}
+
+void TstGraphCommands::refusals()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, saved);
+    QFETCH(bool, dot);
+    QFETCH(QString, message);
+    auto form = saved ? openBook(QStringLiteral("rifiuti.rfx")) : start();
+    QVERIFY(form->startedUp());
+    form->ImpostaMenu(true);
+    form->settings().config.graphvizdir = dot ? QStringLiteral("/usr/bin/dot") : QString();
+    m_dialogs->clear();
+    MainFormFixture::control<QAbstractButton>(form.get(), control.toLatin1().constData())->click();
+    QCOMPARE(m_dialogs->texts(), QStringList{message});
+    QCOMPARE(m_dialogs->shown.first().icon, UserDialogs::Icon::Error);
+    QVERIFY(!form->graphs()->rendering());
+    QVERIFY(m_dialogs->saveAsked == 0);
+}
+
+void TstGraphCommands::traceRecordsSavesAndResets()
+{
+    auto form = openBook(QStringLiteral("traccia.rfx"));
+    auto *list = control<QListWidget>(form.get(), "tracelist");
+    auto *button = control<QPushButton>(form.get(), "tracebtn");
+    QVERIFY(!list->isEnabled());
+    button->click();
+    QVERIFY(form->traceon);
+    QVERIFY(list->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("Disattiva trace"));
+    QCOMPARE(action(form.get(), "Attiva1")->text(), QStringLiteral("Disattiva trace"));
+    form->vaiOCrea(QStringLiteral("5"));
+    form->vaiOCrea(QStringLiteral("9"));
+    form->vaiOCrea(QStringLiteral("5"));
+    form->vaiOCrea(QStringLiteral("77")); // no such paragraph: nothing recorded
+    QCOMPARE(form->graphs()->entries(), (QStringList{"1", "5", "9", "5"}));
+
+    const QString trs = TestEnv::current().root() + QStringLiteral("/percorso.trs");
+    m_dialogs->savePaths << trs;
+    action(form.get(), "SalvaTrace1")->trigger();
+    QCOMPARE(readBytes(trs), QByteArray("1\r\n5\r\n9\r\n5\r\n"));
+
+    action(form.get(), "Attiva1")->trigger(); // off: the entries stay
+    QVERIFY(!form->traceon);
+    QVERIFY(!list->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("Attiva trace"));
+    QCOMPARE(list->count(), 4);
+    button->click(); // on again: the current paragraph once more
+    QCOMPARE(list->count(), 5);
+    control<QPushButton>(form.get(), "deltrace")->click();
+    QCOMPARE(list->count(), 0);
+    QVERIFY(form->traceon);
+
+    form->vaiOCrea(QStringLiteral("9"));
+    form->ResettaLibro();
+    QVERIFY(!form->traceon);
+    QCOMPARE(list->count(), 0);
+    QCOMPARE(button->text(), QStringLiteral("Attiva trace"));
+}
+
+void TstGraphCommands::realDotRendersWithoutFreezing()
+{
+    const QString dot = QStandardPaths::findExecutable(QStringLiteral("dot"));
+    if (dot.isEmpty())
+        QSKIP("Graphviz dot is not installed (scripts/install-deps.sh installs graphviz)");
+    auto form = openBook(QStringLiteral("grafo.rfx"));
+    const QString book = form->book().m_filename;
+    form->settings().config.graphvizdir = dot;
+    QSignalSpy spy(form->graphs(), &GraphCommands::renderFinished);
+
+    control<QToolButton>(form.get(), "graphexportbtn")->click();
+    QVERIFY(form->graphs()->rendering());
+    QVERIFY(!action(form.get(), "EsportafileGraphviz1")->isEnabled());
+    QVERIFY(!control<QPushButton>(form.get(), "grafototalebtn")->isEnabled());
+    QVERIFY(spy.wait(60000));
+    QCOMPARE(spy.first().first().toBool(), true);
+    QCOMPARE(m_dialogs->texts(), QStringList{kDone + ' ' + book + ".jpg"});
+    QCOMPARE(m_shell->opened, QStringList{book + ".jpg"});
+    QVERIFY(readBytes(book + ".jpg").startsWith("\xff\xd8"));
+    QVERIFY(readBytes(book + "_block.dot").startsWith("digraph G {"));
+    QVERIFY(action(form.get(), "EsportafileGraphviz1")->isEnabled());
+
+    // The trace graph with the block setting renders its plain graph.
+    form->settings().config.graph_type = 1;
+    control<QPushButton>(form.get(), "tracebtn")->click();
+    form->vaiOCrea(QStringLiteral("5"));
+    m_dialogs->clear();
+    control<QPushButton>(form.get(), "grapftracebtn")->click();
+    QVERIFY(spy.wait(60000));
+    QCOMPARE(m_dialogs->texts(), QStringList{kDone + ' ' + book + ".jpg"});
+    const QByteArray traceDot = readBytes(book + ".dot");
+    QVERIFY(traceDot.startsWith("digraph abstract {"));
+    QVERIFY(traceDot.contains("  1 -> 5;"));
+}
+
+void TstGraphCommands::failuresOfDotAreReported_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("error status") << QByteArray("#!/bin/sh\necho 'Error: broken' >&2\nexit 3\n")
+                                  << "Error: broken";
+    QTest::newRow("no picture") << QByteArray("#!/bin/sh\nexit 0\n") << "no picture";
+    QTest::newRow("hangs") << QByteArray("#!/bin/sh\nexec sleep 30\n") << "in time";
+}
+
+void TstGraphCommands::failuresOfDotAreReported()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, detail);
+    auto form = openBook(QStringLiteral("guasto.rfx"));
+    const QString fake = writeBytes(
+        TestEnv::current().makeDir(QStringLiteral("fake")) + QStringLiteral("/dot"), script);
+    QFile::setPermissions(fake,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    form->settings().config.graphvizdir = fake;
+    form->graphs()->setTimeLimit(500);
+    QSignalSpy spy(form->graphs(), &GraphCommands::renderFinished);
+    action(form.get(), "EsportafileGraphviz1")->trigger();
+    QVERIFY(spy.wait(20000));
+    QCOMPARE(spy.first().first().toBool(), false);
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    QCOMPARE(m_dialogs->shown.first().icon, UserDialogs::Icon::Error);
+    const QString text = m_dialogs->texts().first();
+    QVERIFY(text.startsWith(QStringLiteral("Impossibile completare il processo di esportazione!")));
+    QVERIFY2(text.contains(detail), qPrintable(text));
+    QVERIFY(m_shell->opened.isEmpty());
+}
+
+RAMIFEX_WIDGET_TEST_MAIN(TstGraphCommands)
+#include "tst_graphcommands.moc"
