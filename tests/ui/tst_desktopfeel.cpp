@@ -13,13 +13,16 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QFontComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QTableView>
 #include <QTableWidget>
@@ -141,6 +144,10 @@ private Q_SLOTS:
     void stateGridHeadersAndDoubleClick();
     void noTextOfAnotherLanguage_data();
     void noTextOfAnotherLanguage();
+    void captionsAreNotCut_data();
+    void captionsAreNotCut();
+    void fontBoxNamesTheBooksFont();
+    void aboutBoxTextsStandClearOfThePicture();
 
 private:
     std::unique_ptr<TmainForm> open(const QStringList &paragraphs,
@@ -463,6 +470,65 @@ void TstDesktopFeel::noTextOfAnotherLanguage()
             found << it.value() + ": " + it.key();
     }
     QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+}
+
+void TstDesktopFeel::captionsAreNotCut_data()
+{
+    noTextOfAnotherLanguage_data();
+}
+
+void TstDesktopFeel::captionsAreNotCut()
+{
+    QFETCH(int, language);
+    writeConfig("[General]\r\nUSE_SPLASH=0\r\nLANGUAGE=" + QByteArray::number(language) + "\r\n");
+    auto form = open({"1|vai al <3248>", "3248|lontano"});
+    form->resize(1094, 698);
+    QVERIFY(showActive(form.get()));
+    QStringList cut;
+    const auto buttons = form->findChildren<QPushButton *>();
+    for (QPushButton *b : buttons) {
+        if (!b->isVisible() || b->text().isEmpty())
+            continue;
+        if (b->width() < b->fontMetrics().horizontalAdvance(b->text()) + 4)
+            cut << b->objectName() + ": " + b->text();
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    auto *grid = control<QTableView>(form.get(), "bookGrid");
+    for (int c = 0; c <= BookGridModel::ColTitolo; ++c) {
+        const QString header = form->gridModel()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(grid->columnWidth(c) >= grid->fontMetrics().horizontalAdvance(header),
+                 qPrintable(header));
+    }
+}
+
+void TstDesktopFeel::fontBoxNamesTheBooksFont()
+{
+    // Books name Arial, which fontconfig draws with a stand-in: the box still says Arial.
+    writeConfig("[General]\r\nUSE_SPLASH=0\r\nDefaultFontName=Arial\r\n");
+    auto form = open({"1|uno"});
+    auto *box = control<QFontComboBox>(form.get(), "fontedit");
+    QCOMPARE(box->currentText(), "Arial");
+    QCOMPARE(box->findText("Arial", Qt::MatchFixedString), box->currentIndex());
+    QCOMPARE(
+        control<ParagraphEdit>(form.get(), "paragrafoedit")->document()->defaultFont().family(),
+        "Arial");
+}
+
+void TstDesktopFeel::aboutBoxTextsStandClearOfThePicture()
+{
+    auto form = start();
+    auto *about = form->findChild<QDialog *>("aboutForm");
+    QVERIFY(about);
+    QTimer::singleShot(0, about, [about] {
+        const QRect picture = about->findChild<QLabel *>("sfondo")->geometry();
+        for (const char *name : {"titolo", "versionlabel", "creditslabel", "autorilabel"}) {
+            const QLabel *label = about->findChild<QLabel *>(name);
+            QVERIFY2(label && !label->geometry().intersects(picture), name);
+        }
+        QVERIFY(about->findChild<QLabel *>("versionlabel")->text().contains("build"));
+        about->reject();
+    });
+    action(form.get(), "AboutRamifex1")->trigger();
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstDesktopFeel)
