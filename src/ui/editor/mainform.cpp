@@ -44,6 +44,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -320,7 +321,6 @@ QWidget *TmainForm::buildLeftColumn()
     bookGrid->verticalHeader()->hide();
     bookGrid->verticalHeader()->setDefaultSectionSize(20);
     bookGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    bookGrid->setMinimumWidth(320); // every column shows without scrolling
     layout->addWidget(bookGrid, 1);
     return column;
 }
@@ -412,6 +412,8 @@ QWidget *TmainForm::buildRightColumn()
     tracelist->setObjectName(QStringLiteral("tracelist"));
     tracelist->setEnabled(false);
     tracelist->setFont(QFont(QStringLiteral("Courier New")));
+    // The buttons' captions set the column's width, not the list's own wish.
+    tracelist->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     for (QWidget *w : std::initializer_list<QWidget *>{Label3, tracebtn, deltrace, savetrace,
                                                        grapftracebtn, grafototalebtn})
         layout->addWidget(w);
@@ -682,10 +684,16 @@ void TmainForm::CreateToolBar()
     const int widths[] = {40, 130, 22, 22, 22, 22, 22};
     // A translated header wider than its design width (with room for the sort arrow) widens it.
     QHeaderView *header = bookGrid->horizontalHeader();
-    for (int c = 0; c < BookGridModel::kColumns; ++c)
+    int total = 0;
+    for (int c = 0; c < BookGridModel::kColumns; ++c) {
         bookGrid->setColumnWidth(c, c <= BookGridModel::ColTitolo
                                         ? qMax(widths[c], header->sectionSizeHint(c))
                                         : widths[c]);
+        total += bookGrid->columnWidth(c);
+    }
+    // Every column shows without scrolling sideways.
+    bookGrid->setMinimumWidth(total + bookGrid->verticalScrollBar()->sizeHint().width() +
+                              2 * bookGrid->frameWidth());
 }
 
 void TmainForm::DoTranslate()
