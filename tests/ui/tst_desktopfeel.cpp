@@ -10,6 +10,7 @@
 #include "i18n/languageapplier.h"
 #include "i18n/translator.h"
 #include "model/linereader.h"
+#include "settings/association.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
@@ -148,6 +150,7 @@ private Q_SLOTS:
     void captionsAreNotCut();
     void fontBoxNamesTheBooksFont();
     void aboutBoxTextsStandClearOfThePicture();
+    void associationEntryIsValid();
 
 private:
     std::unique_ptr<TmainForm> open(const QStringList &paragraphs,
@@ -529,6 +532,20 @@ void TstDesktopFeel::aboutBoxTextsStandClearOfThePicture()
         about->reject();
     });
     action(form.get(), "AboutRamifex1")->trigger();
+}
+
+void TstDesktopFeel::associationEntryIsValid()
+{
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    if (validator.isEmpty())
+        QSKIP("desktop-file-validate is not installed");
+    const QString program = TestEnv::current().makeDir("con spazio") + "/ramifex";
+    QVERIFY(SetFileAssociation(true, program));
+    QProcess check;
+    check.start(validator, {Association::desktopFile()});
+    QVERIFY(check.waitForFinished(30000));
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+    QVERIFY(SetFileAssociation(false, program));
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstDesktopFeel)
