@@ -151,6 +151,7 @@ private Q_SLOTS:
     void fontBoxNamesTheBooksFont();
     void aboutBoxTextsStandClearOfThePicture();
     void associationEntryIsValid();
+    void licenceAndSiteOpenWithTheDesktop();
 
 private:
     std::unique_ptr<TmainForm> open(const QStringList &paragraphs,
@@ -546,6 +547,16 @@ void TstDesktopFeel::associationEntryIsValid()
     QVERIFY(check.waitForFinished(30000));
     QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
     QVERIFY(SetFileAssociation(false, program));
+}
+
+void TstDesktopFeel::licenceAndSiteOpenWithTheDesktop()
+{
+    auto form = start();
+    action(form.get(), "Licenzaduso1")->trigger();
+    action(form.get(), "VisitaNordalia1")->trigger();
+    QCOMPARE(m_shell->opened.size(), 2);
+    QVERIFY2(QFileInfo(m_shell->opened.at(0)).isFile(), qPrintable(m_shell->opened.at(0)));
+    QVERIFY(m_shell->opened.at(1).startsWith("https://"));
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstDesktopFeel)
