@@ -1,3 +1,4 @@
+#include "clirun.h"
 #include "testenv.h"
 
 #include "export/dotexporter.h"
@@ -16,20 +17,11 @@
 
 namespace {
 
-struct Run
-{
-    int code = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = CliRun;
 
 Run cli(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(RAMIFEX_CLI), args);
-    p.waitForFinished(60000);
-    return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-               p.readAllStandardOutput(), QString::fromLocal8Bit(p.readAllStandardError())};
+    return runCli(args);
 }
 
 QJsonObject dumpOf(const QString &path, const QStringList &extra = {})

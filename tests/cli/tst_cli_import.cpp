@@ -1,5 +1,6 @@
 // ramifex-cli import: the conversion of the import dialog from the command line.
 
+#include "clirun.h"
 #include "testenv.h"
 
 #include "model/win1252.h"
@@ -9,21 +10,11 @@
 
 namespace {
 
-struct Run
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Run = CliRun;
 
 Run cli(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(RAMIFEX_CLI), args);
-    p.waitForFinished(60000);
-    return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-               QString::fromLocal8Bit(p.readAllStandardOutput()),
-               QString::fromLocal8Bit(p.readAllStandardError())};
+    return runCli(args);
 }
 
 } // namespace
