@@ -89,6 +89,10 @@ QMap<QString, QString> shownTexts(QWidget *window)
             add(e->placeholderText(), name + ".placeholder");
         if (auto *g = qobject_cast<QGroupBox *>(w))
             add(g->title(), name + ".title");
+        if (auto *c = qobject_cast<QComboBox *>(w); c && !qobject_cast<QFontComboBox *>(w)) {
+            for (int i = 0; i < c->count(); ++i)
+                add(c->itemText(i), name + ".item" + QString::number(i));
+        }
         if (auto *m = qobject_cast<QMenu *>(w))
             add(m->title(), name + ".title");
         if (auto *v = qobject_cast<QTableView *>(w); v && v->model()) {
