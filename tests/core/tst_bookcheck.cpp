@@ -113,8 +113,13 @@ void TstBookCheck::findings_data()
     QTest::newRow("a loop reached from the start")
         << QStringList{"1|vai al <2>", "2|vai al <3> o al <4>", "3|vai al <2>", "4F|fine"}
         << QStringList{};
-    QTest::newRow("more than 20 links")
+    // 21 links are what a paragraph holds; a 22nd is one too many.
+    QTest::newRow("21 links")
         << QStringList{"1|<2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2>",
+                       "2F|fine"}
+        << QStringList{};
+    QTest::newRow("22 links")
+        << QStringList{"1|<2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2>",
                        "2F|fine"}
         << QStringList{"link-error 1"};
     QTest::newRow("20 links are fine")
@@ -164,10 +169,10 @@ void TstBookCheck::linkErrorsNameTheLink_data()
     QTest::newRow("lone closing symbol") << "prima riga\r\nse 3 > 2 vai al <2>"
                                          << "Simbolo di link senza la sua coppia: se 3 >";
     QString many;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 21; ++i)
         many += QStringLiteral("<2>");
-    QTest::newRow("21st link") << many + "<21>"
-                               << "Più di 20 link, il primo di troppo: <21>";
+    QTest::newRow("22nd link") << many + "<22>"
+                               << "Più di 21 link, il primo di troppo: <22>";
 }
 
 void TstBookCheck::linkErrorsNameTheLink()

@@ -9,8 +9,8 @@
 
 namespace {
 
-/** Links the reader can follow from one paragraph: more are read, but get no button. */
-constexpr int kMaxLinks = LINK_SLOTS_READ;
+/** Links one paragraph can hold, as the editor and the parser read them. */
+constexpr int kMaxLinks = MAX_LINK + 1;
 /** A run of missing numbers longer than this is one finding, not one per number. */
 constexpr qint64 kLongHole = 100;
 /** How much of the text around a lone link symbol the message shows. */
@@ -22,7 +22,7 @@ struct Texts
     QString missingTarget = TrMsg(QStringLiteral("Link a un paragrafo che non esiste:"));
     QString badLink = TrMsg(QStringLiteral("Link non leggibile:"));
     QString lonesymbol = TrMsg(QStringLiteral("Simbolo di link senza la sua coppia:"));
-    QString tooManyLinks = TrMsg(QStringLiteral("Più di 20 link, il primo di troppo:"));
+    QString tooManyLinks = TrMsg(QStringLiteral("Più di 21 link, il primo di troppo:"));
     QString unreachable = TrMsg(QStringLiteral("Nessun percorso dall'inizio porta qui"));
     QString deadEnd = TrMsg(QStringLiteral("Nessun link, e il paragrafo non è mortale né finale"));
     QString empty = TrMsg(QStringLiteral("Paragrafo senza testo"));

@@ -124,7 +124,7 @@ const QStringList &ItaMsgs()
         QStringLiteral("Link a un paragrafo che non esiste:"),                          // 90
         QStringLiteral("Link non leggibile:"),                                          // 91
         QStringLiteral("Simbolo di link senza la sua coppia:"),                         // 92
-        QStringLiteral("Più di 20 link, il primo di troppo:"),                          // 93
+        QStringLiteral("Più di 21 link, il primo di troppo:"),                          // 93
         QStringLiteral("Nessun percorso dall'inizio porta qui"),                        // 94
         QStringLiteral("Nessun link, e il paragrafo non è mortale né finale"),          // 95
         QStringLiteral("Paragrafo senza testo"),                                        // 96
