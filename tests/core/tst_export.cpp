@@ -375,6 +375,23 @@ void TstExport::failedWriteIsReported()
     QVERIFY(QDir().mkpath(blocked));
     QVERIFY(!TxtExporter::EsportaTXT(input(book), blocked).ok);
     QVERIFY(QFileInfo(blocked).isDir());
+
+    // Pages are replaced only once every page is written: one blocked page keeps all as they were.
+    add(book, 2, QStringLiteral("y"));
+    const QString pages = dir + QStringLiteral("/p.rfx");
+    const QString first = HtmlExporter::paragraphPath(pages, 1);
+    QFile old(first);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old page");
+    old.close();
+    QVERIFY(QDir().mkpath(HtmlExporter::paragraphPath(pages, 2)));
+    const ExportResult r = HtmlExporter::EsportaHTMLparagrafi(input(book, pages));
+    QVERIFY(!r.ok);
+    QCOMPARE(r.failedPath, HtmlExporter::paragraphPath(pages, 2));
+    QFile again(first);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), QByteArray("old page"));
+    QCOMPARE(QDir(dir).entryList({QStringLiteral("*.part")}, QDir::Files), QStringList());
 }
 
 void TstExport::rtfPlainMode()

@@ -2,7 +2,15 @@
 
 #include "model/win1252.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace exportutil {
 
@@ -61,6 +69,54 @@ bool writeFile(const QString &path, const QByteArray &bytes, ExportResult &resul
     result.failedPath = path;
     result.error = file.errorString();
     return false;
+}
+
+bool writeFiles(const QStringList &paths, const std::function<QByteArray(int)> &bytesOf,
+                ExportResult &result)
+{
+    const QString suffix = QStringLiteral(".part");
+    QStringList temporaries;
+    auto fail = [&](const QString &path, const QString &error) {
+        for (const QString &t : std::as_const(temporaries))
+            QFile::remove(t);
+        result.ok = false;
+        result.failedPath = path;
+        result.error = error;
+        return false;
+    };
+    QSet<QString> folders;
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString &path = paths.at(i);
+        if (QFileInfo(path).isDir())
+            return fail(path, qt_error_string(EISDIR));
+        QFile part(path + suffix);
+        if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail(path, part.errorString());
+        temporaries << part.fileName();
+        const QByteArray bytes = bytesOf(i);
+        if (part.write(bytes) != bytes.size() || !part.flush())
+            return fail(path, part.errorString());
+        part.close();
+        folders.insert(QFileInfo(path).absolutePath());
+    }
+    // Durable before any old file is replaced, as a file saved on its own would be.
+    for (const QString &folder : std::as_const(folders)) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            ::syncfs(fd);
+            ::close(fd);
+        }
+    }
+    for (int i = 0; i < paths.size(); ++i) {
+        const QByteArray from = QFile::encodeName(temporaries.at(i));
+        if (::rename(from.constData(), QFile::encodeName(paths.at(i)).constData()) != 0) {
+            const QString error = qt_error_string(errno);
+            temporaries = temporaries.mid(i);
+            return fail(paths.at(i), error);
+        }
+        result.written << paths.at(i);
+    }
+    return true;
 }
 
 bool fitsWin1252(QStringView text)

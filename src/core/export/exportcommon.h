@@ -62,6 +62,15 @@ QString threeDigits(qint32 n);
 /** Writes a whole file, replacing the old one only once the new one is complete. */
 bool writeFile(const QString &path, const QByteArray &bytes, ExportResult &result);
 
+/**
+ * Writes many files, each as `writeFile` would: every file goes first to a temporary beside it,
+ * one flush of the file system makes them all durable, and only then does each replace its file.
+ * One flush instead of one per file keeps a book of thousands of pages quick. A failure before
+ * the replacing leaves every old file as it was and no temporary behind.
+ */
+bool writeFiles(const QStringList &paths, const std::function<QByteArray(int)> &bytesOf,
+                ExportResult &result);
+
 /** True when every character of the text has a Windows-1252 byte. */
 bool fitsWin1252(QStringView text);
 

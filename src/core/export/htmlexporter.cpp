@@ -5,10 +5,6 @@
 #include "model/win1252.h"
 
 #include <QFileInfo>
-#include <QThreadPool>
-
-#include <atomic>
-#include <vector>
 
 namespace {
 
@@ -201,35 +197,13 @@ ExportResult HtmlExporter::EsportaHTML(const ExportBook &book, const QString &fi
 
 ExportResult HtmlExporter::EsportaHTMLparagrafi(const ExportBook &book)
 {
-    // Every page is committed to disk on its own; done one after another, a book of thousands of
-    // paragraphs would wait on the disk thousands of times. The pages go out side by side and a
-    // failure stops the pages not yet begun.
     const int count = book.lista->count();
-    std::vector<ExportResult> pages(static_cast<size_t>(count));
-    std::atomic<bool> failed{false};
-    {
-        QThreadPool pool;
-        pool.setMaxThreadCount(16);
-        for (int i = 0; i < count; ++i) {
-            pool.start([&book, &pages, &failed, i] {
-                if (failed.load())
-                    return;
-                ExportResult &page = pages[size_t(i)];
-                if (!exportutil::writeFile(paragraphPath(book.filename, book.lista->at(i)->numero),
-                                           paragraphDocument(book, i), page))
-                    failed.store(true);
-            });
-        }
-        pool.waitForDone();
-    }
+    QStringList paths;
+    paths.reserve(count);
+    for (int i = 0; i < count; ++i)
+        paths << paragraphPath(book.filename, book.lista->at(i)->numero);
     ExportResult result;
-    for (const ExportResult &page : pages) {
-        result.written += page.written;
-        if (!page.ok && result.ok) {
-            result.ok = false;
-            result.failedPath = page.failedPath;
-            result.error = page.error;
-        }
-    }
+    exportutil::writeFiles(
+        paths, [&book](int i) { return paragraphDocument(book, i); }, result);
     return result;
 }
