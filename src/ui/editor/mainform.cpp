@@ -763,30 +763,6 @@ void TmainForm::updateCaption()
     setWindowModified(m_book.modificato);
 }
 
-QString TmainForm::dialogDir() const
-{
-    if (!m_book.m_filename.isEmpty()) {
-        const QFileInfo book(m_book.m_filename);
-        if (book.absoluteDir().exists())
-            return book.absolutePath();
-    }
-    if (!m_settings.lastDir.isEmpty() && QFileInfo(m_settings.lastDir).isDir())
-        return m_settings.lastDir;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir())
-        return documents;
-    return QDir::homePath();
-}
-
-void TmainForm::rememberDir(const QString &path)
-{
-    if (path.isEmpty())
-        return;
-    m_settings.lastDir = QFileInfo(path).absolutePath();
-    if (importform)
-        importform->setStartDir(dialogDir());
-}
-
 QString TmainForm::sideBarText() const
 {
     return m_sideBarPanel->text();
@@ -819,19 +795,7 @@ void TmainForm::resizeEvent(QResizeEvent *e)
 void TmainForm::retranslateWindows()
 {
     DoTranslate();
-    bool failed = false;
-    const auto dialogs = findChildren<QDialog *>();
-    for (QDialog *dialog : dialogs) {
-        if (!LanguageApplier::LoadLanguage(dialog).isEmpty())
-            failed = true;
-        // A dialog whose hidden title label the language file names takes its title from it.
-        auto *title = dialog->findChild<QLabel *>(QStringLiteral("titololabel"));
-        if (title && title->text() != QLatin1String("TITOLOOOOO"))
-            dialog->setWindowTitle(title->text());
-        QEvent change(QEvent::LanguageChange);
-        QCoreApplication::sendEvent(dialog, &change);
-    }
-    if (failed)
+    if (!LanguageApplier::RetranslateDialogs(this))
         UserDialogs::instance().message(
             UserDialogs::Icon::Error,
             TrMsg(QStringLiteral(

@@ -18,11 +18,13 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStandardPaths>
 #include <QToolButton>
 
 namespace {
@@ -369,4 +371,28 @@ bool TmainForm::recoverBook(const QString &copyFile, const QString &bookPath)
                                                : bookPath);
     SettaModificato(true);
     return true;
+}
+
+QString TmainForm::dialogDir() const
+{
+    if (!m_book.m_filename.isEmpty()) {
+        const QFileInfo book(m_book.m_filename);
+        if (book.absoluteDir().exists())
+            return book.absolutePath();
+    }
+    if (!m_settings.lastDir.isEmpty() && QFileInfo(m_settings.lastDir).isDir())
+        return m_settings.lastDir;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+void TmainForm::rememberDir(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    m_settings.lastDir = QFileInfo(path).absolutePath();
+    if (importform)
+        importform->setStartDir(dialogDir());
 }

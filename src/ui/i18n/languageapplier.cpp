@@ -1,5 +1,10 @@
 #include "languageapplier.h"
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QLabel>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -133,6 +138,23 @@ QString LoadLanguage(QObject *window, const QList<QObject *> &roots)
 QString LoadLanguage(QObject *window)
 {
     return LoadLanguage(window, applicationWindows());
+}
+
+bool RetranslateDialogs(QObject *owner)
+{
+    bool ok = true;
+    const auto dialogs = owner->findChildren<QDialog *>();
+    for (QDialog *dialog : dialogs) {
+        if (!LoadLanguage(dialog).isEmpty())
+            ok = false;
+        // A dialog whose hidden title label the language file names takes its title from it.
+        auto *title = dialog->findChild<QLabel *>(QStringLiteral("titololabel"));
+        if (title && title->text() != QLatin1String("TITOLOOOOO"))
+            dialog->setWindowTitle(title->text());
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(dialog, &change);
+    }
+    return ok;
 }
 
 } // namespace LanguageApplier

@@ -34,4 +34,11 @@ QString LoadLanguage(QObject *window);
 /** The same, with the windows the lines start from given explicitly. */
 QString LoadLanguage(QObject *window, const QList<QObject *> &roots);
 
+/**
+ * Reads the current language file again for every dialog `owner` holds, shown or hidden, so
+ * dialogs of any feature follow a language switch; each takes its title from its hidden title
+ * label and gets a LanguageChange event. False when some dialog's lines could not be read.
+ */
+bool RetranslateDialogs(QObject *owner);
+
 } // namespace LanguageApplier
