@@ -2,21 +2,7 @@
 
 #include "book.h"
 #include "i18n/trmsg.h"
-
-namespace {
-
-int hexDigit(char16_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
+#include "rtf/rtfsyntax.h"
 
 bool ConvertiNumero(QStringView text, qint32 *value)
 {
@@ -46,7 +32,7 @@ bool ConvertiNumero(QStringView text, qint32 *value)
         quint32 pattern = 0;
         int significant = 0;
         for (; i < n; ++i) {
-            const int d = hexDigit(text[i].unicode());
+            const int d = rtf::syntax::hexValue(text[i].unicode());
             if (d < 0)
                 return false;
             if (significant > 0 || d != 0)

@@ -2,6 +2,7 @@
 
 #include "model/win1252.h"
 #include "rtf/rtfreader.h"
+#include "rtf/rtfsyntax.h"
 #include "rtf/rtfwriter.h"
 
 #include <algorithm>
@@ -24,26 +25,9 @@ struct SourceChar
     qint32 end;
 };
 
-bool isLetter(char16_t c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isDigit(char16_t c)
-{
-    return c >= '0' && c <= '9';
-}
-
-int hexValue(char16_t c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using rtf::syntax::hexValue;
+using rtf::syntax::isAsciiLetter;
+using rtf::syntax::isDigit;
 
 bool isHiddenDestination(QStringView word)
 {
@@ -140,9 +124,9 @@ std::vector<SourceChar> scanText(QStringView rtf)
         if (i >= n)
             break;
         const char16_t c = rtf[i].unicode();
-        if (isLetter(c)) {
+        if (isAsciiLetter(c)) {
             const qsizetype w = i;
-            while (i < n && isLetter(rtf[i].unicode()))
+            while (i < n && isAsciiLetter(rtf[i].unicode()))
                 ++i;
             const QStringView word = rtf.sliced(w, i - w);
             bool negative = false;
