@@ -435,42 +435,6 @@ void TmainForm::connectActions()
             &TmainForm::Preferenze1Click);
     connect(m_actions->get(ActionId::Importadatesto1), &QAction::triggered, this,
             &TmainForm::Importadatesto1Click);
-    const auto exportCommand = [this](void (ExportCommands::*command)()) {
-        return [this, command] {
-            if (m_exports)
-                (m_exports->*command)();
-        };
-    };
-    const auto rtfCommand = [this] {
-        if (m_exports)
-            m_exports->EsportazioneRTF(m_settings.config.autostartrtf);
-    };
-    connect(m_actions->get(ActionId::EsportainHTML1), &QAction::triggered, this,
-            exportCommand(&ExportCommands::htmlbtnClick));
-    connect(htmlbtn, &QToolButton::clicked, this, exportCommand(&ExportCommands::htmlbtnClick));
-    connect(m_actions->get(ActionId::EsportaiparagrafiinHTML1), &QAction::triggered, this,
-            exportCommand(&ExportCommands::EsportaiparagrafiinHTML1Click));
-    connect(m_actions->get(ActionId::EsportainTXT1), &QAction::triggered, this,
-            exportCommand(&ExportCommands::EsportainTXT1Click));
-    connect(m_actions->get(ActionId::Esporta1), &QAction::triggered, this, rtfCommand);
-    connect(RTFbtn, &QToolButton::clicked, this, rtfCommand);
-    const auto graphCommand = [this](void (GraphCommands::*command)()) {
-        return [this, command] {
-            if (m_graphs)
-                (m_graphs->*command)();
-        };
-    };
-    const auto both = [&](QAbstractButton *button, ActionId id, void (GraphCommands::*command)()) {
-        connect(button, &QAbstractButton::clicked, this, graphCommand(command));
-        connect(m_actions->get(id), &QAction::triggered, this, graphCommand(command));
-    };
-    both(graphexportbtn, ActionId::EsportafileGraphviz1, &GraphCommands::graphexportbtnClick);
-    both(tracebtn, ActionId::Attiva1, &GraphCommands::tracebtnClick);
-    both(deltrace, ActionId::EliminaTrace1, &GraphCommands::deltraceClick);
-    both(savetrace, ActionId::SalvaTrace1, &GraphCommands::savetraceClick);
-    both(grapftracebtn, ActionId::GrafodelTrace1, &GraphCommands::grapftracebtnClick);
-    // "Grafo complessivo" draws what "Mappa complessiva" draws.
-    both(grafototalebtn, ActionId::Grafocomplessivo1, &GraphCommands::grafototalebtnClick);
     connect(m_actions->get(ActionId::Licenzaduso1), &QAction::triggered, this, [this] {
         ShellServices::instance().open(m_resourceDir + QStringLiteral("/licenza.txt"));
     });
@@ -611,7 +575,10 @@ void TmainForm::FormCreate(const QStringList &arguments)
 
     m_shuffle = new ShuffleCommand(this, m_resourceDir + QStringLiteral("/gfx"));
     m_graphs = new GraphCommands(this);
+    m_graphs->connectCommands(
+        *m_actions, {graphexportbtn, tracebtn, deltrace, savetrace, grapftracebtn, grafototalebtn});
     m_exports = new ExportCommands(this, cfgfilename, m_resourceDir + QStringLiteral("/gfx"));
+    m_exports->connectCommands(*m_actions, htmlbtn, RTFbtn);
     if (!m_exports->translate().isEmpty())
         UserDialogs::instance().message(
             UserDialogs::Icon::Error,

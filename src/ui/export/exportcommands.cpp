@@ -1,4 +1,7 @@
 #include "exportcommands.h"
+#include "editor/appactions.h"
+#include <QAbstractButton>
+#include <QAction>
 
 #include "common/userdialogs.h"
 #include "editor/mainform.h"
@@ -203,4 +206,19 @@ void ExportCommands::EsportazioneRTF(bool apriword)
     if (apriword)
         openViewer(path);
     report(result, path);
+}
+
+void ExportCommands::connectCommands(const AppActions &actions, QAbstractButton *htmlbtn,
+                                     QAbstractButton *RTFbtn)
+{
+    const auto rtf = [this] { EsportazioneRTF(m_form->settings().config.autostartrtf); };
+    connect(actions.get(ActionId::EsportainHTML1), &QAction::triggered, this,
+            &ExportCommands::htmlbtnClick);
+    connect(htmlbtn, &QAbstractButton::clicked, this, &ExportCommands::htmlbtnClick);
+    connect(actions.get(ActionId::EsportaiparagrafiinHTML1), &QAction::triggered, this,
+            &ExportCommands::EsportaiparagrafiinHTML1Click);
+    connect(actions.get(ActionId::EsportainTXT1), &QAction::triggered, this,
+            &ExportCommands::EsportainTXT1Click);
+    connect(actions.get(ActionId::Esporta1), &QAction::triggered, this, rtf);
+    connect(RTFbtn, &QAbstractButton::clicked, this, rtf);
 }

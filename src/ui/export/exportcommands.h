@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+class AppActions;
+class QAbstractButton;
 class TDialogFont;
 class TformEsporta;
 class TmainForm;
@@ -27,6 +29,10 @@ public:
     void EsportainTXT1Click();
     /** The RTF export; `apriword` opens the document afterwards. */
     void EsportazioneRTF(bool apriword);
+
+    /** Connects the export menu items and the two toolbar buttons to these commands. */
+    void connectCommands(const AppActions &actions, QAbstractButton *htmlbtn,
+                         QAbstractButton *RTFbtn);
 
     /** Another book was opened, closed or started: its exports must not reuse the old path. */
     void bookReset();

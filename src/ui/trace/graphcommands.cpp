@@ -1,4 +1,5 @@
 #include "graphcommands.h"
+#include "editor/appactions.h"
 
 #include "common/userdialogs.h"
 #include "editor/mainform.h"
@@ -218,4 +219,19 @@ void GraphCommands::setGraphCommandsEnabled(bool enabled)
         b->setEnabled(enabled && bookOpen);
     if (auto *a = m_form->findChild<QAction *>(QStringLiteral("EsportafileGraphviz1")))
         a->setEnabled(enabled && bookOpen);
+}
+
+void GraphCommands::connectCommands(const AppActions &actions, const Buttons &buttons)
+{
+    const auto both = [&](QAbstractButton *button, ActionId id, void (GraphCommands::*command)()) {
+        connect(button, &QAbstractButton::clicked, this, command);
+        connect(actions.get(id), &QAction::triggered, this, command);
+    };
+    both(buttons.graph, ActionId::EsportafileGraphviz1, &GraphCommands::graphexportbtnClick);
+    both(buttons.trace, ActionId::Attiva1, &GraphCommands::tracebtnClick);
+    both(buttons.clear, ActionId::EliminaTrace1, &GraphCommands::deltraceClick);
+    both(buttons.save, ActionId::SalvaTrace1, &GraphCommands::savetraceClick);
+    both(buttons.traceGraph, ActionId::GrafodelTrace1, &GraphCommands::grapftracebtnClick);
+    // "Grafo complessivo" draws what "Mappa complessiva" draws.
+    both(buttons.wholeGraph, ActionId::Grafocomplessivo1, &GraphCommands::grafototalebtnClick);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class AppActions;
 class QAbstractButton;
 class QAction;
 class QListWidget;
@@ -33,6 +34,14 @@ public:
     void grapftracebtnClick();
     /** The graph of the book with the trace drawn black. */
     void grafototalebtnClick();
+
+    /** The window's graph and trace buttons, each beside its menu item. */
+    struct Buttons
+    {
+        QAbstractButton *graph, *trace, *clear, *save, *traceGraph, *wholeGraph;
+    };
+    /** Connects the graph and trace menu items and buttons to these commands. */
+    void connectCommands(const AppActions &actions, const Buttons &buttons);
 
     /** The book was reset: tracing is off and its captions say so. */
     void traceReset();
