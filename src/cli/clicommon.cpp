@@ -3,6 +3,7 @@
 #include "i18n/translator.h"
 #include "i18n/trmsg.h"
 #include "model/book.h"
+#include "model/buildinfo.h"
 #include "settings/apppaths.h"
 #include "settings/config.h"
 #include "settings/log.h"
@@ -24,6 +25,12 @@ bool parseArguments(QCommandLineParser &parser, const QStringList &args, const Q
         return false;
     }
     return true;
+}
+
+int usageError(const QString &usage)
+{
+    print(stderr, QStringLiteral("Usage: ") + usage + QLatin1Char('\n'));
+    return Usage;
 }
 
 QCommandLineOption symbolsOption()
@@ -87,6 +94,17 @@ bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool 
         return false;
     }
     return true;
+}
+
+bool saveBook(Book &book, const QString &path, const LinkSymbols &symbols)
+{
+    SaveOptions save;
+    save.symbols = symbols;
+    save.version = GetBuild(TBuildInfo::biFull);
+    const SaveResult saved = SalvaLibro(book, path, save);
+    if (!saved.ok)
+        print(stderr, path + QStringLiteral(": ") + saved.error + QLatin1Char('\n'));
+    return saved.ok;
 }
 
 } // namespace cli

@@ -24,6 +24,9 @@ void print(FILE *to, const QString &text);
  */
 bool parseArguments(QCommandLineParser &parser, const QStringList &args, const QString &usage);
 
+/** Prints the command's usage line on standard error; returns Exit::Usage. */
+int usageError(const QString &usage);
+
 /** The `--symbols XY` option shared by every command that reads a book. */
 QCommandLineOption symbolsOption();
 
@@ -42,5 +45,11 @@ void loadLanguage();
  */
 bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool keepGoing,
               LoadResult *result = nullptr, bool echo = true);
+
+/**
+ * Writes a book as the editor saves it (the version of this program in the header); on failure
+ * prints "OUT: reason" and returns false.
+ */
+bool saveBook(Book &book, const QString &path, const LinkSymbols &symbols);
 
 } // namespace cli

@@ -52,10 +52,8 @@ int runImport(const QStringList &args)
     bool windowOk = false;
     const int window = parser.value(QStringLiteral("window")).toInt(&windowOk);
     if (parser.positionalArguments().size() != 1 || output.isEmpty() || phrasesFile.isEmpty() ||
-        !windowOk || window < 0) {
-        cli::print(stderr, QStringLiteral("Usage: ") + usage + QLatin1Char('\n'));
-        return cli::Usage;
-    }
+        !windowOk || window < 0)
+        return cli::usageError(usage);
     cli::loadLanguage();
 
     QByteArray text;

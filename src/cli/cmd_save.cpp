@@ -19,22 +19,12 @@ int runSave(const QStringList &args)
     if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
         return cli::Usage;
     const QString output = parser.value(QStringLiteral("o"));
-    if (parser.positionalArguments().size() != 1 || output.isEmpty()) {
-        cli::print(stderr, QStringLiteral("Usage: ") + usage + QLatin1Char('\n'));
-        return cli::Usage;
-    }
+    if (parser.positionalArguments().size() != 1 || output.isEmpty())
+        return cli::usageError(usage);
     cli::loadLanguage();
     Book book;
     if (!cli::loadBook(book, parser.positionalArguments().first(), symbols,
                        parser.isSet(QStringLiteral("keep-going"))))
         return cli::Failed;
-    SaveOptions save;
-    save.symbols = symbols;
-    save.version = GetBuild(TBuildInfo::biFull);
-    const SaveResult saved = SalvaLibro(book, output, save);
-    if (!saved.ok) {
-        cli::print(stderr, output + QStringLiteral(": ") + saved.error + QLatin1Char('\n'));
-        return cli::Failed;
-    }
-    return cli::Ok;
+    return cli::saveBook(book, output, symbols) ? cli::Ok : cli::Failed;
 }

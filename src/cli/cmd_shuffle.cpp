@@ -25,10 +25,8 @@ int runShuffle(const QStringList &args)
     if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
         return cli::Usage;
     const QString output = parser.value(QStringLiteral("o"));
-    if (parser.positionalArguments().size() != 1 || output.isEmpty()) {
-        cli::print(stderr, QStringLiteral("Usage: ") + usage + QLatin1Char('\n'));
-        return cli::Usage;
-    }
+    if (parser.positionalArguments().size() != 1 || output.isEmpty())
+        return cli::usageError(usage);
     quint32 seed = quint32(QDateTime::currentMSecsSinceEpoch());
     if (parser.isSet(QStringLiteral("seed"))) {
         bool ok = false;
@@ -59,13 +57,5 @@ int runShuffle(const QStringList &args)
         cli::print(stderr, outcome.message + QLatin1Char('\n'));
         return cli::Failed;
     }
-    SaveOptions save;
-    save.symbols = symbols;
-    save.version = GetBuild(TBuildInfo::biFull);
-    const SaveResult saved = SalvaLibro(book, output, save);
-    if (!saved.ok) {
-        cli::print(stderr, output + QStringLiteral(": ") + saved.error + QLatin1Char('\n'));
-        return cli::Failed;
-    }
-    return cli::Ok;
+    return cli::saveBook(book, output, symbols) ? cli::Ok : cli::Failed;
 }
