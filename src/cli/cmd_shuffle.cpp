@@ -2,17 +2,19 @@
 
 #include "clicommon.h"
 #include "commands.h"
+#include "i18n/trmsg.h"
 #include "model/book.h"
 #include "model/buildinfo.h"
 #include "shuffle/renumbering.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSet>
 
 int runShuffle(const QStringList &args)
 {
-    const QString usage =
-        QStringLiteral("ramifex-cli shuffle BOOK -o OUT [--seed N] [--symbols XY]");
+    const QString usage = QStringLiteral(
+        "ramifex-cli shuffle BOOK -o OUT [--seed N] [--fix N[,N...]] [--symbols XY]");
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
     parser.addOption(QCommandLineOption(QStringLiteral("o"), QStringLiteral("the file to write"),
@@ -20,6 +22,9 @@ int runShuffle(const QStringList &args)
     parser.addOption(QCommandLineOption(QStringLiteral("seed"),
                                         QStringLiteral("the same renumbering on every run"),
                                         QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(QStringLiteral("fix"),
+                                        QStringLiteral("keep these paragraphs in place too"),
+                                        QStringLiteral("N[,N...]")));
     parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
     LinkSymbols symbols;
     if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
@@ -38,6 +43,20 @@ int runShuffle(const QStringList &args)
             return cli::Usage;
         }
     }
+    QSet<qint32> fixed;
+    for (const QString &list : parser.values(QStringLiteral("fix"))) {
+        for (const QString &item : list.split(QLatin1Char(','))) {
+            bool ok = false;
+            const qint32 numero = item.trimmed().toInt(&ok);
+            if (!ok) {
+                cli::print(stderr, QStringLiteral("--fix takes paragraph numbers separated by "
+                                                  "commas, as 1,12,40\nUsage: ") +
+                                       usage + QLatin1Char('\n'));
+                return cli::Usage;
+            }
+            fixed.insert(numero);
+        }
+    }
     const QString input = parser.positionalArguments().first();
     // The book itself is never written.
     if (QFileInfo(output).absoluteFilePath() == QFileInfo(input).absoluteFilePath() ||
@@ -51,11 +70,29 @@ int runShuffle(const QStringList &args)
     Book book;
     if (!cli::loadBook(book, input, symbols, false))
         return cli::Failed;
+    for (const qint32 numero : std::as_const(fixed)) {
+        if (book.listaParagrafi.find(numero) < 0) {
+            cli::print(stderr, QStringLiteral("--fix: ") + input +
+                                   QStringLiteral(" has no "
+                                                  "paragraph ") +
+                                   QString::number(numero) + QLatin1Char('\n'));
+            return cli::Failed;
+        }
+    }
+    const bool startMoves = shuffle::Renumbering::startMoves(book, fixed);
     shuffle::Renumbering renumbering(symbols, seed);
-    const shuffle::Outcome outcome = renumbering.shuffleBook(book);
+    const shuffle::Outcome outcome = renumbering.shuffleBook(book, fixed);
     if (!outcome.ok) {
         cli::print(stderr, outcome.message + QLatin1Char('\n'));
         return cli::Failed;
     }
-    return cli::saveBook(book, output, symbols) ? cli::Ok : cli::Failed;
+    if (!cli::saveBook(book, output, symbols))
+        return cli::Failed;
+    // Reading starts at 1: a book whose opening went elsewhere reads from the wrong place.
+    if (startMoves)
+        cli::print(stderr, TrMsg(QStringLiteral("Attenzione: il paragrafo 1, dove comincia la "
+                                                "lettura, non è fisso ed è diventato il")) +
+                               QLatin1Char(' ') + QString::number(outcome.mapping.value(1, 1)) +
+                               QStringLiteral(" (--fix 1)\n"));
+    return cli::Ok;
 }

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void shuffleIsReproducibleAndLeavesTheBook();
     void shuffleRefusalWritesNothing_data();
     void shuffleRefusalWritesNothing();
+    void shuffleFixAndTheStart_data();
+    void shuffleFixAndTheStart();
     void exportWritesWhatTheEditorWrites();
     void exportRtfStylesAndFailures();
     void exportDot();
@@ -92,6 +94,8 @@ void TstCli::badUsage_data()
     QTest::newRow("dot option on txt") << QStringList{"export", "txt", "x.rfx", "--render"};
     QTest::newRow("bad size") << QStringList{"export", "dot", "x.rfx", "--size", "40"};
     QTest::newRow("rtf option on html") << QStringList{"export", "html", "x.rfx", "--titles"};
+    QTest::newRow("fix, not a number")
+        << QStringList{"shuffle", "x.rfx", "-o", "y.rfx", "--fix", "1,uno"};
 }
 
 void TstCli::badUsage()
@@ -262,6 +266,11 @@ void TstCli::checkLines_data()
                        " warning: Nessun paragrafo finale è raggiungibile dall'inizio [no-ending]"}
         << 0 << 1;
     QTest::newRow("clean") << "check-clean.rfx" << QStringList{} << 0 << 0;
+    QTest::newRow("duplicate number")
+        << "check-duplicate.rfx"
+        << QStringList{"2: error: Più paragrafi hanno questo numero, posizioni nel libro: 2, 4 "
+                       "[duplicate]"}
+        << 1 << 1;
 }
 
 void TstCli::checkLines()
@@ -284,6 +293,18 @@ void TstCli::checkLines()
     QCOMPARE(out, expected);
     r = cli({QStringLiteral("check"), path, QStringLiteral("--strict")});
     QCOMPARE(r.code, strictCode);
+    // --json names the same kinds
+    r = cli({QStringLiteral("check"), path, QStringLiteral("--json")});
+    QCOMPARE(r.code, code);
+    QStringList kinds;
+    for (const QJsonValue &f :
+         QJsonDocument::fromJson(r.out).object().value(QStringLiteral("findings")).toArray())
+        kinds << QLatin1Char('[') + f.toObject().value(QStringLiteral("kind")).toString() +
+                     QLatin1Char(']');
+    QStringList expectedKinds;
+    for (const QString &line : lines)
+        expectedKinds << line.section(QLatin1Char(' '), -1);
+    QCOMPARE(kinds, expectedKinds);
 }
 
 void TstCli::checkJson()
@@ -465,6 +486,53 @@ void TstCli::shuffleRefusalWritesNothing()
     const Run r = cli({"shuffle", book, "-o", out});
     QCOMPARE(r.code, 1);
     QCOMPARE(r.err.trimmed(), message);
+    QVERIFY(!QFile::exists(out));
+}
+
+void TstCli::shuffleFixAndTheStart_data()
+{
+    QTest::addColumn<QStringList>("fix");
+    QTest::addColumn<QList<int>>("kept");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("start not fixed") << QStringList{} << QList<int>{} << true;
+    QTest::newRow("--fix 1") << QStringList{"--fix", "1"} << QList<int>{1} << false;
+    QTest::newRow("a list and a second --fix")
+        << QStringList{"--fix", "1,4", "--fix", "6"} << QList<int>{1, 4, 6} << false;
+    QTest::newRow("others fixed") << QStringList{"--fix", "2"} << QList<int>{2} << true;
+}
+
+void TstCli::shuffleFixAndTheStart()
+{
+    QFETCH(QStringList, fix);
+    QFETCH(QList<int>, kept);
+    QFETCH(bool, warns);
+    const QString book = writeLinkedBook(QStringLiteral("fix.rfx"), {1, 2, 3, 4, 5, 6});
+    const QString out = QFileInfo(book).absolutePath() + QStringLiteral("/fixed.rfx");
+    // Seed 1 moves every paragraph when none is fixed (T3 T1 T4 T6 T2 T5).
+    const Run r = cli(QStringList{"shuffle", book, "-o", out, "--seed", "1"} + fix);
+    QCOMPARE(r.code, 0);
+    QHash<int, QString> titleAt;
+    for (const QJsonValue &v : dumpOf(out).value(QStringLiteral("paragraphs")).toArray()) {
+        const QJsonObject p = v.toObject();
+        titleAt.insert(p.value(QStringLiteral("numero")).toInt(),
+                       p.value(QStringLiteral("titolo")).toString());
+        // Fixed for this run only: the written book has no fixed flag.
+        QVERIFY(!p.value(QStringLiteral("fisso")).toBool());
+    }
+    for (const int k : kept)
+        QCOMPARE(titleAt.value(k), QStringLiteral("T%1").arg(k));
+    const int startNow = titleAt.key(QStringLiteral("T1"));
+    QCOMPARE(r.err.trimmed(),
+             warns ? QStringLiteral("Attenzione: il paragrafo 1, dove comincia la lettura, non è "
+                                    "fisso ed è diventato il %1 (--fix 1)")
+                         .arg(startNow)
+                   : QString());
+
+    // A number the book lacks is refused before anything is written.
+    QFile::remove(out);
+    const Run missing = cli({"shuffle", book, "-o", out, "--fix", "1,9"});
+    QCOMPARE(missing.code, 1);
+    QVERIFY2(missing.err.contains(QStringLiteral("paragraph 9")), qPrintable(missing.err));
     QVERIFY(!QFile::exists(out));
 }
 

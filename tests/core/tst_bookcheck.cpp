@@ -67,6 +67,7 @@ private Q_SLOTS:
     void shortestEndingPath();
     void longHoleIsOneFinding();
     void emptyBook();
+    void duplicateNamesEveryPlace();
 };
 
 void TstBookCheck::findings_data()
@@ -125,6 +126,13 @@ void TstBookCheck::findings_data()
     QTest::newRow("20 links are fine")
         << QStringList{"1|<2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2><2>", "2F|fine"}
         << QStringList{};
+    // Links and anchors cannot tell copies apart; each copy counts as reached with the first.
+    QTest::newRow("duplicate number")
+        << QStringList{"1|vai al <2> o al <3>", "2D|morto", "3F|fine", "2D|morto ancora"}
+        << QStringList{"duplicate 2"};
+    QTest::newRow("duplicate start, three copies, one with a missing link")
+        << QStringList{"1|vai al <2>", "1|vai al <9>", "2F|fine", "1|altro inizio <2>"}
+        << QStringList{"duplicate 1", "missing-target 1>9"};
     QTest::newRow("a link error does not hide the other links")
         << QStringList{"1|vai al <x> o al <2>", "2|vai al <7>", "3F|fine"}
         << QStringList{"link-error 1", "missing-target 2>7", "unreachable 3", "no-ending -"};
@@ -260,6 +268,18 @@ void TstBookCheck::emptyBook()
     QVERIFY(!r.hasStart);
     QCOMPARE(r.statistics.paragraphs, 0);
     QCOMPARE(r.statistics.shortestEndingPath, -1);
+}
+
+void TstBookCheck::duplicateNamesEveryPlace()
+{
+    const CheckResult r = check({"1|vai al <2>", "2|vai al <3>", "3F|fine", "2F|altra", "2|<3>"});
+    QCOMPARE(r.count(CheckSeverity::Error), 1);
+    const CheckFinding &f = r.findings.first();
+    QCOMPARE(checkKindName(f.kind), QStringLiteral("duplicate"));
+    QCOMPARE(f.paragraph, 2);
+    QCOMPARE(f.message,
+             QStringLiteral("Più paragrafi hanno questo numero, posizioni nel libro: 2, 4, 5"));
+    QCOMPARE(r.statistics.unreachable, 0);
 }
 
 RAMIFEX_TEST_MAIN(TstBookCheck)

@@ -6,6 +6,8 @@
 #include "rtf/rtfwriter.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QtTest>
 
@@ -124,6 +126,8 @@ private Q_SLOTS:
     void plainText_data();
     void plainText();
     void plainTextBreaksLines();
+    void textAfterControlWord_data();
+    void textAfterControlWord();
 };
 
 void TstRtf::readsFixtures_data()
@@ -538,6 +542,54 @@ void TstRtf::plainTextBreaksLines()
     const Document d = doc({para({Run{S("a\u2028b"), fmt()}, Run{S("c"), fmt(S("X"))}}), para({})});
     QCOMPARE(d.paragraphs.first().text(), S("a\u2028bc"));
     QCOMPARE(d.plainText(S("\n")), S("a\nbc\n"));
+}
+
+void TstRtf::textAfterControlWord_data()
+{
+    QTest::addColumn<Document>("document");
+    QTest::addColumn<QString>("written"); // part of the output
+
+    QTest::newRow("( after the size")
+        << doc({para({Run{S("(This is it)"), fmt()}})}) << S("\\fs20 (This is it)");
+    QTest::newRow(". after bold ends")
+        << doc({para(
+               {Run{S("go"), fmt(S("Arial"), 20, Color(), S("b"))}, Run{S(". Then"), fmt()}})})
+        << S("\\b0 . Then");
+    QTest::newRow("quote after italic ends")
+        << doc({para({Run{S("a"), fmt(S("Arial"), 20, Color(), S("i"))}, Run{S("\"b\""), fmt()}})})
+        << S("\\i0 \"b\"");
+    QTest::newRow("( after a tab") << doc({para({Run{S("a\t(b)"), fmt()}})}) << S("\\tab (b)");
+    QTest::newRow("; after the colour")
+        << doc({para(
+               {Run{S("x"), fmt(S("Arial"), 20, Color::rgb(255, 0, 0))}, Run{S(";y"), fmt()}})})
+        << S("\\cf0 ;y");
+}
+
+void TstRtf::textAfterControlWord()
+{
+    QFETCH(Document, document);
+    QFETCH(QString, written);
+    const QString out = write(document);
+    QVERIFY2(out.contains(written), qPrintable(out));
+    const ReadResult back = read(out);
+    QVERIFY(back.ok);
+    QCOMPARE(describe(back.document), describe(document));
+
+    // pandoc dropped a "(" (or other sign) that ended a control word's number.
+    if (QStandardPaths::findExecutable(S("pandoc")).isEmpty())
+        QSKIP("pandoc is not installed (scripts/install-deps.sh installs it)");
+    QProcess pandoc;
+    pandoc.start(S("pandoc"), {S("-f"), S("rtf"), S("-t"), S("plain"), S("--wrap=none")});
+    QVERIFY(pandoc.waitForStarted());
+    pandoc.write(out.toLatin1());
+    pandoc.closeWriteChannel();
+    QVERIFY(pandoc.waitForFinished(60000));
+    QCOMPARE(pandoc.exitCode(), 0);
+    QString seen = QString::fromUtf8(pandoc.readAllStandardOutput()).trimmed();
+    QString typed = document.paragraphs.first().text();
+    // pandoc's plain text marks bold and italic and turns a tab into blanks.
+    seen.remove(QLatin1Char('*')).remove(QLatin1Char('_'));
+    QCOMPARE(seen.simplified(), typed.replace(QLatin1Char('\t'), QLatin1Char(' ')).simplified());
 }
 
 RAMIFEX_TEST_MAIN(TstRtf)

@@ -116,6 +116,8 @@ private Q_SLOTS:
     void wholeBookRefusals_data();
     void wholeBookRefusals();
     void allFixedChangesNothing();
+    void alsoFixedForOneRun_data();
+    void alsoFixedForOneRun();
     void linksComeFromTheText();
 
     void blockModes_data();
@@ -344,6 +346,44 @@ void TstShuffle::allFixedChangesNothing()
     QVERIFY(o.ok);
     QVERIFY(o.mapping.isEmpty());
     QCOMPARE(describe(book), before);
+}
+
+void TstShuffle::alsoFixedForOneRun_data()
+{
+    QTest::addColumn<QList<qint32>>("flagged");
+    QTest::addColumn<QList<qint32>>("alsoFixed");
+    QTest::addColumn<bool>("startMoves");
+    QTest::newRow("nothing fixed") << QList<qint32>{} << QList<qint32>{} << true;
+    QTest::newRow("start flagged") << QList<qint32>{1} << QList<qint32>{} << false;
+    QTest::newRow("start fixed for the run") << QList<qint32>{} << QList<qint32>{1} << false;
+    QTest::newRow("others fixed for the run") << QList<qint32>{4} << QList<qint32>{3, 6} << true;
+}
+
+void TstShuffle::alsoFixedForOneRun()
+{
+    QFETCH(QList<qint32>, flagged);
+    QFETCH(QList<qint32>, alsoFixed);
+    QFETCH(bool, startMoves);
+    const QSet<qint32> also(alsoFixed.begin(), alsoFixed.end());
+    // Enough draws that a number kept by chance cannot pass for a fixed one.
+    for (quint32 seed = 1; seed <= 12; ++seed) {
+        Book book;
+        for (qint32 k = 1; k <= 6; ++k)
+            add(book, k, QStringLiteral("vai al <%1>").arg(k % 6 + 1), flagged.contains(k));
+        QCOMPARE(Renumbering::startMoves(book, also), startMoves);
+        const auto before = linkedContents(book, kAngle);
+        Renumbering r(kAngle, seed);
+        const Outcome o = r.shuffleBook(book, also);
+        QVERIFY2(o.ok, qPrintable(o.message));
+        QCOMPARE(linkedContents(book, kAngle), before);
+        for (qint32 k = 1; k <= 6; ++k) {
+            const TParagrafo *p = byTitle(book, QStringLiteral("T%1").arg(k));
+            if (flagged.contains(k) || also.contains(k))
+                QCOMPARE(p->numero, k);
+            // Fixed for one run only: the flags stay as the author set them.
+            QCOMPARE(p->fisso, flagged.contains(k));
+        }
+    }
 }
 
 void TstShuffle::linksComeFromTheText()

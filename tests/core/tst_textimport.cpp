@@ -57,6 +57,8 @@ private Q_SLOTS:
     void writtenBookReadsBack();
     void savesBookAndLogBeside();
     void phraseListFiles();
+    void readyListsFindEveryChoice_data();
+    void readyListsFindEveryChoice();
 };
 
 void TstTextImport::linkConversion_data()
@@ -99,6 +101,18 @@ void TstTextImport::linkConversion_data()
     QTest::newRow("phrase at the end of the text")
         << QStringList{"vai al"} << 3 << "poi vai al"
         << "poi vai al" << QStringList{"Link non corretto"} << QList<int>{0};
+    QTest::newRow("words before the number stay")
+        << QStringList{"pasa al"} << 12 << "pasa al número 2."
+        << "pasa al número <2>." << QStringList{"Link 2"} << QList<int>{1};
+    QTest::newRow("page kept, blanks before the number become one")
+        << QStringList{"turn to"} << 8 << "turn to page   2."
+        << "turn to page <2>." << QStringList{"Link 2"} << QList<int>{1};
+    QTest::newRow("number right after a word")
+        << QStringList{"vai al"} << 5 << "vai al n.12"
+        << "vai al n. <12>" << QStringList{"Link 12"} << QList<int>{1};
+    QTest::newRow("wide window meets a converted link")
+        << QStringList{"pasa al número", "pasa al"} << 12 << "pasa al número 2"
+        << "pasa al número <2>" << QStringList{"Link 2", "Link già processato"} << QList<int>{1, 0};
     QTest::newRow("empty phrase ignored") << QStringList{"", "al"} << 3 << "al 7"
                                           << "al <7>" << QStringList{"Link 7"} << QList<int>{0, 1};
 }
@@ -182,12 +196,13 @@ void TstTextImport::bookLayout_data()
     QTest::newRow("two paragraphs")
         << QStringList{"1", "Sei in un bosco.", "vai al 2", " 2", "Fine."} << false
         << kHeader + record("1", {"Sei in un bosco. ", "vai al <2>"}) + record(" 2", {"Fine. "});
-    QTest::newRow("only a number line") << QStringList{"5"} << false << kHeader;
+    QTest::newRow("only a number line") << QStringList{"5"} << false << kHeader + record("5", {""});
     QTest::newRow("two number lines in a row")
         << QStringList{"1", "2", "testo"} << false
         << kHeader + record("1", {""}) + record("2", {"testo"});
-    QTest::newRow("number line last joins the text")
-        << QStringList{"1", "testo", "2"} << false << kHeader + record("1", {"testo", "2"});
+    QTest::newRow("number line last opens an empty paragraph")
+        << QStringList{"1", "testo vai al 2", "2"} << false
+        << kHeader + record("1", {"testo vai al <2>"}) + record("2", {""});
     QTest::newRow("joined lines") << QStringList{"1", "Entri nella grotta", "buia.", "Esci"} << true
                                   << kHeader + record("1", {"Entri nella grotta buia. ", "Esci"});
     QTest::newRow("a text line END stays text")
@@ -231,7 +246,7 @@ void TstTextImport::resultsAndTotals_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("total");
     QTest::newRow("none") << 0 << "."
-                          << "Totale di  link convertiti";
+                          << "Totale di 0 link convertiti";
     QTest::newRow("one") << 1 << "."
                          << "Totale di 1 link convertiti";
     QTest::newRow("thousands, Italian") << 1234 << "."
@@ -336,6 +351,89 @@ void TstTextImport::phraseListFiles()
     QCOMPARE(TextImporter::readPhraseList("a\n\nb\r\n"), (QStringList{"a", "b"}));
     QCOMPARE(TextImporter::readPhraseList(QStringLiteral("và al\r\n").toUtf8()),
              QStringList{QStringLiteral("và al")});
+}
+
+void TstTextImport::readyListsFindEveryChoice_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("choices"); // one number each
+
+    QTest::newRow("eng") << "eng"
+                         << QStringList{"If you open the door, turn to 2.",
+                                        "Turning to 2, you see the sea.",
+                                        "If you flee, turn immediately to 2.",
+                                        "To fight, turn to paragraph 2.",
+                                        "Otherwise turn to section 2.",
+                                        "If not, go to 2.",
+                                        "Go to paragraph 2.",
+                                        "To rest, proceed to 2.",
+                                        "You may return to 2.",
+                                        "Return to section 2.",
+                                        "Then go on to 2.",
+                                        "Now turn to page 2."};
+    QTest::newRow("ita") << "ita"
+                         << QStringList{"Se apri la porta vai al 2.",
+                                        "Altrimenti vai al paragrafo 2.",
+                                        "Se fuggi torna al 2.",
+                                        "Poi prosegui al 2.",
+                                        "Oppure prosegui al paragrafo 2.",
+                                        "Se hai la chiave vai all'8.",
+                                        "Ritorna al 2.",
+                                        "Passa al 2.",
+                                        "Continua al paragrafo 2.",
+                                        "Recati al 2.",
+                                        "Vai alla sezione 2.",
+                                        "Leggi il 2."};
+    QTest::newRow("esp") << "esp"
+                         << QStringList{"Si abres la puerta, pasa al número 2.",
+                                        "Pasando al número 2 verás el mar.",
+                                        "Si huyes, pasas al 2.",
+                                        "Dirígete al número 2.",
+                                        "Ve a la sección 2.",
+                                        "Ve al 2.",
+                                        "Vuelve al 2.",
+                                        "Vuelve a la sección 2.",
+                                        "Pasa a la sección 2.",
+                                        "Sigue en el 2.",
+                                        "Ve al párrafo 2.",
+                                        "Pasa al 2."};
+}
+
+void TstTextImport::readyListsFindEveryChoice()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, choices);
+    QFile file(QStringLiteral(RAMIFEX_PHRASES "/") + language + QStringLiteral(".lst"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList phrases = TextImporter::readPhraseList(file.readAll());
+    // Longer phrases first: none may come after a shorter one found inside it.
+    for (qsizetype i = 0; i < phrases.size(); ++i)
+        for (qsizetype j = i + 1; j < phrases.size(); ++j)
+            QVERIFY2(!phrases.at(j).contains(phrases.at(i)),
+                     qPrintable(phrases.at(i) + " before " + phrases.at(j)));
+
+    QString text = QStringLiteral("1\r\n");
+    for (const QString &choice : choices)
+        text += choice + QStringLiteral("\r\n");
+    text += QStringLiteral("2\r\nFine.\r\n");
+    TextImporter importer(options(phrases));
+    const ImportResult r = importer.run(text.toUtf8());
+    QVERIFY(r.ok);
+    QCOMPARE(r.total, int(choices.size()));
+    Book book;
+    QVERIFY(CaricaLibroDaDati(book, r.book, "x.rfx", LoadOptions()).ok());
+    QCOMPARE(book.listaParagrafi.count(), 2);
+    // Every choice becomes a link to its number and keeps all its words.
+    const QStringList lines = book.listaParagrafi.at(0)->testo.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), choices.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString number =
+            QRegularExpression(QStringLiteral("\\d+")).match(choices.at(i)).captured();
+        QVERIFY2(lines.at(i).contains(" <" + number + ">"), qPrintable(lines.at(i)));
+        // The link always stands after one blank, also in "all'8".
+        QCOMPARE(QString(lines.at(i)).remove('<').remove('>').remove(' '),
+                 QString(choices.at(i)).remove(' '));
+    }
 }
 
 RAMIFEX_TEST_MAIN(TstTextImport)

@@ -23,6 +23,8 @@ using namespace MainFormFixture;
 namespace {
 
 const QString kDone = QStringLiteral("Processo concluso");
+const QString kFixStart = QStringLiteral(
+    "Il paragrafo 1, dove comincia la lettura, non è fisso e verrà spostato. Fissarlo?");
 
 /** Everything of the book that a renumbering or an undo may change. */
 QString describe(const Book &book)
@@ -109,6 +111,8 @@ private Q_SLOTS:
     void undoThatCannotReadItsCopyKeepsTheBook();
     void neverSavedBookKeepsItsCopyInTheStateFolder();
     void largeBookShowsProgress();
+    void startQuestion_data();
+    void startQuestion();
 
 private:
     std::unique_ptr<TmainForm> startOn(const QStringList &paragraphs);
@@ -149,7 +153,7 @@ void TstRenumbering::wholeBookAndUndoBackToUnsavedWork()
         d->okbtnClick();
     });
     form->shufflebtnClick();
-    QCOMPARE(m_dialogs->texts(), QStringList{kDone});
+    QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, kDone}));
     const QString beforeText = QStringLiteral("vai al <2> o al <3> nuovo");
     const QStringList expectedLeads{"T1 -> T2 T3", "T2 -> T1", "T3 -> T4", "T4 -> T1",
                                     "T5 -> T2 T3 T4"};
@@ -201,7 +205,8 @@ void TstRenumbering::refusalChangesNothing()
         d->okbtnClick();
     });
     form->shufflebtnClick();
-    QCOMPARE(m_dialogs->texts(), QStringList{message});
+    // Yes to fixing paragraph 1 sets no flag when the shuffle is refused.
+    QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, message}));
     QCOMPARE(describe(book), before);
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
     QVERIFY(!QFile::exists(shuffle::undoCopyPath(book.m_filename)));
@@ -419,7 +424,7 @@ void TstRenumbering::neverSavedBookKeepsItsCopyInTheStateFolder()
         d->okbtnClick();
     });
     form->shufflebtnClick();
-    QCOMPARE(m_dialogs->texts(), QStringList{kDone});
+    QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, kDone}));
     const QString copy = shuffle::undoCopyPath(QString());
     QVERIFY(copy.startsWith(TestEnv::current().home()));
     QVERIFY(QFile::exists(copy));
@@ -452,7 +457,7 @@ void TstRenumbering::largeBookShowsProgress()
     form->shufflebtnClick();
     watch.stop();
     QVERIFY(seenAt >= 0);
-    QCOMPARE(m_dialogs->texts(), QStringList{kDone});
+    QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, kDone}));
     QVERIFY(!form->findChild<QProgressDialog *>(QStringLiteral("shuffleprogress")));
     // Every paragraph still leads to the next content round the ring.
     const Book &book = form->book();
@@ -460,6 +465,71 @@ void TstRenumbering::largeBookShowsProgress()
         const TParagrafo *p = book.listaParagrafi.at(i);
         const TParagrafo *next = book.listaParagrafi.byKey(QString::number(p->link_a[0]));
         QCOMPARE(next->titolo.mid(1).toInt(), p->titolo.mid(1).toInt() % n + 1);
+    }
+}
+
+void TstRenumbering::startQuestion_data()
+{
+    QTest::addColumn<QStringList>("paragraphs");
+    QTest::addColumn<bool>("wholeBook");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("fixedAfter");
+    const QStringList ring{"1|vai al <2>", "2|vai al <3>", "3|vai al <4>",
+                           "4|vai al <5>", "5|vai al <6>", "6|vai al <1>"};
+    QTest::newRow("yes, the default") << ring << true << QList<bool>{} << true << true;
+    QTest::newRow("no") << ring << true << QList<bool>{false} << true << false;
+    QTest::newRow("block operation") << ring << false << QList<bool>{} << false << false;
+}
+
+void TstRenumbering::startQuestion()
+{
+    QFETCH(QStringList, paragraphs);
+    QFETCH(bool, wholeBook);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, asked);
+    QFETCH(bool, fixedAfter);
+    auto form = startOn(paragraphs);
+    Book &book = form->book();
+    const bool wasModified = form->modificato();
+    m_dialogs->answers = answers;
+    onDialog(form.get(), [wholeBook](Tformshuffle *d) {
+        if (wholeBook) {
+            choose(d, "radio3");
+        } else {
+            choose(d, "radio2");
+            choose(d, "changeblock");
+            select(d, "listaparagrafi", {2});
+            control<QToolButton>(d, "ins_da")->click();
+            select(d, "listaparagrafi", {5});
+            control<QToolButton>(d, "ins_a")->click();
+        }
+        d->okbtnClick();
+    });
+    form->shufflebtnClick();
+    QCOMPARE(m_dialogs->texts(), asked ? QStringList{kFixStart, kDone} : QStringList{kDone});
+    QCOMPARE(paragraph(book, 1)->fisso, fixedAfter);
+    if (fixedAfter)
+        QCOMPARE(paragraph(book, 1)->titolo, QStringLiteral("T1"));
+    QVERIFY(form->modificato());
+    // Undo gives back the book as it was, without the new flag.
+    m_dialogs->clear();
+    form->Undoshuffle1Click();
+    QVERIFY(!paragraph(book, 1)->fisso);
+    QCOMPARE(paragraph(book, 1)->titolo, QStringLiteral("T1"));
+    QCOMPARE(form->modificato(), wasModified);
+
+    // With paragraph 1 fixed the question is not asked again.
+    if (fixedAfter) {
+        paragraph(book, 1)->fisso = true;
+        m_dialogs->clear();
+        onDialog(form.get(), [](Tformshuffle *d) {
+            choose(d, "radio3");
+            d->okbtnClick();
+        });
+        form->shufflebtnClick();
+        QCOMPARE(m_dialogs->texts(), QStringList{kDone});
+        QCOMPARE(paragraph(book, 1)->titolo, QStringLiteral("T1"));
     }
 }
 

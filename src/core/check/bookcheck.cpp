@@ -4,6 +4,8 @@
 #include "model/links.h"
 #include "model/listaparagrafi.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <vector>
 
@@ -19,6 +21,8 @@ constexpr qsizetype kContext = 12;
 /** The messages, translated once per check. */
 struct Texts
 {
+    QString duplicate =
+        TrMsg(QStringLiteral("Più paragrafi hanno questo numero, posizioni nel libro:"));
     QString missingTarget = TrMsg(QStringLiteral("Link a un paragrafo che non esiste:"));
     QString badLink = TrMsg(QStringLiteral("Link non leggibile:"));
     QString lonesymbol = TrMsg(QStringLiteral("Simbolo di link senza la sua coppia:"));
@@ -226,6 +230,30 @@ CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols)
     }
     firstLink[size_t(n)] = int(linkTo.size());
 
+    // Copies of one number, chained from the first, which is the one links find.
+    std::vector<int> nextCopy(size_t(n), -1);
+    {
+        std::vector<int> lastCopy(size_t(n), -1);
+        for (int i = 0; i < n; ++i) {
+            const int first = lista.find(lista.at(i)->numero);
+            if (first == i || first < 0)
+                continue;
+            int &tail = lastCopy[size_t(first)];
+            nextCopy[size_t(tail < 0 ? first : tail)] = i;
+            tail = i;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (lastCopy[size_t(i)] < 0)
+                continue;
+            QStringList places;
+            for (int c = i; c >= 0; c = nextCopy[size_t(c)])
+                places << QString::number(c + 1);
+            findings.push_back(
+                finding(CheckKind::Duplicate, CheckSeverity::Error, lista.at(i)->numero,
+                        texts.duplicate + QLatin1Char(' ') + places.join(QStringLiteral(", "))));
+        }
+    }
+
     for (int i = 0; i < n; ++i)
         for (int k = firstLink[size_t(i)]; k < firstLink[size_t(i) + 1]; ++k)
             if (linkTo[size_t(k)] >= 0)
@@ -247,16 +275,22 @@ CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols)
         std::vector<int> distance(size_t(n), -1);
         std::vector<int> queue;
         queue.reserve(size_t(n));
-        distance[size_t(start)] = 0;
-        queue.push_back(start);
+        // A link to a shared number may mean any of its copies: each is reached with the first.
+        const auto reach = [&](int to, int d) {
+            for (int c = to; c >= 0; c = nextCopy[size_t(c)]) {
+                if (distance[size_t(c)] < 0) {
+                    distance[size_t(c)] = d;
+                    queue.push_back(c);
+                }
+            }
+        };
+        reach(start, 0);
         for (size_t head = 0; head < queue.size(); ++head) {
             const int from = queue[head];
             for (int k = firstLink[size_t(from)]; k < firstLink[size_t(from) + 1]; ++k) {
                 const int to = linkTo[size_t(k)];
-                if (to >= 0 && distance[size_t(to)] < 0) {
-                    distance[size_t(to)] = distance[size_t(from)] + 1;
-                    queue.push_back(to);
-                }
+                if (to >= 0 && distance[size_t(to)] < 0)
+                    reach(to, distance[size_t(from)] + 1);
             }
         }
         for (int i = 0; i < n; ++i) {
@@ -317,6 +351,8 @@ CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols)
 QString checkKindName(CheckKind kind)
 {
     switch (kind) {
+    case CheckKind::Duplicate:
+        return QStringLiteral("duplicate");
     case CheckKind::MissingTarget:
         return QStringLiteral("missing-target");
     case CheckKind::LinkError:

@@ -9,6 +9,8 @@ class ListaParagrafi;
 
 /** What a finding of the book check is about, in the order the check reports them. */
 enum class CheckKind {
+    /** Two or more paragraphs with one number: links and anchors cannot tell them apart. */
+    Duplicate,
     MissingTarget,
     LinkError,
     Unreachable,
@@ -78,7 +80,8 @@ struct CheckResult
 };
 
 /**
- * Checks the whole book in one pass: links to missing paragraphs, unreadable link notation,
+ * Checks the whole book in one pass: numbers that several paragraphs share, links to missing
+ * paragraphs, unreadable link notation,
  * paragraphs no chain of links reaches from the start (paragraph 1, or the lowest number), dead
  * ends, empty paragraphs, numbers without a paragraph, self-links, endings that cannot be reached
  * and endings that still have links; and the book's figures. Never refuses a book.

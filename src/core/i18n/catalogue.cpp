@@ -179,6 +179,12 @@ const QStringList &ItaMsgs()
         QStringLiteral("Libro Game Trace"),                                 // 139
         QStringLiteral("File di testo"),                                    // 140
         QStringLiteral("Elenco di frasi di link"),                          // 141
+        // import, check and shuffle on real books: shared numbers, the opening paragraph
+        QStringLiteral("Più paragrafi hanno questo numero, posizioni nel libro:"), // 142
+        QStringLiteral("Il paragrafo 1, dove comincia la lettura, non è fisso e verrà spostato. "
+                       "Fissarlo?"), // 143
+        QStringLiteral("Attenzione: il paragrafo 1, dove comincia la lettura, non è fisso ed è "
+                       "diventato il"), // 144
     };
     return msgs;
 }

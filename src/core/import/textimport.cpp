@@ -160,8 +160,6 @@ bool TextImporter::looksLikeUtf8(const QByteArray &bytes)
 
 QString TextImporter::groupThousands(int value, const QString &separator)
 {
-    if (value == 0)
-        return QString();
     QString digits = QString::number(value < 0 ? -qint64(value) : qint64(value));
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
         digits.insert(at, separator);
@@ -238,7 +236,12 @@ void TextImporter::Links(QString &appo)
             } else {
                 addLog(linkWord + number);
                 ++m_counts[k];
-                done += QStringView(text).mid(rest, pin - rest);
+                // Only the number becomes the link: words between phrase and number ("número",
+                // "page") are the author's and stay; the blanks before the number become one.
+                qsizetype kept = digit;
+                while (kept > pin && text.at(kept - 1).isSpace())
+                    --kept;
+                done += QStringView(text).mid(rest, kept - rest);
                 done += QLatin1Char(' ') + QString(m_options.linkIn) + number + m_options.linkOut;
                 rest = end;
             }
@@ -261,49 +264,34 @@ ImportResult TextImporter::run(const QByteArray &input)
     reader.setUtf8(looksLikeUtf8(bytes));
 
     QList<Record> records;
-    bool primo_parag = true;
-    bool parag = false;
-    bool failed = false;
     QString appo;
     QString line;
-    const bool any = reader.readLine(line);
+    const auto openParagraph = [&](const QString &numberLine) {
+        qint32 numero = 0;
+        isNumberLine(numberLine, &numero);
+        records.append(Record{numberLine, QString()});
+        addLog(QString::number(numero));
+    };
     const auto closeParagraph = [&] {
-        parag = false;
         Links(appo);
         records.last().text = appo;
         appo.clear();
     };
-    if (!any) {
-        failed = true; // an empty file is no gamebook
-    }
-    while (!failed && !reader.atEnd()) {
-        if (!parag) {
-            qint32 numero = 0;
-            if (isNumberLine(line, &numero)) {
-                primo_parag = false;
-                records.append(Record{line, QString()});
-                addLog(QString::number(numero));
-                parag = true;
-            } else if (primo_parag) {
-                failed = true;
-            } else {
-                break; // cannot happen: a paragraph is only left at a number line
-            }
-        } else {
-            reader.readLine(line);
-            if (reader.atEnd()) {
-                AggiungiStringa(appo, line, m_options.joinLines);
+    // An empty file, or a first line that is no number line, is no gamebook.
+    const bool failed = !reader.readLine(line) || !isNumberLine(line);
+    if (!failed) {
+        openParagraph(line);
+        // Every number line opens a paragraph, the last line of the text too.
+        while (reader.readLine(line)) {
+            if (isNumberLine(line)) {
                 closeParagraph();
-            } else if (isNumberLine(line)) {
-                closeParagraph();
+                openParagraph(line);
             } else {
                 AggiungiStringa(appo, line, m_options.joinLines);
             }
         }
+        closeParagraph();
     }
-    // A lone first line is checked too: the loop above never looks at it.
-    if (!failed && records.isEmpty() && !isNumberLine(line))
-        failed = true;
 
     result.counts = m_counts;
     result.paragraphs = int(records.size());

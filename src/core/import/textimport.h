@@ -66,7 +66,7 @@ public:
     static bool isNumberLine(const QString &line, qint32 *value = nullptr);
     /** The text of a file: UTF-8 when the bytes are valid UTF-8 and not plain ASCII. */
     static bool looksLikeUtf8(const QByteArray &bytes);
-    /** "1.234" style grouping, or an empty text for 0. */
+    /** "1.234" style grouping. */
     static QString groupThousands(int value, const QString &separator);
 
     /** The results file's bytes: every log line with CR LF, in Windows-1252. */

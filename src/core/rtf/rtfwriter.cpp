@@ -36,6 +36,12 @@ public:
     }
     void open() { symbol(QStringLiteral("{")); }
     void close() { symbol(QStringLiteral("}")); }
+    /** The ";" that ends an entry of a table: syntax, not text, so no delimiting blank. */
+    void entryEnd()
+    {
+        rtf += QLatin1Char(';');
+        m_delimit = false;
+    }
     void newline()
     {
         rtf += QLatin1String("\r\n");
@@ -51,12 +57,9 @@ private:
     }
     void literal(QChar c)
     {
-        // Only these would be read as part of the word or as its delimiter.
-        const bool joins = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-                           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-                           (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-                           c == QLatin1Char(' ') || c == QLatin1Char('-');
-        if (m_delimit && joins)
+        // Any text character, not only a letter, digit, blank or hyphen that would join the
+        // word: some readers (pandoc) drop a "(" that ends a control word's number.
+        if (m_delimit)
             rtf += QLatin1Char(' ');
         m_delimit = false;
         rtf += c;
@@ -188,12 +191,12 @@ QString Writer::write(const Document &doc)
     if (!m_colors.isEmpty()) {
         m_out.open();
         m_out.word("colortbl");
-        m_out.text(u";");
+        m_out.entryEnd();
         for (const Color &c : std::as_const(m_colors)) {
             m_out.word("red", c.r);
             m_out.word("green", c.g);
             m_out.word("blue", c.b);
-            m_out.text(u";");
+            m_out.entryEnd();
         }
         m_out.close();
     }

@@ -131,7 +131,13 @@ QList<qint32> Renumbering::moveTargets(const Book &book, int count)
     return targets;
 }
 
-Outcome Renumbering::shuffleBook(Book &book)
+bool Renumbering::startMoves(const Book &book, const QSet<qint32> &alsoFixed)
+{
+    const int start = book.listaParagrafi.find(qint32(1));
+    return start >= 0 && !book.listaParagrafi.at(start)->fisso && !alsoFixed.contains(1);
+}
+
+Outcome Renumbering::shuffleBook(Book &book, const QSet<qint32> &alsoFixed)
 {
     const ListaParagrafi &lista = book.listaParagrafi;
     const int n = lista.count();
@@ -164,7 +170,7 @@ Outcome Renumbering::shuffleBook(Book &book)
 
     QList<qint32> pool;
     for (int i = 0; i < n; ++i) {
-        if (!lista.at(i)->fisso)
+        if (!lista.at(i)->fisso && !alsoFixed.contains(lista.at(i)->numero))
             pool.append(lista.at(i)->numero);
     }
     QStringList poolLines;
@@ -179,7 +185,7 @@ Outcome Renumbering::shuffleBook(Book &book)
         for (int i = 0; i < n; ++i) {
             const TParagrafo *p = lista.at(i);
             qint32 to = p->numero;
-            if (!p->fisso) {
+            if (!p->fisso && !alsoFixed.contains(p->numero)) {
                 const qsizetype k = qsizetype(draw(quint32(pool.size())));
                 to = pool.at(k);
                 pool[k] = pool.last();

@@ -4,6 +4,7 @@
 #include "model/bookfile.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -66,8 +67,15 @@ public:
     /**
      * Whole-book shuffle: every paragraph that is not fixed takes a number drawn at random from
      * the numbers of the paragraphs that are not fixed. The book must be numbered 1 to N.
+     * `alsoFixed` keeps more numbers in place for this run only; their flags are not touched.
      */
-    Outcome shuffleBook(Book &book);
+    Outcome shuffleBook(Book &book, const QSet<qint32> &alsoFixed = {});
+
+    /**
+     * True when the book has a paragraph 1, where reading starts, and neither its flag nor
+     * `alsoFixed` keeps it in place: a whole-book shuffle would move the start.
+     */
+    static bool startMoves(const Book &book, const QSet<qint32> &alsoFixed = {});
 
     /**
      * One block operation. `second` is the partner block of Scambia and RimescolaEScambia and

@@ -97,6 +97,14 @@ void ShuffleCommand::shufflebtnClick()
         return;
     }
 
+    // Reading starts at 1; the author decides whether the opening may move. The flag is set
+    // only once the shuffle succeeds, so that a refusal changes nothing.
+    const bool fixStart = m_dialog->wholeBook() && shuffle::Renumbering::startMoves(book) &&
+                          UserDialogs::instance().confirm(
+                              UserDialogs::Icon::Question,
+                              TrMsg(QStringLiteral("Il paragrafo 1, dove comincia la lettura, non "
+                                                   "è fisso e verrà spostato. Fissarlo?")));
+
     const Settings &settings = m_form->settings();
     const LinkSymbols symbols{settings.config.link_in, settings.config.link_out};
     const bool wasModified = book.modificato;
@@ -141,7 +149,9 @@ void ShuffleCommand::shufflebtnClick()
         if (m_dialog->wholeBook()) {
             Log(kZone, QStringLiteral("Esecuzione di uno shuffle completo"), 3);
             renumbering.setWorkFilePrefix(prefix);
-            outcome = renumbering.shuffleBook(book);
+            outcome = renumbering.shuffleBook(book, fixStart ? QSet<qint32>{1} : QSet<qint32>{});
+            if (outcome.ok && fixStart)
+                book.listaParagrafi.at(book.listaParagrafi.find(qint32(1)))->fisso = true;
             if (outcome.ok)
                 Log(kZone, QStringLiteral("Fine shuffle completo"), 3);
         } else {
