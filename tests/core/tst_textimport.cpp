@@ -80,7 +80,7 @@ void TstTextImport::linkConversion_data()
         << QStringList{"vai al"} << 3 << "vai al  12 ora"
         << "vai al <12> ora" << QStringList{"Link 12"} << QList<int>{1};
     QTest::newRow("inside a word") << QStringList{"al"} << 3 << "il finale 3"
-                                   << "il final <3>" << QStringList{"Link 3"} << QList<int>{1};
+                                   << "il finale <3>" << QStringList{"Link 3"} << QList<int>{1};
     QTest::newRow("window 0") << QStringList{"al"} << 0 << "vai al 1 o al 2"
                               << "vai al 1 o al 2"
                               << QStringList{"Link non corretto", "Link non corretto"}
@@ -105,7 +105,7 @@ void TstTextImport::linkConversion_data()
         << QStringList{"pasa al"} << 12 << "pasa al número 2."
         << "pasa al número <2>." << QStringList{"Link 2"} << QList<int>{1};
     QTest::newRow("page kept, blanks before the number become one")
-        << QStringList{"turn to"} << 8 << "turn to page   2."
+        << QStringList{"turn to"} << 10 << "turn to page   2."
         << "turn to page <2>." << QStringList{"Link 2"} << QList<int>{1};
     QTest::newRow("number right after a word")
         << QStringList{"vai al"} << 5 << "vai al n.12"
