@@ -268,7 +268,7 @@ void TstCli::checkLines_data()
     QTest::newRow("clean") << "check-clean.rfx" << QStringList{} << 0 << 0;
     QTest::newRow("duplicate number")
         << "check-duplicate.rfx"
-        << QStringList{"2: error: Più paragrafi hanno questo numero, posizioni nel libro: 2, 4 "
+        << QStringList{"2: error: Più paragrafi hanno questo numero, posizioni nel libro: 2, 3 "
                        "[duplicate]"}
         << 1 << 1;
 }

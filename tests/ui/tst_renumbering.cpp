@@ -507,7 +507,8 @@ void TstRenumbering::startQuestion()
         d->okbtnClick();
     });
     form->shufflebtnClick();
-    QCOMPARE(m_dialogs->texts(), asked ? QStringList{kFixStart, kDone} : QStringList{kDone});
+    const QStringList expected = asked ? QStringList{kFixStart, kDone} : QStringList{kDone};
+    QCOMPARE(m_dialogs->texts(), expected);
     QCOMPARE(paragraph(book, 1)->fisso, fixedAfter);
     if (fixedAfter)
         QCOMPARE(paragraph(book, 1)->titolo, QStringLiteral("T1"));
