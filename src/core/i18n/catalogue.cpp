@@ -179,6 +179,18 @@ const QStringList &ItaMsgs()
         QStringLiteral("Libro Game Trace"),                                 // 139
         QStringLiteral("File di testo"),                                    // 140
         QStringLiteral("Elenco di frasi di link"),                          // 141
+        // publishing: e-book and playable book
+        QStringLiteral("Codice di lingua non valido:"),                                    // 142
+        QStringLiteral("La copertina deve essere un'immagine JPEG, PNG o GIF leggibile:"), // 143
+        QStringLiteral("Indice"),                                                          // 144
+        QStringLiteral("Indietro"),                                                        // 145
+        QStringLiteral("Ricomincia"),                                                      // 146
+        QStringLiteral("Sei morto."),                                                      // 147
+        QStringLiteral("Fine."),                                                           // 148
+        QStringLiteral("Libro EPUB"),                                                      // 149
+        QStringLiteral("Libro giocabile"),                                                 // 150
+        QStringLiteral("Pagina web"),                                                      // 151
+        QStringLiteral("Immagini"),                                                        // 152
     };
     return msgs;
 }
