@@ -180,17 +180,17 @@ const QStringList &ItaMsgs()
         QStringLiteral("File di testo"),                                    // 140
         QStringLiteral("Elenco di frasi di link"),                          // 141
         // publishing: e-book and playable book
-        QStringLiteral("Codice di lingua non valido:"),                                    // 142
-        QStringLiteral("La copertina deve essere un'immagine JPEG, PNG o GIF leggibile:"), // 143
-        QStringLiteral("Indice"),                                                          // 144
-        QStringLiteral("Indietro"),                                                        // 145
-        QStringLiteral("Ricomincia"),                                                      // 146
-        QStringLiteral("Sei morto."),                                                      // 147
-        QStringLiteral("Fine."),                                                           // 148
-        QStringLiteral("Libro EPUB"),                                                      // 149
-        QStringLiteral("Libro giocabile"),                                                 // 150
-        QStringLiteral("Pagina web"),                                                      // 151
-        QStringLiteral("Immagini"),                                                        // 152
+        QStringLiteral("Codice di lingua non valido:"),                                    // 145
+        QStringLiteral("La copertina deve essere un'immagine JPEG, PNG o GIF leggibile:"), // 146
+        QStringLiteral("Indice"),                                                          // 147
+        QStringLiteral("Indietro"),                                                        // 148
+        QStringLiteral("Ricomincia"),                                                      // 149
+        QStringLiteral("Sei morto."),                                                      // 150
+        QStringLiteral("Fine."),                                                           // 151
+        QStringLiteral("Libro EPUB"),                                                      // 152
+        QStringLiteral("Libro giocabile"),                                                 // 153
+        QStringLiteral("Pagina web"),                                                      // 154
+        QStringLiteral("Immagini"),                                                        // 155
     };
     return msgs;
 }
