@@ -14,6 +14,9 @@ packages=(
   graphviz
   fonts-liberation2 qt6-translations-l10n
   appstream desktop-file-utils imagemagick
+  libzip-dev epubcheck
+  chromium chromium-driver python3-selenium
+  libqpdf-dev qpdf poppler-utils
 )
 
 missing=()

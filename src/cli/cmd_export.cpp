@@ -4,7 +4,9 @@
 #include "commands.h"
 #include "export/dotexporter.h"
 #include "export/dotrunner.h"
+#include "export/epubexporter.h"
 #include "export/htmlexporter.h"
+#include "export/playexporter.h"
 #include "export/rtfexporter.h"
 #include "export/txtexporter.h"
 #include "i18n/trmsg.h"
@@ -16,8 +18,9 @@
 namespace {
 
 const QString kUsage = QStringLiteral(
-    "ramifex-cli export html|html-pages|txt|rtf|dot BOOK [--no-br] [--symbols XY] [--keep-going]"
-    " [-o OUT] [--titles] [--keep-formatting] [--block] [--size X,Y] [--render]");
+    "ramifex-cli export html|html-pages|txt|rtf|dot|epub|play BOOK [--no-br] [--symbols XY]"
+    " [--keep-going] [-o OUT] [--titles] [--keep-formatting] [--block] [--size X,Y] [--render]"
+    " [--language TAG] [--identifier ID] [--cover PICTURE]");
 
 constexpr int kDotTimeoutMs = 120000;
 
@@ -88,8 +91,9 @@ int runExport(const QStringList &args)
     parser.addOption(cli::keepGoingOption());
     parser.addOption(QCommandLineOption(QStringLiteral("no-br"),
                                         QStringLiteral("keep line breaks instead of <br>")));
-    parser.addOption(QCommandLineOption(
-        QStringLiteral("o"), QStringLiteral("the RTF file to write"), QStringLiteral("OUT")));
+    parser.addOption(QCommandLineOption(QStringLiteral("o"),
+                                        QStringLiteral("rtf, epub, play: the file to write"),
+                                        QStringLiteral("OUT")));
     parser.addOption(
         QCommandLineOption(QStringLiteral("titles"), QStringLiteral("RTF: include the titles")));
     parser.addOption(QCommandLineOption(QStringLiteral("keep-formatting"),
@@ -100,6 +104,15 @@ int runExport(const QStringList &args)
         QStringLiteral("size"), QStringLiteral("dot: the graph's size"), QStringLiteral("X,Y")));
     parser.addOption(
         QCommandLineOption(QStringLiteral("render"), QStringLiteral("dot: make the JPEG picture")));
+    parser.addOption(QCommandLineOption(QStringLiteral("language"),
+                                        QStringLiteral("epub, play: the book's language (it)"),
+                                        QStringLiteral("TAG")));
+    parser.addOption(QCommandLineOption(QStringLiteral("identifier"),
+                                        QStringLiteral("epub, play: the book's identity (UUID)"),
+                                        QStringLiteral("ID")));
+    parser.addOption(QCommandLineOption(QStringLiteral("cover"),
+                                        QStringLiteral("epub: a JPEG, PNG or GIF cover"),
+                                        QStringLiteral("PICTURE")));
     parser.addPositionalArgument(QStringLiteral("FORMAT"), QStringLiteral("the export"));
     parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
     if (!cli::parseArguments(parser, args, kUsage))
@@ -112,9 +125,11 @@ int runExport(const QStringList &args)
     const QStringList positional = parser.positionalArguments();
     const QString format = positional.value(0);
     static const QStringList formats{QStringLiteral("html"), QStringLiteral("html-pages"),
-                                     QStringLiteral("txt"), QStringLiteral("rtf"),
-                                     QStringLiteral("dot")};
-    const bool rtfOnly = parser.isSet(QStringLiteral("o")) ||
+                                     QStringLiteral("txt"),  QStringLiteral("rtf"),
+                                     QStringLiteral("dot"),  QStringLiteral("epub"),
+                                     QStringLiteral("play")};
+    const bool publishing = format == QLatin1String("epub") || format == QLatin1String("play");
+    const bool rtfOnly = (parser.isSet(QStringLiteral("o")) && !publishing) ||
                          parser.isSet(QStringLiteral("titles")) ||
                          parser.isSet(QStringLiteral("keep-formatting"));
     const bool dotOnly = parser.isSet(QStringLiteral("block")) ||
@@ -122,7 +137,10 @@ int runExport(const QStringList &args)
                          parser.isSet(QStringLiteral("render"));
     if (positional.size() != 2 || !formats.contains(format) ||
         (rtfOnly && format != QLatin1String("rtf")) ||
-        (dotOnly && format != QLatin1String("dot"))) {
+        (dotOnly && format != QLatin1String("dot")) ||
+        ((parser.isSet(QStringLiteral("language")) || parser.isSet(QStringLiteral("identifier"))) &&
+         !publishing) ||
+        (parser.isSet(QStringLiteral("cover")) && format != QLatin1String("epub"))) {
         cli::print(stderr, QStringLiteral("Usage: ") + kUsage + QLatin1Char('\n'));
         return cli::Usage;
     }
@@ -152,6 +170,24 @@ int runExport(const QStringList &args)
 
     if (format == QLatin1String("dot"))
         return exportDot(book, settings, parser, x, y);
+    if (format == QLatin1String("epub")) {
+        EpubOptions options;
+        options.identifier = parser.value(QStringLiteral("identifier"));
+        options.language = parser.value(QStringLiteral("language"));
+        options.coverPath = parser.value(QStringLiteral("cover"));
+        const QString out = parser.value(QStringLiteral("o"));
+        const QString path = out.isEmpty() ? EpubExporter::path(input.filename) : out;
+        return finish(EpubExporter::write(input, options, path), path);
+    }
+    if (format == QLatin1String("play")) {
+        PlayOptions options;
+        options.identifier = parser.value(QStringLiteral("identifier"));
+        options.language = parser.value(QStringLiteral("language"));
+        options.labels = PlayLabels::translated();
+        const QString out = parser.value(QStringLiteral("o"));
+        const QString path = out.isEmpty() ? PlayExporter::path(input.filename) : out;
+        return finish(PlayExporter::write(input, options, path), path);
+    }
     if (format == QLatin1String("html")) {
         const QString path = HtmlExporter::singlePath(input.filename);
         return finish(HtmlExporter::EsportaHTML(input, path), path);

@@ -31,9 +31,10 @@ const Command commands[] = {
      "import TEXT -o OUT.rfx --phrases LIST.lst [--window N] [--join-lines] [--symbols XY]\n"
      "      build a book from a plain-text gamebook; links.txt is written beside OUT"},
     {"export", runExport,
-     "export html|html-pages|txt|rtf|dot BOOK [--no-br] [--symbols XY] [--keep-going] [-o OUT]\n"
-     "      [--titles] [--keep-formatting] [--block] [--size X,Y] [--render]\n"
-     "      write an export beside BOOK (rtf: or to OUT)"},
+     "export html|html-pages|txt|rtf|dot|epub|play BOOK [--no-br] [--symbols XY] [--keep-going]\n"
+     "      [-o OUT] [--titles] [--keep-formatting] [--block] [--size X,Y] [--render]\n"
+     "      [--language TAG] [--identifier ID] [--cover PICTURE]\n"
+     "      write an export beside BOOK (rtf, epub, play: or to OUT)"},
 };
 
 int usage()

@@ -2,7 +2,9 @@
 #include "testenv.h"
 
 #include "export/dotexporter.h"
+#include "export/epubexporter.h"
 #include "export/htmlexporter.h"
+#include "export/playexporter.h"
 #include "export/rtfexporter.h"
 #include "export/txtexporter.h"
 #include "model/book.h"
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void exportWritesWhatTheEditorWrites();
     void exportRtfStylesAndFailures();
     void exportDot();
+    void exportPublishes_data();
+    void exportPublishes();
 };
 
 void TstCli::version()
@@ -96,6 +100,8 @@ void TstCli::badUsage_data()
     QTest::newRow("rtf option on html") << QStringList{"export", "html", "x.rfx", "--titles"};
     QTest::newRow("fix, not a number")
         << QStringList{"shuffle", "x.rfx", "-o", "y.rfx", "--fix", "1,uno"};
+    QTest::newRow("cover on play") << QStringList{"export", "play", "x.rfx", "--cover", "c.png"};
+    QTest::newRow("language on txt") << QStringList{"export", "txt", "x.rfx", "--language", "en"};
 }
 
 void TstCli::badUsage()
@@ -646,6 +652,63 @@ void TstCli::exportDot()
     QCOMPARE(r.code, 0);
     QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".jpg\n");
     QVERIFY(readBytes(c.book + ".jpg").startsWith("\xff\xd8"));
+}
+
+void TstCli::exportPublishes_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("defaultSuffix");
+    QTest::newRow("epub beside the book") << "epub" << QString() << ".epub";
+    QTest::newRow("epub to OUT") << "epub"
+                                 << "/chosen.epub" << QString();
+    QTest::newRow("play beside the book") << "play" << QString() << ".play.html";
+    QTest::newRow("play to OUT") << "play"
+                                 << "/chosen.html" << QString();
+}
+
+void TstCli::exportPublishes()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, out);
+    QFETCH(QString, defaultSuffix);
+    ExportCase c(QStringLiteral("publish") + QTest::currentDataTag());
+    const QString dir = QFileInfo(c.book).absolutePath();
+    const QString path = out.isEmpty() ? c.book + defaultSuffix : dir + out;
+    const QString id = QStringLiteral("a1b2c3d4-0000-4000-8000-000000000001");
+    QStringList args{QStringLiteral("export"),
+                     format,
+                     c.book,
+                     QStringLiteral("--language"),
+                     QStringLiteral("en"),
+                     QStringLiteral("--identifier"),
+                     id};
+    if (!out.isEmpty())
+        args << QStringLiteral("-o") << path;
+    Run r = cli(args);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + path + '\n');
+    QString error;
+    if (format == "epub") {
+        EpubOptions options;
+        options.language = QStringLiteral("en");
+        options.identifier = id;
+        QVERIFY(readBytes(path).startsWith("PK\x03\x04"));
+        QVERIFY(!EpubExporter::bytes(c.input, options, &error).isEmpty());
+    } else {
+        PlayOptions options;
+        options.language = QStringLiteral("en");
+        options.identifier = id;
+        QCOMPARE(readBytes(path), PlayExporter::bytes(c.input, options, &error));
+    }
+
+    // options the exporter refuses: the message, status 1, nothing written
+    QFile::remove(path);
+    args[4] = QStringLiteral("no good");
+    r = cli(args);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("no good")), qPrintable(r.err));
+    QVERIFY(!QFile::exists(path));
 }
 
 RAMIFEX_TEST_MAIN(TstCli)

@@ -8,6 +8,7 @@
 #include "i18n/languageapplier.h"
 #include "i18n/translator.h"
 #include "model/linereader.h"
+#include "publish/formpubblica.h"
 
 #include <QAction>
 #include <QLabel>
@@ -53,6 +54,7 @@ void TstLanguageLines::everyLineNamesAControlAndProperty()
     // Windows that exist only while shown are checked as they stand when created.
     new TgridForm(form.get());
     new TcheckForm(QString(), form.get());
+    new TformPubblica(ExportBook(), form.get());
 
     QFile file(QStringLiteral(RAMIFEX_LANGUAGES "/") + code + ".lng");
     QVERIFY(file.open(QIODevice::ReadOnly));

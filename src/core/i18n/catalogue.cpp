@@ -185,6 +185,18 @@ const QStringList &ItaMsgs()
                        "Fissarlo?"), // 143
         QStringLiteral("Attenzione: il paragrafo 1, dove comincia la lettura, non è fisso ed è "
                        "diventato il"), // 144
+        // publishing: e-book and playable book
+        QStringLiteral("Codice di lingua non valido:"),                                    // 145
+        QStringLiteral("La copertina deve essere un'immagine JPEG, PNG o GIF leggibile:"), // 146
+        QStringLiteral("Indice"),                                                          // 147
+        QStringLiteral("Indietro"),                                                        // 148
+        QStringLiteral("Ricomincia"),                                                      // 149
+        QStringLiteral("Sei morto."),                                                      // 150
+        QStringLiteral("Fine."),                                                           // 151
+        QStringLiteral("Libro EPUB"),                                                      // 152
+        QStringLiteral("Libro giocabile"),                                                 // 153
+        QStringLiteral("Pagina web"),                                                      // 154
+        QStringLiteral("Immagini"),                                                        // 155
     };
     return msgs;
 }

@@ -1,0 +1,200 @@
+#include "publishcommon.h"
+
+#include "model/listaparagrafi.h"
+#include "rtf/rtfreader.h"
+#include "rtfexporter.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace publish {
+
+QList<const TParagrafo *> numberOrder(const ListaParagrafi &lista)
+{
+    QList<const TParagrafo *> out;
+    out.reserve(lista.count());
+    for (int i = 0; i < lista.count(); ++i)
+        out << lista.at(i);
+    std::stable_sort(out.begin(), out.end(), [](const TParagrafo *a, const TParagrafo *b) {
+        return a->numero < b->numero;
+    });
+    return out;
+}
+
+qint32 startNumber(const QList<const TParagrafo *> &ordered)
+{
+    for (const TParagrafo *p : ordered) {
+        if (p->numero == 1)
+            return 1;
+    }
+    return ordered.isEmpty() ? 0 : ordered.first()->numero;
+}
+
+QString defaultIdentifier(const QString &bookPath)
+{
+    // The URL namespace of RFC 4122, with the file's URL as the name.
+    static const QUuid urlNamespace(QStringLiteral("6ba7b811-9dad-11d1-80b4-00c04fd430c8"));
+    const QString url = QStringLiteral("file://") + QFileInfo(bookPath).absoluteFilePath();
+    return QUuid::createUuidV5(urlNamespace, url).toString(QUuid::WithoutBraces);
+}
+
+QString identifierUrn(const QString &identifier, const QString &bookPath)
+{
+    const QString id = identifier.trimmed();
+    if (id.isEmpty())
+        return QStringLiteral("urn:uuid:") + defaultIdentifier(bookPath);
+    const QUuid uuid(id);
+    if (!uuid.isNull())
+        return QStringLiteral("urn:uuid:") + uuid.toString(QUuid::WithoutBraces);
+    return id;
+}
+
+bool isLanguageTag(const QString &tag)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z]{2,3}(-[A-Za-z0-9]{1,8})*$"));
+    return re.match(tag).hasMatch();
+}
+
+QString displayTitle(const ExportBook &book)
+{
+    if (!book.titolo.trimmed().isEmpty())
+        return book.titolo;
+    const QString base = QFileInfo(book.filename).baseName();
+    return base.isEmpty() ? QStringLiteral("Ramifex") : base;
+}
+
+QString escape(QStringView text)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case u'&':
+            out += QLatin1String("&amp;");
+            continue;
+        case u'<':
+            out += QLatin1String("&lt;");
+            continue;
+        case u'>':
+            out += QLatin1String("&gt;");
+            continue;
+        case u'"':
+            out += QLatin1String("&quot;");
+            continue;
+        default:
+            break;
+        }
+        const char16_t u = c.unicode();
+        if (QChar::isHighSurrogate(u)) {
+            if (i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+                out += c;
+                out += text.at(++i);
+            }
+            continue; // half a pair names no character
+        }
+        if (QChar::isLowSurrogate(u) || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+namespace {
+
+QString alignClass(rtf::Align a)
+{
+    switch (a) {
+    case rtf::Align::Center:
+        return QStringLiteral(" class=\"center\"");
+    case rtf::Align::Right:
+        return QStringLiteral(" class=\"right\"");
+    case rtf::Align::Justify:
+        return QStringLiteral(" class=\"justify\"");
+    case rtf::Align::Left:
+        break;
+    }
+    return QString();
+}
+
+QString runText(const QString &text)
+{
+    QString out = escape(text);
+    out.replace(QChar(0x2028), QLatin1String("<br/>"));
+    return out;
+}
+
+QString styled(const rtf::Run &run)
+{
+    QString out = runText(run.text);
+    const rtf::CharFormat &f = run.format;
+    if (f.underline)
+        out = QLatin1String("<u>") + out + QLatin1String("</u>");
+    if (f.italic)
+        out = QLatin1String("<i>") + out + QLatin1String("</i>");
+    if (f.bold)
+        out = QLatin1String("<b>") + out + QLatin1String("</b>");
+    if (!f.color.automatic) {
+        const QString rgb = QStringLiteral("#%1%2%3")
+                                .arg(f.color.r, 2, 16, QLatin1Char('0'))
+                                .arg(f.color.g, 2, 16, QLatin1Char('0'))
+                                .arg(f.color.b, 2, 16, QLatin1Char('0'));
+        out = QLatin1String("<span style=\"color:") + rgb + QLatin1String("\">") + out +
+              QLatin1String("</span>");
+    }
+    return out;
+}
+
+} // namespace
+
+QString bodyHtml(const TParagrafo &p, const LinkSymbols &symbols,
+                 const std::function<QString(qint32)> &href)
+{
+    rtf::Document doc;
+    bool own = false;
+    if (!p.stream.isEmpty()) {
+        rtf::ReadResult read = rtf::read(p.stream);
+        if (read.ok) {
+            doc = std::move(read.document);
+            own = true;
+        }
+    }
+    if (!own || doc.plainText().trimmed().isEmpty() != p.testo.trimmed().isEmpty())
+        doc = rtf::Document::fromPlainText(p.testo); // the plain text is what the links come from
+    RtfExporter::convertLinks(doc, p.link_a, symbols, rtf::CharFormat(), false);
+
+    QString out;
+    for (const rtf::Paragraph &para : std::as_const(doc.paragraphs)) {
+        if (para.text().trimmed().isEmpty())
+            continue;
+        out += QLatin1String("<p") + alignClass(para.align) + QLatin1Char('>');
+        for (const rtf::Run &run : para.runs) {
+            const QString &link = run.format.link;
+            qint32 target = 0;
+            bool isTarget = false;
+            if (link.startsWith(QLatin1String("#p")))
+                target = link.mid(2).toInt(&isTarget);
+            const QString to = isTarget ? href(target) : QString();
+            if (!isTarget || to.isEmpty()) {
+                if (isTarget) // no such paragraph: the link reads as the author wrote it
+                    out += escape(QString(symbols.in) + run.text + symbols.out);
+                else
+                    out += styled(run);
+                continue;
+            }
+            out += QLatin1String("<a class=\"choice\" href=\"") + escape(to) +
+                   QLatin1String("\" data-to=\"") + QString::number(target) + QLatin1String("\">") +
+                   runText(run.text) + QLatin1String("</a>");
+        }
+        out += QLatin1String("</p>\n");
+    }
+    return out;
+}
+
+} // namespace publish

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "exportcommon.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+
+class TParagrafo;
+
+/** What the e-book and the playable book share: order, identity, language and rich text. */
+namespace publish {
+
+/** The paragraphs in number order; paragraphs with equal numbers keep the book's order. */
+QList<const TParagrafo *> numberOrder(const ListaParagrafi &lista);
+
+/** Where reading starts: paragraph 1, else the lowest number; 0 for an empty book. */
+qint32 startNumber(const QList<const TParagrafo *> &ordered);
+
+/**
+ * The identity a book has before it carries one of its own: a name-based UUID of the book
+ * file's absolute path, so the same file always gives the same identity.
+ */
+QString defaultIdentifier(const QString &bookPath);
+
+/** `identifier` as a URN: a bare UUID becomes "urn:uuid:..."; empty gives the default. */
+QString identifierUrn(const QString &identifier, const QString &bookPath);
+
+/** The language used when none is given. */
+inline QString defaultLanguage()
+{
+    return QStringLiteral("it");
+}
+
+/** True for a language tag of the usual form ("it", "en-GB", "es-419"). */
+bool isLanguageTag(const QString &tag);
+
+/** The title shown: the book's, else the book file's name without its extensions. */
+QString displayTitle(const ExportBook &book);
+
+/** Text escaped for HTML and XML; characters XML cannot hold are dropped. */
+QString escape(QStringView text);
+
+/**
+ * The body of a paragraph as HTML: its stored formatting (bold, italic, underline, colour,
+ * alignment) when it has any, else its plain text, one <p> per line. Each link becomes
+ * <a class="choice" href="HREF" data-to="N">N</a> with HREF from `href`; a link whose `href` is
+ * empty (no such paragraph) stays as written, as does notation that is not a link.
+ */
+QString bodyHtml(const TParagrafo &p, const LinkSymbols &symbols,
+                 const std::function<QString(qint32)> &href);
+
+} // namespace publish

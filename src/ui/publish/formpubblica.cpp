@@ -1,0 +1,233 @@
+#include "formpubblica.h"
+
+#include "common/userdialogs.h"
+#include "export/epubexporter.h"
+#include "export/playexporter.h"
+#include "export/publishcommon.h"
+#include "i18n/languageapplier.h"
+#include "i18n/trmsg.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kEpubFilter = QStringLiteral("Libro EPUB (*.epub)|*.epub|Tutti i file|*.*");
+const QString kPlayFilter = QStringLiteral("Pagina web (*.html)|*.html|Tutti i file|*.*");
+const QString kPictureFilter =
+    QStringLiteral("Immagini (*.jpg *.jpeg *.png *.gif)|*.jpg;*.jpeg;*.png;*.gif|Tutti i file|*.*");
+
+QLabel *label(const char *name, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QPushButton *button(const char *name, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *edit(const char *name, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QString folderOf(const QString &path)
+{
+    return path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
+}
+
+} // namespace
+
+TformPubblica::TformPubblica(const ExportBook &book, QWidget *parent)
+    : QDialog(parent), m_book(book)
+{
+    setObjectName(QStringLiteral("formPubblica"));
+    setModal(true);
+    resize(560, 280);
+
+    auto *layout = new QVBoxLayout(this);
+    pagine = new QTabWidget(this);
+    pagine->setObjectName(QStringLiteral("pagine"));
+
+    auto *epubPage = new QWidget(pagine);
+    epubPage->setObjectName(QStringLiteral("epubpage"));
+    auto *epubGrid = new QGridLayout(epubPage);
+    epubedit = edit("epubedit", epubPage);
+    epubbtn = button("epubbtn", QStringLiteral("Sfoglia..."), epubPage);
+    copertinaedit = edit("copertinaedit", epubPage);
+    copertinabtn = button("copertinabtn", QStringLiteral("Sfoglia..."), epubPage);
+    epubGrid->addWidget(label("epublabel", QStringLiteral("File EPUB"), epubPage), 0, 0);
+    epubGrid->addWidget(epubedit, 0, 1);
+    epubGrid->addWidget(epubbtn, 0, 2);
+    epubGrid->addWidget(
+        label("copertinalabel", QStringLiteral("Copertina (facoltativa)"), epubPage), 1, 0);
+    epubGrid->addWidget(copertinaedit, 1, 1);
+    epubGrid->addWidget(copertinabtn, 1, 2);
+    epubGrid->setRowStretch(2, 1);
+    pagine->addTab(epubPage, QStringLiteral("Libro EPUB"));
+
+    auto *playPage = new QWidget(pagine);
+    playPage->setObjectName(QStringLiteral("playpage"));
+    auto *playGrid = new QGridLayout(playPage);
+    playedit = edit("playedit", playPage);
+    playbtn = button("playbtn", QStringLiteral("Sfoglia..."), playPage);
+    playGrid->addWidget(label("playlabel", QStringLiteral("File HTML"), playPage), 0, 0);
+    playGrid->addWidget(playedit, 0, 1);
+    playGrid->addWidget(playbtn, 0, 2);
+    playGrid->setRowStretch(1, 1);
+    pagine->addTab(playPage, QStringLiteral("Libro giocabile"));
+    layout->addWidget(pagine, 1);
+
+    auto *common = new QFormLayout;
+    linguaedit = edit("linguaedit", this);
+    identedit = edit("identedit", this);
+    // The identity the book gets when none is typed: the same file always gives the same one.
+    identedit->setPlaceholderText(publish::defaultIdentifier(book.filename));
+    common->addRow(label("lingualabel", QStringLiteral("Lingua (it, en, es...)"), this),
+                   linguaedit);
+    common->addRow(label("identlabel", QStringLiteral("Identità del libro (UUID)"), this),
+                   identedit);
+    layout->addLayout(common);
+
+    auto *bottom = new QHBoxLayout;
+    pubblicabtn = button("pubblicabtn", QStringLiteral("Pubblica"), this);
+    chiudibtn = button("chiudibtn", QStringLiteral("Chiudi"), this);
+    pubblicabtn->setDefault(true);
+    bottom->addStretch();
+    bottom->addWidget(pubblicabtn);
+    bottom->addWidget(chiudibtn);
+    layout->addLayout(bottom);
+
+    titololabel = label("titololabel", QStringLiteral("Pubblica"), this);
+    titololabel->hide();
+
+    connect(epubbtn, &QPushButton::clicked, this, &TformPubblica::epubbtnClick);
+    connect(playbtn, &QPushButton::clicked, this, &TformPubblica::playbtnClick);
+    connect(copertinabtn, &QPushButton::clicked, this, &TformPubblica::copertinabtnClick);
+    connect(pubblicabtn, &QPushButton::clicked, this, [this] { pubblicabtnClick(); });
+    connect(chiudibtn, &QPushButton::clicked, this, &QDialog::accept);
+
+    PublishValues v;
+    v.epubPath = EpubExporter::path(book.filename);
+    v.playPath = PlayExporter::path(book.filename);
+    v.language = publish::defaultLanguage();
+    setValues(v);
+
+    const QString error = LanguageApplier::LoadLanguage(this);
+    takeTexts();
+    if (!error.isEmpty())
+        UserDialogs::instance().message(
+            UserDialogs::Icon::Error,
+            TrMsg(QStringLiteral(
+                "Errore nel caricare i file delle lingue. Reinstallare il programma")));
+}
+
+void TformPubblica::takeTexts()
+{
+    setWindowTitle(titololabel->text());
+    pagine->setTabText(PublishValues::Epub, TrMsg(QStringLiteral("Libro EPUB")));
+    pagine->setTabText(PublishValues::Play, TrMsg(QStringLiteral("Libro giocabile")));
+}
+
+void TformPubblica::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange)
+        takeTexts();
+}
+
+void TformPubblica::setValues(const PublishValues &v)
+{
+    pagine->setCurrentIndex(v.format == PublishValues::Play ? 1 : 0);
+    epubedit->setText(v.epubPath);
+    playedit->setText(v.playPath);
+    copertinaedit->setText(v.coverPath);
+    linguaedit->setText(v.language);
+    identedit->setText(v.identifier);
+}
+
+PublishValues TformPubblica::values() const
+{
+    PublishValues v;
+    v.format = pagine->currentIndex() == 1 ? PublishValues::Play : PublishValues::Epub;
+    v.epubPath = epubedit->text().trimmed();
+    v.playPath = playedit->text().trimmed();
+    v.coverPath = copertinaedit->text().trimmed();
+    v.language = linguaedit->text().trimmed();
+    v.identifier = identedit->text().trimmed();
+    return v;
+}
+
+bool TformPubblica::pubblicabtnClick()
+{
+    const PublishValues v = values();
+    ExportResult result;
+    QString path;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (v.format == PublishValues::Play) {
+        PlayOptions options;
+        options.identifier = v.identifier;
+        options.language = v.language;
+        options.labels = PlayLabels::translated();
+        path = v.playPath.isEmpty() ? PlayExporter::path(m_book.filename) : v.playPath;
+        result = PlayExporter::write(m_book, options, path);
+    } else {
+        EpubOptions options;
+        options.identifier = v.identifier;
+        options.language = v.language;
+        options.coverPath = v.coverPath;
+        path = v.epubPath.isEmpty() ? EpubExporter::path(m_book.filename) : v.epubPath;
+        result = EpubExporter::write(m_book, options, path);
+    }
+    QApplication::restoreOverrideCursor();
+    if (!result.ok) {
+        UserDialogs::instance().message(UserDialogs::Icon::Error, result.message());
+        return false;
+    }
+    UserDialogs::instance().message(UserDialogs::Icon::Information,
+                                    TrMsg(QStringLiteral("Esportazione completata sul file")) +
+                                        QLatin1Char(' ') + path);
+    return true;
+}
+
+void TformPubblica::epubbtnClick()
+{
+    const QString path = UserDialogs::instance().saveFile(
+        folderOf(epubedit->text()), qtFileFilter(kEpubFilter), QStringLiteral("epub"));
+    if (!path.isEmpty())
+        epubedit->setText(path);
+}
+
+void TformPubblica::playbtnClick()
+{
+    const QString path = UserDialogs::instance().saveFile(
+        folderOf(playedit->text()), qtFileFilter(kPlayFilter), QStringLiteral("html"));
+    if (!path.isEmpty())
+        playedit->setText(path);
+}
+
+void TformPubblica::copertinabtnClick()
+{
+    const QString start = copertinaedit->text().isEmpty() ? folderOf(m_book.filename)
+                                                          : folderOf(copertinaedit->text());
+    const QString path = UserDialogs::instance().openFile(start, qtFileFilter(kPictureFilter));
+    if (!path.isEmpty())
+        copertinaedit->setText(path);
+}

@@ -1,0 +1,132 @@
+// The publishing dialog: its values in and out, the file choosers, and each format written from
+// the dialog with the outcome told through the message boxes.
+
+#include "fakedialogs.h"
+#include "testenv.h"
+
+#include "export/epubexporter.h"
+#include "export/playexporter.h"
+#include "model/book.h"
+#include "publish/formpubblica.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+struct Fixture
+{
+    Book book;
+    ExportBook in;
+    explicit Fixture(const QString &dir)
+    {
+        auto p = std::make_unique<TParagrafo>();
+        p->numero = 1;
+        p->testo = QStringLiteral("Inizio e fine.");
+        p->finale = true;
+        book.listaParagrafi.append(QStringLiteral("1"), std::move(p));
+        in.lista = &book.listaParagrafi;
+        in.titolo = QStringLiteral("Libro");
+        in.filename = dir + "/libro.rfx";
+    }
+};
+
+} // namespace
+
+class TstPublishForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void valuesRoundTripAndDefaults();
+    void publishesEachFormat_data();
+    void publishesEachFormat();
+    void choosersFillTheFields();
+};
+
+void TstPublishForm::valuesRoundTripAndDefaults()
+{
+    FakeUserDialogs dialogs;
+    Fixture f(TestEnv::current().makeDir(QStringLiteral("values")));
+    TformPubblica form(f.in);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Pubblica"));
+    PublishValues v = form.values();
+    QCOMPARE(v.format, int(PublishValues::Epub));
+    QCOMPARE(v.epubPath, EpubExporter::path(f.in.filename));
+    QCOMPARE(v.playPath, PlayExporter::path(f.in.filename));
+    QCOMPARE(v.language, QStringLiteral("it"));
+    QVERIFY(!form.findChild<QLineEdit *>("identedit")->placeholderText().isEmpty());
+
+    v = PublishValues{PublishValues::Play, "/a.epub", "/b.html", "/c.png", "en-GB", "x-id"};
+    form.setValues(v);
+    const PublishValues back = form.values();
+    QCOMPARE(back.format, v.format);
+    QCOMPARE(back.epubPath, v.epubPath);
+    QCOMPARE(back.playPath, v.playPath);
+    QCOMPARE(back.coverPath, v.coverPath);
+    QCOMPARE(back.language, v.language);
+    QCOMPARE(back.identifier, v.identifier);
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TstPublishForm::publishesEachFormat_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("epub") << int(PublishValues::Epub) << "it" << true;
+    QTest::newRow("play") << int(PublishValues::Play) << "es" << true;
+    QTest::newRow("epub, bad language") << int(PublishValues::Epub) << "??" << false;
+    QTest::newRow("play, bad language") << int(PublishValues::Play) << "a b" << false;
+}
+
+void TstPublishForm::publishesEachFormat()
+{
+    QFETCH(int, format);
+    QFETCH(QString, language);
+    QFETCH(bool, written);
+    FakeUserDialogs dialogs;
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("pub") + QTest::currentDataTag());
+    Fixture f(dir);
+    TformPubblica form(f.in);
+    PublishValues v = form.values();
+    v.format = format;
+    v.language = language;
+    form.setValues(v);
+    const QString out = format == PublishValues::Play ? v.playPath : v.epubPath;
+    form.findChild<QPushButton *>("pubblicabtn")->click();
+    QCOMPARE(QFile::exists(out), written);
+    QCOMPARE(dialogs.shown.size(), 1);
+    const auto &shown = dialogs.shown.first();
+    if (written) {
+        QCOMPARE(shown.icon, UserDialogs::Icon::Information);
+        QCOMPARE(shown.text, QStringLiteral("Esportazione completata sul file ") + out);
+    } else {
+        QCOMPARE(shown.icon, UserDialogs::Icon::Error);
+        QVERIFY2(shown.text.contains(language), qPrintable(shown.text));
+    }
+}
+
+void TstPublishForm::choosersFillTheFields()
+{
+    FakeUserDialogs dialogs;
+    Fixture f(TestEnv::current().makeDir(QStringLiteral("choose")));
+    TformPubblica form(f.in);
+    dialogs.savePaths << "/out/book.epub" << QString();
+    dialogs.openPaths << "/pics/cover.jpg";
+    form.epubbtnClick();
+    form.playbtnClick(); // cancelled: the field keeps its path
+    form.copertinabtnClick();
+    const PublishValues v = form.values();
+    QCOMPARE(v.epubPath, QStringLiteral("/out/book.epub"));
+    QCOMPARE(v.playPath, PlayExporter::path(f.in.filename));
+    QCOMPARE(v.coverPath, QStringLiteral("/pics/cover.jpg"));
+    QVERIFY(dialogs.filters.at(0).contains("*.epub"));
+    QVERIFY(dialogs.filters.at(1).contains("*.html"));
+    QVERIFY(dialogs.filters.at(2).contains("*.png"));
+}
+
+RAMIFEX_WIDGET_TEST_MAIN(TstPublishForm)
+#include "tst_publishform.moc"
