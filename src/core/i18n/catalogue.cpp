@@ -179,6 +179,12 @@ const QStringList &ItaMsgs()
         QStringLiteral("Libro Game Trace"),                                 // 139
         QStringLiteral("File di testo"),                                    // 140
         QStringLiteral("Elenco di frasi di link"),                          // 141
+        // recovery copies: a copy kept on the author's word, a book file saved after the copy
+        QStringLiteral("Ramifex è stato chiuso correttamente, ma è rimasta una copia di recupero. "
+                       "Recuperare le modifiche al libro"),                             // 142
+        QStringLiteral("Il file del libro è stato modificato dopo questa copia, alle"), // 143
+        QStringLiteral(
+            "Sì apre la copia come nuovo libro non salvato e lascia il file com'è."), // 144
     };
     return msgs;
 }
