@@ -273,7 +273,9 @@ void TstRecovery::leftoverTellsHowItWasLeft()
     QFETCH(QString, book);
     QFETCH(bool, newer);
     const QString dir = TestEnv::current().makeDir(QStringLiteral("how") + QTest::currentDataTag());
-    const QString bookPath = dir + "/libro.rfx";
+    const QString bookPath =
+        TestEnv::current().makeDir(QStringLiteral("books") + QTest::currentDataTag()) +
+        "/libro.rfx";
     const QDateTime copyTime = QDateTime::currentDateTimeUtc().addSecs(-600);
     writeBytes(bookPath, "HEADER3\r\n");
     setModified(bookPath, copyTime.addSecs(-600));

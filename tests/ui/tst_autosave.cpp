@@ -65,9 +65,12 @@ RecoveryStore::Files leaveCopy(const QString &bookPath, const QString &text,
     p->numero = 1;
     p->testo = text;
     book.listaParagrafi.append(QStringLiteral("1"), std::move(p));
-    RecoveryStore earlier(recoveryDir());
-    const RecoveryStore::Files files = earlier.prepare(bookPath);
-    RecoveryStore::writeCopy(book, SaveOptions(), files, bookPath, time);
+    RecoveryStore::Files files;
+    {
+        RecoveryStore earlier(recoveryDir());
+        files = earlier.prepare(bookPath);
+        RecoveryStore::writeCopy(book, SaveOptions(), files, bookPath, time);
+    } // a run that ends lets go of its lock
     if (crashed)
         writeBytes(recoveryDir() + "/" + files.id + ".lock",
                    "99999999\nramifex\n" + QSysInfo::machineHostName().toUtf8() + "\n");
