@@ -181,10 +181,10 @@ const QStringList &ItaMsgs()
         QStringLiteral("Elenco di frasi di link"),                          // 141
         // recovery copies: a copy kept on the author's word, a book file saved after the copy
         QStringLiteral("Ramifex è stato chiuso correttamente, ma è rimasta una copia di recupero. "
-                       "Recuperare le modifiche al libro"),                             // 142
-        QStringLiteral("Il file del libro è stato modificato dopo questa copia, alle"), // 143
+                       "Recuperare le modifiche al libro"),                             // 156
+        QStringLiteral("Il file del libro è stato modificato dopo questa copia, alle"), // 157
         QStringLiteral(
-            "Sì apre la copia come nuovo libro non salvato e lascia il file com'è."), // 144
+            "Sì apre la copia come nuovo libro non salvato e lascia il file com'è."), // 158
     };
     return msgs;
 }
