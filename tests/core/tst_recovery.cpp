@@ -7,6 +7,8 @@
 #include "rtf/rtfdocument.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QtTest>
 
@@ -48,6 +50,21 @@ RecoveryStore::Files leaveCopy(const QString &dir, const QString &bookPath, cons
     return files;
 }
 
+/** The lock of a process that no longer exists, as a crash leaves it. */
+void leaveDeadLock(const QString &dir, const QString &id)
+{
+    writeBytes(dir + "/" + id + ".lock",
+               "99999999\nramifex\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+}
+
+void setModified(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) ||
+        !file.setFileTime(time, QFileDevice::FileModificationTime))
+        qWarning() << "cannot set the time of" << path;
+}
+
 QStringList filesIn(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files, QDir::Name);
@@ -67,6 +84,8 @@ private Q_SLOTS:
     void oneCopyPerBook();
     void copiesOfRunningInstancesAreLeftAlone();
     void staleLockIsTakenOver();
+    void leftoverTellsHowItWasLeft_data();
+    void leftoverTellsHowItWasLeft();
     void leftoversNewestFirstAndUnreadableReported();
     void releaseKeepsRemoveDeletes();
     void keptCopyIsNotOverwritten();
@@ -232,6 +251,55 @@ void TstRecovery::staleLockIsTakenOver()
                "99999999\nramifex\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     RecoveryStore next(dir);
     QCOMPARE(next.claimLeftovers().size(), 1);
+}
+
+void TstRecovery::leftoverTellsHowItWasLeft_data()
+{
+    QTest::addColumn<bool>("crashed");
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("crashed, book as it was") << true << "as it was" << false;
+    QTest::newRow("kept, book as it was") << false << "as it was" << false;
+    QTest::newRow("crashed, book saved since") << true << "saved since" << true;
+    QTest::newRow("kept, book saved since") << false << "saved since" << true;
+    QTest::newRow("kept, book file gone") << false << "gone" << false;
+    QTest::newRow("old description, book saved since") << false << "old, saved since" << true;
+    QTest::newRow("old description, book saved before") << false << "old, saved before" << false;
+}
+
+void TstRecovery::leftoverTellsHowItWasLeft()
+{
+    QFETCH(bool, crashed);
+    QFETCH(QString, book);
+    QFETCH(bool, newer);
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("how") + QTest::currentDataTag());
+    const QString bookPath =
+        TestEnv::current().makeDir(QStringLiteral("books") + QTest::currentDataTag()) +
+        "/libro.rfx";
+    const QDateTime copyTime = QDateTime::currentDateTimeUtc().addSecs(-600);
+    writeBytes(bookPath, "HEADER3\r\n");
+    setModified(bookPath, copyTime.addSecs(-600));
+    const RecoveryStore::Files files = leaveCopy(dir, bookPath, copyTime);
+    if (crashed)
+        leaveDeadLock(dir, files.id);
+    if (book.startsWith("old")) {
+        // Written before copies recorded the book file's own time.
+        QJsonObject info = QJsonDocument::fromJson(readBytes(files.description)).object();
+        info.remove("bookTime");
+        writeBytes(files.description, QJsonDocument(info).toJson());
+    }
+    if (book.endsWith("saved since"))
+        setModified(bookPath, copyTime.addSecs(300));
+    if (book == "gone")
+        QFile::remove(bookPath);
+
+    RecoveryStore next(dir);
+    const QList<RecoveryStore::Found> found = next.claimLeftovers();
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0].ownerDied, crashed);
+    QCOMPARE(found[0].bookChanged.isValid(), newer);
+    if (newer)
+        QCOMPARE(found[0].bookChanged.toSecsSinceEpoch(), copyTime.addSecs(300).toSecsSinceEpoch());
 }
 
 void TstRecovery::leftoversNewestFirstAndUnreadableReported()

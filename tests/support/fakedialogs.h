@@ -19,6 +19,8 @@ public:
         Icon icon;
         QString text;
         bool question;
+        /** A question whose default button is No. */
+        bool defaultNo = false;
     };
 
     FakeUserDialogs() { UserDialogs::setInstance(this); }
@@ -33,7 +35,7 @@ public:
     /** Answered from `answers` like confirm, but No (the default button) when it is empty. */
     bool confirmDefaultNo(Icon icon, const QString &text) override
     {
-        shown.append({icon, text, true});
+        shown.append({icon, text, true, true});
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     /** Answered from `saveChoices`; Don't save when it is empty. */

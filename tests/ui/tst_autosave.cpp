@@ -8,6 +8,7 @@
 #include "recovery/autosave.h"
 #include "recovery/recoverystore.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,6 +27,11 @@ namespace {
 
 const QString kRecoverStart =
     QStringLiteral("Ramifex non è stato chiuso correttamente. Recuperare le modifiche al libro ");
+const QString kKeptStart = QStringLiteral(
+    "Ramifex è stato chiuso correttamente, ma è rimasta una copia di recupero. Recuperare le "
+    "modifiche al libro ");
+const QString kNewerBook =
+    QStringLiteral("Il file del libro è stato modificato dopo questa copia, alle ");
 const QString kDeleteCopy = QStringLiteral("Eliminare la copia di recupero?");
 const QString kSaveChanges = QStringLiteral("Il libro è stato modificato. Salvare le modifiche?");
 
@@ -46,18 +52,28 @@ void writeConfigWith(const QByteArray &extra)
     writeConfig("[General]\r\nUSE_SPLASH=0\r\n" + extra);
 }
 
-/** A copy left by a run that ended without closing: one paragraph holding `text`. */
+/**
+ * A copy left by a run that ended without closing (its lock left behind, as a crash leaves it),
+ * or with `crashed` false kept by a run that ended normally: one paragraph holding `text`.
+ */
 RecoveryStore::Files leaveCopy(const QString &bookPath, const QString &text,
-                               const QDateTime &time = QDateTime::currentDateTimeUtc())
+                               const QDateTime &time = QDateTime::currentDateTimeUtc(),
+                               bool crashed = true)
 {
     Book book;
     auto p = std::make_unique<TParagrafo>();
     p->numero = 1;
     p->testo = text;
     book.listaParagrafi.append(QStringLiteral("1"), std::move(p));
-    RecoveryStore earlier(recoveryDir());
-    const RecoveryStore::Files files = earlier.prepare(bookPath);
-    RecoveryStore::writeCopy(book, SaveOptions(), files, bookPath, time);
+    RecoveryStore::Files files;
+    {
+        RecoveryStore earlier(recoveryDir());
+        files = earlier.prepare(bookPath);
+        RecoveryStore::writeCopy(book, SaveOptions(), files, bookPath, time);
+    } // a run that ends lets go of its lock
+    if (crashed)
+        writeBytes(recoveryDir() + "/" + files.id + ".lock",
+                   "99999999\nramifex\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     return files;
 }
 
@@ -96,7 +112,10 @@ private Q_SLOTS:
     void unreadableCopyIsReportedAndKept_data();
     void unreadableCopyIsReportedAndKept();
     void severalCopiesNewestFirst();
+    void copyIsOfferedAsWhatItIs_data();
+    void copyIsOfferedAsWhatItIs();
     void realProgramKilledIsRecovered();
+    void realProgramKeptCopyNeverReplacesNewerWork();
 
 private:
     std::unique_ptr<TmainForm> startOnBook();
@@ -297,6 +316,7 @@ void TstAutosave::declinedCopy()
     QCOMPARE(m_dialogs->texts().size(), 2);
     QVERIFY(m_dialogs->texts()[0].startsWith(kRecoverStart + "(libro mai salvato) fatte alle "));
     QCOMPARE(m_dialogs->texts()[1], kDeleteCopy);
+    QVERIFY(m_dialogs->shown[1].defaultNo); // Enter keeps the rescued text
     // The last book opens as usual.
     QCOMPARE(form->book().m_filename, m_book);
     QVERIFY(!form->modificato());
@@ -368,60 +388,171 @@ void TstAutosave::severalCopiesNewestFirst()
     m_dialogs->answers = {false, false, false, false};
     form = start();
     QCOMPARE(m_dialogs->texts().size(), 4);
-    QVERIFY(m_dialogs->texts()[0].startsWith(kRecoverStart + "/libri/nuovo.rfx "));
-    QVERIFY(m_dialogs->texts()[2].startsWith(kRecoverStart + "/libri/vecchio.rfx "));
+    // Both were kept by a run that ended normally, and are offered as such.
+    QVERIFY(m_dialogs->texts()[0].startsWith(kKeptStart + "/libri/nuovo.rfx "));
+    QVERIFY(m_dialogs->texts()[2].startsWith(kKeptStart + "/libri/vecchio.rfx "));
 }
+
+void TstAutosave::copyIsOfferedAsWhatItIs_data()
+{
+    QTest::addColumn<bool>("crashed");
+    QTest::addColumn<bool>("savedSince");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("recovered");
+    QTest::newRow("crashed, Yes") << true << false << QList<bool>{true} << true;
+    QTest::newRow("kept, Yes") << false << false << QList<bool>{true} << true;
+    QTest::newRow("crashed, book saved since, Yes") << true << true << QList<bool>{true} << true;
+    QTest::newRow("kept, book saved since, Enter, Enter")
+        << false << true << QList<bool>{} << false;
+}
+
+void TstAutosave::copyIsOfferedAsWhatItIs()
+{
+    QFETCH(bool, crashed);
+    QFETCH(bool, savedSince);
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, recovered);
+    writeConfigWith("lastfile=" + m_book.toUtf8() + "\r\n");
+    const QDateTime copyTime = QDateTime::currentDateTimeUtc().addSecs(-120);
+    leaveCopy(m_book, QStringLiteral("copia"), copyTime, crashed);
+    if (savedSince) {
+        QFile book(m_book);
+        QVERIFY(book.open(QIODevice::ReadWrite));
+        QVERIFY(book.setFileTime(copyTime.addSecs(60), QFileDevice::FileModificationTime));
+    }
+    const QByteArray saved = readBytes(m_book);
+    m_dialogs->answers = answers;
+
+    auto form = start();
+    const FakeUserDialogs::Shown question = m_dialogs->shown.value(0);
+    QVERIFY2(question.text.startsWith((crashed ? kRecoverStart : kKeptStart) + m_book),
+             qPrintable(question.text));
+    QCOMPARE(question.text.contains(kNewerBook), savedSince);
+    QCOMPARE(question.defaultNo, savedSince);
+    QCOMPARE(m_dialogs->texts().size(), recovered ? 1 : 2);
+    QCOMPARE(form->modificato(), recovered);
+    if (!recovered) {
+        QCOMPARE(form->book().m_filename, m_book); // the saved book opens as usual
+        QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("uno <2>"));
+        QCOMPARE(copies().size(), 2);
+        return;
+    }
+    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("copia"));
+    // Over a newer book file the copy opens as a new book: a save asks for a name.
+    QCOMPARE(form->book().m_filename, savedSince ? QString() : m_book);
+    action(form.get(), "Salva1")->trigger();
+    QCOMPARE(m_dialogs->saveAsked, savedSince ? 1 : 0);
+    QCOMPARE(readBytes(m_book) == saved, savedSince);
+}
+
+namespace {
+
+/**
+ * An X display of its own, so that keys can be typed into the real program with xdotool, and the
+ * real program started on it.
+ */
+class RealDisplay
+{
+public:
+    RealDisplay()
+    {
+        m_xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    }
+    ~RealDisplay()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(10000);
+    }
+    bool available() const { return !m_xvfb.isEmpty() && !m_xdotool.isEmpty(); }
+    /** Starts the server; false when it gave no display number. */
+    bool start()
+    {
+        m_server.start(m_xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
+                                "tcp", "-noreset"});
+        if (!m_server.waitForStarted(10000))
+            return false;
+        QByteArray number;
+        QDeadlineTimer deadline(20000);
+        while (!number.contains('\n') && !deadline.hasExpired()) {
+            m_server.waitForReadyRead(1000);
+            number += m_server.readAllStandardOutput();
+        }
+        if (!number.contains('\n'))
+            return false;
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+        m_env.insert("QT_QPA_PLATFORM", "xcb");
+        return true;
+    }
+    QString xdo(const QStringList &arguments) const
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(m_env);
+        tool.start(m_xdotool, arguments);
+        tool.waitForFinished(10000);
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+    /** The first visible window whose title matches `name`, or empty. */
+    QString window(const QString &name) const
+    {
+        return xdo({"search", "--onlyvisible", "--name", name}).section('\n', 0, 0);
+    }
+    /** Clicks the middle of the window, where the paragraph editor is. */
+    void clickMiddle(const QString &id) const
+    {
+        xdo({"windowfocus", "--sync", id});
+        const QString geometry = xdo({"getwindowgeometry", "--shell", id});
+        const int width = geometry.section("WIDTH=", 1).section('\n', 0, 0).toInt();
+        const int height = geometry.section("HEIGHT=", 1).section('\n', 0, 0).toInt();
+        xdo({"mousemove", "--window", id, QString::number(width / 2), QString::number(height / 2),
+             "click", "1"});
+    }
+    /** Presses `key` in the window `id`. */
+    void key(const QString &id, const QString &key) const
+    {
+        xdo({"windowfocus", "--sync", id});
+        xdo({"key", key});
+    }
+    void startProgram(QProcess &program, const QStringList &arguments) const
+    {
+        program.setProcessEnvironment(m_env);
+        program.start(QCoreApplication::applicationDirPath() + "/ramifex", arguments);
+    }
+
+private:
+    QString m_xvfb;
+    QString m_xdotool;
+    QProcess m_server;
+    QProcessEnvironment m_env;
+};
+
+bool copyHolds(const QByteArray &text)
+{
+    for (const QString &name : copies())
+        if (readBytes(recoveryDir() + "/" + name).contains(text))
+            return true;
+    return false;
+}
+
+} // namespace
 
 void TstAutosave::realProgramKilledIsRecovered()
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfb.isEmpty() || xdotool.isEmpty())
+    RealDisplay display;
+    if (!display.available())
         QSKIP("needs Xvfb and xdotool (scripts/install-deps.sh)");
-
-    // A display of its own, so that keys can be typed into the real program.
-    QProcess server;
-    server.start(
-        xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
-    QVERIFY(server.waitForStarted(10000));
-    QByteArray number;
-    QTRY_VERIFY_WITH_TIMEOUT((number += server.readAllStandardOutput()).contains('\n'), 20000);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    auto xdo = [&](const QStringList &arguments) {
-        QProcess tool;
-        tool.setProcessEnvironment(env);
-        tool.start(xdotool, arguments);
-        tool.waitForFinished(10000);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    };
-    auto window = [&](const QString &name) {
-        return xdo({"search", "--onlyvisible", "--name", name}).section('\n', 0, 0);
-    };
-    auto copyHolds = [](const QByteArray &text) {
-        for (const QString &name : copies())
-            if (readBytes(recoveryDir() + "/" + name).contains(text))
-                return true;
-        return false;
-    };
+    QVERIFY(display.start());
+    auto window = [&](const QString &name) { return display.window(name); };
 
     writeConfigWith("AUTOSAVE_SECONDS=1\r\n");
-    const QString ramifex = QCoreApplication::applicationDirPath() + "/ramifex";
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(ramifex, {m_book});
+    display.startProgram(program, {m_book});
     QVERIFY(program.waitForStarted(10000));
     QString main;
     QTRY_VERIFY_WITH_TIMEOUT(!(main = window("^Ramifex  -")).isEmpty(), 30000);
-    xdo({"windowfocus", "--sync", main});
-    // The paragraph editor fills the middle of the window.
-    const QString geometry = xdo({"getwindowgeometry", "--shell", main});
-    const int width = geometry.section("WIDTH=", 1).section('\n', 0, 0).toInt();
-    const int height = geometry.section("HEIGHT=", 1).section('\n', 0, 0).toInt();
-    xdo({"mousemove", "--window", main, QString::number(width / 2), QString::number(height / 2),
-         "click", "1"});
-    xdo({"type", "--delay", "20", "QWERTYZ"});
+    display.clickMiddle(main);
+    display.xdo({"type", "--delay", "20", "QWERTYZ"});
     QTRY_VERIFY_WITH_TIMEOUT(copyHolds("QWERTYZ"), 20000);
     ::kill(pid_t(program.processId()), SIGKILL);
     QVERIFY(program.waitForFinished(10000));
@@ -429,22 +560,81 @@ void TstAutosave::realProgramKilledIsRecovered()
     QVERIFY(!readBytes(m_book).contains("QWERTYZ"));
 
     // The next start asks first; Yes, then a save writes the recovered text into the book.
-    program.start(ramifex, {});
+    display.startProgram(program, {});
     QVERIFY(program.waitForStarted(10000));
     QString question;
     QTRY_VERIFY_WITH_TIMEOUT(!(question = window("^Ramifex$")).isEmpty(), 30000);
-    xdo({"windowfocus", "--sync", question});
-    xdo({"key", "Return"});
+    display.key(question, "Return");
     QTRY_VERIFY_WITH_TIMEOUT(!(main = window("^Ramifex  -.*\\*$")).isEmpty(), 30000);
-    xdo({"windowfocus", "--sync", main});
-    xdo({"key", "ctrl+s"});
+    display.key(main, "ctrl+s");
     QTRY_VERIFY_WITH_TIMEOUT(readBytes(m_book).contains("QWERTYZ"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(copies(), QStringList(), 10000); // saved: the copy goes
     program.terminate();
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    server.terminate();
-    server.waitForFinished(10000);
+}
+
+void TstAutosave::realProgramKeptCopyNeverReplacesNewerWork()
+{
+    RealDisplay display;
+    if (!display.available())
+        QSKIP("needs Xvfb and xdotool (scripts/install-deps.sh)");
+    QVERIFY(display.start());
+    auto window = [&](const QString &name) { return display.window(name); };
+    // The next message box: a window titled "Ramifex" other than `previous`.
+    auto nextBox = [&](const QString &previous) {
+        const QString id = window("^Ramifex$");
+        return id == previous ? QString() : id;
+    };
+
+    writeConfigWith("AUTOSAVE_SECONDS=1\r\n");
+    QProcess program;
+    display.startProgram(program, {m_book});
+    QVERIFY(program.waitForStarted(10000));
+    QString main;
+    QTRY_VERIFY_WITH_TIMEOUT(!(main = window("^Ramifex  -")).isEmpty(), 30000);
+    display.clickMiddle(main);
+    display.xdo({"type", "--delay", "20", " KILLTEST"});
+    QTRY_VERIFY_WITH_TIMEOUT(copyHolds("KILLTEST"), 20000);
+    ::kill(pid_t(program.processId()), SIGKILL);
+    QVERIFY(program.waitForFinished(10000));
+
+    // No to recovering (Escape), then Enter on "delete the copy?": it is kept.
+    display.startProgram(program, {m_book});
+    QVERIFY(program.waitForStarted(10000));
+    QString box;
+    QTRY_VERIFY_WITH_TIMEOUT(!(box = window("^Ramifex$")).isEmpty(), 30000);
+    display.key(box, "Escape");
+    QString second;
+    QTRY_VERIFY_WITH_TIMEOUT(!(second = nextBox(box)).isEmpty(), 20000);
+    display.key(second, "Return");
+    QTRY_VERIFY_WITH_TIMEOUT(!(main = window("^Ramifex  -")).isEmpty(), 30000);
+    QVERIFY(copyHolds("KILLTEST"));
+    // Newer work, saved; then the program ends normally.
+    display.clickMiddle(main);
+    display.xdo({"type", "--delay", "20", " NEWER"});
+    display.key(main, "ctrl+s");
+    QTRY_VERIFY_WITH_TIMEOUT(readBytes(m_book).contains("NEWER"), 20000);
+    display.key(main, "ctrl+q");
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY(copyHolds("KILLTEST"));
+
+    // The kept copy is offered again: Enter, Enter, then a save keeps the newer work.
+    display.startProgram(program, {m_book});
+    QVERIFY(program.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!(box = window("^Ramifex$")).isEmpty(), 30000);
+    display.key(box, "Return");
+    QTRY_VERIFY_WITH_TIMEOUT(!(second = nextBox(box)).isEmpty(), 20000);
+    display.key(second, "Return");
+    QTRY_VERIFY_WITH_TIMEOUT(!(main = window("^Ramifex  -")).isEmpty(), 30000);
+    display.key(main, "ctrl+s");
+    display.key(main, "ctrl+q");
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY(readBytes(m_book).contains("NEWER"));
+    QVERIFY(!readBytes(m_book).contains("KILLTEST"));
+    QVERIFY(copyHolds("KILLTEST")); // still there for the author's word
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstAutosave)

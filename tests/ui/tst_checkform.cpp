@@ -8,6 +8,7 @@
 #include "check/paragraphfiguresmodel.h"
 #include "editor/paragraphedit.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void menuShowsFindingsWithoutBlocking();
     void figuresPage();
     void sortingByEveryColumn();
+    void figuresHeadersShowWhole_data();
+    void figuresHeadersShowWhole();
     void doubleClickAppliesAndGoesToTheParagraph();
     void doubleClickOnAHoleOpensItsNumber();
     void refreshChecksTheEditedText();
@@ -168,6 +171,27 @@ void TstCheckForm::sortingByEveryColumn()
     QTableView *figures = check->figuresView();
     figures->sortByColumn(ParagraphFiguresModel::ColWords, Qt::DescendingOrder);
     QCOMPARE(check->figuresModel()->figuresAt(0).numero, 1); // six words
+}
+
+void TstCheckForm::figuresHeadersShowWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("ita") << 0;
+    QTest::newRow("eng") << 1;
+    QTest::newRow("esp") << 2;
+}
+
+void TstCheckForm::figuresHeadersShowWhole()
+{
+    QFETCH(int, language);
+    writeConfig("[General]\r\nUSE_SPLASH=0\r\nLANGUAGE=" + QByteArray::number(language) + "\r\n");
+    auto form = start({bookWithFindings("headers.rfx")});
+    action(form.get(), "Verificalibro1")->trigger();
+    auto *check = form->findChild<TcheckForm *>();
+    QHeaderView *header = check->figuresView()->horizontalHeader();
+    for (int c = 0; c + 1 < header->count(); ++c) // the last one stretches
+        QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+                 qPrintable(check->figuresModel()->headerData(c, Qt::Horizontal).toString()));
 }
 
 void TstCheckForm::doubleClickAppliesAndGoesToTheParagraph()

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void traceRecordsSavesAndResets();
+    void traceCaptionFollowsTheStateOnly_data();
+    void traceCaptionFollowsTheStateOnly();
     void realDotRendersWithoutFreezing();
     void failuresOfDotAreReported_data();
     void failuresOfDotAreReported();
@@ -140,6 +142,42 @@ void TstGraphCommands::traceRecordsSavesAndResets()
     QVERIFY(!form->traceon);
     QCOMPARE(list->count(), 0);
     QCOMPARE(button->text(), QStringLiteral("Attiva trace"));
+}
+
+void TstGraphCommands::traceCaptionFollowsTheStateOnly_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("book");
+    QTest::addColumn<QString>("off");
+    QTest::addColumn<QString>("on");
+    QTest::newRow("ita, no book") << 0 << false << "Attiva trace"
+                                  << "Disattiva trace";
+    QTest::newRow("ita, book") << 0 << true << "Attiva trace"
+                               << "Disattiva trace";
+    QTest::newRow("eng, no book") << 1 << false << "Enable trace"
+                                  << "Disable trace";
+    QTest::newRow("eng, book") << 1 << true << "Enable trace"
+                               << "Disable trace";
+    QTest::newRow("esp, book") << 2 << true << "Activar traza"
+                               << "Desactivar traza";
+}
+
+void TstGraphCommands::traceCaptionFollowsTheStateOnly()
+{
+    QFETCH(int, language);
+    QFETCH(bool, book);
+    QFETCH(QString, off);
+    QFETCH(QString, on);
+    writeConfig("[General]\r\nUSE_SPLASH=0\r\nLANGUAGE=" + QByteArray::number(language) + "\r\n");
+    auto form = book ? openBook(QStringLiteral("didascalia.rfx")) : start();
+    auto *button = control<QPushButton>(form.get(), "tracebtn");
+    QCOMPARE(button->text(), off);
+    QCOMPARE(action(form.get(), "Attiva1")->text(), off);
+    button->click();
+    // A language applied again keeps the state's caption, not the design text.
+    form->retranslateWindows();
+    QCOMPARE(button->text(), on);
+    QCOMPARE(action(form.get(), "Attiva1")->text(), on);
 }
 
 void TstGraphCommands::realDotRendersWithoutFreezing()

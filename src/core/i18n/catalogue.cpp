@@ -197,6 +197,12 @@ const QStringList &ItaMsgs()
         QStringLiteral("Libro giocabile"),                                                 // 153
         QStringLiteral("Pagina web"),                                                      // 154
         QStringLiteral("Immagini"),                                                        // 155
+        // recovery copies: a copy kept on the author's word, a book file saved after the copy
+        QStringLiteral("Ramifex è stato chiuso correttamente, ma è rimasta una copia di recupero. "
+                       "Recuperare le modifiche al libro"),                             // 156
+        QStringLiteral("Il file del libro è stato modificato dopo questa copia, alle"), // 157
+        QStringLiteral(
+            "Sì apre la copia come nuovo libro non salvato e lascia il file com'è."), // 158
     };
     return msgs;
 }

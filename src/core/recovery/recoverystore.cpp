@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QSet>
@@ -21,6 +22,7 @@ const QString kDescriptionSuffix = QStringLiteral(".json");
 const QString kLockSuffix = QStringLiteral(".lock");
 const QString kBookKey = QStringLiteral("book");
 const QString kTimeKey = QStringLiteral("time");
+const QString kBookTimeKey = QStringLiteral("bookTime");
 
 /** More clashes than this on one path would mean something else is wrong. */
 constexpr int kMaxSlots = 100;
@@ -28,6 +30,30 @@ constexpr int kMaxSlots = 100;
 RecoveryStore::WriteResult failed(const QSaveFile &file)
 {
     return {false, file.fileName() + QStringLiteral(": ") + file.errorString()};
+}
+
+/**
+ * When the book file was changed after its copy was made, else an invalid time. The book file's
+ * own time recorded with the copy is compared when there is one; older copies only have the copy's
+ * time.
+ */
+QDateTime changedSince(const QString &bookPath, const QJsonObject &info, const QDateTime &copyTime)
+{
+    if (bookPath.isEmpty())
+        return {};
+    const QFileInfo book(bookPath);
+    if (!book.exists())
+        return {};
+    const QDateTime now = book.lastModified().toUTC();
+    const QJsonValue recorded = info.value(kBookTimeKey);
+    bool changed = false;
+    if (recorded.isString())
+        changed =
+            QDateTime::fromString(recorded.toString(), Qt::ISODateWithMs).toMSecsSinceEpoch() !=
+            now.toMSecsSinceEpoch();
+    else
+        changed = copyTime.isValid() && now > copyTime;
+    return changed ? now : QDateTime();
 }
 
 } // namespace
@@ -140,10 +166,16 @@ QList<RecoveryStore::Found> RecoveryStore::claimLeftovers()
     QList<QString> sorted(ids.begin(), ids.end());
     std::sort(sorted.begin(), sorted.end());
     for (const QString &id : sorted) {
-        if (id == m_currentId || m_locks.count(id) || !lock(id))
+        if (id == m_currentId || m_locks.count(id))
+            continue;
+        // A lock file that can be taken was left by an instance that no longer runs: an instance
+        // that ends normally, or keeps a copy on the author's word, removes its lock.
+        const bool lockLeft = QFileInfo::exists(lockPath(id));
+        if (!lock(id))
             continue;
         Found f;
         f.files = filesOf(id);
+        f.ownerDied = lockLeft;
         QFile description(f.files.description);
         QJsonParseError error{};
         QJsonObject info;
@@ -168,6 +200,7 @@ QList<RecoveryStore::Found> RecoveryStore::claimLeftovers()
                                                                 : f.files.description);
             f.time = any.lastModified();
         }
+        f.bookChanged = changedSince(f.bookPath, info, f.time);
         found.append(f);
     }
     std::stable_sort(found.begin(), found.end(),
@@ -223,6 +256,9 @@ RecoveryStore::WriteResult RecoveryStore::writeCopy(const Book &book, const Save
     QJsonObject info;
     info.insert(kBookKey, bookPath);
     info.insert(kTimeKey, time.toUTC().toString(Qt::ISODateWithMs));
+    const QFileInfo bookFile(bookPath);
+    if (!bookPath.isEmpty() && bookFile.exists())
+        info.insert(kBookTimeKey, bookFile.lastModified().toUTC().toString(Qt::ISODateWithMs));
     QSaveFile description(files.description);
     if (!description.open(QIODevice::WriteOnly))
         return failed(description);

@@ -41,6 +41,13 @@ public:
         QString bookPath;
         /** When it was written. */
         QDateTime time;
+        /**
+         * The instance that wrote it died (its lock was left behind); false when an instance that
+         * ended normally kept it after the author's No.
+         */
+        bool ownerDied = false;
+        /** When the book file was changed after the copy was made; invalid when it was not. */
+        QDateTime bookChanged;
         /** Empty when the copy can be offered; else why it cannot be read. */
         QString problem;
     };
@@ -85,8 +92,9 @@ public:
     bool remove(const Found &found);
 
     /**
-     * Writes `book` as the copy in `files` and its description naming `bookPath` and `time`. Each
-     * file is replaced only once complete, so a copy never holds half a book.
+     * Writes `book` as the copy in `files` and its description naming `bookPath`, `time` and the
+     * book file's own time then, so a later save of the book file shows. Each file is replaced
+     * only once complete, so a copy never holds half a book.
      */
     static WriteResult writeCopy(const Book &book, const SaveOptions &options, const Files &files,
                                  const QString &bookPath, const QDateTime &time);

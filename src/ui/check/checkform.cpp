@@ -146,11 +146,21 @@ void TcheckForm::translateTexts()
     m_tabs->setTabText(1, TrMsg(QStringLiteral("Statistiche")));
 }
 
+void TcheckForm::fitHeaders(QTableView *view)
+{
+    // Headers are translated: a longer word (Spanish "Enlaces de salida") widens its column
+    // rather than being cut. The last column stretches anyway.
+    QHeaderView *header = view->horizontalHeader();
+    for (int c = 0; c + 1 < header->count(); ++c)
+        header->resizeSection(c, qMax(header->sectionSize(c), header->sectionSizeHint(c)));
+}
+
 void TcheckForm::setResult(const CheckResult &result)
 {
     translateTexts();
     m_findingsModel->setFindings(result.findings);
     m_figuresModel->setFigures(result.statistics.perParagraph);
+    fitHeaders(m_figures);
     m_summary->setText(result.summary());
     const CheckStatistics &s = result.statistics;
     const int numbers[] = {s.paragraphs, s.words,    s.links,       s.endings,

@@ -43,6 +43,8 @@ private:
     QWidget *buildFiguresPage();
     /** Texts that come from the message catalogue rather than from window lines. */
     void translateTexts();
+    /** Widens every column but the last so that its header shows whole. */
+    static void fitHeaders(QTableView *view);
 
     QTabWidget *m_tabs;
     QTableView *m_findings = nullptr;

@@ -769,6 +769,8 @@ void TmainForm::retranslateWindows()
                 "Errore nel caricare i file delle lingue. Reinstallare il programma")));
     // Texts the window itself asks for at run time.
     CreateToolBar();
+    if (m_graphs)
+        m_graphs->showTraceState();
     updateCaption();
     if (m_book.listaParagrafi.isEmpty() && m_book.m_filename.isEmpty())
         m_sideBarPanel->setText(TrMsg(QStringLiteral("Benvenuti in Ramifex!")));

@@ -145,20 +145,42 @@ bool Autosave::offerRecovery()
         }
         const QString book = found.bookPath.isEmpty() ? TrMsg(QStringLiteral("(libro mai salvato)"))
                                                       : found.bookPath;
-        const QString question =
-            TrMsg(QStringLiteral("Ramifex non è stato chiuso correttamente. Recuperare le "
-                                 "modifiche al libro")) +
-            QLatin1Char(' ') + book + QLatin1Char(' ') + TrMsg(QStringLiteral("fatte alle")) +
-            QLatin1Char(' ') + timeText(found.time) + QLatin1Char('?');
-        if (UserDialogs::instance().confirm(UserDialogs::Icon::Question, question)) {
+        // Only a copy whose writer died speaks of a crash; one kept on the author's word says so.
+        const QString opening =
+            found.ownerDied
+                ? TrMsg(QStringLiteral("Ramifex non è stato chiuso correttamente. Recuperare le "
+                                       "modifiche al libro"))
+                : TrMsg(QStringLiteral("Ramifex è stato chiuso correttamente, ma è rimasta una "
+                                       "copia di recupero. Recuperare le modifiche al libro"));
+        QString question = opening + QLatin1Char(' ') + book + QLatin1Char(' ') +
+                           TrMsg(QStringLiteral("fatte alle")) + QLatin1Char(' ') +
+                           timeText(found.time) + QLatin1Char('?');
+        const bool newerBook = found.bookChanged.isValid();
+        if (newerBook)
+            question += QLatin1Char(' ') +
+                        TrMsg(QStringLiteral(
+                            "Il file del libro è stato modificato dopo questa copia, alle")) +
+                        QLatin1Char(' ') + timeText(found.bookChanged) + QStringLiteral(". ") +
+                        TrMsg(QStringLiteral("Sì apre la copia come nuovo libro non salvato e "
+                                             "lascia il file com'è."));
+        // Over a newer book file, Enter keeps the saved work.
+        const bool yes =
+            newerBook
+                ? UserDialogs::instance().confirmDefaultNo(UserDialogs::Icon::Question, question)
+                : UserDialogs::instance().confirm(UserDialogs::Icon::Question, question);
+        if (yes) {
+            // The newer book file is never the copy's target: the copy opens without a path.
+            RecoveryStore::Found taken = found;
+            if (newerBook)
+                taken.bookPath.clear();
             // A copy that does not load is reported by the reader and stays for another try.
-            if (m_form->recoverBook(found.files.book, found.bookPath)) {
-                m_store.adopt(found);
+            if (m_form->recoverBook(taken.files.book, taken.bookPath)) {
+                m_store.adopt(taken);
                 recovered = true;
             } else {
                 m_store.release(found);
             }
-        } else if (UserDialogs::instance().confirm(
+        } else if (UserDialogs::instance().confirmDefaultNo(
                        UserDialogs::Icon::Question,
                        TrMsg(QStringLiteral("Eliminare la copia di recupero?")))) {
             if (!m_store.remove(found)) {

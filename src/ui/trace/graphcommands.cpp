@@ -33,6 +33,7 @@ GraphCommands::GraphCommands(TmainForm *form)
       m_list(form->findChild<QListWidget *>(QStringLiteral("tracelist")))
 {
     connect(&m_runner, &DotRunner::finished, this, &GraphCommands::renderDone);
+    showTraceState();
 }
 
 QStringList GraphCommands::entries() const
@@ -51,18 +52,26 @@ void GraphCommands::setTraceCaptions(const QString &caption)
         a->setText(caption);
 }
 
+void GraphCommands::showTraceState()
+{
+    if (m_form->traceon)
+        setTraceCaptions(TrMsg(QStringLiteral("Disattiva trace")));
+    else
+        setTraceCaptions(TrMsg(QStringLiteral("Attiva trace")));
+}
+
 void GraphCommands::AttivaTrace(bool valore)
 {
     if (valore) {
         m_form->AddBtnClick();
         m_form->traceon = true;
-        setTraceCaptions(TrMsg(QStringLiteral("Disattiva trace")));
+        showTraceState();
         if (auto *numero = m_form->findChild<QSpinBox *>(QStringLiteral("numeroedit")))
             m_list->addItem(QString::number(numero->value()));
         m_list->setEnabled(true);
     } else {
         m_form->traceon = false;
-        setTraceCaptions(TrMsg(QStringLiteral("Attiva trace")));
+        showTraceState();
         m_list->setEnabled(false);
     }
 }
@@ -82,7 +91,7 @@ void GraphCommands::traceReset()
     m_form->traceon = false;
     m_list->clear();
     m_list->setEnabled(false);
-    setTraceCaptions(TrMsg(QStringLiteral("Attiva trace")));
+    showTraceState();
 }
 
 void GraphCommands::savetraceClick()

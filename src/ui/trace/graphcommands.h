@@ -27,6 +27,11 @@ public:
     /** The book graph ("Esporta file Graphviz"). */
     void graphexportbtnClick();
     void AttivaTrace(bool valore);
+    /**
+     * Gives the trace button and its menu item the caption of the trace's state, whatever the
+     * language file's design text says, so that it reads the same with or without a book.
+     */
+    void showTraceState();
     void tracebtnClick();
     void deltraceClick();
     void savetraceClick();
