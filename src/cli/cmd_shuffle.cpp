@@ -2,9 +2,7 @@
 
 #include "clicommon.h"
 #include "commands.h"
-#include "model/book.h"
-#include "model/buildinfo.h"
-#include "shuffle/renumbering.h"
+#include "document/bookdocument.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -48,14 +46,18 @@ int runShuffle(const QStringList &args)
         return cli::Usage;
     }
     cli::loadLanguage();
-    Book book;
-    if (!cli::loadBook(book, input, symbols, false))
+    BookDocument document;
+    document.setLinkSymbols(symbols);
+    if (!cli::openBook(document, input, false))
         return cli::Failed;
-    shuffle::Renumbering renumbering(symbols, seed);
-    const shuffle::Outcome outcome = renumbering.shuffleBook(book);
+    RenumberRequest request;
+    request.seed = seed;
+    request.keepUndo = false; // nothing is written beside BOOK
+    request.workFiles = false;
+    const RenumberOutcome outcome = document.renumber(request);
     if (!outcome.ok) {
         cli::print(stderr, outcome.message + QLatin1Char('\n'));
         return cli::Failed;
     }
-    return cli::saveBook(book, output, symbols) ? cli::Ok : cli::Failed;
+    return cli::saveBook(document, output) ? cli::Ok : cli::Failed;
 }
