@@ -116,7 +116,7 @@ bool openBook(BookDocument &document, const QString &path, bool keepGoing)
 
 bool saveBook(BookDocument &document, const QString &path)
 {
-    const SaveOutcome saved = document.saveAs(path);
+    const SaveOutcome saved = document.saveAs(path, BookDocument::EmptyBook::Write);
     if (!saved.ok())
         print(stderr, saved.message + QLatin1Char('\n'));
     return saved.ok();

@@ -147,9 +147,9 @@ SaveOutcome BookDocument::save()
     return write(m_book.m_filename, true);
 }
 
-SaveOutcome BookDocument::saveAs(const QString &path)
+SaveOutcome BookDocument::saveAs(const QString &path, EmptyBook empty)
 {
-    if (m_book.listaParagrafi.isEmpty()) {
+    if (empty == EmptyBook::Refuse && m_book.listaParagrafi.isEmpty()) {
         SaveOutcome outcome;
         outcome.status = SaveOutcome::Status::NothingToSave;
         outcome.message = TrMsg(QStringLiteral("Niente da salvare!"));

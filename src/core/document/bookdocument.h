@@ -173,8 +173,10 @@ public:
 
     /** Writes the book in place with the backup rotation; NeedsPath when it has none. */
     SaveOutcome save();
+    /** Whether a book without paragraphs is written (the command line's rewrite) or refused. */
+    enum class EmptyBook { Refuse, Write };
     /** Writes the book to `path` (no backups) and takes that path. */
-    SaveOutcome saveAs(const QString &path);
+    SaveOutcome saveAs(const QString &path, EmptyBook empty = EmptyBook::Refuse);
     /** The next save writes the UTF-8 layout for the first time: the author is told once. */
     bool utf8NoticeDue() const;
     /** Why the book cannot be written at `path` (its folder, then the file), or empty. */
