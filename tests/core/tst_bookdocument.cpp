@@ -368,6 +368,7 @@ void TstBookDocument::setFlagsSignalsEachParagraph()
     BookDocument doc;
     fillSmallBook(doc);
     doc.setFlags({"2"}, -1, 1, -1);
+    doc.setModified(false);
     SignalLog log(doc);
     doc.setFlags({"1", "2", "8"}, 1, -1, 0);
     QCOMPARE(log.events, (QStringList{"changed:1", "changed:2", "modified:1"}));
