@@ -1,5 +1,6 @@
 #include "clicommon.h"
 
+#include "document/bookdocument.h"
 #include "i18n/translator.h"
 #include "i18n/trmsg.h"
 #include "model/book.h"
@@ -7,6 +8,8 @@
 #include "settings/apppaths.h"
 #include "settings/config.h"
 #include "settings/log.h"
+
+#include <functional>
 
 namespace cli {
 
@@ -75,17 +78,24 @@ void loadLanguage()
                           QStringLiteral(" [ ") + languageError + QStringLiteral(" ]\n"));
 }
 
-bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool keepGoing,
-              LoadResult *result, bool echo)
+namespace {
+std::function<bool(const QString &)> linkErrorAnswer(bool keepGoing, bool echo)
 {
-    LoadOptions options;
-    options.symbols = symbols;
-    options.askContinue = [keepGoing, echo](const QString &question) {
+    return [keepGoing, echo](const QString &question) {
         if (echo)
             print(stderr,
                   question + (keepGoing ? QStringLiteral(" yes\n") : QStringLiteral(" no\n")));
         return keepGoing;
     };
+}
+} // namespace
+
+bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool keepGoing,
+              LoadResult *result, bool echo)
+{
+    LoadOptions options;
+    options.symbols = symbols;
+    options.askContinue = linkErrorAnswer(keepGoing, echo);
     const LoadResult loaded = CaricaLibro(book, path, options);
     if (result)
         *result = loaded;
@@ -96,15 +106,20 @@ bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool 
     return true;
 }
 
-bool saveBook(Book &book, const QString &path, const LinkSymbols &symbols)
+bool openBook(BookDocument &document, const QString &path, bool keepGoing)
 {
-    SaveOptions save;
-    save.symbols = symbols;
-    save.version = GetBuild(TBuildInfo::biFull);
-    const SaveResult saved = SalvaLibro(book, path, save);
-    if (!saved.ok)
-        print(stderr, path + QStringLiteral(": ") + saved.error + QLatin1Char('\n'));
-    return saved.ok;
+    const LoadResult loaded = document.open(path, linkErrorAnswer(keepGoing, true));
+    if (!loaded.ok())
+        print(stderr, loaded.message + QLatin1Char('\n'));
+    return loaded.ok();
+}
+
+bool saveBook(BookDocument &document, const QString &path)
+{
+    const SaveOutcome saved = document.saveAs(path, BookDocument::EmptyBook::Write);
+    if (!saved.ok())
+        print(stderr, saved.message + QLatin1Char('\n'));
+    return saved.ok();
 }
 
 } // namespace cli

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 class Book;
+class BookDocument;
 
 namespace cli {
 
@@ -46,10 +47,13 @@ void loadLanguage();
 bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool keepGoing,
               LoadResult *result = nullptr, bool echo = true);
 
+/** Opens a book for a command that changes it; as loadBook, with the document's symbols. */
+bool openBook(BookDocument &document, const QString &path, bool keepGoing);
+
 /**
- * Writes a book as the editor saves it (the version of this program in the header); on failure
- * prints "OUT: reason" and returns false.
+ * Writes the book as the editor's "Save as" does (the version of this program in the header); on
+ * failure prints why ("OUT: reason") and returns false.
  */
-bool saveBook(Book &book, const QString &path, const LinkSymbols &symbols);
+bool saveBook(BookDocument &document, const QString &path);
 
 } // namespace cli

@@ -2,8 +2,7 @@
 
 #include "clicommon.h"
 #include "commands.h"
-#include "model/book.h"
-#include "model/buildinfo.h"
+#include "document/bookdocument.h"
 
 int runSave(const QStringList &args)
 {
@@ -22,9 +21,10 @@ int runSave(const QStringList &args)
     if (parser.positionalArguments().size() != 1 || output.isEmpty())
         return cli::usageError(usage);
     cli::loadLanguage();
-    Book book;
-    if (!cli::loadBook(book, parser.positionalArguments().first(), symbols,
+    BookDocument document;
+    document.setLinkSymbols(symbols);
+    if (!cli::openBook(document, parser.positionalArguments().first(),
                        parser.isSet(QStringLiteral("keep-going"))))
         return cli::Failed;
-    return cli::saveBook(book, output, symbols) ? cli::Ok : cli::Failed;
+    return cli::saveBook(document, output) ? cli::Ok : cli::Failed;
 }

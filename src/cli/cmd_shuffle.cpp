@@ -2,9 +2,8 @@
 
 #include "clicommon.h"
 #include "commands.h"
+#include "document/bookdocument.h"
 #include "i18n/trmsg.h"
-#include "model/book.h"
-#include "model/buildinfo.h"
 #include "shuffle/renumbering.h"
 
 #include <QDateTime>
@@ -67,26 +66,31 @@ int runShuffle(const QStringList &args)
         return cli::Usage;
     }
     cli::loadLanguage();
-    Book book;
-    if (!cli::loadBook(book, input, symbols, false))
+    BookDocument document;
+    document.setLinkSymbols(symbols);
+    if (!cli::openBook(document, input, false))
         return cli::Failed;
+    const Book &book = document.book();
     for (const qint32 numero : std::as_const(fixed)) {
         if (book.listaParagrafi.find(numero) < 0) {
             cli::print(stderr, QStringLiteral("--fix: ") + input +
-                                   QStringLiteral(" has no "
-                                                  "paragraph ") +
-                                   QString::number(numero) + QLatin1Char('\n'));
+                                   QStringLiteral(" has no paragraph ") + QString::number(numero) +
+                                   QLatin1Char('\n'));
             return cli::Failed;
         }
     }
     const bool startMoves = shuffle::Renumbering::startMoves(book, fixed);
-    shuffle::Renumbering renumbering(symbols, seed);
-    const shuffle::Outcome outcome = renumbering.shuffleBook(book, fixed);
+    RenumberRequest request;
+    request.seed = seed;
+    request.alsoFixed = fixed;
+    request.keepUndo = false; // nothing is written beside BOOK
+    request.workFiles = false;
+    const RenumberOutcome outcome = document.renumber(request);
     if (!outcome.ok) {
         cli::print(stderr, outcome.message + QLatin1Char('\n'));
         return cli::Failed;
     }
-    if (!cli::saveBook(book, output, symbols))
+    if (!cli::saveBook(document, output))
         return cli::Failed;
     // Reading starts at 1: a book whose opening went elsewhere reads from the wrong place.
     if (startMoves)

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void dumpEveryLayout();
     void saveRewritesInTheCurrentLayout_data();
     void saveRewritesInTheCurrentLayout();
+    void saveWritesABookWithoutParagraphs();
     void failuresReportTheEditorsText();
     void symbolsAndKeepGoing();
     void exampleBook();
@@ -164,6 +165,17 @@ void TstCli::saveRewritesInTheCurrentLayout()
     QCOMPARE(after.value(QStringLiteral("symbols")).toString(), QStringLiteral("<>"));
     QCOMPARE(after.value(QStringLiteral("paragraphs")), before.value(QStringLiteral("paragraphs")));
     QCOMPARE(after.value(QStringLiteral("title")), before.value(QStringLiteral("title")));
+}
+
+void TstCli::saveWritesABookWithoutParagraphs()
+{
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("save-empty"));
+    const QString in = writeBytes(dir + QStringLiteral("/empty.rfx"),
+                                  "HEADER3\r\nRFX:0.1.0 (build 1)\r\nTitolo\r\n\r\n\r\n"
+                                  "S:<:>:\r\nEND_HEADER\r\n");
+    const QString out = dir + QStringLiteral("/out.rfx");
+    QCOMPARE(cli({QStringLiteral("save"), in, QStringLiteral("-o"), out}).code, 0);
+    QCOMPARE(dumpOf(out).value(QStringLiteral("title")).toString(), QStringLiteral("Titolo"));
 }
 
 void TstCli::failuresReportTheEditorsText()
@@ -473,6 +485,9 @@ void TstCli::shuffleIsReproducibleAndLeavesTheBook()
     }
     QCOMPARE(cli({"shuffle", book, "-o", book, "--seed", "1"}).code, 2);
     QCOMPARE(readBytes(book), original);
+    // Nothing else beside the book: no undo copy, no work files.
+    QCOMPARE(QDir(dir).entryList(QDir::Files, QDir::Name),
+             (QStringList{"a.rfx", "b.rfx", "ring.rfx"}));
 }
 
 void TstCli::shuffleRefusalWritesNothing_data()

@@ -1,0 +1,555 @@
+#include "bookdocument.h"
+
+#include "i18n/trmsg.h"
+#include "model/buildinfo.h"
+#include "model/links.h"
+#include "settings/apppaths.h"
+#include "settings/log.h"
+#include "shuffle/undocopy.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+#include <utility>
+
+namespace {
+const QString kShuffleZone = QStringLiteral("ShuffleBtnClick");
+const QString kApplyZone = QStringLiteral("AddBtnClick");
+} // namespace
+
+BookDocument::BookDocument(QObject *parent) : QObject(parent) {}
+
+BookDocument::~BookDocument()
+{
+    if (!m_undoCopy.isEmpty())
+        QFile::remove(m_undoCopy);
+}
+
+SaveOptions BookDocument::saveOptions() const
+{
+    SaveOptions options;
+    options.symbols = m_symbols;
+    options.version = m_version.isEmpty() ? GetBuild(TBuildInfo::biFull) : m_version;
+    if (!m_textFont.isEmpty())
+        options.textFormat.font = m_textFont;
+    return options;
+}
+
+LoadOptions BookDocument::loadOptions(std::function<bool(const QString &)> askContinue) const
+{
+    LoadOptions options;
+    options.symbols = m_symbols;
+    if (!m_textFont.isEmpty())
+        options.textFormat.font = m_textFont;
+    options.askContinue = std::move(askContinue);
+    return options;
+}
+
+void BookDocument::replaceBook(Book &read, bool utf8, bool modified)
+{
+    const bool wasModified = m_book.modificato;
+    const QString oldPath = m_book.m_filename;
+    m_book.swap(read);
+    m_book.modificato = modified;
+    m_utf8 = utf8;
+    loadProfile();
+    Q_EMIT bookReplaced();
+    if (m_book.m_filename != oldPath)
+        Q_EMIT pathChanged(m_book.m_filename);
+    if (modified != wasModified)
+        Q_EMIT modifiedChanged(modified);
+}
+
+LoadResult BookDocument::open(const QString &path, std::function<bool(const QString &)> askContinue)
+{
+    // Read into a book of its own: the open book is replaced only by a book that was read.
+    Book read;
+    const LoadResult result = CaricaLibro(read, path, loadOptions(std::move(askContinue)));
+    if (!result.ok())
+        return result;
+    forgetUndo(); // it belongs to the book open before
+    replaceBook(read, result.layout == 4, false);
+    return result;
+}
+
+LoadResult BookDocument::openRecovered(const QString &copyFile, const QString &bookPath,
+                                       std::function<bool(const QString &)> askContinue)
+{
+    Book read;
+    const LoadResult result = CaricaLibro(read, copyFile, loadOptions(std::move(askContinue)));
+    if (!result.ok())
+        return result;
+    // The next save writes the book in its own place, with the usual backups.
+    read.m_filename = bookPath;
+    forgetUndo();
+    replaceBook(read, result.layout == 4, true);
+    return result;
+}
+
+void BookDocument::close()
+{
+    forgetUndo();
+    Book empty;
+    replaceBook(empty, false, false);
+}
+
+void BookDocument::setModified(bool modified)
+{
+    if (modified == m_book.modificato)
+        return;
+    m_book.modificato = modified;
+    Q_EMIT modifiedChanged(modified);
+}
+
+void BookDocument::setHeader(const QString &titolo, const QString &versione, const QString &autore)
+{
+    if (m_book.libro_titolo == titolo && m_book.libro_versione == versione &&
+        m_book.libro_autore == autore)
+        return;
+    m_book.libro_titolo = titolo;
+    m_book.libro_versione = versione;
+    m_book.libro_autore = autore;
+    setModified(true);
+}
+
+QString BookDocument::writeRefusal(const QString &path)
+{
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    // A folder that is missing is the writer's to report.
+    if (folder.isDir() && !folder.isWritable())
+        return TrMsg(QStringLiteral("La cartella del libro non è scrivibile:")) + QLatin1Char(' ') +
+               folder.absoluteFilePath();
+    if (info.exists() && !info.isWritable())
+        return TrMsg(QStringLiteral("Il file del libro è di sola lettura:")) + QLatin1Char(' ') +
+               info.absoluteFilePath();
+    return QString();
+}
+
+bool BookDocument::utf8NoticeDue() const
+{
+    return !m_utf8 && BookNeedsUtf8(m_book, saveOptions());
+}
+
+SaveOutcome BookDocument::save()
+{
+    SaveOutcome outcome;
+    if (m_book.listaParagrafi.isEmpty()) {
+        outcome.status = SaveOutcome::Status::NothingToSave;
+        outcome.message = TrMsg(QStringLiteral("Niente da salvare!"));
+        return outcome;
+    }
+    if (m_book.m_filename.isEmpty()) {
+        outcome.status = SaveOutcome::Status::NeedsPath;
+        return outcome;
+    }
+    return write(m_book.m_filename, true);
+}
+
+SaveOutcome BookDocument::saveAs(const QString &path, EmptyBook empty)
+{
+    if (empty == EmptyBook::Refuse && m_book.listaParagrafi.isEmpty()) {
+        SaveOutcome outcome;
+        outcome.status = SaveOutcome::Status::NothingToSave;
+        outcome.message = TrMsg(QStringLiteral("Niente da salvare!"));
+        return outcome;
+    }
+    return write(path, false);
+}
+
+SaveOutcome BookDocument::write(const QString &path, bool backup)
+{
+    SaveOutcome outcome;
+    // Said before anything is touched.
+    const QString refusal = writeRefusal(path);
+    if (!refusal.isEmpty()) {
+        Log(QStringLiteral("scriviLibro"), refusal, 1);
+        outcome.status = SaveOutcome::Status::Refused;
+        outcome.message = refusal;
+        return outcome;
+    }
+    SaveOptions options = saveOptions();
+    options.backup = backup;
+    const bool utf8 = BookNeedsUtf8(m_book, options);
+    const bool wasModified = m_book.modificato;
+    const QString oldPath = m_book.m_filename;
+    const SaveResult result = SalvaLibro(m_book, path, options);
+    if (!result.ok) {
+        m_book.modificato = wasModified;
+        m_book.m_filename = oldPath;
+        outcome.status = SaveOutcome::Status::Failed;
+        outcome.message = path + QStringLiteral(": ") + result.error;
+        return outcome;
+    }
+    outcome.status = SaveOutcome::Status::Saved;
+    outcome.switchedToUtf8 = utf8 && !m_utf8;
+    m_utf8 = utf8;
+    // Save as carries the language and identity: the book goes on under its new name.
+    if (m_book.m_filename != oldPath && !(m_profile == BookProfile()))
+        storeProfile();
+    forgetUndo(); // the undo copy is the book as it stood before the saved one
+    if (m_book.m_filename != oldPath)
+        Q_EMIT pathChanged(m_book.m_filename);
+    if (wasModified)
+        Q_EMIT modifiedChanged(false);
+    return outcome;
+}
+
+ApplyResult BookDocument::applyParagraph(const ParagraphInput &input)
+{
+    ApplyResult result;
+    const QString &key = input.key;
+    if (key.isEmpty())
+        return result;
+    ListaParagrafi &lista = m_book.listaParagrafi;
+    qint32 typed = 0;
+    const bool numeric = ConvertiNumero(key, &typed);
+    const qint32 held = input.heldNumero.value_or(typed);
+    if (numeric && typed != held) {
+        // A number typed over the one shown must not silently replace another paragraph, nor
+        // create one the number field cannot go back to.
+        if (lista.find(typed) >= 0) {
+            if (!input.replaceConfirmed) {
+                result.status = ApplyResult::Status::NeedsReplaceConfirmation;
+                result.message = TrMsg(QStringLiteral("Il paragrafo ")) + QString::number(typed) +
+                                 TrMsg(QStringLiteral(" esiste già: sostituirne il contenuto?"));
+                return result;
+            }
+        } else if (typed < 1 || typed > kMaxNumero) {
+            result.status = ApplyResult::Status::NumberOutOfRange;
+            result.message = TrMsg(QStringLiteral("Il massimo numero di paragrafi è 999!"));
+            Log(QStringLiteral("numeroeditChange"), result.message, 1);
+            return result;
+        }
+    }
+    result.status = ApplyResult::Status::Applied;
+
+    const int pos = lista.find(key);
+    TParagrafo *p = nullptr;
+    std::unique_ptr<TParagrafo> fresh;
+    bool changed = false;
+    bool wasEmpty = true;
+    // A change of formatting alone leaves the mark to the typing that made it.
+    bool formatted = false;
+    if (pos < 0) {
+        fresh = std::make_unique<TParagrafo>();
+        p = fresh.get();
+        p->numero = numeric ? typed : 0;
+        m_book.raiseMax(p->numero);
+        changed = true;
+    } else {
+        p = lista.at(pos);
+        wasEmpty = p->testo.isEmpty();
+        // Storing what was just loaded is no change; storing over another paragraph is.
+        changed = p->titolo != input.titolo || p->testo != input.testo ||
+                  (p->numero != held && p->stream != input.stream);
+        formatted = p->stream != input.stream;
+    }
+    p->titolo = input.titolo;
+    p->testo = input.testo;
+    p->stream = input.stream;
+    if (input.flags) {
+        const ParagraphFlags &f = *input.flags;
+        changed = changed || p->fisso != f.fisso || p->morte != f.morte || p->finale != f.finale;
+        p->fisso = f.fisso;
+        p->morte = f.morte;
+        p->finale = f.finale;
+    }
+
+    QString links;
+    Parser(p->testo, m_symbols.in, m_symbols.out, links, p->link_a);
+    if (links != kLinkErrore) {
+        p->link = links;
+        // Targets the number field could never show are not created.
+        QString creatable;
+        const auto pieces = QStringView(links).split(QLatin1Char('*'), Qt::SkipEmptyParts);
+        for (const QStringView piece : pieces) {
+            qint32 value = 0;
+            if (ConvertiNumero(piece, &value) && (value < 1 || value > kMaxNumero) &&
+                lista.find(value) < 0) {
+                if (result.refusedTarget.isEmpty())
+                    result.refusedTarget =
+                        TrMsg(QStringLiteral("Il link ")) + m_symbols.in + piece.toString() +
+                        m_symbols.out +
+                        TrMsg(QStringLiteral(
+                            " porta a un numero fuori da 1 a 999: il paragrafo non viene creato."));
+                continue;
+            }
+            creatable += piece;
+            creatable += QLatin1Char('*');
+        }
+        const QList<int> created = CreaNuoviLink(m_book, creatable, key);
+        for (int at : created)
+            result.createdTargets.append(lista.keyAt(at));
+        changed = changed || !created.isEmpty();
+        if (!result.refusedTarget.isEmpty())
+            Log(kApplyZone, result.refusedTarget, 1);
+    } else {
+        // Keep the links that can be read, so that the stored list agrees with the text.
+        const LinkError error = TrovaErroreLink(p->testo, m_symbols.in, m_symbols.out);
+        QString readable;
+        if (error.position >= 0)
+            Parser(QStringView(p->testo).left(error.position), m_symbols.in, m_symbols.out,
+                   readable, p->link_a);
+        p->link = readable == kLinkErrore ? QString() : readable;
+        result.linkError = MessaggioErroreLink(p->numero, error);
+        Log(kApplyZone, result.linkError, 1);
+    }
+    result.links = p->link;
+
+    const int at = fresh ? lista.append(key, std::move(fresh)) : pos;
+    result.created = at != pos;
+    result.key = lista.keyAt(at);
+    result.changed = changed;
+    for (const QString &target : std::as_const(result.createdTargets))
+        Q_EMIT paragraphChanged(target);
+    if (changed || formatted)
+        Q_EMIT paragraphChanged(result.key);
+    if (wasEmpty != p->testo.isEmpty()) {
+        // Paragraphs linking here show whether they link to an empty paragraph.
+        const qint32 numero = p->numero;
+        for (int i = 0; i < lista.count(); ++i) {
+            const TParagrafo *q = lista.at(i);
+            bool linksHere = false;
+            forEachLink(*q, [&](qint32 target) { linksHere = linksHere || target == numero; });
+            if (linksHere && q->numero != numero)
+                Q_EMIT paragraphChanged(lista.keyAt(i));
+        }
+    }
+    if (changed)
+        setModified(true);
+    return result;
+}
+
+void BookDocument::setFlags(const QStringList &keys, int fisso, int morte, int finale)
+{
+    if (keys.isEmpty())
+        return;
+    const ListaParagrafi &lista = m_book.listaParagrafi;
+    for (const QString &key : keys) {
+        const int pos = lista.find(key);
+        if (pos < 0)
+            continue;
+        TParagrafo *p = lista.at(pos);
+        if (fisso >= 0)
+            p->fisso = fisso == 1;
+        if (morte >= 0)
+            p->morte = morte == 1;
+        if (finale >= 0)
+            p->finale = finale == 1;
+        Q_EMIT paragraphChanged(lista.keyAt(pos));
+    }
+    setModified(true);
+}
+
+QString BookDocument::deletionRefusal(const QString &key) const
+{
+    const int pos = m_book.listaParagrafi.find(key);
+    if (pos < 0)
+        return QString();
+    const qint32 numero = m_book.listaParagrafi.at(pos)->numero;
+    if (!ThereIsLinkAtPar(m_book.listaParagrafi, numero))
+        return QString();
+    return TrMsg(QStringLiteral("Il paragrafo ")) + QString::number(numero) +
+           TrMsg(QStringLiteral(" ha dei link, toglierli prima di eliminarlo."));
+}
+
+void BookDocument::emitRemoved(QStringList &keys)
+{
+    if (keys.isEmpty())
+        return;
+    Q_EMIT paragraphsRemoved(keys);
+    keys.clear();
+}
+
+DeleteOutcome BookDocument::deleteParagraphs(
+    const QStringList &keys,
+    const std::function<bool(const QString &question)> &continueAfterRefusal)
+{
+    DeleteOutcome outcome;
+    QStringList pending;
+    ListaParagrafi &lista = m_book.listaParagrafi;
+    for (const QString &key : keys) {
+        const int pos = lista.find(key);
+        if (pos < 0)
+            continue;
+        const QString refusal = deletionRefusal(key);
+        if (!refusal.isEmpty()) {
+            // Whoever shows the question sees the book without what is already gone.
+            emitRemoved(pending);
+            const QString question =
+                refusal + TrMsg(QStringLiteral(" Continuare con i paragrafi successivi?"));
+            if (continueAfterRefusal && continueAfterRefusal(question))
+                continue;
+            outcome.refusal = refusal;
+            break;
+        }
+        const QString removed = lista.keyAt(pos);
+        lista.deleteAt(pos);
+        outcome.removed.append(removed);
+        pending.append(removed);
+        setModified(true);
+    }
+    emitRemoved(pending);
+    return outcome;
+}
+
+qint32 BookDocument::primoLibero() const
+{
+    for (qint32 n = 1; n <= m_book.iMaxParagrafo; ++n) {
+        if (m_book.listaParagrafi.find(n) < 0)
+            return n;
+    }
+    return m_book.iMaxParagrafo + 1;
+}
+
+RenumberOutcome BookDocument::renumber(const RenumberRequest &request)
+{
+    RenumberOutcome result;
+    if (m_book.listaParagrafi.isEmpty()) {
+        result.message = TrMsg(QStringLiteral("Il libro non ha paragrafi!"));
+        return result;
+    }
+    const bool wasModified = m_book.modificato;
+    const QString prefix = request.keepUndo || request.workFiles
+                               ? shuffle::workFilePrefix(m_book.m_filename)
+                               : QString();
+
+    // The undo copy is the book as it stands now, written aside until the renumbering succeeds.
+    const QString undoCopy = prefix + QStringLiteral(".undo");
+    const QString pending = undoCopy + QStringLiteral(".new");
+    if (request.keepUndo) {
+        const SaveResult copied = shuffle::writeBookCopy(m_book, pending, saveOptions());
+        if (!copied.ok) {
+            Log(kShuffleZone, QStringLiteral("copia per l'undo non scritta: ") + copied.error, 1);
+            result.message =
+                TrMsg(QStringLiteral("Impossibile scrivere la copia per annullare lo shuffle:")) +
+                QLatin1Char(' ') + pending + QStringLiteral(" [ ") + copied.error +
+                QStringLiteral(" ]");
+            return result;
+        }
+    }
+
+    shuffle::Renumbering renumbering(m_symbols, request.seed);
+    if (request.progress)
+        renumbering.setProgress(request.progress);
+    shuffle::Outcome outcome;
+    if (!request.block) {
+        Log(kShuffleZone, QStringLiteral("Esecuzione di uno shuffle completo"), 3);
+        if (request.workFiles)
+            renumbering.setWorkFilePrefix(prefix);
+        outcome = renumbering.shuffleBook(m_book, request.alsoFixed);
+        if (outcome.ok)
+            Log(kShuffleZone, QStringLiteral("Fine shuffle completo"), 3);
+    } else {
+        Log(kShuffleZone, QStringLiteral("shuffle a blocchi"), 3);
+        outcome = renumbering.blockOperation(m_book, *request.block, request.firstBlock,
+                                             request.secondBlock);
+        for (const QString &line : std::as_const(outcome.log))
+            Log(kShuffleZone, line, 3);
+        if (outcome.ok)
+            Log(kShuffleZone, QStringLiteral("Fine shuffle a blocchi"), 3);
+    }
+    // The renumbering marks the book itself; the mark is ours to change, and to signal.
+    m_book.modificato = wasModified;
+    if (request.workFiles) {
+        for (const char *suffix : {"shuffle.txt", "lista.txt", "scambio.txt"})
+            QFile::remove(prefix + QLatin1String(suffix));
+    }
+
+    if (!outcome.ok) {
+        if (request.keepUndo)
+            QFile::remove(pending);
+        Log(kShuffleZone, outcome.message, 1);
+        result.message = outcome.message;
+        return result;
+    }
+    if (request.keepUndo) {
+        if (!m_undoCopy.isEmpty() && m_undoCopy != undoCopy)
+            QFile::remove(m_undoCopy);
+        QFile::remove(undoCopy);
+        const bool hadUndo = !m_undoCopy.isEmpty();
+        if (QFile::rename(pending, undoCopy)) {
+            m_undoCopy = undoCopy;
+            m_undoFilename = m_book.m_filename;
+            m_undoModified = wasModified;
+        } else {
+            Log(kShuffleZone, QStringLiteral("copia per l'undo non spostata: ") + undoCopy, 1);
+            QFile::remove(pending);
+            m_undoCopy.clear();
+        }
+        if (hadUndo != !m_undoCopy.isEmpty())
+            Q_EMIT undoAvailableChanged(!m_undoCopy.isEmpty());
+    } else {
+        forgetUndo(); // an older copy is no longer the book before the last renumbering
+    }
+    result.ok = true;
+    result.mapping = outcome.mapping;
+    Q_EMIT bookReplaced();
+    setModified(true);
+    return result;
+}
+
+LoadResult BookDocument::undoRenumbering(std::function<bool(const QString &)> askContinue)
+{
+    LoadResult result;
+    if (m_undoCopy.isEmpty())
+        return result;
+    // Read aside: the open book is replaced only when the copy reads whole.
+    Book restored;
+    result = CaricaLibro(restored, m_undoCopy, loadOptions(std::move(askContinue)));
+    if (!result.ok()) {
+        Log(QStringLiteral("Undoshuffle"), result.message, 1);
+        result.message = TrMsg(QStringLiteral("Impossibile annullare lo shuffle:")) +
+                         QLatin1Char(' ') + result.message;
+        return result;
+    }
+    restored.m_filename = m_undoFilename;
+    // The copy's layout says how it was written aside, not how the book was last saved.
+    replaceBook(restored, m_utf8, m_undoModified);
+    forgetUndo();
+    return result;
+}
+
+void BookDocument::forgetUndo()
+{
+    if (m_undoCopy.isEmpty())
+        return;
+    QFile::remove(m_undoCopy);
+    m_undoCopy.clear();
+    Q_EMIT undoAvailableChanged(false);
+}
+
+QString BookDocument::profileFile() const
+{
+    return m_profileFile.isEmpty() ? AppPaths::configFile() : m_profileFile;
+}
+
+void BookDocument::loadProfile()
+{
+    m_profile = bookprofile::load(profileFile(), m_book.m_filename);
+}
+
+void BookDocument::storeProfile()
+{
+    if (!m_book.m_filename.isEmpty())
+        bookprofile::store(profileFile(), m_book.m_filename, m_profile);
+}
+
+QUuid BookDocument::identity()
+{
+    if (m_profile.id.isNull()) {
+        m_profile.id = QUuid::createUuid();
+        storeProfile();
+    }
+    return m_profile.id;
+}
+
+void BookDocument::setLanguage(const QString &language)
+{
+    if (m_profile.language == language)
+        return;
+    m_profile.language = language;
+    storeProfile();
+}

@@ -1,0 +1,261 @@
+#pragma once
+
+#include "document/bookprofile.h"
+#include "model/book.h"
+#include "model/bookfile.h"
+#include "shuffle/renumbering.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+/** The three flags of a paragraph. */
+struct ParagraphFlags
+{
+    bool fisso = false;
+    bool morte = false;
+    bool finale = false;
+};
+
+/** What an apply stores: the paragraph as the editor holds it. */
+struct ParagraphInput
+{
+    /** The number field's text: the key the paragraph is stored under. */
+    QString key;
+    /** The paragraph the editor holds; unset takes the key's number. */
+    std::optional<qint32> heldNumero;
+    QString titolo;
+    /** Plain text, lines separated by CR LF. */
+    QString testo;
+    /** The formatted text as a whole RTF document. */
+    QString stream;
+    /** Unset leaves the flags as they are. */
+    std::optional<ParagraphFlags> flags;
+    /** The author agreed to store over another existing paragraph. */
+    bool replaceConfirmed = false;
+};
+
+struct ApplyResult
+{
+    enum class Status {
+        /** Stored (possibly with the link error or refused target below). */
+        Applied,
+        /** Nothing stored: `message` asks whether to replace another paragraph; call again with
+         * replaceConfirmed, or under the held number. */
+        NeedsReplaceConfirmation,
+        /** Nothing stored: the number is outside 1 to 999; `message` says so. */
+        NumberOutOfRange,
+        /** Nothing stored: the key is empty. */
+        NothingToApply,
+    };
+    Status status = Status::NothingToApply;
+    QString message;
+    /** Key of the stored paragraph. */
+    QString key;
+    /** The paragraph was new. */
+    bool created = false;
+    /** The stored link list (what the link field shows). */
+    QString links;
+    /** Why the links could not be read, ready to show as an error; empty when they read well. */
+    QString linkError;
+    /** A link target outside 1 to 999 that was not created, ready to show as a warning. */
+    QString refusedTarget;
+    /** Keys of the link targets created empty. */
+    QStringList createdTargets;
+    /** The book changed. */
+    bool changed = false;
+};
+
+struct SaveOutcome
+{
+    enum class Status {
+        Saved,
+        /** The book has no paragraphs; `message` says so. */
+        NothingToSave,
+        /** No path yet: the caller asks for one and calls saveAs. */
+        NeedsPath,
+        /** The folder or file cannot be written; nothing touched. `message` says why: the
+         * caller may offer "Save as". */
+        Refused,
+        /** The write failed; the old file and backups are whole. `message` is "path: reason". */
+        Failed,
+    };
+    Status status = Status::Failed;
+    QString message;
+    /** This save was the first in the layout older versions cannot read. */
+    bool switchedToUtf8 = false;
+
+    bool ok() const { return status == Status::Saved; }
+};
+
+struct DeleteOutcome
+{
+    /** Keys of the paragraphs deleted, in order. */
+    QStringList removed;
+    /** The warning for the paragraph that stopped the deletion (others link to it); empty when
+     * none did. */
+    QString refusal;
+};
+
+/** One renumbering: the whole book, or a block operation. */
+struct RenumberRequest
+{
+    std::optional<shuffle::BlockMode> block;
+    QList<qint32> firstBlock;
+    QList<qint32> secondBlock;
+    quint32 seed = 0;
+    /** Numbers a whole-book shuffle keeps in place for this run, without setting their flag. */
+    QSet<qint32> alsoFixed;
+    std::function<void(int done, int total)> progress;
+    /** Keep an undo copy of the book as it stands (the editor); the command line keeps none. */
+    bool keepUndo = true;
+    /** Write the whole-book shuffle's trace files beside the book while it runs. */
+    bool workFiles = true;
+};
+
+struct RenumberOutcome
+{
+    bool ok = false;
+    /** Why nothing changed, ready to show. */
+    QString message;
+    /** Old number to new of every paragraph that moved. */
+    shuffle::NumberMap mapping;
+};
+
+/**
+ * The open book: its paragraphs, path, the layout it was read in, its unsaved-changes mark and the
+ * undo copy of its last renumbering. Every change to the book goes through here, and each is
+ * signalled, so the editor, the command line and every feature share one path. Nothing is asked
+ * or shown: each operation returns what the caller shows, and a question comes back as a result
+ * the caller answers before calling again, or as a callback.
+ */
+class BookDocument : public QObject
+{
+    Q_OBJECT
+
+public:
+    /** Numbers the editor creates paragraphs under. */
+    static constexpr qint32 kMaxNumero = 999;
+
+    explicit BookDocument(QObject *parent = nullptr);
+    /** Deletes the undo copy: it lives no longer than the document. */
+    ~BookDocument() override;
+
+    const Book &book() const { return m_book; }
+    QString path() const { return m_book.m_filename; }
+    bool isModified() const { return m_book.modificato; }
+    /** The book was read or last written in the UTF-8 layout. */
+    bool isUtf8() const { return m_utf8; }
+
+    /** The link symbols books are read and written with. */
+    void setLinkSymbols(const LinkSymbols &symbols) { m_symbols = symbols; }
+    LinkSymbols linkSymbols() const { return m_symbols; }
+    /** The standard font, for paragraphs stored without RTF and in the header. */
+    void setTextFont(const QString &font) { m_textFont = font; }
+    /** The version text written in the header; the program's own by default. */
+    void setVersion(const QString &version) { m_version = version; }
+    SaveOptions saveOptions() const;
+    LoadOptions loadOptions(std::function<bool(const QString &)> askContinue) const;
+
+    /**
+     * Reads a book into a book of its own; only a book that was read replaces the open one.
+     * `askContinue` answers the link-error question (unset: No).
+     */
+    LoadResult open(const QString &path, std::function<bool(const QString &)> askContinue = {});
+    /** Opens a recovery copy as the book at `bookPath`, marked modified. */
+    LoadResult openRecovered(const QString &copyFile, const QString &bookPath,
+                             std::function<bool(const QString &)> askContinue = {});
+    /** An empty book without a path (close, new). */
+    void close();
+
+    /** Writes the book in place with the backup rotation; NeedsPath when it has none. */
+    SaveOutcome save();
+    /** Whether a book without paragraphs is written (the command line's rewrite) or refused. */
+    enum class EmptyBook { Refuse, Write };
+    /** Writes the book to `path` (no backups) and takes that path. */
+    SaveOutcome saveAs(const QString &path, EmptyBook empty = EmptyBook::Refuse);
+    /** The next save writes the UTF-8 layout for the first time: the author is told once. */
+    bool utf8NoticeDue() const;
+    /** Why the book cannot be written at `path` (its folder, then the file), or empty. */
+    static QString writeRefusal(const QString &path);
+
+    /** The unsaved-changes mark, for what the editor holds and the book does not yet. */
+    void setModified(bool modified);
+    /** Takes the header as typed; marks the book only when a value differs. */
+    void setHeader(const QString &titolo, const QString &versione, const QString &autore);
+
+    /**
+     * Stores a paragraph under its key, reads its links and creates each missing target inside
+     * 1 to 999. A link error still stores the paragraph, with the links that can be read.
+     */
+    ApplyResult applyParagraph(const ParagraphInput &input);
+    /** Sets (1), clears (0) or leaves (-1) each flag of the paragraphs named. */
+    void setFlags(const QStringList &keys, int fisso, int morte, int finale);
+    /** The warning that refuses deleting paragraph `key` (others link to it), or empty. */
+    QString deletionRefusal(const QString &key) const;
+    /**
+     * Deletes the paragraphs named, in order. One that others link to is kept, and
+     * `continueAfterRefusal` (unset: No) decides whether the rest go on.
+     */
+    DeleteOutcome
+    deleteParagraphs(const QStringList &keys,
+                     const std::function<bool(const QString &question)> &continueAfterRefusal = {});
+    /** The lowest number that no paragraph has, or the highest seen plus one. */
+    qint32 primoLibero() const;
+
+    /** Renumbers the book; a refusal leaves it exactly as it was. */
+    RenumberOutcome renumber(const RenumberRequest &request);
+    bool canUndoRenumbering() const { return !m_undoCopy.isEmpty(); }
+    /** Back to the book as it stood before the last renumbering, its mark included. */
+    LoadResult undoRenumbering(std::function<bool(const QString &)> askContinue = {});
+    /** The undo copy no longer applies: it is deleted. */
+    void forgetUndo();
+
+    /** The book's language and identity, kept per book in the settings. */
+    BookProfile profile() const { return m_profile; }
+    /** The book's identity, made the first time it is asked for. */
+    QUuid identity();
+    /** The book's language (empty: the interface's); kept at once for a book with a path. */
+    void setLanguage(const QString &language);
+    /** Where the profiles are kept; the settings file by default. */
+    void setProfileFile(const QString &file) { m_profileFile = file; }
+
+Q_SIGNALS:
+    /** Another book, or the whole book anew (open, close, renumbering, undo). */
+    void bookReplaced();
+    /** The paragraph under `key` was added or changed, or the way it is shown depends on one
+     * that did. */
+    void paragraphChanged(const QString &key);
+    /** These paragraphs were deleted; pointers to them are no longer valid. */
+    void paragraphsRemoved(const QStringList &keys);
+    void modifiedChanged(bool modified);
+    void pathChanged(const QString &path);
+    void undoAvailableChanged(bool available);
+
+private:
+    SaveOutcome write(const QString &path, bool backup);
+    /** `read` takes the old book, which lives on until the caller drops it. */
+    void replaceBook(Book &read, bool utf8, bool modified);
+    void emitRemoved(QStringList &keys);
+    void setPath(const QString &path);
+    void loadProfile();
+    void storeProfile();
+    QString profileFile() const;
+
+    Book m_book;
+    bool m_utf8 = false;
+    LinkSymbols m_symbols;
+    QString m_textFont;
+    QString m_version;
+    BookProfile m_profile;
+    QString m_profileFile;
+    QString m_undoCopy;
+    QString m_undoFilename;
+    bool m_undoModified = false;
+};
