@@ -20,7 +20,7 @@ const QString kDone = QStringLiteral("Esportazione completata sul file");
 
 /** Writes the DOT file's path into the picture named after -o, as a stand-in for Graphviz. */
 const QByteArray kWritePicture = "for a in \"$@\"; do case \"$a\" in -o*) out=\"${a#-o}\";; "
-                                 "-*) ;; *) in=\"$a\";; esac; done\nprintf %s \"$in\" > \"$out\"\n";
+                                 "-*) ;; *) src=\"$a\";; esac; done\nprintf %s \"$src\" > \"$out\"\n";
 
 /** An executable stand-in for Graphviz running `script`. */
 QString fakeDot(const QByteArray &script)

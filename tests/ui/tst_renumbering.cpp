@@ -334,7 +334,7 @@ void TstRenumbering::listsKeepNumericOrderAndFreeNumbersOnce()
                      (QStringList{"   3", "   5", "   6", "   7", "   8"}));
             select(d, "listaparagrafi", {2, 10});
             control<QToolButton>(d, "ins_da")->click();
-            QCOMPARE(entries(d, "da_list"), (QStringList{"10", "2"}));
+            QCOMPARE(entries(d, "da_list"), (QStringList{"2", "10"}));
             QCOMPARE(entries(d, "listaparagrafi"), (QStringList{"1", "4", "9"}));
             select(d, "da_list", {2, 10});
             control<QToolButton>(d, "del_da")->click();
