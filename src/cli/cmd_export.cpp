@@ -70,16 +70,20 @@ int exportDot(const Book &book, const Settings &settings, const QCommandLinePars
                                QLatin1Char('\n'));
         return cli::Failed;
     }
-    const QString jpg = DotExporter::jpgPath(book.m_filename);
-    const DotRunner::Result r =
-        DotRunner::run(dot, DotExporter::dotPath(book.m_filename), jpg, !utf8, kDotTimeoutMs);
+    DotJob job;
+    job.program = dot;
+    job.dotFile = DotExporter::dotPath(book.m_filename);
+    job.outFile = DotExporter::jpgPath(book.m_filename);
+    job.latin1 = !utf8;
+    job.timeoutMs = kDotTimeoutMs;
+    const DotRunner::Result r = DotRunner::run(job);
     if (!r.ok) {
         cli::print(stderr,
                    TrMsg(QStringLiteral("Impossibile completare il processo di esportazione!")) +
-                       QStringLiteral(" [ ") + r.detail + QStringLiteral(" ]\n"));
+                       QLatin1Char('\n') + r.detail + QLatin1Char('\n'));
         return cli::Failed;
     }
-    return finish(ExportResult(), jpg);
+    return finish(ExportResult(), job.outFile);
 }
 
 } // namespace

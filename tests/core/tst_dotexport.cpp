@@ -9,6 +9,8 @@
 #include "model/links.h"
 #include "model/win1252.h"
 
+#include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -34,6 +36,27 @@ QString colour(int n, const char *rgb)
            QStringLiteral("\", style=filled, fontcolor=\"#FFFFFF\"]");
 }
 
+DotJob job(const QString &program, const QString &dot, const QString &out, bool latin1,
+           int timeoutMs)
+{
+    DotJob j;
+    j.program = program;
+    j.dotFile = dot;
+    j.outFile = out;
+    j.latin1 = latin1;
+    j.timeoutMs = timeoutMs;
+    return j;
+}
+
+/** An executable shell script standing in for Graphviz. */
+QString fakeGraphviz(const QString &dir, const QByteArray &body)
+{
+    const QString path = writeBytes(dir + QStringLiteral("/fake-dot"), "#!/bin/sh\n" + body);
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
 QString lines(const QStringList &l)
 {
     return l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
@@ -54,6 +77,9 @@ private Q_SLOTS:
     void filesByGraphType();
     void realDotRendersAPicture();
     void dotFailureIsReported();
+    void runnerOutcomes_data();
+    void runnerOutcomes();
+    void sfdpLaysOutALargeBook();
 };
 
 void TstDotExport::plainGraph()
@@ -195,8 +221,8 @@ void TstDotExport::realDotRendersAPicture()
         bool utf8 = true;
         QVERIFY(DotExporter::write(base, g, graphType, &utf8).ok);
         QFile::remove(base + ".jpg");
-        const DotRunner::Result r = DotRunner::run(dot, DotExporter::dotPath(base),
-                                                   DotExporter::jpgPath(base), !utf8, 60000);
+        const DotRunner::Result r = DotRunner::run(
+            job(dot, DotExporter::dotPath(base), DotExporter::jpgPath(base), !utf8, 60000));
         QVERIFY2(r.ok, qPrintable(r.detail));
         QVERIFY(readBytes(base + ".jpg").startsWith("\xff\xd8"));
     }
@@ -205,7 +231,8 @@ void TstDotExport::realDotRendersAPicture()
     QFile::remove(base + ".jpg");
     DotRunner runner;
     QSignalSpy spy(&runner, &DotRunner::finished);
-    QVERIFY(runner.start(dot, DotExporter::dotPath(base), DotExporter::jpgPath(base), true, 60000));
+    QVERIFY(runner.start(
+        job(dot, DotExporter::dotPath(base), DotExporter::jpgPath(base), true, 60000)));
     QVERIFY(runner.isRunning());
     QVERIFY(spy.wait(60000));
     QVERIFY(spy.first().first().value<DotRunner::Result>().ok);
@@ -217,19 +244,112 @@ void TstDotExport::dotFailureIsReported()
     const QString dir = TestEnv::current().makeDir(QStringLiteral("fail"));
     const QString bad = writeBytes(dir + QStringLiteral("/bad.dot"), "digraph { 1 -> ; }\r\n");
     const DotRunner::Result missing =
-        DotRunner::run(dir + QStringLiteral("/no-such-dot"), bad, dir + "/x.jpg", true, 10000);
+        DotRunner::run(job(dir + QStringLiteral("/no-such-dot"), bad, dir + "/x.jpg", true, 10000));
     QVERIFY(!missing.ok);
     QVERIFY(missing.notStarted);
 
     const QString dot = QStandardPaths::findExecutable(QStringLiteral("dot"));
     if (dot.isEmpty())
         QSKIP("Graphviz dot is not installed");
-    const DotRunner::Result r = DotRunner::run(dot, bad, dir + "/x.jpg", true, 60000);
+    const DotRunner::Result r = DotRunner::run(job(dot, bad, dir + "/x.jpg", true, 60000));
     QVERIFY(!r.ok);
     QVERIFY(!r.notStarted);
     QVERIFY2(r.detail.contains(QLatin1String("syntax error")), qPrintable(r.detail));
-    QCOMPARE(DotRunner::arguments(QStringLiteral("a.dot"), QStringLiteral("a b.jpg"), true),
-             (QStringList{"-v", "-Gcharset=latin1", "a.dot", "-Tjpg", "-oa b.jpg"}));
+    // No progress log (-v): only Graphviz's own errors reach the author.
+    QVERIFY2(!r.detail.contains(QLatin1String("Activated plugin")), qPrintable(r.detail));
+    QCOMPARE(DotRunner::arguments(job(dot, QStringLiteral("a.dot"), "a b.jpg", true, 1)),
+             (QStringList{"-Gcharset=latin1", "a.dot", "-Tjpg", "-oa b.jpg"}));
+    DotJob json = job(dot, QStringLiteral("a.dot"), QString(), false, 1);
+    json.format = QStringLiteral("json");
+    json.layout = DotRunner::fallbackLayout();
+    QCOMPARE(DotRunner::arguments(json), (QStringList{"-Ksfdp", "a.dot", "-Tjson"}));
+}
+
+void TstDotExport::runnerOutcomes_data()
+{
+    // The stand-in writes its picture as Graphviz would, to the path after -o.
+    const QByteArray writeOut =
+        "for a in \"$@\"; do case \"$a\" in -o*) printf x > \"${a#-o}\";; esac; done\n";
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("toFile");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("hidden");
+    using O = DotRunner::Result::Outcome;
+    QTest::newRow("picture") << writeOut << true << int(O::Ok) << QString() << QString();
+    QTest::newRow("layout on standard output") << QByteArray("echo '{\"objects\": []}'\n") << false
+                                               << int(O::Ok) << QString() << QString();
+    QTest::newRow("exit status, last lines only")
+        << QByteArray("i=0; while [ $i -lt 40 ]; do echo \"progress $i\" >&2; i=$((i+1)); done\n"
+                      "echo 'Error: line 3 is wrong' >&2\nexit 3\n")
+        << true << int(O::ExitStatus)
+        << "Graphviz è terminato con il codice di errore 3.\nprogress 38\nprogress 39\n"
+           "Error: line 3 is wrong"
+        << "progress 37";
+    QTest::newRow("crash") << QByteArray("kill -SEGV $$\n") << true << int(O::Crashed)
+                           << "Graphviz si è interrotto in modo anomalo." << QString();
+    QTest::newRow("no picture") << QByteArray("exit 0\n") << true << int(O::NoOutput)
+                                << "Graphviz non ha scritto il file" << QString();
+    QTest::newRow("time limit") << QByteArray("exec sleep 30\n") << true << int(O::TimedOut)
+                                << "Graphviz ha superato il tempo massimo ed è stato fermato (1 s)."
+                                << QString();
+}
+
+void TstDotExport::runnerOutcomes()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, toFile);
+    QFETCH(int, outcome);
+    QFETCH(QString, shown);
+    QFETCH(QString, hidden);
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("outcomes"));
+    const QString program = fakeGraphviz(dir, script);
+    const QString out = toFile ? dir + QStringLiteral("/out.jpg") : QString();
+    QFile::remove(out);
+    const DotJob j = job(program, dir + QStringLiteral("/g.dot"), out, true, 1000);
+    DotRunner::Result results[2] = {DotRunner::run(j), {}};
+    DotRunner runner;
+    QSignalSpy spy(&runner, &DotRunner::finished);
+    QFile::remove(out);
+    QVERIFY(runner.start(j));
+    QVERIFY(spy.wait(10000));
+    results[1] = spy.first().first().value<DotRunner::Result>();
+    for (const DotRunner::Result &r : results) {
+        QCOMPARE(int(r.outcome), outcome);
+        QCOMPARE(r.ok, outcome == int(DotRunner::Result::Outcome::Ok));
+        QVERIFY2(r.detail.startsWith(shown), qPrintable(r.detail));
+        if (!hidden.isEmpty())
+            QVERIFY2(!r.detail.contains(hidden), qPrintable(r.detail));
+        QCOMPARE(r.offerFallback(), outcome == int(DotRunner::Result::Outcome::TimedOut));
+        if (!toFile)
+            QVERIFY(r.output.startsWith("{\"objects\""));
+    }
+}
+
+void TstDotExport::sfdpLaysOutALargeBook()
+{
+    const QString dot = QStandardPaths::findExecutable(QStringLiteral("dot"));
+    if (dot.isEmpty())
+        QSKIP("Graphviz dot is not installed (scripts/install-deps.sh installs graphviz)");
+    // 999 paragraphs with three random links each: the book whose ranked layout never ends.
+    Book book;
+    QRandomGenerator random(7);
+    for (int n = 1; n <= 999; ++n) {
+        QString text;
+        for (int k = 0; k < 3; ++k)
+            text += QStringLiteral("<%1> ").arg(random.bounded(1, 1000));
+        add(book, n, text);
+    }
+    const QString base = TestEnv::current().makeDir(QStringLiteral("large")) + "/grande.rfx";
+    const DotGraphs g =
+        DotExporter::EsportaFileGraphviz(book.listaParagrafi, DotExporter::Kind::Book, {}, 40, 40);
+    QVERIFY(DotExporter::write(base, g, 0).ok);
+    DotJob j = job(dot, DotExporter::dotPath(base), DotExporter::jpgPath(base), true, 120000);
+    j.layout = DotRunner::fallbackLayout();
+    const DotRunner::Result r = DotRunner::run(j);
+    QVERIFY2(r.ok, qPrintable(r.detail));
+    QVERIFY(readBytes(DotExporter::jpgPath(base)).startsWith("\xff\xd8"));
+    QVERIFY(!r.offerFallback());
 }
 
 RAMIFEX_TEST_MAIN(TstDotExport)

@@ -494,44 +494,46 @@ void TstExport::rtfKeepFormatting()
 void TstExport::rtfLinkWalkEdges_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QList<int>>("slots");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<int>("links");
-    QTest::newRow("slot 0 holds 0")
-        << "vai al <0> e <3>" << QList<int>{0, 3} << "vai al <0> e <3>" << 0;
-    QTest::newRow("missing canonical form")
-        << "vai al <012> e <3>" << QList<int>{12, 3} << "vai al <012> e 3" << 1;
-    QTest::newRow("twice the same") << "<5> <5>" << QList<int>{5, 5} << "5 5" << 2;
-    QList<int> full;
-    QString many;
+    QTest::addColumn<QStringList>("targets");
+    QTest::newRow("link to 0") << "vai al <0> e <3>"
+                               << "vai al 0 e 3" << QStringList{"#p0", "#p3"};
+    QTest::newRow("leading zeros keep their text")
+        << "vai al <012> e <3>"
+        << "vai al 012 e 3" << QStringList{"#p12", "#p3"};
+    QTest::newRow("blank and hexadecimal") << "< 7> o <0x0A>"
+                                           << " 7 o 0x0A" << QStringList{"#p7", "#p10"};
+    QTest::newRow("twice the same") << "<5> <5>"
+                                    << "5 5" << QStringList{"#p5", "#p5"};
+    QTest::newRow("not a number stays") << "vai al <abc> o al <3>"
+                                        << "vai al <abc> o al 3" << QStringList{"#p3"};
+    QTest::newRow("stray symbols stay") << "a > b <c <4> d <"
+                                        << "a > b <c 4 d <" << QStringList{"#p4"};
+    QString many, shown;
+    QStringList targets;
     for (int i = 1; i <= 22; ++i) {
         many += QStringLiteral("<%1>").arg(i);
-        if (i <= MAX_LINK + 1)
-            full << i;
+        shown += QString::number(i);
+        targets << QStringLiteral("#p%1").arg(i);
     }
-    QString shown;
-    for (int i = 1; i <= 22; ++i)
-        shown += i <= 21 ? QString::number(i) : QStringLiteral("<%1>").arg(i);
-    QTest::newRow("all slots full") << many << full << shown << 21;
+    QTest::newRow("more links than slots") << many << shown << targets;
 }
 
 void TstExport::rtfLinkWalkEdges()
 {
     QFETCH(QString, text);
-    QFETCH(QList<int>, slots);
     QFETCH(QString, shown);
-    QFETCH(int, links);
-    std::array<qint32, MAX_LINK + 1> a{};
-    for (qsizetype i = 0; i < slots.size() && i <= MAX_LINK; ++i)
-        a[size_t(i)] = slots.at(i);
+    QFETCH(QStringList, targets);
     for (const bool own : {false, true}) {
         rtf::Document doc = rtf::Document::fromPlainText(text);
-        RtfExporter::convertLinks(doc, a, LinkSymbols(), rtf::CharFormat(), own);
+        RtfExporter::convertLinks(doc, LinkSymbols(), rtf::CharFormat(), own);
         QCOMPARE(doc.paragraphs.at(0).text(), shown);
-        int found = 0;
-        for (const rtf::Run &r : doc.paragraphs.at(0).runs)
-            found += r.format.link.isEmpty() ? 0 : 1;
-        QCOMPARE(found, links);
+        QStringList found;
+        for (const rtf::Run &r : doc.paragraphs.at(0).runs) {
+            if (!r.format.link.isEmpty())
+                found << r.format.link;
+        }
+        QCOMPARE(found, targets);
     }
 }
 

@@ -168,14 +168,14 @@ void TstExportReaders::pandocReadsTheRtf()
           QStringLiteral("L'inizio"),
           QStringLiteral("Città & {graffe} \\ barra: vai al 2 oppure al 12."),
           QStringLiteral("O torna al 2."),
-          // Written "<012>", the link has no canonical form to find and stays as written.
-          QStringLiteral("Ω è l'ultima lettera; vai al <012> o al 1."),
+          // Written "<012>", the link keeps its text and leads to 12.
+          QStringLiteral("Ω è l'ultima lettera; vai al 012 o al 1."),
           QStringLiteral("Hai vinto \"davvero\"."), QStringLiteral("Fine")})
         QVERIFY2(view.paragraphs.contains(expected),
                  qPrintable(expected + QStringLiteral(" not in ") +
                             view.paragraphs.join(QLatin1Char('|'))));
     QCOMPARE(view.bookmarks, (QSet<QString>{"p1", "p2", "p12"}));
-    QCOMPARE(view.links, (QStringList{"#p2", "#p12", "#p2", "#p1"}));
+    QCOMPARE(view.links, (QStringList{"#p2", "#p12", "#p2", "#p12", "#p1"}));
     for (const QString &link : view.links)
         QVERIFY(view.bookmarks.contains(link.mid(1)));
 }

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -63,6 +64,9 @@ private Q_SLOTS:
     void stylesAreStoredEvenWhenTheWriteFails();
     void anotherBookForgetsTheOutputPath();
     void fontDialogEditsOnlyWhenConfirmed();
+    void rtfChoicesLastAcrossRuns();
+    void sampleSpeaksTheInterfaceLanguage_data();
+    void sampleSpeaksTheInterfaceLanguage();
 
 private:
     std::unique_ptr<TmainForm> openBook(const QString &name);
@@ -266,6 +270,58 @@ void TstExportCommands::fontDialogEditsOnlyWhenConfirmed()
     options->setfontnumerobtnClick(ExportStyleSheet::Link);
     QVERIFY(!alignEnabled);
     QVERIFY(options->exportStyles().textStyles.at(3).hypertext);
+}
+
+void TstExportCommands::rtfChoicesLastAcrossRuns()
+{
+    writeConfig("[General]\r\nUSE_SPLASH=0\r\nRTF_TITLES=1\r\n");
+    {
+        auto form = openBook(QStringLiteral("scelte.rfx"));
+        TformEsporta *options = form->exports()->formEsporta();
+        QVERIFY(control<QCheckBox>(options, "titolocheck")->isChecked());
+        QVERIFY(!control<QCheckBox>(options, "formatparagrafocheck")->isChecked());
+        whenModal([](QWidget *dialog) {
+            control<QCheckBox>(dialog, "titolocheck")->setChecked(false);
+            control<QCheckBox>(dialog, "formatparagrafocheck")->setChecked(true);
+            click(dialog, "okbtn");
+        });
+        action(form.get(), "Esporta1")->trigger();
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        QVERIFY(form->close());
+    }
+    auto form = start();
+    TformEsporta *options = form->exports()->formEsporta();
+    QVERIFY(!control<QCheckBox>(options, "titolocheck")->isChecked());
+    QVERIFY(control<QCheckBox>(options, "formatparagrafocheck")->isChecked());
+    QVERIFY(!control<QCheckBox>(options, "fontdefaultcheck")->isChecked());
+}
+
+void TstExportCommands::sampleSpeaksTheInterfaceLanguage_data()
+{
+    QTest::addColumn<QByteArray>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("choices");
+    QTest::newRow("ita") << QByteArray("0") << "La torre del mago"
+                         << "vai al 8, se preferisci tornare indietro vai al 10.";
+    QTest::newRow("eng") << QByteArray("1") << "The wizard's tower"
+                         << "turn to 8, if you would rather go back turn to 10.";
+    QTest::newRow("esp") << QByteArray("2") << "La torre del mago"
+                         << "ve al 8, si prefieres volver atrás ve al 10.";
+}
+
+void TstExportCommands::sampleSpeaksTheInterfaceLanguage()
+{
+    QFETCH(QByteArray, language);
+    QFETCH(QString, title);
+    QFETCH(QString, choices);
+    writeConfig("[General]\r\nUSE_SPLASH=0\r\nLANGUAGE=" + language + "\r\n");
+    auto form = start();
+    auto *sample = control<QTextEdit>(form->exports()->formEsporta(), "esempioedit");
+    const QString text = sample->toPlainText();
+    QVERIFY2(text.contains(title) && text.contains(choices), qPrintable(text));
+    // The link numbers keep the link style.
+    QTextCursor cursor = sample->document()->find(QStringLiteral("10"));
+    QVERIFY(cursor.charFormat().isAnchor());
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstExportCommands)

@@ -18,6 +18,20 @@ namespace {
 
 const QString kDone = QStringLiteral("Esportazione completata sul file");
 
+/** Writes the DOT file's path into the picture named after -o, as a stand-in for Graphviz. */
+const QByteArray kWritePicture = "for a in \"$@\"; do case \"$a\" in -o*) out=\"${a#-o}\";; "
+                                 "-*) ;; *) src=\"$a\";; esac; done\nprintf %s \"$src\" > \"$out\"\n";
+
+/** An executable stand-in for Graphviz running `script`. */
+QString fakeDot(const QByteArray &script)
+{
+    const QString fake = writeBytes(
+        TestEnv::current().makeDir(QStringLiteral("fake")) + QStringLiteral("/dot"), script);
+    QFile::setPermissions(fake,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return fake;
+}
+
 } // namespace
 
 class TstGraphCommands : public QObject
@@ -35,6 +49,9 @@ private Q_SLOTS:
     void realDotRendersWithoutFreezing();
     void failuresOfDotAreReported_data();
     void failuresOfDotAreReported();
+    void timeLimitOffersSfdp();
+    void eachPictureHasItsOwnFiles_data();
+    void eachPictureHasItsOwnFiles();
 
 private:
     std::unique_ptr<TmainForm> openBook(const QString &name);
@@ -209,8 +226,9 @@ void TstGraphCommands::realDotRendersWithoutFreezing()
     m_dialogs->clear();
     control<QPushButton>(form.get(), "grapftracebtn")->click();
     QVERIFY(spy.wait(60000));
-    QCOMPARE(m_dialogs->texts(), QStringList{kDone + ' ' + book + ".jpg"});
-    const QByteArray traceDot = readBytes(book + ".dot");
+    QCOMPARE(m_dialogs->texts(), QStringList{kDone + ' ' + book + "_trace.jpg"});
+    QVERIFY(readBytes(book + "_trace.jpg").startsWith("\xff\xd8"));
+    const QByteArray traceDot = readBytes(book + "_trace.dot");
     QVERIFY(traceDot.startsWith("digraph abstract {"));
     QVERIFY(traceDot.contains("  1 -> 5;"));
 }
@@ -219,33 +237,99 @@ void TstGraphCommands::failuresOfDotAreReported_data()
 {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("detail");
-    QTest::newRow("error status") << QByteArray("#!/bin/sh\necho 'Error: broken' >&2\nexit 3\n")
-                                  << "Error: broken";
-    QTest::newRow("no picture") << QByteArray("#!/bin/sh\nexit 0\n") << "no picture";
-    QTest::newRow("hangs") << QByteArray("#!/bin/sh\nexec sleep 30\n") << "in time";
+    QTest::addColumn<bool>("question");
+    QTest::newRow("error status")
+        << QByteArray("#!/bin/sh\necho 'Error: broken' >&2\nexit 3\n")
+        << "Graphviz è terminato con il codice di errore 3.\nError: broken" << false;
+    QTest::newRow("no picture") << QByteArray("#!/bin/sh\nexit 0\n")
+                                << "Graphviz non ha scritto il file" << false;
+    // Out of time: sfdp is offered; No leaves it there.
+    QTest::newRow("hangs") << QByteArray("#!/bin/sh\nexec sleep 30\n")
+                           << "Graphviz ha superato il tempo massimo ed è stato fermato" << true;
 }
 
 void TstGraphCommands::failuresOfDotAreReported()
 {
     QFETCH(QByteArray, script);
     QFETCH(QString, detail);
+    QFETCH(bool, question);
     auto form = openBook(QStringLiteral("guasto.rfx"));
-    const QString fake = writeBytes(
-        TestEnv::current().makeDir(QStringLiteral("fake")) + QStringLiteral("/dot"), script);
-    QFile::setPermissions(fake,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    form->settings().config.graphvizdir = fake;
+    form->settings().config.graphvizdir = fakeDot(script);
     form->graphs()->setTimeLimit(500);
+    m_dialogs->answers << false;
     QSignalSpy spy(form->graphs(), &GraphCommands::renderFinished);
     action(form.get(), "EsportafileGraphviz1")->trigger();
     QVERIFY(spy.wait(20000));
     QCOMPARE(spy.first().first().toBool(), false);
     QCOMPARE(m_dialogs->shown.size(), 1);
-    QCOMPARE(m_dialogs->shown.first().icon, UserDialogs::Icon::Error);
+    QCOMPARE(m_dialogs->shown.first().question, question);
+    QCOMPARE(m_dialogs->shown.first().icon,
+             question ? UserDialogs::Icon::Question : UserDialogs::Icon::Error);
     const QString text = m_dialogs->texts().first();
-    QVERIFY(text.startsWith(QStringLiteral("Impossibile completare il processo di esportazione!")));
-    QVERIFY2(text.contains(detail), qPrintable(text));
+    QVERIFY(text.startsWith(
+        QStringLiteral("Impossibile completare il processo di esportazione!\n") + detail));
+    QCOMPARE(text.contains(QStringLiteral("sfdp")), question);
     QVERIFY(m_shell->opened.isEmpty());
+    QVERIFY(!form->graphs()->rendering());
+}
+
+void TstGraphCommands::timeLimitOffersSfdp()
+{
+    auto form = openBook(QStringLiteral("grande.rfx"));
+    const QString book = form->book().m_filename;
+    // Never done in time with dot's own layout; with -Ksfdp it writes the picture.
+    form->settings().config.graphvizdir =
+        fakeDot("#!/bin/sh\ncase \"$*\" in *-Ksfdp*) ;; *) exec sleep 30;; esac\n" + kWritePicture);
+    form->graphs()->setTimeLimit(500);
+    m_dialogs->answers << true;
+    QSignalSpy spy(form->graphs(), &GraphCommands::renderFinished);
+    control<QToolButton>(form.get(), "graphexportbtn")->click();
+    QVERIFY(spy.wait(20000));
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.first().first().toBool(), true);
+    QCOMPARE(m_dialogs->shown.size(), 2);
+    QVERIFY(m_dialogs->shown.first().question);
+    QCOMPARE(m_dialogs->texts().last(), kDone + ' ' + book + ".jpg");
+    // The same DOT file, laid out by sfdp.
+    QCOMPARE(readBytes(book + ".jpg"), QFile::encodeName(book + ".dot"));
+    QCOMPARE(m_shell->opened, QStringList{book + ".jpg"});
+}
+
+void TstGraphCommands::eachPictureHasItsOwnFiles_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("book graph") << "graphexportbtn"
+                                << "";
+    QTest::newRow("trace map") << "grapftracebtn"
+                               << "_trace";
+    QTest::newRow("whole book with the trace") << "grafototalebtn"
+                                               << "_overall";
+}
+
+void TstGraphCommands::eachPictureHasItsOwnFiles()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, suffix);
+    auto form = openBook(QStringLiteral("mappe.rfx"));
+    const QString book = form->book().m_filename;
+    form->settings().config.graphvizdir = fakeDot("#!/bin/sh\n" + kWritePicture);
+    MainFormFixture::control<QPushButton>(form.get(), "tracebtn")->click();
+    form->vaiOCrea(QStringLiteral("5"));
+    // A picture of another kind already stands beside the book.
+    const QString other = suffix.isEmpty() ? QStringLiteral("_trace") : QString();
+    writeBytes(book + other + ".dot", "altro");
+    writeBytes(book + other + ".jpg", "altro");
+    QSignalSpy spy(form->graphs(), &GraphCommands::renderFinished);
+    MainFormFixture::control<QAbstractButton>(form.get(), control.toLatin1().constData())->click();
+    QVERIFY(spy.wait(20000));
+    QCOMPARE(spy.first().first().toBool(), true);
+    const QString base = book + suffix;
+    QCOMPARE(m_dialogs->texts(), QStringList{kDone + ' ' + base + ".jpg"});
+    QCOMPARE(readBytes(base + ".jpg"), QFile::encodeName(base + ".dot"));
+    QVERIFY(readBytes(base + ".dot").startsWith("digraph"));
+    QCOMPARE(readBytes(book + other + ".dot"), QByteArray("altro"));
+    QCOMPARE(readBytes(book + other + ".jpg"), QByteArray("altro"));
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstGraphCommands)

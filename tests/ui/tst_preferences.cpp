@@ -69,6 +69,7 @@ private Q_SLOTS:
     void fontRewriteOfEveryParagraph();
     void fontRewriteOfAnEmptyBook();
     void graphvizBrowse();
+    void standardFontIsShownWhenNotInstalled();
 
 private:
     FakeUserDialogs *m_dialogs = nullptr;
@@ -347,6 +348,28 @@ void TstPreferences::graphvizBrowse()
     child<QPushButton>(dialog, "cercabtn")->click();
     QCOMPARE(child<QLineEdit>(dialog, "graphvizEdit")->text(), "/usr/bin/dot");
     QCOMPARE(m_dialogs->openAsked, 1);
+}
+
+void TstPreferences::standardFontIsShownWhenNotInstalled()
+{
+    writeConfig("[General]\r\nUSE_SPLASH=0\r\nDefaultFontName=Carattere Assente\r\n"
+                "DefaultFontSize=14\r\n");
+    auto form = start();
+    int entries = 0;
+    for (int opening = 0; opening < 2; ++opening) {
+        whenShown([&](Tconfigform *dialog) {
+            auto *font = child<QFontComboBox>(dialog, "fontedit");
+            QCOMPARE(font->currentText(), "Carattere Assente");
+            // Named once, however often the dialog opens.
+            if (opening == 0)
+                entries = font->count();
+            QCOMPARE(font->count(), entries);
+            child<QPushButton>(dialog, "okbtn")->click();
+        });
+        action(form.get(), "Preferenze1")->trigger();
+    }
+    QCOMPARE(form->settings().LastFontStyle.name, "Carattere Assente");
+    QVERIFY(configText().contains("DefaultFontName=Carattere Assente"));
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstPreferences)

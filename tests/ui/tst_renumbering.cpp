@@ -105,7 +105,7 @@ private Q_SLOTS:
     void moveBlockToFreeNumbers();
     void dialogChecks_data();
     void dialogChecks();
-    void listsKeepTextOrderAndFreeNumbersOnce();
+    void listsKeepNumericOrderAndFreeNumbersOnce();
     void blockOperationCanBeUndone();
     void savingDisablesUndo();
     void undoThatCannotReadItsCopyKeepsTheBook();
@@ -328,22 +328,32 @@ void TstRenumbering::dialogChecks()
     QCOMPARE(describe(form->book()), before);
 }
 
-void TstRenumbering::listsKeepTextOrderAndFreeNumbersOnce()
+void TstRenumbering::listsKeepNumericOrderAndFreeNumbersOnce()
 {
     auto form = startOn({"1|a", "2|b", "4|c", "9|d", "10|e"});
     for (int opening = 0; opening < 2; ++opening) {
         onDialog(form.get(), [](Tformshuffle *d) {
             choose(d, "changeblock");
-            QCOMPARE(entries(d, "listaparagrafi"), (QStringList{"1", "10", "2", "4", "9"}));
+            QCOMPARE(entries(d, "listaparagrafi"), (QStringList{"1", "2", "4", "9", "10"}));
             QCOMPARE(entries(d, "emptyListBox"),
                      (QStringList{"   3", "   5", "   6", "   7", "   8"}));
             select(d, "listaparagrafi", {2, 10});
             control<QToolButton>(d, "ins_da")->click();
-            QCOMPARE(entries(d, "da_list"), (QStringList{"10", "2"}));
+            QCOMPARE(entries(d, "da_list"), (QStringList{"2", "10"}));
             QCOMPARE(entries(d, "listaparagrafi"), (QStringList{"1", "4", "9"}));
             select(d, "da_list", {2, 10});
             control<QToolButton>(d, "del_da")->click();
-            QCOMPARE(entries(d, "listaparagrafi"), (QStringList{"1", "10", "2", "4", "9"}));
+            QCOMPARE(entries(d, "listaparagrafi"), (QStringList{"1", "2", "4", "9", "10"}));
+            // The dialog keeps its size and place whichever mode hides the second block.
+            const QRect frame = d->geometry();
+            const QSize hint = d->sizeHint();
+            for (const char *mode : {"shufflealone", "moveblocktoblock", "shuffleblockinbook",
+                                     "shuffleandchange", "changeblock"}) {
+                choose(d, mode);
+                QApplication::processEvents();
+                QCOMPARE(d->geometry(), frame);
+                QCOMPARE(d->sizeHint(), hint);
+            }
             d->reject();
         });
         form->shufflebtnClick();

@@ -182,6 +182,19 @@ DotGraphs DotExporter::EsportaFileGraphviz(const ListaParagrafi &lista, Kind kin
     return g;
 }
 
+QString DotExporter::pictureBase(const QString &filename, Picture picture)
+{
+    switch (picture) {
+    case Picture::Book:
+        break;
+    case Picture::Trace:
+        return filename + QStringLiteral("_trace");
+    case Picture::BookWithTrace:
+        return filename + QStringLiteral("_overall");
+    }
+    return filename;
+}
+
 ExportResult DotExporter::write(const QString &filename, const DotGraphs &graphs, int graphType,
                                 bool *utf8)
 {

@@ -37,6 +37,15 @@ public:
     /** `\` and `"` escaped for a quoted DOT string. */
     static QString escape(const QString &text);
 
+    /** The three pictures drawn from a book, each with files of its own. */
+    enum class Picture { Book, Trace, BookWithTrace };
+    /**
+     * The path each file of a picture is named after: the book graph takes the book file's
+     * (BOOK.dot, BOOK.jpg), the trace map adds "_trace" and the whole book with the trace
+     * "_overall", so that drawing one never overwrites another.
+     */
+    static QString pictureBase(const QString &filename, Picture picture);
+
     static QString dotPath(const QString &filename) { return filename + QStringLiteral(".dot"); }
     static QString blockPath(const QString &filename)
     {

@@ -1,18 +1,59 @@
 #include "dotrunner.h"
 
+#include "i18n/trmsg.h"
+
 #include <QFileInfo>
 
 namespace {
 
-constexpr qsizetype kTail = 600; // characters of standard error quoted in a failure
+constexpr int kErrorLines = 3;
+constexpr qsizetype kLineLength = 200;
 
-QString tail(const QByteArray &err)
+/** The last lines of standard error, each cut to a readable length. */
+QStringList lastLines(const QByteArray &err)
 {
-    const QString text = QString::fromLocal8Bit(err).trimmed();
-    return text.size() > kTail ? QStringLiteral("...") + text.right(kTail) : text;
+    QStringList lines;
+    const QStringList all = QString::fromLocal8Bit(err).split(QLatin1Char('\n'));
+    for (auto it = all.crbegin(); it != all.crend() && lines.size() < kErrorLines; ++it) {
+        const QString line = it->trimmed();
+        if (line.isEmpty())
+            continue;
+        lines.prepend(line.size() > kLineLength ? line.left(kLineLength) + QStringLiteral("...")
+                                                : line);
+    }
+    return lines;
+}
+
+QString reason(const DotRunner::Result &r, const DotJob &job)
+{
+    using Outcome = DotRunner::Result::Outcome;
+    switch (r.outcome) {
+    case Outcome::Ok:
+        return QString();
+    case Outcome::NotStarted:
+        return TrMsg(QStringLiteral("Impossibile avviare Graphviz:")) + QLatin1Char(' ') +
+               job.program;
+    case Outcome::TimedOut:
+        return TrMsg(QStringLiteral("Graphviz ha superato il tempo massimo ed è stato fermato")) +
+               QStringLiteral(" (%1 s).").arg((job.timeoutMs + 999) / 1000);
+    case Outcome::Crashed:
+        return TrMsg(QStringLiteral("Graphviz si è interrotto in modo anomalo."));
+    case Outcome::ExitStatus:
+        return TrMsg(QStringLiteral("Graphviz è terminato con il codice di errore")) +
+               QStringLiteral(" %1.").arg(r.exitCode);
+    case Outcome::NoOutput:
+        return TrMsg(QStringLiteral("Graphviz non ha scritto il file")) + QLatin1Char(' ') +
+               job.outFile;
+    }
+    return QString();
 }
 
 } // namespace
+
+bool DotRunner::Result::offerFallback() const
+{
+    return outcome == Outcome::TimedOut && layout != DotRunner::fallbackLayout();
+}
 
 DotRunner::DotRunner(QObject *parent) : QObject(parent)
 {
@@ -35,68 +76,77 @@ DotRunner::~DotRunner()
     }
 }
 
-QStringList DotRunner::arguments(const QString &dotFile, const QString &jpgFile, bool latin1)
+QStringList DotRunner::arguments(const DotJob &job)
 {
-    QStringList args{QStringLiteral("-v"), dotFile, QStringLiteral("-Tjpg"),
-                     QStringLiteral("-o") + jpgFile};
-    if (latin1)
-        args.insert(1, QStringLiteral("-Gcharset=latin1"));
+    QStringList args;
+    if (job.latin1)
+        args << QStringLiteral("-Gcharset=latin1");
+    if (!job.layout.isEmpty())
+        args << QStringLiteral("-K") + job.layout;
+    args << job.dotFile << QStringLiteral("-T") + job.format;
+    if (!job.outFile.isEmpty())
+        args << QStringLiteral("-o") + job.outFile;
     return args;
 }
 
-DotRunner::Result DotRunner::judge(QProcess &process, bool timedOut, const QString &jpgFile,
+DotRunner::Result DotRunner::judge(QProcess &process, bool timedOut, const DotJob &job,
                                    const QDateTime &startedAt)
 {
+    using Outcome = Result::Outcome;
     Result r;
-    const QString err = tail(process.readAllStandardError());
-    const auto withErr = [&err](const QString &why) {
-        return err.isEmpty() ? why : why + QStringLiteral(": ") + err;
-    };
+    r.layout = job.layout;
+    r.timeoutMs = job.timeoutMs;
+    r.errors = lastLines(process.readAllStandardError());
     if (process.error() == QProcess::FailedToStart) {
-        r.notStarted = true;
-        r.detail = process.errorString();
+        r.outcome = Outcome::NotStarted;
     } else if (timedOut) {
-        r.timedOut = true;
-        r.detail = withErr(QStringLiteral("dot did not finish in time and was stopped"));
+        r.outcome = Outcome::TimedOut;
     } else if (process.exitStatus() != QProcess::NormalExit) {
-        r.detail = withErr(QStringLiteral("dot stopped abnormally"));
+        r.outcome = Outcome::Crashed;
     } else if (process.exitCode() != 0) {
-        r.detail =
-            withErr(QStringLiteral("dot ended with status ") + QString::number(process.exitCode()));
+        r.outcome = Outcome::ExitStatus;
+        r.exitCode = process.exitCode();
+    } else if (job.outFile.isEmpty()) {
+        r.output = process.readAllStandardOutput();
+        r.outcome = r.output.isEmpty() ? Outcome::NoOutput : Outcome::Ok;
     } else {
-        const QFileInfo picture(jpgFile);
-        // A picture from an earlier run does not count.
-        if (!picture.exists() || picture.size() == 0 ||
-            picture.lastModified() < startedAt.addSecs(-2))
-            r.detail = withErr(QStringLiteral("dot wrote no picture"));
-        else
-            r.ok = true;
+        const QFileInfo out(job.outFile);
+        // A file left by an earlier run does not count.
+        const bool fresh =
+            out.exists() && out.size() > 0 && out.lastModified() >= startedAt.addSecs(-2);
+        r.outcome = fresh ? Outcome::Ok : Outcome::NoOutput;
+    }
+    r.ok = r.outcome == Outcome::Ok;
+    r.notStarted = r.outcome == Outcome::NotStarted;
+    r.timedOut = r.outcome == Outcome::TimedOut;
+    if (!r.ok) {
+        r.detail = reason(r, job);
+        if (!r.errors.isEmpty())
+            r.detail += QLatin1Char('\n') + r.errors.join(QLatin1Char('\n'));
     }
     return r;
 }
 
-DotRunner::Result DotRunner::run(const QString &program, const QString &dotFile,
-                                 const QString &jpgFile, bool latin1, int timeoutMs)
+DotRunner::Result DotRunner::run(const DotJob &job)
 {
     QProcess process;
     const QDateTime startedAt = QDateTime::currentDateTime();
-    process.start(program, arguments(dotFile, jpgFile, latin1));
+    process.start(job.program, arguments(job));
     bool timedOut = false;
-    if (process.waitForStarted(timeoutMs) && !process.waitForFinished(timeoutMs)) {
+    if (process.waitForStarted(job.timeoutMs) && !process.waitForFinished(job.timeoutMs)) {
         timedOut = process.state() != QProcess::NotRunning;
         process.kill();
         process.waitForFinished(2000);
     }
-    return judge(process, timedOut, jpgFile, startedAt);
+    return judge(process, timedOut, job, startedAt);
 }
 
-bool DotRunner::start(const QString &program, const QString &dotFile, const QString &jpgFile,
-                      bool latin1, int timeoutMs)
+bool DotRunner::start(const DotJob &job)
 {
     if (m_process)
         return false;
     m_process = new QProcess(this);
-    m_jpgFile = jpgFile;
+    m_job = job;
     m_timedOut = false;
     m_startedAt = QDateTime::currentDateTime();
     connect(m_process, &QProcess::finished, this, [this] { done(m_timedOut); });
@@ -104,8 +154,8 @@ bool DotRunner::start(const QString &program, const QString &dotFile, const QStr
         if (e == QProcess::FailedToStart)
             done(false);
     });
-    m_timer.start(timeoutMs);
-    m_process->start(program, arguments(dotFile, jpgFile, latin1));
+    m_timer.start(job.timeoutMs);
+    m_process->start(job.program, arguments(job));
     return true;
 }
 
@@ -116,7 +166,7 @@ void DotRunner::done(bool timedOut)
     m_timer.stop();
     QProcess *process = m_process;
     m_process = nullptr;
-    const Result r = judge(*process, timedOut, m_jpgFile, m_startedAt);
+    const Result r = judge(*process, timedOut, m_job, m_startedAt);
     process->deleteLater();
     Q_EMIT finished(r);
 }

@@ -1,5 +1,6 @@
 #include "rtfexporter.h"
 
+#include "model/links.h"
 #include "model/listaparagrafi.h"
 #include "rtf/rtfreader.h"
 #include "rtf/rtfwriter.h"
@@ -78,28 +79,36 @@ QString RtfExporter::outputPath(const QString &folderedit, const QString &filena
     return path;
 }
 
-void RtfExporter::convertLinks(rtf::Document &doc, const std::array<qint32, MAX_LINK + 1> &slots,
-                               const LinkSymbols &symbols, const rtf::CharFormat &linkFormat,
-                               bool boldOnText)
+void RtfExporter::convertLinks(rtf::Document &doc, const LinkSymbols &symbols,
+                               const rtf::CharFormat &linkFormat, bool boldOnText)
 {
-    qsizetype para = 0;
-    int offset = 0;
-    for (int slot = 0; slot <= MAX_LINK && slots[size_t(slot)] != 0; ++slot) {
-        const QString number = QString::number(slots[size_t(slot)]);
-        const QString canonical = symbols.in + number + symbols.out;
-        for (qsizetype i = para; i < doc.paragraphs.size(); ++i) {
-            rtf::Paragraph &p = doc.paragraphs[i];
-            const int found = int(p.text().indexOf(canonical, i == para ? offset : 0));
-            if (found < 0)
-                continue;
-            rtf::CharFormat f = boldOnText ? formatAt(p, found) : linkFormat;
+    struct Found
+    {
+        int at;
+        int length;
+        QString shown;
+        qint32 target;
+    };
+    for (rtf::Paragraph &p : doc.paragraphs) {
+        const QString text = p.text();
+        QList<Found> links;
+        int pos = 0;
+        // The HTML export's reading of the notation, so both documents link the same choices.
+        exportutil::scanLinks(
+            text, symbols.in, symbols.out, [&](QStringView plain) { pos += int(plain.size()); },
+            [&](QStringView inner) {
+                qint32 value = 0;
+                if (ConvertiNumero(inner, &value))
+                    links.append(Found{pos, int(inner.size()) + 2, inner.toString(), value});
+                pos += int(inner.size()) + 2;
+            });
+        // From the end, so that the offsets still to use stay right.
+        for (auto it = links.crbegin(); it != links.crend(); ++it) {
+            rtf::CharFormat f = boldOnText ? formatAt(p, it->at) : linkFormat;
             if (boldOnText)
                 f.bold = true;
-            f.link = QStringLiteral("#p") + number;
-            replaceRange(p, found, int(canonical.size()), rtf::Run{number, f});
-            para = i;
-            offset = found + int(number.size());
-            break;
+            f.link = QStringLiteral("#p") + QString::number(it->target);
+            replaceRange(p, it->at, it->length, rtf::Run{it->shown, f});
         }
     }
 }
@@ -156,7 +165,7 @@ rtf::Document RtfExporter::document(const ExportBook &book, const RtfExportOptio
             for (rtf::Paragraph &para : text.paragraphs)
                 para.align = bodyAlign;
         }
-        convertLinks(text, p.link_a, book.symbols, link, own);
+        convertLinks(text, book.symbols, link, own);
         doc.paragraphs.append(text.paragraphs);
         doc.paragraphs.append(paragraph(QStringLiteral(" "), body, bodyAlign));
     }

@@ -30,14 +30,13 @@ public:
     static QString outputPath(const QString &folderedit, const QString &filename);
 
     /**
-     * Turns each link of the slots (from slot 0 to the first 0, never beyond slot 20) into a link
-     * item, searching its canonical form (symbol, plain number, symbol) from the end of the last
-     * one converted. `linkFormat` is the item's format; with `boldOnText` the item takes the text's
-     * own format made bold instead. A link whose canonical form is not found is left as written.
+     * Turns every link of the text that the HTML export reads as one into a link item: its text
+     * stays as written ("012"), its target is the bookmark of the number it names ("p12"). A link
+     * whose text is no number stays as written, symbols included. `linkFormat` is the item's
+     * format; with `boldOnText` the item takes the text's own format made bold instead.
      */
-    static void convertLinks(rtf::Document &doc, const std::array<qint32, MAX_LINK + 1> &slots,
-                             const LinkSymbols &symbols, const rtf::CharFormat &linkFormat,
-                             bool boldOnText);
+    static void convertLinks(rtf::Document &doc, const LinkSymbols &symbols,
+                             const rtf::CharFormat &linkFormat, bool boldOnText);
 
     /** The export document. */
     static rtf::Document document(const ExportBook &book, const RtfExportOptions &options);

@@ -203,6 +203,22 @@ const QStringList &ItaMsgs()
         QStringLiteral("Il file del libro è stato modificato dopo questa copia, alle"), // 157
         QStringLiteral(
             "Sì apre la copia come nuovo libro non salvato e lascia il file com'è."), // 158
+        // exports: Graphviz runs and the RTF dialog's sample
+        QStringLiteral("Impossibile avviare Graphviz:"),                               // 159
+        QStringLiteral("Graphviz ha superato il tempo massimo ed è stato fermato"),    // 160
+        QStringLiteral("Graphviz si è interrotto in modo anomalo."),                   // 161
+        QStringLiteral("Graphviz è terminato con il codice di errore"),                // 162
+        QStringLiteral("Graphviz non ha scritto il file"),                             // 163
+        QStringLiteral("Disegnare il grafo con sfdp, più rapido per i libri grandi?"), // 164
+        QStringLiteral("La torre del mago"),                                           // 165
+        QStringLiteral(
+            "La porta si apre senza un rumore e una scala di pietra sale nel buio."), // 166
+        QStringLiteral("L'aria sa di cera e di polvere; da qualche parte, in alto, una candela è "
+                       "ancora accesa."), // 167
+        QStringLiteral("Sul primo gradino qualcuno ha inciso un avvertimento che la luce non basta "
+                       "a leggere."), // 168
+        QStringLiteral("Alle tue spalle il vento chiude la porta. Se vuoi salire le scale vai al "
+                       "%1, se preferisci tornare indietro vai al %2."), // 169
     };
     return msgs;
 }

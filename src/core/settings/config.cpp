@@ -72,6 +72,9 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle
     s.m_filename = ini.readString(kGeneral, QStringLiteral("lastfile"));
     s.lastDir = ini.readString(kGeneral, QStringLiteral("LASTDIR"));
     s.homePage = ini.readString(kGeneral, QStringLiteral("HOMEPAGE"));
+    s.rtfTitles = ini.readBool(kGeneral, QStringLiteral("RTF_TITLES"), false);
+    s.rtfKeepFormatting = ini.readBool(kGeneral, QStringLiteral("RTF_KEEP_FORMATTING"), false);
+    s.rtfSaveFonts = ini.readBool(kGeneral, QStringLiteral("RTF_SAVE_FONTS"), false);
     s.LastFontStyle.name =
         ini.readString(kGeneral, QStringLiteral("DefaultFontName"), standardFont.name);
     s.LastFontStyle.size =
@@ -109,6 +112,9 @@ bool SaveConfig(const QString &cfgfilename, const Settings &settings)
     // Keys added after the historic seventeen follow them.
     ini.writeInteger(kGeneral, QStringLiteral("AUTOSAVE_SECONDS"), c.autosave_seconds);
     ini.setValue(kGeneral, QStringLiteral("LASTDIR"), settings.lastDir);
+    ini.writeBool(kGeneral, QStringLiteral("RTF_TITLES"), settings.rtfTitles);
+    ini.writeBool(kGeneral, QStringLiteral("RTF_KEEP_FORMATTING"), settings.rtfKeepFormatting);
+    ini.writeBool(kGeneral, QStringLiteral("RTF_SAVE_FONTS"), settings.rtfSaveFonts);
     if (!ini.save(cfgfilename)) {
         Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
             1);

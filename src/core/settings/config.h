@@ -47,6 +47,11 @@ struct Settings
     QString homePage;
     /** The folder a file chooser was last used in (LASTDIR). */
     QString lastDir;
+    /** The RTF export's choices as last confirmed (RTF_TITLES, RTF_KEEP_FORMATTING,
+     * RTF_SAVE_FONTS). */
+    bool rtfTitles = false;
+    bool rtfKeepFormatting = false;
+    bool rtfSaveFonts = false;
 };
 
 /**

@@ -52,6 +52,9 @@ ExportCommands::ExportCommands(TmainForm *form, const QString &cfgfilename, cons
     m_dialogFont = new TDialogFont(form);
     m_formEsporta = new TformEsporta(m_dialogFont, gfxDir, form);
     m_formEsporta->setExportStyles(LoadExportStyles(cfgfilename));
+    const Settings &settings = form->settings();
+    m_formEsporta->setChoices(settings.rtfTitles, settings.rtfKeepFormatting,
+                              settings.rtfSaveFonts);
 }
 
 QString ExportCommands::translate()
@@ -61,6 +64,7 @@ QString ExportCommands::translate()
     if (error.isEmpty())
         error = fontError;
     m_dialogFont->setWindowTitle(TrMsg(QStringLiteral("Font")));
+    m_formEsporta->Riscrivi(); // the sample's story in the new language
     // The caption follows the language now, not only when the window is next shown.
     const auto *title = m_formEsporta->findChild<QLabel *>(QStringLiteral("titololabel"));
     if (title && title->text() != QLatin1String("TITOLOOOOO"))
@@ -183,6 +187,11 @@ void ExportCommands::EsportazioneRTF(bool apriword)
     if (m_formEsporta->exec() != QDialog::Accepted)
         return;
     const RtfExportOptions options = m_formEsporta->options();
+    // Remembered in config.ini with the other settings.
+    Settings &settings = m_form->settings();
+    settings.rtfTitles = options.titoli;
+    settings.rtfKeepFormatting = options.mantenereFormat;
+    settings.rtfSaveFonts = m_formEsporta->saveFontsAsDefault();
     if (m_formEsporta->saveFontsAsDefault()) {
         QString error;
         if (!SaveExportStyles(m_cfgfilename, options.styles, &error))

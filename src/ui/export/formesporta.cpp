@@ -4,6 +4,7 @@
 #include "common/userdialogs.h"
 #include "editor/richtextbridge.h"
 #include "export/dialogfont.h"
+#include "i18n/trmsg.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -146,6 +147,13 @@ bool TformEsporta::saveFontsAsDefault() const
     return fontdefaultcheck->isChecked();
 }
 
+void TformEsporta::setChoices(bool titles, bool keepFormatting, bool saveFonts)
+{
+    titolocheck->setChecked(titles);
+    formatparagrafocheck->setChecked(keepFormatting);
+    fontdefaultcheck->setChecked(saveFonts);
+}
+
 void TformEsporta::setfontnumerobtnClick(int index)
 {
     if (index < 0 || index >= m_styles.textStyles.size() || index >= m_styles.paraStyles.size())
@@ -178,27 +186,41 @@ rtf::Document TformEsporta::sample(const ExportStyleSheet &styles)
         p.runs.append(rtf::Run{text, format(textStyle)});
         return p;
     };
+    const auto tr = [](const char *italian) { return TrMsg(QString::fromUtf8(italian)); };
     rtf::Document doc;
-    doc.paragraphs << para(QStringLiteral("241"), 1, 1)
-                   << para(QStringLiteral("La torre del mago"), 2, 2)
-                   << para(QStringLiteral("La porta si apre senza un rumore e una scala di pietra "
-                                          "sale nel buio."),
+    doc.paragraphs << para(QStringLiteral("241"), 1, 1) << para(tr("La torre del mago"), 2, 2)
+                   << para(tr("La porta si apre senza un rumore e una scala di pietra sale nel "
+                              "buio."),
                            0, 0)
-                   << para(QStringLiteral("L'aria sa di cera e di polvere; da qualche parte, in "
-                                          "alto, una candela è ancora accesa."),
+                   << para(tr("L'aria sa di cera e di polvere; da qualche parte, in alto, una "
+                              "candela è ancora accesa."),
                            0, 0)
-                   << para(QStringLiteral("Sul primo gradino qualcuno ha inciso un avvertimento "
-                                          "che la luce non basta a leggere."),
+                   << para(tr("Sul primo gradino qualcuno ha inciso un avvertimento che la luce "
+                              "non basta a leggere."),
                            0, 0);
-    rtf::Paragraph last = para(QStringLiteral("Alle tue spalle il vento chiude la porta. Se vuoi "
-                                              "salire le scale vai al "),
-                               0, 0);
-    rtf::CharFormat link = format(ExportStyleSheet::Link);
-    link.link = QStringLiteral("#p8");
-    last.runs << rtf::Run{QStringLiteral("8"), link}
-              << rtf::Run{QStringLiteral(", se preferisci tornare indietro vai al "), format(0)};
-    link.link = QStringLiteral("#p10");
-    last.runs << rtf::Run{QStringLiteral("10"), link} << rtf::Run{QStringLiteral("."), format(0)};
+    // One sentence for the translator, the two link numbers marked %1 and %2.
+    const QString sentence =
+        tr("Alle tue spalle il vento chiude la porta. Se vuoi salire le scale vai al %1, se "
+           "preferisci tornare indietro vai al %2.");
+    rtf::Paragraph last;
+    last.align = align(0);
+    qsizetype from = 0;
+    const auto text = [&](qsizetype to) {
+        if (to > from)
+            last.runs << rtf::Run{sentence.mid(from, to - from), format(0)};
+    };
+    for (const auto &[mark, number] : {std::pair{QStringLiteral("%1"), QStringLiteral("8")},
+                                       std::pair{QStringLiteral("%2"), QStringLiteral("10")}}) {
+        const qsizetype at = sentence.indexOf(mark, from);
+        if (at < 0)
+            continue; // a translation without the mark shows no link there
+        text(at);
+        rtf::CharFormat link = format(ExportStyleSheet::Link);
+        link.link = QStringLiteral("#p") + number;
+        last.runs << rtf::Run{number, link};
+        from = at + mark.size();
+    }
+    text(sentence.size());
     doc.paragraphs << last;
     return doc;
 }

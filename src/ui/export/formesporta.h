@@ -31,13 +31,18 @@ public:
     void clearFolder();
     /** Store the style sheet as the default. */
     bool saveFontsAsDefault() const;
+    /** Sets the three check boxes, as remembered from an earlier run. */
+    void setChoices(bool titles, bool keepFormatting, bool saveFonts);
 
     /** Edits style `index` (1 number, 2 title, 0 body, 3 link) with the font dialog. */
     void setfontnumerobtnClick(int index);
     /** Rebuilds the sample from the style sheet. */
     void Riscrivi();
 
-    /** The sample paragraph: a number, a title and four paragraphs of story with two links. */
+    /**
+     * The sample paragraph: a number, a title and four paragraphs of story with two links, in the
+     * interface language.
+     */
     static rtf::Document sample(const ExportStyleSheet &styles);
 
 protected:

@@ -83,9 +83,9 @@ Tconfigform::Tconfigform(const QString &gfxDir, QWidget *parent) : QDialog(paren
         QStringLiteral("Avvia automaticamente il viewer dopo l'esportazione in HTML"), this);
     file_association =
         checkBox("file_association", QStringLiteral("Associa i file .rfx a Ramifex"), this);
-    convertitagbr =
-        checkBox("convertitagbr",
-                 QStringLiteral("Converti gli a capo nel tag <br> nell'esportazione HTML"), this);
+    convertitagbr = checkBox(
+        "convertitagbr",
+        QStringLiteral("Converti gli a capo nel tag <br> nelle esportazioni HTML e TXT"), this);
     soundenabled = checkBox("soundenabled", QStringLiteral("Sound effects"), this);
     winxpmode = checkBox("winxpmode", QStringLiteral("Windows Interface Mode"), this);
     winxpmode->hide();
@@ -244,7 +244,16 @@ void Tconfigform::setValues(const Settings &settings, bool bookOpen)
     m_currentPair = QString(c.link_in) + c.link_out;
     separatorilink->setCurrentIndex(separatorilink->findText(m_currentPair));
     m_currentFont = settings.LastFontStyle.name;
-    fontedit->setCurrentIndex(fontedit->findText(m_currentFont, Qt::MatchFixedString));
+    int font = fontedit->findText(m_currentFont, Qt::MatchFixedString);
+    if (font < 0 && !m_currentFont.isEmpty()) {
+        // A font the system lacks (Arial on most desktops) is still the default: name it.
+        font = 0;
+        while (font < fontedit->count() &&
+               QString::compare(fontedit->itemText(font), m_currentFont, Qt::CaseInsensitive) < 0)
+            ++font;
+        fontedit->insertItem(font, m_currentFont);
+    }
+    fontedit->setCurrentIndex(font);
     fontsizeedit->setEditText(QString::number(settings.LastFontStyle.size));
     applyfontCB->setChecked(false);
     ImgLang();

@@ -24,6 +24,27 @@ QString padded(qint32 n)
     return QStringLiteral("%1").arg(n, 4);
 }
 
+/** An entry of a number list: sorts by value, so 9 comes before 10. */
+class NumberItem : public QListWidgetItem
+{
+public:
+    explicit NumberItem(const QString &text) : QListWidgetItem(text, nullptr, UserType) {}
+    bool operator<(const QListWidgetItem &other) const override
+    {
+        bool mine = false, theirs = false;
+        const qint64 a = text().trimmed().toLongLong(&mine);
+        const qint64 b = other.text().trimmed().toLongLong(&theirs);
+        if (mine && theirs)
+            return a < b;
+        return mine != theirs ? mine : text() < other.text();
+    }
+};
+
+void addNumber(QListWidget *list, const QString &text)
+{
+    list->addItem(new NumberItem(text));
+}
+
 QListWidget *numberList(const char *name, QWidget *parent)
 {
     auto *list = new QListWidget(parent);
@@ -86,7 +107,7 @@ Tformshuffle::Tformshuffle(const QString &gfxDir, QWidget *parent)
 
     auto *lists = new QGridLayout;
     listaparagrafi = numberList("listaparagrafi", this);
-    listaparagrafi->setSortingEnabled(true); // as text: 10 before 9
+    listaparagrafi->setSortingEnabled(true); // by value: 9 before 10
     da_list = numberList("da_list", this);
     a_list = numberList("a_list", this);
     emptyListBox = numberList("emptyListBox", this);
@@ -105,6 +126,13 @@ Tformshuffle::Tformshuffle(const QString &gfxDir, QWidget *parent)
     aButtons->addWidget(ins_a);
     aButtons->addWidget(del_a);
     aButtons->addStretch();
+    // The second block keeps its place while hidden, so the dialog keeps its size in every mode.
+    for (QWidget *w : {static_cast<QWidget *>(a_list), static_cast<QWidget *>(ins_a),
+                       static_cast<QWidget *>(del_a)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     lists->addWidget(listaparagrafi, 0, 0, 2, 1);
     lists->addLayout(daButtons, 0, 1);
     lists->addWidget(da_list, 0, 2);
@@ -185,7 +213,8 @@ void Tformshuffle::prepare(const QStringList &movableKeys, const QList<qint32> &
         shufflealone->setChecked(false);
         m_modes->setExclusive(true);
     }
-    listaparagrafi->addItems(movableKeys);
+    for (const QString &key : movableKeys)
+        addNumber(listaparagrafi, key);
     emptyListBox->clear();
     for (const qint32 k : freeNumbers)
         emptyListBox->addItem(padded(k));
@@ -244,7 +273,7 @@ void Tformshuffle::moveSelected(QListWidget *from, QListWidget *to, bool bottomU
     for (QListWidgetItem *item : std::as_const(chosen)) {
         const QString text = item->text();
         if (to->findItems(text, Qt::MatchExactly).isEmpty())
-            to->addItem(text);
+            addNumber(to, text);
         delete from->takeItem(from->row(item));
     }
 }
@@ -280,7 +309,7 @@ void Tformshuffle::emptySecondBlock()
 {
     if (!m_secondHoldsTargets) {
         for (int i = 0; i < a_list->count(); ++i)
-            listaparagrafi->addItem(a_list->item(i)->text());
+            addNumber(listaparagrafi, a_list->item(i)->text());
     }
     a_list->clear();
     m_secondHoldsTargets = false;

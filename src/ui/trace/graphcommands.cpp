@@ -142,7 +142,7 @@ void GraphCommands::graphexportbtnClick()
         return;
     m_form->AddBtnClick();
     if (checks(QStringLiteral("graphexportbtnClick"), false))
-        render(false);
+        render(DotExporter::Picture::Book);
 }
 
 void GraphCommands::grapftracebtnClick()
@@ -152,7 +152,7 @@ void GraphCommands::grapftracebtnClick()
     // The paragraph being edited counts, as for the book graph.
     m_form->AddBtnClick();
     if (checks(QStringLiteral("grapftracebtnClick"), true))
-        render(true);
+        render(DotExporter::Picture::Trace);
 }
 
 void GraphCommands::grafototalebtnClick()
@@ -161,53 +161,78 @@ void GraphCommands::grafototalebtnClick()
         return;
     m_form->AddBtnClick();
     if (checks(QStringLiteral("grafototalebtnClick"), true))
-        render(false);
+        render(DotExporter::Picture::BookWithTrace);
 }
 
-void GraphCommands::render(bool traceGraph)
+void GraphCommands::render(DotExporter::Picture picture)
 {
     const Book &book = m_form->book();
     const TConfig &config = m_form->settings().config;
+    const bool traceGraph = picture == DotExporter::Picture::Trace;
     DotGraphs graphs = DotExporter::EsportaFileGraphviz(
         book.listaParagrafi, traceGraph ? DotExporter::Kind::Trace : DotExporter::Kind::Book,
         entries(), config.graphxdim, config.graphydim);
     if (traceGraph && config.graph_type == 1)
         graphs.block = graphs.plain; // the trace has no sections: its plain graph is the picture
+    const QString base = DotExporter::pictureBase(book.m_filename, picture);
     bool utf8 = false;
-    const ExportResult written =
-        DotExporter::write(book.m_filename, graphs, config.graph_type, &utf8);
+    const ExportResult written = DotExporter::write(base, graphs, config.graph_type, &utf8);
     if (!written.ok) {
         Log(QStringLiteral("Graphviz"), written.message(), 1);
         UserDialogs::instance().message(UserDialogs::Icon::Error, written.message());
         return;
     }
-    m_jpg = DotExporter::jpgPath(book.m_filename);
+    DotJob job;
+    job.program = config.graphvizdir;
+    job.dotFile = DotExporter::dotPath(base);
+    job.outFile = DotExporter::jpgPath(base);
+    job.latin1 = !utf8;
+    job.timeoutMs = m_timeLimitMs;
+    startJob(job);
+}
+
+void GraphCommands::startJob(const DotJob &job)
+{
     setGraphCommandsEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    m_runner.start(config.graphvizdir, DotExporter::dotPath(book.m_filename), m_jpg, !utf8,
-                   m_timeLimitMs);
+    m_runner.start(job);
 }
 
 void GraphCommands::renderDone(const DotRunner::Result &result)
 {
     QApplication::restoreOverrideCursor();
     setGraphCommandsEnabled(true);
+    const QString picture = m_runner.job().outFile;
     if (result.ok) {
         UserDialogs::instance().message(UserDialogs::Icon::Information,
                                         TrMsg(QStringLiteral("Esportazione completata sul file")) +
-                                            QLatin1Char(' ') + m_jpg);
+                                            QLatin1Char(' ') + picture);
         if (m_form->settings().config.autostartjpg)
-            ShellServices::instance().open(m_jpg);
-    } else {
-        const QString text =
-            TrMsg(QStringLiteral("Impossibile completare il processo di esportazione!"));
-        Log(QStringLiteral("Graphviz"),
-            text + QStringLiteral(" [ ") + result.detail + QStringLiteral(" ]"), 1);
-        UserDialogs::instance().message(UserDialogs::Icon::Error, text + QStringLiteral(" [ ") +
-                                                                      result.detail +
-                                                                      QStringLiteral(" ]"));
+            ShellServices::instance().open(picture);
+        Q_EMIT renderFinished(true);
+        return;
     }
-    Q_EMIT renderFinished(result.ok);
+    const QString text =
+        TrMsg(QStringLiteral("Impossibile completare il processo di esportazione!")) +
+        QLatin1Char('\n') + result.detail;
+    Log(QStringLiteral("Graphviz"), QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), 1);
+    if (result.offerFallback()) {
+        // dot's ranked layout of a large tangled book can take minutes; sfdp lays out the same
+        // file in seconds.
+        if (UserDialogs::instance().confirm(
+                UserDialogs::Icon::Question,
+                text + QStringLiteral("\n\n") +
+                    TrMsg(QStringLiteral(
+                        "Disegnare il grafo con sfdp, più rapido per i libri grandi?")))) {
+            DotJob job = m_runner.job();
+            job.layout = DotRunner::fallbackLayout();
+            startJob(job);
+            return;
+        }
+    } else {
+        UserDialogs::instance().message(UserDialogs::Icon::Error, text);
+    }
+    Q_EMIT renderFinished(false);
 }
 
 void GraphCommands::setGraphCommandsEnabled(bool enabled)

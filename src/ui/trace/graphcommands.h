@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/dotexporter.h"
 #include "export/dotrunner.h"
 
 #include <QObject>
@@ -64,7 +65,8 @@ Q_SIGNALS:
 private:
     /** The checks of the graph commands; false (reported) at the first that fails. */
     bool checks(const QString &zone, bool needTrace);
-    void render(bool traceGraph);
+    void render(DotExporter::Picture picture);
+    void startJob(const DotJob &job);
     void renderDone(const DotRunner::Result &result);
     void setGraphCommandsEnabled(bool enabled);
     void setTraceCaptions(const QString &caption);
@@ -72,6 +74,5 @@ private:
     TmainForm *m_form;
     QListWidget *m_list;
     DotRunner m_runner;
-    QString m_jpg;
     int m_timeLimitMs = 120000;
 };
