@@ -23,6 +23,9 @@ SpellHighlighter::SpellHighlighter(QTextDocument *document, SpellChecker *checke
 {
     if (m_checker)
         connect(m_checker, &SpellChecker::changed, this, &SpellHighlighter::refresh);
+    // Highlight now, quietly: this also cancels the pass Qt queues for a document with text,
+    // which would not be quiet.
+    refresh();
 }
 
 void SpellHighlighter::setEnabled(bool enabled)
