@@ -395,12 +395,13 @@ void TstCli::checkRefusals()
 void TstCli::checkSpelling()
 {
     const QString dir = TestEnv::current().makeDir(QStringLiteral("spelling"));
-    const QString book = writeBytes(dir + QStringLiteral("/s.rfx"),
-                                    "HEADER3\r\nRFX:x\r\nT\r\nV\r\nA\r\nS:<:>:\r\nEND_HEADER\r\n"
-                                    "1\r\n\r\n2*\r\nFLAGS:000\r\n\r\nBEGIN\r\nvai al <2> la portta\r\n"
-                                    "END\r\nBEGIN_STREAM\r\n\r\nEND_STREAM\r\n"
-                                    "2\r\n\r\n\r\nFLAGS:001\r\n\r\nBEGIN\r\nla spadda\r\n"
-                                    "END\r\nBEGIN_STREAM\r\n\r\nEND_STREAM\r\n");
+    const QString book =
+        writeBytes(dir + QStringLiteral("/s.rfx"),
+                   "HEADER3\r\nRFX:x\r\nT\r\nV\r\nA\r\nS:<:>:\r\nEND_HEADER\r\n"
+                   "1\r\n\r\n2*\r\nFLAGS:000\r\n\r\nBEGIN\r\nvai al <2> la portta\r\n"
+                   "END\r\nBEGIN_STREAM\r\n\r\nEND_STREAM\r\n"
+                   "2\r\n\r\n\r\nFLAGS:001\r\n\r\nBEGIN\r\nla spadda\r\n"
+                   "END\r\nBEGIN_STREAM\r\n\r\nEND_STREAM\r\n");
     // The fixture's Italian dictionary stands in for the system's.
     qputenv("RAMIFEX_DICTIONARIES", testData(QStringLiteral("hunspell")).toLocal8Bit());
     const QString line1 = QStringLiteral(":1: info: Parole sconosciute: portta [spelling]\n");
@@ -417,7 +418,8 @@ void TstCli::checkSpelling()
         const QString out = QString::fromLocal8Bit(r.out);
         QVERIFY2(out.contains(line1) && out.contains(line2), qPrintable(out));
     }
-    r = cli({QStringLiteral("check"), book, QStringLiteral("--spelling"), QStringLiteral("--json")});
+    r = cli(
+        {QStringLiteral("check"), book, QStringLiteral("--spelling"), QStringLiteral("--json")});
     const QJsonArray findings = QJsonDocument::fromJson(r.out).object()["findings"].toArray();
     QJsonArray words;
     for (const QJsonValue &f : findings)
@@ -427,13 +429,13 @@ void TstCli::checkSpelling()
 
     // No dictionary: the rest of the check runs and the package to install is named.
     qputenv("RAMIFEX_DICTIONARIES", dir.toLocal8Bit());
-    r = cli({QStringLiteral("check"), book, QStringLiteral("--spelling"), QStringLiteral("--language"),
-             QStringLiteral("es")});
+    r = cli({QStringLiteral("check"), book, QStringLiteral("--spelling"),
+             QStringLiteral("--language"), QStringLiteral("es")});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.err.contains(QStringLiteral("hunspell-es")), qPrintable(r.err));
     QVERIFY(!r.out.contains("[spelling]"));
-    r = cli({QStringLiteral("check"), book, QStringLiteral("--spelling"), QStringLiteral("--language"),
-             QStringLiteral("xx")});
+    r = cli({QStringLiteral("check"), book, QStringLiteral("--spelling"),
+             QStringLiteral("--language"), QStringLiteral("xx")});
     QCOMPARE(r.code, 2);
     qunsetenv("RAMIFEX_DICTIONARIES");
 }

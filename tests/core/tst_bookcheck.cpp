@@ -280,8 +280,9 @@ void TstBookCheck::spellingFindings()
     for (const QString &f : brief(without))
         extra.removeOne(f);
     QCOMPARE(extra, QStringList{"spelling 2"}); // nothing else changes
-    const auto f = std::find_if(with.findings.begin(), with.findings.end(),
-                                [](const CheckFinding &x) { return x.kind == CheckKind::Spelling; });
+    const auto f =
+        std::find_if(with.findings.begin(), with.findings.end(),
+                     [](const CheckFinding &x) { return x.kind == CheckKind::Spelling; });
     QCOMPARE(f->severity, CheckSeverity::Info);
     QCOMPARE(f->words, (QStringList{"spadda", "il", "portta"})); // each once, as first met
     QCOMPARE(f->message, QStringLiteral("Parole sconosciute: spadda, il, portta"));

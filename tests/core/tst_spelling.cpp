@@ -47,29 +47,37 @@ void TstSpelling::wordsPerLanguage_data()
     QTest::addColumn<QStringList>("flagged");
     const int it = int(SpellLanguage::Italian), en = int(SpellLanguage::English),
               es = int(SpellLanguage::Spanish);
-    QTest::newRow("it clean, link") << it << "<>" << "Vai al <12> e apri la porta." << QStringList{};
-    QTest::newRow("it misspelt") << it << "<>" << "Il cavaliere sguaina la spadda"
-                                 << QStringList{"spadda"};
-    QTest::newRow("it elisions") << it << "<>" << "dell'uomo, l’altra, un po' di pane, c'era"
-                                 << QStringList{};
-    QTest::newRow("it bad elision") << it << "<>" << "dell'uommo" << QStringList{"dell'uommo"};
-    QTest::newRow("it accents") << it << "<>" << "perché la città, perche" << QStringList{"perche"};
-    QTest::newRow("it combining accent") << it << "<>" << QString("perche\u0301 no") << QStringList{};
-    QTest::newRow("numbers, one letter") << it << "<>" << "a 3 12ª 2024 x1 e o" << QStringList{};
-    QTest::newRow("square links") << it << "[]" << "vai al [12] o al [$1F] o [abc]" << QStringList{};
-    QTest::newRow("section-sign links") << it << "§§" << "vai al §7§ subito" << QStringList{};
-    QTest::newRow("prose in brackets") << it << "()" << "(vedi sottoo) e (4)"
-                                       << QStringList{"sottoo"};
-    QTest::newRow("addresses") << it << "<>" << "scrivi a mario@esempio.it o www.libro.it"
-                               << QStringList{};
-    QTest::newRow("en apostrophes") << en << "<>" << "Don't go, it’s the dogs' door"
-                                    << QStringList{};
-    QTest::newRow("en misspelt") << en << "<>" << "You recieve teh sword. Turn to <4>."
+    QTest::newRow("it clean, link") << it << "<>"
+                                    << "Vai al <12> e apri la porta." << QStringList{};
+    QTest::newRow("it misspelt") << it << "<>"
+                                 << "Il cavaliere sguaina la spadda" << QStringList{"spadda"};
+    QTest::newRow("it elisions") << it << "<>"
+                                 << "dell'uomo, l’altra, un po' di pane, c'era" << QStringList{};
+    QTest::newRow("it bad elision") << it << "<>"
+                                    << "dell'uommo" << QStringList{"dell'uommo"};
+    QTest::newRow("it accents") << it << "<>"
+                                << "perché la città, perche" << QStringList{"perche"};
+    QTest::newRow("it combining accent")
+        << it << "<>" << QString("perche\u0301 no") << QStringList{};
+    QTest::newRow("numbers, one letter") << it << "<>"
+                                         << "a 3 12ª 2024 x1 e o" << QStringList{};
+    QTest::newRow("square links") << it << "[]"
+                                  << "vai al [12] o al [$1F] o [abc]" << QStringList{};
+    QTest::newRow("section-sign links") << it << "§§"
+                                        << "vai al §7§ subito" << QStringList{};
+    QTest::newRow("prose in brackets") << it << "()"
+                                       << "(vedi sottoo) e (4)" << QStringList{"sottoo"};
+    QTest::newRow("addresses") << it << "<>"
+                               << "scrivi a mario@esempio.it o www.libro.it" << QStringList{};
+    QTest::newRow("en apostrophes") << en << "<>"
+                                    << "Don't go, it’s the dogs' door" << QStringList{};
+    QTest::newRow("en misspelt") << en << "<>"
+                                 << "You recieve teh sword. Turn to <4>."
                                  << QStringList{"recieve", "teh"};
-    QTest::newRow("es accents") << es << "<>" << "¿Qué pasa? El niño está en el camión"
-                                << QStringList{};
-    QTest::newRow("es misspelt") << es << "<>" << "Tu corazon late, ve al <9>"
-                                 << QStringList{"corazon"};
+    QTest::newRow("es accents") << es << "<>"
+                                << "¿Qué pasa? El niño está en el camión" << QStringList{};
+    QTest::newRow("es misspelt") << es << "<>"
+                                 << "Tu corazon late, ve al <9>" << QStringList{"corazon"};
 }
 
 void TstSpelling::wordsPerLanguage()
@@ -93,11 +101,16 @@ void TstSpelling::suggestions_data()
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("correction");
-    QTest::newRow("it accent") << int(SpellLanguage::Italian) << "perche" << "perché";
-    QTest::newRow("it double") << int(SpellLanguage::Italian) << "sbagliatto" << "sbagliato";
-    QTest::newRow("en swap") << int(SpellLanguage::English) << "recieve" << "receive";
-    QTest::newRow("en typo") << int(SpellLanguage::English) << "teh" << "the";
-    QTest::newRow("es accent") << int(SpellLanguage::Spanish) << "corazon" << "corazón";
+    QTest::newRow("it accent") << int(SpellLanguage::Italian) << "perche"
+                               << "perché";
+    QTest::newRow("it double") << int(SpellLanguage::Italian) << "sbagliatto"
+                               << "sbagliato";
+    QTest::newRow("en swap") << int(SpellLanguage::English) << "recieve"
+                             << "receive";
+    QTest::newRow("en typo") << int(SpellLanguage::English) << "teh"
+                             << "the";
+    QTest::newRow("es accent") << int(SpellLanguage::Spanish) << "corazon"
+                               << "corazón";
 }
 
 void TstSpelling::suggestions()
@@ -160,8 +173,8 @@ void TstSpelling::personalListPersists()
     QVERIFY(again.personalWords().contains("Vortigan"));
 
     // A list that cannot be written says so; the word is still known for now.
-    const QString blocked = writeBytes(TestEnv::current().makeDir("blocked") + "/file", "x") +
-                            "/words.txt";
+    const QString blocked =
+        writeBytes(TestEnv::current().makeDir("blocked") + "/file", "x") + "/words.txt";
     SpellChecker unwritable({fixtureDir()}, blocked);
     QVERIFY(unwritable.setLanguage(SpellLanguage::Italian));
     QVERIFY(unwritable.addToPersonal("Vortigan").contains(blocked));

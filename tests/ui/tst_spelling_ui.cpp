@@ -121,8 +121,8 @@ void TstSpellingUi::menuEntries()
     const QStringList entries = captions(menu);
     QCOMPARE(entries.first(), QStringLiteral("spada")); // corrections first
     QCOMPARE(entries.mid(entries.indexOf("-")),
-             (QStringList{"-", "Aggiungi al dizionario", "Ignora", "Lingua: Italiano", "-",
-                          "Copia", "Incolla"}));
+             (QStringList{"-", "Aggiungi al dizionario", "Ignora", "Lingua: Italiano", "-", "Copia",
+                          "Incolla"}));
     const QList<QAction *> languages =
         menu.findChild<QMenu *>(QStringLiteral("spellLanguage"))->actions();
     QCOMPARE(languages.size(), 3);

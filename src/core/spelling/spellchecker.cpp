@@ -35,8 +35,7 @@ QStringList readWordList(const QString &path)
 
 SpellChecker::SpellChecker(QObject *parent)
     : SpellChecker(SpellDictionaries::defaultDirs(), defaultPersonalFile(), parent)
-{
-}
+{}
 
 SpellChecker::SpellChecker(const QStringList &dictionaryDirs, const QString &personalFile,
                            QObject *parent)

@@ -119,8 +119,8 @@ QString locate(SpellLanguage language, const QStringList &dirs)
     }
     for (const QString &path : dirs) {
         const QDir dir(path);
-        const QStringList affs = dir.entryList({code(language) + QStringLiteral("_*.aff")},
-                                               QDir::Files, QDir::Name);
+        const QStringList affs =
+            dir.entryList({code(language) + QStringLiteral("_*.aff")}, QDir::Files, QDir::Name);
         for (const QString &aff : affs) {
             const QString base = aff.chopped(4);
             if (complete(dir, base))
@@ -190,8 +190,8 @@ QByteArray qtEncodingName(const QString &hunspellName)
 std::unique_ptr<SpellDictionary> SpellDictionary::load(const QString &affPath, QString *error)
 {
     const QFileInfo aff(affPath);
-    const QString dicPath = aff.path() + QLatin1Char('/') + aff.completeBaseName() +
-                            QStringLiteral(".dic");
+    const QString dicPath =
+        aff.path() + QLatin1Char('/') + aff.completeBaseName() + QStringLiteral(".dic");
     // Hunspell reads missing files as empty dictionaries: check first, to say what is wrong.
     for (const QString &path : {affPath, dicPath}) {
         QFile file(path);

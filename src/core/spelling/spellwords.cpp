@@ -91,8 +91,7 @@ QList<SpellWord> SplitSpellWords(QStringView text, const LinkSymbols &symbols)
             }
             if (isApostrophe(c) && i > start) {
                 int nextUnits = 1;
-                const bool inside =
-                    i + 1 < n && isWordChar(codePointAt(text, i + 1, &nextUnits));
+                const bool inside = i + 1 < n && isWordChar(codePointAt(text, i + 1, &nextUnits));
                 // Inside a word, or closing one as in "po'": the dictionary decides which.
                 apostrophe = true;
                 i += 1;

@@ -12,8 +12,7 @@
 
 SpellMenu::SpellMenu(QTextEdit *editor, SpellChecker *checker, QObject *parent)
     : QObject(parent), m_editor(editor), m_checker(checker)
-{
-}
+{}
 
 void SpellMenu::addEntries(QMenu *menu, const QPoint &pos)
 {
