@@ -143,11 +143,9 @@ int runCheck(const QStringList &args)
         speller = std::make_unique<SpellChecker>();
         if (!languageGiven) {
             // The language of the book's text, else the interface language.
-            QString sample;
-            for (int i = 0; i < book.listaParagrafi.count() && sample.size() < 20000; ++i)
-                sample += book.listaParagrafi.at(i)->testo + QLatin1Char('\n');
             const int setting = LoadConfig(AppPaths::configFile()).config.language;
-            chosen = speller->detectLanguage(sample, SpellDictionaries::fromSetting(setting));
+            chosen = speller->detectLanguage(book.listaParagrafi,
+                                             SpellDictionaries::fromSetting(setting));
         }
         // Without the dictionary the rest of the check still runs: say what to install.
         if (!speller->setLanguage(chosen))

@@ -1,6 +1,7 @@
 #include "spellchecker.h"
 
 #include "i18n/trmsg.h"
+#include "model/listaparagrafi.h"
 #include "settings/apppaths.h"
 #include "settings/log.h"
 
@@ -268,4 +269,14 @@ SpellLanguage SpellChecker::detectLanguage(QStringView text, SpellLanguage fallb
         }
     }
     return bestKnown * 2 >= words.size() ? best : fallback;
+}
+
+SpellLanguage SpellChecker::detectLanguage(const ListaParagrafi &lista,
+                                           SpellLanguage fallback) const
+{
+    // Enough text for the words detection reads, whatever the paragraphs' lengths.
+    QString sample;
+    for (int i = 0; i < lista.count() && sample.size() < kDetectionWords * 20; ++i)
+        sample += lista.at(i)->testo + QLatin1Char('\n');
+    return detectLanguage(sample, fallback);
 }

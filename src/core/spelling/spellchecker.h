@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class ListaParagrafi;
+
 /**
  * The spell-check of the open book: the dictionary of one language, the author's personal word
  * list (a file in the settings folder, one UTF-8 word a line, shared by every book and language)
@@ -65,6 +67,8 @@ public:
      * language).
      */
     SpellLanguage detectLanguage(QStringView text, SpellLanguage fallback) const;
+    /** The same for a book: the plain texts of its first paragraphs. */
+    SpellLanguage detectLanguage(const ListaParagrafi &lista, SpellLanguage fallback) const;
 
 Q_SIGNALS:
     /** The language, the personal list or the ignored words changed: check again. */

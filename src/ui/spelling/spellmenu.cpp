@@ -5,6 +5,7 @@
 #include "spelling/spellchecker.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -88,6 +89,7 @@ void SpellMenu::addEntries(QMenu *menu, const QPoint &pos)
                                     SpellDictionaries::displayName(m_checker->language()),
                                 menu);
     languages->setObjectName(QStringLiteral("spellLanguage"));
+    auto *group = new QActionGroup(languages); // one language at a time: radio items
     for (const SpellLanguage language : SpellDictionaries::all()) {
         QString caption = SpellDictionaries::displayName(language);
         const bool installed = m_checker->isInstalled(language);
@@ -97,6 +99,7 @@ void SpellMenu::addEntries(QMenu *menu, const QPoint &pos)
                        QLatin1Char(')');
         QAction *action = languages->addAction(caption);
         action->setCheckable(true);
+        action->setActionGroup(group);
         action->setChecked(language == m_checker->language());
         action->setEnabled(installed);
         connect(action, &QAction::triggered, this, [this, language] {
