@@ -180,18 +180,18 @@ const QStringList &ItaMsgs()
         QStringLiteral("File di testo"),                                    // 140
         QStringLiteral("Elenco di frasi di link"),                          // 141
         // spell-check: dictionaries, personal word list, check findings, editor menu
-        QStringLiteral("Italiano"),                                                 // 142
-        QStringLiteral("Inglese"),                                                  // 143
-        QStringLiteral("Spagnolo"),                                                 // 144
-        QStringLiteral("Controllo ortografico: manca il dizionario per la lingua"), // 145
-        QStringLiteral("Installare il pacchetto"),                                  // 146
-        QStringLiteral("manca il pacchetto"),                                       // 147
-        QStringLiteral("Impossibile salvare il dizionario personale:"),             // 148
-        QStringLiteral("Parole sconosciute:"),                                      // 149
-        QStringLiteral("Aggiungi al dizionario"),                                   // 150
-        QStringLiteral("Ignora"),                                                   // 151
-        QStringLiteral("Lingua:"),                                                  // 152
-        QStringLiteral("Nessun suggerimento"),                                      // 153
+        QStringLiteral("Italiano"),                                                 // 170
+        QStringLiteral("Inglese"),                                                  // 171
+        QStringLiteral("Spagnolo"),                                                 // 172
+        QStringLiteral("Controllo ortografico: manca il dizionario per la lingua"), // 173
+        QStringLiteral("Installare il pacchetto"),                                  // 174
+        QStringLiteral("manca il pacchetto"),                                       // 175
+        QStringLiteral("Impossibile salvare il dizionario personale:"),             // 176
+        QStringLiteral("Parole sconosciute:"),                                      // 177
+        QStringLiteral("Aggiungi al dizionario"),                                   // 178
+        QStringLiteral("Ignora"),                                                   // 179
+        QStringLiteral("Lingua:"),                                                  // 180
+        QStringLiteral("Nessun suggerimento"),                                      // 181
     };
     return msgs;
 }
