@@ -5,6 +5,11 @@
 #include "commands.h"
 #include "jsonwriter.h"
 #include "model/book.h"
+#include "settings/apppaths.h"
+#include "settings/config.h"
+#include "spelling/spellchecker.h"
+
+#include <memory>
 
 namespace {
 
@@ -38,6 +43,13 @@ void writeJson(const CheckResult &result)
             json.null();
         json.key(QStringLiteral("message"));
         json.value(f.message);
+        if (f.kind == CheckKind::Spelling) {
+            json.key(QStringLiteral("words"));
+            json.beginArray();
+            for (const QString &word : f.words)
+                json.value(word);
+            json.endArray();
+        }
         json.endObject();
     }
     json.endArray();
@@ -94,27 +106,52 @@ void writeLines(const QString &path, const CheckResult &result)
 
 int runCheck(const QStringList &args)
 {
-    const QString usage =
-        QStringLiteral("ramifex-cli check BOOK [--json] [--strict] [--symbols XY]");
+    const QString usage = QStringLiteral(
+        "ramifex-cli check BOOK [--json] [--strict] [--symbols XY] [--spelling [--language L]]");
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
     parser.addOption(
         QCommandLineOption(QStringLiteral("json"), QStringLiteral("print one JSON object")));
     parser.addOption(QCommandLineOption(QStringLiteral("strict"),
                                         QStringLiteral("fail on warnings as well as errors")));
+    parser.addOption(QCommandLineOption(QStringLiteral("spelling"),
+                                        QStringLiteral("list the words the dictionary lacks")));
+    parser.addOption(QCommandLineOption(QStringLiteral("language"),
+                                        QStringLiteral("the book's language: it, en or es"),
+                                        QStringLiteral("L")));
     parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
     LinkSymbols symbols;
     if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
         return cli::Usage;
     if (parser.positionalArguments().size() != 1)
         return cli::usageError(usage);
+    SpellLanguage chosen = SpellLanguage::Italian;
+    const bool languageGiven = parser.isSet(QStringLiteral("language"));
+    if (languageGiven &&
+        !SpellDictionaries::fromCode(parser.value(QStringLiteral("language")), &chosen)) {
+        cli::print(stderr, QStringLiteral("--language: it, en, es\n"));
+        return cli::usageError(usage);
+    }
     cli::loadLanguage();
     const QString path = parser.positionalArguments().first();
     Book book;
     // Unreadable links are findings of the check, never a reason to refuse the book.
     if (!cli::loadBook(book, path, symbols, true, nullptr, false))
         return cli::Failed;
-    const CheckResult result = CheckBook(book.listaParagrafi, symbols);
+    std::unique_ptr<SpellChecker> speller;
+    if (parser.isSet(QStringLiteral("spelling"))) {
+        speller = std::make_unique<SpellChecker>();
+        if (!languageGiven) {
+            // The language of the book's text, else the interface language.
+            const int setting = LoadConfig(AppPaths::configFile()).config.language;
+            chosen = speller->detectLanguage(book.listaParagrafi,
+                                             SpellDictionaries::fromSetting(setting));
+        }
+        // Without the dictionary the rest of the check still runs: say what to install.
+        if (!speller->setLanguage(chosen))
+            cli::print(stderr, speller->missingDictionaryMessage() + QLatin1Char('\n'));
+    }
+    const CheckResult result = CheckBook(book.listaParagrafi, symbols, speller.get());
     if (parser.isSet(QStringLiteral("json")))
         writeJson(result);
     else

@@ -22,8 +22,9 @@ const Command commands[] = {
     {"save", runSave,
      "save BOOK -o OUT [--symbols XY] [--keep-going]    write the book in the current layout"},
     {"check", runCheck,
-     "check BOOK [--json] [--strict] [--symbols XY]    report broken, unreachable and dead-end "
-     "paragraphs and the book's figures"},
+     "check BOOK [--json] [--strict] [--symbols XY] [--spelling [--language it|en|es]]\n"
+     "      report broken, unreachable and dead-end paragraphs (with --spelling, unknown words)\n"
+     "      and the book's figures"},
     {"shuffle", runShuffle,
      "shuffle BOOK -o OUT [--seed N] [--symbols XY]    renumber the book at random, rewriting "
      "every link; BOOK is left as it is"},
@@ -47,6 +48,7 @@ int usage()
         "  --keep-going  go on after a paragraph whose links cannot be read\n"
         "  --json        (check) one JSON object instead of lines\n"
         "  --strict      (check) exit 1 on warnings as well as errors\n"
+        "  --spelling    (check) also the words the dictionary lacks, in the book's language\n"
         "  --seed N      (shuffle) the same renumbering on every run and machine\n");
     cli::print(stderr, text);
     return cli::Usage;

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void checkJsonReadByJq();
     void checkReadsBooksWithLinkErrors();
     void checkRefusals();
+    void checkSpelling();
     void shuffleIsReproducibleAndLeavesTheBook();
     void shuffleRefusalWritesNothing_data();
     void shuffleRefusalWritesNothing();
@@ -428,6 +429,54 @@ void TstCli::checkRefusals()
              QStringLiteral("--symbols"), QStringLiteral("[]")});
     QCOMPARE(r.code, 1);
     QVERIFY(r.out.isEmpty());
+}
+
+void TstCli::checkSpelling()
+{
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("spelling"));
+    const QString book =
+        writeBytes(dir + QStringLiteral("/s.rfx"),
+                   "HEADER3\r\nRFX:x\r\nT\r\nV\r\nA\r\nS:<:>:\r\nEND_HEADER\r\n"
+                   "1\r\n\r\n2*\r\nFLAGS:000\r\n\r\nBEGIN\r\nvai al <2> la portta\r\n"
+                   "END\r\nBEGIN_STREAM\r\n\r\nEND_STREAM\r\n"
+                   "2\r\n\r\n\r\nFLAGS:001\r\n\r\nBEGIN\r\nla spadda\r\n"
+                   "END\r\nBEGIN_STREAM\r\n\r\nEND_STREAM\r\n");
+    // The fixture's Italian dictionary stands in for the system's.
+    qputenv("RAMIFEX_DICTIONARIES", testData(QStringLiteral("hunspell")).toLocal8Bit());
+    const QString line1 = QStringLiteral(":1: info: Parole sconosciute: portta [spelling]\n");
+    const QString line2 = QStringLiteral(":2: info: Parole sconosciute: spadda [spelling]\n");
+
+    Run r = cli({QStringLiteral("check"), book});
+    QCOMPARE(r.code, 0);
+    QVERIFY(!r.out.contains("[spelling]")); // off unless asked for
+    // With the language given, and found from the text.
+    for (const QStringList &extra :
+         {QStringList{QStringLiteral("--language"), QStringLiteral("it")}, QStringList{}}) {
+        r = cli(QStringList{QStringLiteral("check"), book, QStringLiteral("--spelling")} + extra);
+        QCOMPARE(r.code, 0);
+        const QString out = QString::fromLocal8Bit(r.out);
+        QVERIFY2(out.contains(line1) && out.contains(line2), qPrintable(out));
+    }
+    r = cli(
+        {QStringLiteral("check"), book, QStringLiteral("--spelling"), QStringLiteral("--json")});
+    const QJsonArray findings = QJsonDocument::fromJson(r.out).object()["findings"].toArray();
+    QJsonArray words;
+    for (const QJsonValue &f : findings)
+        if (f["kind"] == "spelling" && f["paragraph"] == 1)
+            words = f["words"].toArray();
+    QCOMPARE(words, QJsonArray{"portta"});
+
+    // No dictionary: the rest of the check runs and the package to install is named.
+    qputenv("RAMIFEX_DICTIONARIES", dir.toLocal8Bit());
+    r = cli({QStringLiteral("check"), book, QStringLiteral("--spelling"),
+             QStringLiteral("--language"), QStringLiteral("es")});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.err.contains(QStringLiteral("hunspell-es")), qPrintable(r.err));
+    QVERIFY(!r.out.contains("[spelling]"));
+    r = cli({QStringLiteral("check"), book, QStringLiteral("--spelling"),
+             QStringLiteral("--language"), QStringLiteral("xx")});
+    QCOMPARE(r.code, 2);
+    qunsetenv("RAMIFEX_DICTIONARIES");
 }
 
 namespace {

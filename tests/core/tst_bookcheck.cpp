@@ -5,6 +5,7 @@
 
 #include "check/bookcheck.h"
 #include "model/listaparagrafi.h"
+#include "spelling/spellchecker.h"
 
 #include <QtTest>
 
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void longHoleIsOneFinding();
     void emptyBook();
     void duplicateNamesEveryPlace();
+    void spellingFindings();
 };
 
 void TstBookCheck::findings_data()
@@ -280,6 +282,32 @@ void TstBookCheck::duplicateNamesEveryPlace()
     QCOMPARE(f.message,
              QStringLiteral("Più paragrafi hanno questo numero, posizioni nel libro: 2, 4, 5"));
     QCOMPARE(r.statistics.unreachable, 0);
+}
+
+void TstBookCheck::spellingFindings()
+{
+    // The fixture dictionary knows: casa perché œuvre dell'uomo vai al porta spada drago la.
+    SpellChecker speller({testData(QStringLiteral("hunspell"))},
+                         TestEnv::current().makeDir(QStringLiteral("speller")) + "/words.txt");
+    QVERIFY(speller.setLanguage(SpellLanguage::Italian));
+    ListaParagrafi lista;
+    fill(lista, {"1|vai al <2> la porta", "2|la spadda, il drago; la spadda e la portta <3>",
+                 "3F|perché dell’uomo [12ab] <x7>"});
+    const LinkSymbols symbols;
+    const CheckResult without = CheckBook(lista, symbols);
+    const CheckResult with = CheckBook(lista, symbols, &speller);
+    QStringList extra = brief(with);
+    for (const QString &f : brief(without))
+        extra.removeOne(f);
+    QCOMPARE(extra, QStringList{"spelling 2"}); // nothing else changes
+    const auto f =
+        std::find_if(with.findings.begin(), with.findings.end(),
+                     [](const CheckFinding &x) { return x.kind == CheckKind::Spelling; });
+    QCOMPARE(f->severity, CheckSeverity::Info);
+    QCOMPARE(f->words, (QStringList{"spadda", "il", "portta"})); // each once, as first met
+    QCOMPARE(f->message, QStringLiteral("Parole sconosciute: spadda, il, portta"));
+    QCOMPARE(checkKindName(CheckKind::Spelling), QStringLiteral("spelling"));
+    QCOMPARE(with.count(CheckSeverity::Info), without.count(CheckSeverity::Info) + 1);
 }
 
 RAMIFEX_TEST_MAIN(TstBookCheck)

@@ -52,6 +52,7 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
     QCOMPARE(s.LastFontStyle.name, QStringLiteral("Arial"));
     QCOMPARE(s.LastFontStyle.size, 10);
     QCOMPARE(c.autosave_seconds, 60);
+    QVERIFY(c.spellcheck);
     QVERIFY(!QFile::exists(path)); // reading creates nothing
 
     s.config.graphvizdir.clear();
@@ -66,10 +67,14 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
                           "link_in",         "link_out",         "lastfile",
                           "DefaultFontName", "DefaultFontSize",  "AUTOSAVE_SECONDS",
                           "LASTDIR",         "RTF_TITLES",       "RTF_KEEP_FORMATTING",
-                          "RTF_SAVE_FONTS"}));
+                          "RTF_SAVE_FONTS",  "SPELLCHECK"}));
     QCOMPARE(ini.readString("General", "WINXPMODE"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "language"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "GRAPHVIZ"), QString());
+
+    s.config.spellcheck = false;
+    QVERIFY(SaveConfig(path, s));
+    QVERIFY(!LoadConfig(path).config.spellcheck);
 }
 
 void TstConfig::handWrittenKeysSurvive()

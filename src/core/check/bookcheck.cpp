@@ -3,6 +3,7 @@
 #include "i18n/trmsg.h"
 #include "model/links.h"
 #include "model/listaparagrafi.h"
+#include "spelling/spellchecker.h"
 
 #include <QStringList>
 
@@ -36,6 +37,7 @@ struct Texts
     QString selfLink = TrMsg(QStringLiteral("Il paragrafo rimanda a se stesso"));
     QString noEnding = TrMsg(QStringLiteral("Nessun paragrafo finale è raggiungibile dall'inizio"));
     QString endingWithLinks = TrMsg(QStringLiteral("Paragrafo mortale o finale con dei link"));
+    QString spelling = TrMsg(QStringLiteral("Parole sconosciute:"));
 };
 
 /** What the strict reading of one paragraph's links gives. */
@@ -156,7 +158,8 @@ QString CheckResult::summary() const
            QString::number(count(CheckSeverity::Info));
 }
 
-CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols)
+CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols,
+                      const SpellChecker *speller)
 {
     const Texts texts;
     CheckResult result;
@@ -227,6 +230,16 @@ CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols)
         if ((p.morte || p.finale) && !links.targets.empty())
             findings.push_back(finding(CheckKind::EndingWithLinks, CheckSeverity::Info, p.numero,
                                        texts.endingWithLinks));
+        if (speller) {
+            const QStringList words = speller->unknownWords(p.testo, symbols);
+            if (!words.isEmpty()) {
+                CheckFinding f =
+                    finding(CheckKind::Spelling, CheckSeverity::Info, p.numero,
+                            texts.spelling + QLatin1Char(' ') + words.join(QStringLiteral(", ")));
+                f.words = words;
+                findings.push_back(f);
+            }
+        }
     }
     firstLink[size_t(n)] = int(linkTo.size());
 
@@ -371,6 +384,8 @@ QString checkKindName(CheckKind kind)
         return QStringLiteral("no-ending");
     case CheckKind::EndingWithLinks:
         return QStringLiteral("ending-with-links");
+    case CheckKind::Spelling:
+        return QStringLiteral("spelling");
     }
     return QString();
 }

@@ -4,8 +4,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class ListaParagrafi;
+class SpellChecker;
 
 /** What a finding of the book check is about, in the order the check reports them. */
 enum class CheckKind {
@@ -20,6 +22,7 @@ enum class CheckKind {
     SelfLink,
     NoEnding,
     EndingWithLinks,
+    Spelling,
 };
 
 enum class CheckSeverity { Error, Warning, Info };
@@ -37,6 +40,8 @@ struct CheckFinding
     bool hasTarget = false;
     /** Already translated. */
     QString message;
+    /** The unknown words, each once, for a spelling finding. */
+    QStringList words;
 };
 
 /** The figures of one paragraph. */
@@ -84,9 +89,11 @@ struct CheckResult
  * paragraphs, unreadable link notation,
  * paragraphs no chain of links reaches from the start (paragraph 1, or the lowest number), dead
  * ends, empty paragraphs, numbers without a paragraph, self-links, endings that cannot be reached
- * and endings that still have links; and the book's figures. Never refuses a book.
+ * and endings that still have links; and the book's figures. Never refuses a book. With a
+ * `speller`, also each paragraph whose text has words its dictionary does not know.
  */
-CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols);
+CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols,
+                      const SpellChecker *speller = nullptr);
 
 /** The kind's name for scripts: "missing-target", "link-error", ... */
 QString checkKindName(CheckKind kind);

@@ -219,6 +219,19 @@ const QStringList &ItaMsgs()
                        "a leggere."), // 168
         QStringLiteral("Alle tue spalle il vento chiude la porta. Se vuoi salire le scale vai al "
                        "%1, se preferisci tornare indietro vai al %2."), // 169
+        // spell-check: dictionaries, personal word list, check findings, editor menu
+        QStringLiteral("Italiano"),                                                 // 170
+        QStringLiteral("Inglese"),                                                  // 171
+        QStringLiteral("Spagnolo"),                                                 // 172
+        QStringLiteral("Controllo ortografico: manca il dizionario per la lingua"), // 173
+        QStringLiteral("Installare il pacchetto"),                                  // 174
+        QStringLiteral("manca il pacchetto"),                                       // 175
+        QStringLiteral("Impossibile salvare il dizionario personale:"),             // 176
+        QStringLiteral("Parole sconosciute:"),                                      // 177
+        QStringLiteral("Aggiungi al dizionario"),                                   // 178
+        QStringLiteral("Ignora"),                                                   // 179
+        QStringLiteral("Lingua:"),                                                  // 180
+        QStringLiteral("Nessun suggerimento"),                                      // 181
     };
     return msgs;
 }

@@ -69,6 +69,7 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle
     c.link_in = symbol(ini, QStringLiteral("link_in"), QLatin1Char('<'));
     c.link_out = symbol(ini, QStringLiteral("link_out"), QLatin1Char('>'));
     c.autosave_seconds = qMax(0, ini.readInteger(kGeneral, QStringLiteral("AUTOSAVE_SECONDS"), 60));
+    c.spellcheck = ini.readBool(kGeneral, QStringLiteral("SPELLCHECK"), true);
     s.m_filename = ini.readString(kGeneral, QStringLiteral("lastfile"));
     s.lastDir = ini.readString(kGeneral, QStringLiteral("LASTDIR"));
     s.homePage = ini.readString(kGeneral, QStringLiteral("HOMEPAGE"));
@@ -115,6 +116,7 @@ bool SaveConfig(const QString &cfgfilename, const Settings &settings)
     ini.writeBool(kGeneral, QStringLiteral("RTF_TITLES"), settings.rtfTitles);
     ini.writeBool(kGeneral, QStringLiteral("RTF_KEEP_FORMATTING"), settings.rtfKeepFormatting);
     ini.writeBool(kGeneral, QStringLiteral("RTF_SAVE_FONTS"), settings.rtfSaveFonts);
+    ini.writeBool(kGeneral, QStringLiteral("SPELLCHECK"), c.spellcheck);
     if (!ini.save(cfgfilename)) {
         Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
             1);

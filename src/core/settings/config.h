@@ -25,6 +25,8 @@ struct TConfig
     bool bSoundEnabled = true;
     /** Seconds between recovery copies of a modified book; 0 turns them off. */
     qint32 autosave_seconds = 60;
+    /** Underline unknown words in the editor (SPELLCHECK). */
+    bool spellcheck = true;
 };
 
 /** A font name and a size in points. */

@@ -1,0 +1,183 @@
+// The spell-check's widgets on a plain QTextEdit: the underline never reaches the document (its
+// RTF stays byte for byte the same, nothing counts as typing), and the context-menu entries.
+
+#include "fakedialogs.h"
+#include "testenv.h"
+
+#include "editor/richtextbridge.h"
+#include "spelling/spellchecker.h"
+#include "spelling/spellhighlighter.h"
+#include "spelling/spellmenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+// The fixture dictionary knows: casa perché œuvre dell'uomo vai al porta spada drago la.
+const char kRtf[] = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 vai al <2> la "
+                    "{\\b spadda} e la {\\i portta}\\par il drago\\par}";
+
+std::unique_ptr<SpellChecker> fixtureChecker(const QString &personal)
+{
+    auto checker = std::make_unique<SpellChecker>(QStringList{testData("hunspell")}, personal);
+    checker->setLanguage(SpellLanguage::Italian);
+    return checker;
+}
+
+/** The underlined pieces of a block, as text. */
+QStringList underlined(const QTextBlock &block)
+{
+    QStringList out;
+    for (const QTextLayout::FormatRange &r : block.layout()->formats())
+        if (r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+            out << block.text().mid(r.start, r.length);
+    return out;
+}
+
+QPoint pointAt(QTextEdit &edit, int position)
+{
+    QTextCursor c(edit.document());
+    c.setPosition(position);
+    return edit.cursorRect(c).center();
+}
+
+QStringList captions(const QMenu &menu)
+{
+    QStringList out;
+    for (QAction *a : menu.actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+} // namespace
+
+class TstSpellingUi : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void underlineLeavesTheDocumentAlone();
+    void menuEntries();
+    void menuOnAKnownWord();
+};
+
+void TstSpellingUi::underlineLeavesTheDocumentAlone()
+{
+    auto checker = fixtureChecker(TestEnv::current().makeDir("u") + "/words.txt");
+    QTextEdit edit;
+    QVERIFY(RichTextBridge::loadRtf(&edit, QString::fromLatin1(kRtf)));
+    const QString plain = RichTextBridge::saveRtf(&edit);
+    QSignalSpy changed(edit.document(), &QTextDocument::contentsChanged);
+
+    auto *highlighter = new SpellHighlighter(edit.document(), checker.get());
+    QCoreApplication::processEvents(); // Qt queues a pass of its own
+    const QTextBlock first = edit.document()->firstBlock();
+    QCOMPARE(underlined(first), (QStringList{"spadda", "portta"}));
+    QCOMPARE(underlined(first.next()), QStringList{"il"});
+    QCOMPARE(RichTextBridge::saveRtf(&edit), plain);
+
+    checker->ignore("il"); // highlights again at once
+    QCOMPARE(underlined(first.next()), QStringList{});
+    highlighter->setEnabled(false);
+    QCOMPARE(underlined(first), QStringList{});
+    highlighter->setEnabled(true);
+    QCOMPARE(underlined(first), (QStringList{"spadda", "portta"}));
+    QCOMPARE(RichTextBridge::saveRtf(&edit), plain);
+    // None of it was the author's typing.
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(!edit.document()->isModified());
+    QVERIFY(!edit.document()->isUndoAvailable());
+
+    // Typing highlights the block it changes.
+    QTextCursor c(first.next());
+    c.movePosition(QTextCursor::EndOfBlock);
+    c.insertText("o");
+    QCOMPARE(underlined(first.next()), QStringList{"dragoo"});
+}
+
+void TstSpellingUi::menuEntries()
+{
+    FakeUserDialogs dialogs;
+    auto checker = fixtureChecker(TestEnv::current().makeDir("m") + "/words.txt");
+    QTextEdit edit;
+    edit.resize(600, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QVERIFY(RichTextBridge::loadRtf(&edit, QString::fromLatin1(kRtf)));
+    new SpellHighlighter(edit.document(), checker.get());
+    SpellMenu spell(&edit, checker.get());
+    QSignalSpy replaced(&spell, &SpellMenu::wordReplaced);
+    const int spadda = edit.toPlainText().indexOf("spadda");
+
+    QMenu menu;
+    menu.addAction("Copia");
+    menu.addAction("Incolla");
+    spell.addEntries(&menu, pointAt(edit, spadda + 2));
+    const QStringList entries = captions(menu);
+    QCOMPARE(entries.first(), QStringLiteral("spada")); // corrections first
+    QCOMPARE(entries.mid(entries.indexOf("-")),
+             (QStringList{"-", "Aggiungi al dizionario", "Ignora", "Lingua: Italiano", "-", "Copia",
+                          "Incolla"}));
+    const QList<QAction *> languages =
+        menu.findChild<QMenu *>(QStringLiteral("spellLanguage"))->actions();
+    QCOMPARE(languages.size(), 3);
+    QVERIFY(languages.at(0)->isChecked() && languages.at(0)->isEnabled());
+    QVERIFY(!languages.at(2)->isEnabled()); // no Spanish in the fixture: the package is named
+    QVERIFY(languages.at(2)->text().contains("hunspell-es"));
+
+    // A correction keeps the word's bold and is one undo step.
+    menu.actions().first()->trigger();
+    QCOMPARE(replaced.count(), 1);
+    QVERIFY(edit.toPlainText().startsWith("vai al <2> la spada e la portta"));
+    QTextCursor c(edit.document());
+    c.setPosition(spadda + 2);
+    QVERIFY(c.charFormat().fontWeight() >= QFont::Bold);
+    edit.document()->undo();
+    QVERIFY(edit.toPlainText().startsWith("vai al <2> la spadda e"));
+
+    // "Aggiungi al dizionario" writes the personal list; the word is no longer underlined.
+    const int portta = edit.toPlainText().indexOf("portta");
+    QMenu second;
+    spell.addEntries(&second, pointAt(edit, portta + 1));
+    second.findChild<QAction *>(QStringLiteral("spellAddWord"))->trigger();
+    QVERIFY(checker->personalWords().contains("portta"));
+    QCOMPARE(underlined(edit.document()->firstBlock()), QStringList{"spadda"});
+    QVERIFY(dialogs.shown.isEmpty());
+
+    // A personal list that cannot be written is reported.
+    auto blocked = std::make_unique<SpellChecker>(
+        QStringList{testData("hunspell")},
+        writeBytes(TestEnv::current().makeDir("b") + "/file", "x") + "/words.txt");
+    blocked->setLanguage(SpellLanguage::Italian);
+    SpellMenu blockedMenu(&edit, blocked.get());
+    QMenu third;
+    blockedMenu.addEntries(&third, pointAt(edit, spadda + 1));
+    third.findChild<QAction *>(QStringLiteral("spellAddWord"))->trigger();
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown.first().icon, UserDialogs::Icon::Error);
+    QVERIFY(dialogs.shown.first().text.contains("Impossibile salvare il dizionario personale"));
+}
+
+void TstSpellingUi::menuOnAKnownWord()
+{
+    auto checker = fixtureChecker(TestEnv::current().makeDir("k") + "/words.txt");
+    QTextEdit edit;
+    edit.resize(600, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.setPlainText("vai al drago");
+    SpellMenu spell(&edit, checker.get());
+    QMenu menu;
+    menu.addAction("Copia");
+    spell.addEntries(&menu, pointAt(edit, 9));
+    QCOMPARE(captions(menu), (QStringList{"Lingua: Italiano", "-", "Copia"}));
+    QVERIFY(!menu.findChild<QAction *>(QStringLiteral("spellIgnore")));
+}
+
+RAMIFEX_WIDGET_TEST_MAIN(TstSpellingUi)
+#include "tst_spelling_ui.moc"
