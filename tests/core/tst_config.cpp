@@ -52,6 +52,7 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
     QCOMPARE(s.LastFontStyle.name, QStringLiteral("Arial"));
     QCOMPARE(s.LastFontStyle.size, 10);
     QCOMPARE(c.autosave_seconds, 60);
+    QVERIFY(!c.search_ignore_case && !c.search_titles);
     QVERIFY(!QFile::exists(path)); // reading creates nothing
 
     s.config.graphvizdir.clear();
@@ -63,10 +64,17 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
                           "FILE_ASSOCIATION", "CONVERSIONE_TAG_BR", "SOUND_EFFECTS", "language",
                           "GRAPHVIZ", "GRAPHVIZ_X_DIM", "GRAPHVIZ_Y_DIM", "GRAPHVIZ_TYPE",
                           "link_in", "link_out", "lastfile", "DefaultFontName", "DefaultFontSize",
-                          "AUTOSAVE_SECONDS", "LASTDIR"}));
+                          "AUTOSAVE_SECONDS", "LASTDIR", "SEARCH_IGNORE_CASE", "SEARCH_TITLES"}));
     QCOMPARE(ini.readString("General", "WINXPMODE"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "language"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "GRAPHVIZ"), QString());
+
+    // The search options come back as the author left them.
+    s.config.search_ignore_case = true;
+    s.config.search_titles = true;
+    QVERIFY(SaveConfig(path, s));
+    const Settings again = LoadConfig(path);
+    QVERIFY(again.config.search_ignore_case && again.config.search_titles);
 }
 
 void TstConfig::handWrittenKeysSurvive()

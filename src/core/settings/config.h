@@ -25,6 +25,10 @@ struct TConfig
     bool bSoundEnabled = true;
     /** Seconds between recovery copies of a modified book; 0 turns them off. */
     qint32 autosave_seconds = 60;
+    /** The search compares letters in Unicode case folding (SEARCH_IGNORE_CASE). */
+    bool search_ignore_case = false;
+    /** The search looks in the paragraphs' titles too (SEARCH_TITLES). */
+    bool search_titles = false;
 };
 
 /** A font name and a size in points. */

@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -198,6 +199,11 @@ void TmainForm::buildMenus()
                         ActionId::Shuffledeiparagrafi1, ActionId::Undoshuffle1})
         bookMenu->addAction(m_actions->get(id));
 
+    auto *viewMenu = menuBar()->addMenu(QStringLiteral("&Visualizza"));
+    viewMenu->setObjectName(QStringLiteral("Visualizza1"));
+    viewMenu->addAction(m_actions->get(ActionId::Indietro1));
+    viewMenu->addAction(m_actions->get(ActionId::Avanti1));
+
     auto *traceMenu = menuBar()->addMenu(QStringLiteral("Trace"));
     traceMenu->setObjectName(QStringLiteral("Trace1"));
     for (ActionId id : {ActionId::Attiva1, ActionId::EliminaTrace1, ActionId::GrafodelTrace1,
@@ -287,9 +293,15 @@ void TmainForm::buildToolBars()
     cercabtn = toolButton("cercabtn", QStringLiteral("Cerca"), search);
     toglicercabtn = toolButton("toglicercabtn", QStringLiteral("Togli il filtro"), search);
     toglicercabtn->setEnabled(false);
+    maiuscolecheck = new QCheckBox(QStringLiteral("Ignora maiuscole"), search);
+    maiuscolecheck->setObjectName(QStringLiteral("maiuscolecheck"));
+    titolicheck = new QCheckBox(QStringLiteral("Cerca anche nei titoli"), search);
+    titolicheck->setObjectName(QStringLiteral("titolicheck"));
     search->addWidget(cercaEdit);
     search->addWidget(cercabtn);
     search->addWidget(toglicercabtn);
+    search->addWidget(maiuscolecheck);
+    search->addWidget(titolicheck);
 }
 
 QWidget *TmainForm::buildLeftColumn()
@@ -484,6 +496,7 @@ void TmainForm::FormCreate(const QStringList &arguments)
 
     m_settings = LoadConfig(cfgfilename, lang_new, FontStyle(), AppPaths::programDir());
     DiagnosticLog::setLevel(m_settings.config.debug_level);
+    showSearchOptions();
     if (m_settings.useSplash && !qEnvironmentVariableIsSet("RAMIFEX_NO_SPLASH"))
         formsplash->show();
     if (!m_settings.config.isbackground)
