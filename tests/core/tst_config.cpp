@@ -60,11 +60,13 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
     IniFile ini;
     QVERIFY(ini.load(path));
     QCOMPARE(ini.keys("General"),
-             (QStringList{"AUTOSTART_RTF", "AUTOSTART_JPG", "AUTOSTART_HTML", "WINXPMODE",
-                          "FILE_ASSOCIATION", "CONVERSIONE_TAG_BR", "SOUND_EFFECTS", "language",
-                          "GRAPHVIZ", "GRAPHVIZ_X_DIM", "GRAPHVIZ_Y_DIM", "GRAPHVIZ_TYPE",
-                          "link_in", "link_out", "lastfile", "DefaultFontName", "DefaultFontSize",
-                          "AUTOSAVE_SECONDS", "LASTDIR", "SEARCH_IGNORE_CASE", "SEARCH_TITLES"}));
+             (QStringList{"AUTOSTART_RTF",   "AUTOSTART_JPG",      "AUTOSTART_HTML",
+                          "WINXPMODE",       "FILE_ASSOCIATION",   "CONVERSIONE_TAG_BR",
+                          "SOUND_EFFECTS",   "language",           "GRAPHVIZ",
+                          "GRAPHVIZ_X_DIM",  "GRAPHVIZ_Y_DIM",     "GRAPHVIZ_TYPE",
+                          "link_in",         "link_out",           "lastfile",
+                          "DefaultFontName", "DefaultFontSize",    "AUTOSAVE_SECONDS",
+                          "LASTDIR",         "SEARCH_IGNORE_CASE", "SEARCH_TITLES"}));
     QCOMPARE(ini.readString("General", "WINXPMODE"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "language"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "GRAPHVIZ"), QString());

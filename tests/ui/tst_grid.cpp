@@ -530,9 +530,9 @@ void TstGrid::selectionFollowsTheEditor_data()
     QTest::addColumn<int>("held");     // the paragraph the editor holds afterwards
     QTest::addColumn<int>("selected"); // the row selected then, -1 for none
     // Each starts on paragraph 3 of 1..5, and then clicks the row of 3 again.
-    QTest::newRow("stored over 2, Yes") << "replace yes" << 2 << 1 << -1;
-    QTest::newRow("stored over 2, No") << "replace no" << 3 << 2 << -1;
-    QTest::newRow("new paragraph button") << "new" << 6 << -1 << -1;
+    QTest::newRow("stored over 2, Yes") << "replace yes" << 2 << 1;
+    QTest::newRow("stored over 2, No") << "replace no" << 3 << 2;
+    QTest::newRow("new paragraph button") << "new" << 6 << -1;
 }
 
 void TstGrid::selectionFollowsTheEditor()

@@ -37,7 +37,8 @@ private:
      * One author action: "link N" clicks the link button showing N, "num N" types N and Enter in
      * the number field, "back" clicks the back button, "F1".."F12" press that key where the focus
      * is, "del N" selects N in the grid and deletes it with the delete button, "alt-left" and
-     * "alt-right" press Alt+Left and Alt+Right where the focus is, "row N" clicks the grid row of N.
+     * "alt-right" press Alt+Left and Alt+Right where the focus is, "row N" clicks the grid row of
+     * N.
      */
     static void perform(TmainForm *form, const QString &step);
     static QStringList traced(TmainForm *form);
@@ -233,14 +234,12 @@ void TstNavigation::history_data()
     QTest::addColumn<bool>("canGoBack"); // afterwards
     QTest::addColumn<bool>("canGoForward");
     QTest::newRow("back walks the whole chain, forward returns")
-        << QStringList{"link 12",  "link 7",    "link 12",   "alt-left",
-                       "alt-left", "alt-left",  "alt-left",  "alt-right",
-                       "alt-right", "alt-right", "alt-right"}
+        << QStringList{"link 12",  "link 7",    "link 12",   "alt-left",  "alt-left", "alt-left",
+                       "alt-left", "alt-right", "alt-right", "alt-right", "alt-right"}
         << QList<int>{12, 7, 12, 7, 12, 1, 1, 12, 7, 12, 12} << true << false;
     QTest::newRow("F12 and the number field are moves; a new move drops the way forward")
-        << QStringList{"link 12",  "link 5",   "F12",       "num 7",  "alt-left",
-                       "alt-left", "alt-left", "alt-left",  "alt-right", "num 5",
-                       "alt-right"}
+        << QStringList{"link 12",  "link 5",   "F12",       "num 7", "alt-left", "alt-left",
+                       "alt-left", "alt-left", "alt-right", "num 5", "alt-right"}
         << QList<int>{12, 5, 12, 7, 12, 5, 12, 1, 12, 5, 5} << true << false;
     QTest::newRow("grid clicks are moves")
         << QStringList{"row 5", "row 7", "alt-left", "alt-left", "alt-right"}

@@ -100,12 +100,12 @@ private:
     /** A UTF-8 book (layout 4) of "number|title|text" entries. */
     static QString writeTitledBook(const QString &name, const QStringList &paragraphs)
     {
-        QStringList lines{"HEADER4", "HEADER3", "RFX:test", "Libro", "1", "Autore", "S:<:>:",
-                          "END_HEADER"};
+        QStringList lines{"HEADER4", "HEADER3", "RFX:test", "Libro",
+                          "1",       "Autore",  "S:<:>:",   "END_HEADER"};
         for (const QString &p : paragraphs)
             lines << p.section('|', 0, 0) << p.section('|', 1, 1) << QString() << "FLAGS:000"
-                  << QString() << "BEGIN" << p.section('|', 2) << "END" << "BEGIN_STREAM"
-                  << QString() << "END_STREAM";
+                  << QString() << "BEGIN" << p.section('|', 2) << "END"
+                  << "BEGIN_STREAM" << QString() << "END_STREAM";
         const QString path = TestEnv::current().root() + '/' + name;
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly))
@@ -289,8 +289,6 @@ void TstSearch::deletingRowsForgetsTheWord()
     QCOMPARE(editor(form.get())->textCursor().selectionStart(), 0);
 }
 
-
-
 void TstSearch::optionsFilterAndStepping_data()
 {
     QTest::addColumn<bool>("ignoreCase");
@@ -311,14 +309,14 @@ void TstSearch::optionsFilterAndStepping_data()
         << QStringList{"1:text:drago", "2:title:Drago", "4:text:DRAGO", "4:text:drago"};
     QTest::newRow("title first, then the text")
         << true << true << "stra" << QList<int>{3} << QStringList{"3:title:Stra", "3:text:Stra"};
-    QTest::newRow("Polish letters") << true << false << "gęślą" << QList<int>{3}
-                                    << QStringList{"3:text:GĘŚLĄ"};
+    QTest::newRow("Polish letters")
+        << true << false << "gęślą" << QList<int>{3} << QStringList{"3:text:GĘŚLĄ"};
     QTest::newRow("full case folding: SS finds ß")
         << true << false << "STRASSE" << QList<int>{3} << QStringList{"3:text:Straße"};
-    QTest::newRow("half of ß is no match") << true << false << "stras" << QList<int>{}
-                                           << QStringList{};
-    QTest::newRow("case counts by default") << false << false << "gęślą" << QList<int>{}
-                                            << QStringList{};
+    QTest::newRow("half of ß is no match")
+        << true << false << "stras" << QList<int>{} << QStringList{};
+    QTest::newRow("case counts by default")
+        << false << false << "gęślą" << QList<int>{} << QStringList{};
 }
 
 void TstSearch::optionsFilterAndStepping()

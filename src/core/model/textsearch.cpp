@@ -136,9 +136,9 @@ qsizetype foldOne(QStringView text, qsizetype i, QString &out)
     const char16_t code = c.unicode();
     if (code >= kFullFolds[0].code) {
         const auto *end = std::end(kFullFolds);
-        const auto *at = std::lower_bound(
-            std::begin(kFullFolds), end, code,
-            [](const FullFold &f, char16_t value) { return f.code < value; });
+        const auto *at =
+            std::lower_bound(std::begin(kFullFolds), end, code,
+                             [](const FullFold &f, char16_t value) { return f.code < value; });
         if (at != end && at->code == code) {
             out += QString::fromUtf16(at->folded);
             return 1;

@@ -296,6 +296,7 @@ private:
     void loadGridRow(int row);
     /** The grid's current row is the one of the paragraph the editor holds, if it has one. */
     void followEditorInGrid();
+    bool m_gridLeads = false;
 
     // formatting (mainform_format.cpp)
     void connectFormatting();

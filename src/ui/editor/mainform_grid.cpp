@@ -121,7 +121,10 @@ void TmainForm::applyKeepingSelection()
     QItemSelectionModel *selection = bookGrid->selectionModel();
     const QItemSelection before = selection->selection();
     const QPersistentModelIndex current = selection->currentIndex();
+    // The grid leads here: the editor is about to open the row the author picked.
+    m_gridLeads = true;
     AddBtnClick();
+    m_gridLeads = false;
     if (selection->selection() == before && selection->currentIndex() == current)
         return;
     m_gridSync = true;
@@ -142,6 +145,8 @@ void TmainForm::loadGridRow(int row)
 
 void TmainForm::followEditorInGrid()
 {
+    if (m_gridLeads)
+        return;
     QItemSelectionModel *selection = bookGrid->selectionModel();
     const int row = m_gridModel->rowOfNumero(m_numeroEditor);
     if (selection->currentIndex().row() == row && (row < 0 || !selection->selection().isEmpty()))
@@ -149,8 +154,8 @@ void TmainForm::followEditorInGrid()
     const bool was = m_gridSync;
     m_gridSync = true;
     if (row >= 0) {
-        selection->setCurrentIndex(m_gridModel->index(row, 0), QItemSelectionModel::ClearAndSelect |
-                                                                   QItemSelectionModel::Rows);
+        selection->setCurrentIndex(m_gridModel->index(row, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     } else {
         // A paragraph not in the grid (new, or filtered out): no row stands for it.
         selection->clear();

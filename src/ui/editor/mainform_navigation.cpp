@@ -103,8 +103,8 @@ void TmainForm::walkHistory(bool forward)
 {
     AddBtnClick();
     const auto exists = [this](qint32 n) { return m_book.listaParagrafi.find(n) >= 0; };
-    const qint32 target =
-        forward ? m_history.forward(m_numeroEditor, exists) : m_history.back(m_numeroEditor, exists);
+    const qint32 target = forward ? m_history.forward(m_numeroEditor, exists)
+                                  : m_history.back(m_numeroEditor, exists);
     if (target > 0) {
         m_quietMove = true;
         vaiOCrea(QString::number(target));

@@ -58,13 +58,13 @@ bool TmainForm::searchInParagraph(const QString &word)
         }
     }
     m_searchTitleFrom = -1;
-    title->deselect();
     QTextCursor cursor = paragrafoedit->textCursor();
     const qsizetype from = cursor.hasSelection() ? cursor.selectionEnd() : cursor.position();
     // One character per position, as the cursor counts them.
     const TextMatch m = FindText(paragrafoedit->document()->toPlainText(), word, from, true);
     if (!m.found())
-        return false;
+        return false; // the last occurrence stays selected
+    title->deselect();
     cursor.setPosition(int(m.start));
     cursor.setPosition(int(m.start + m.length), QTextCursor::KeepAnchor);
     paragrafoedit->setTextCursor(cursor);
