@@ -293,15 +293,21 @@ void TmainForm::buildToolBars()
     cercabtn = toolButton("cercabtn", QStringLiteral("Cerca"), search);
     toglicercabtn = toolButton("toglicercabtn", QStringLiteral("Togli il filtro"), search);
     toglicercabtn->setEnabled(false);
-    maiuscolecheck = new QCheckBox(QStringLiteral("Ignora maiuscole"), search);
+    // The two options one above the other: the bar stays as short as it can.
+    auto *options = new QWidget(search);
+    auto *optionsLayout = new QVBoxLayout(options);
+    optionsLayout->setContentsMargins(0, 0, 0, 0);
+    optionsLayout->setSpacing(0);
+    maiuscolecheck = new QCheckBox(QStringLiteral("Ignora maiuscole"), options);
     maiuscolecheck->setObjectName(QStringLiteral("maiuscolecheck"));
-    titolicheck = new QCheckBox(QStringLiteral("Cerca anche nei titoli"), search);
+    titolicheck = new QCheckBox(QStringLiteral("Cerca anche nei titoli"), options);
     titolicheck->setObjectName(QStringLiteral("titolicheck"));
+    optionsLayout->addWidget(maiuscolecheck);
+    optionsLayout->addWidget(titolicheck);
     search->addWidget(cercaEdit);
     search->addWidget(cercabtn);
     search->addWidget(toglicercabtn);
-    search->addWidget(maiuscolecheck);
-    search->addWidget(titolicheck);
+    search->addWidget(options);
 }
 
 QWidget *TmainForm::buildLeftColumn()
