@@ -360,7 +360,7 @@ void TstBookFile::linkErrorQuestion()
     QVERIFY(CaricaLibro(book, path, yes).ok());
     QCOMPARE(asked,
              QStringList{QStringLiteral("Errore in un link di paragrafo al n° 4: il link <x> non "
-                                        "è un numero Aprire comunque il libro?")});
+                                        "è un numero. Aprire comunque il libro?")});
     const TParagrafo *p = book.listaParagrafi.at(0);
     QCOMPARE(p->link, QString()); // the line from the file, not the parser's verdict
     QCOMPARE(p->link_a[0], 7);

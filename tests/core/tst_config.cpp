@@ -53,6 +53,7 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
     QCOMPARE(s.LastFontStyle.size, 10);
     QCOMPARE(c.autosave_seconds, 60);
     QVERIFY(c.spellcheck);
+    QVERIFY(!c.search_ignore_case && !c.search_titles);
     QVERIFY(!QFile::exists(path)); // reading creates nothing
 
     s.config.graphvizdir.clear();
@@ -67,7 +68,8 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
                           "link_in",         "link_out",         "lastfile",
                           "DefaultFontName", "DefaultFontSize",  "AUTOSAVE_SECONDS",
                           "LASTDIR",         "RTF_TITLES",       "RTF_KEEP_FORMATTING",
-                          "RTF_SAVE_FONTS",  "SPELLCHECK"}));
+                          "RTF_SAVE_FONTS",  "SPELLCHECK",       "SEARCH_IGNORE_CASE",
+                          "SEARCH_TITLES"}));
     QCOMPARE(ini.readString("General", "WINXPMODE"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "language"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "GRAPHVIZ"), QString());
@@ -75,6 +77,12 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
     s.config.spellcheck = false;
     QVERIFY(SaveConfig(path, s));
     QVERIFY(!LoadConfig(path).config.spellcheck);
+    // The search options come back as the author left them.
+    s.config.search_ignore_case = true;
+    s.config.search_titles = true;
+    QVERIFY(SaveConfig(path, s));
+    const Settings again = LoadConfig(path);
+    QVERIFY(again.config.search_ignore_case && again.config.search_titles);
 }
 
 void TstConfig::handWrittenKeysSurvive()

@@ -20,7 +20,6 @@ using namespace MainFormFixture;
 
 namespace {
 const QString kSaveChanges = QStringLiteral("Il libro è stato modificato. Salvare le modifiche?");
-const QString kClose = QStringLiteral("La creazione cancellerà i dati precedenti. Continuare?");
 using Choice = UserDialogs::SaveChoice;
 
 QByteArray contents(const QString &path)
@@ -110,10 +109,11 @@ void TstBookCommands::openAndCloseAskFirst_data()
     const int save = int(Choice::Save), discard = int(Choice::Discard),
               cancel = int(Choice::Cancel);
 
-    QTest::newRow("close without changes, No")
-        << "Chiudi1" << false << QList<bool>{false} << -1 << true << QStringList{kClose} << "kept";
-    QTest::newRow("close without changes, Yes") << "Chiudi1" << false << QList<bool>{true} << -1
-                                                << true << QStringList{kClose} << "emptied";
+    // Nothing would be lost: no question, so a No the author might give never keeps the book.
+    QTest::newRow("close without changes, No not asked")
+        << "Chiudi1" << false << QList<bool>{false} << -1 << true << QStringList{} << "emptied";
+    QTest::newRow("close without changes, Yes not asked")
+        << "Chiudi1" << false << QList<bool>{true} << -1 << true << QStringList{} << "emptied";
     QTest::newRow("close with changes, don't save")
         << "Chiudi1" << true << QList<bool>{} << discard << true << QStringList{kSaveChanges}
         << "emptied";
@@ -234,7 +234,7 @@ void TstBookCommands::failedOpenKeepsTheOpenBook()
     if (!answers.isEmpty())
         QCOMPARE(m_dialogs->texts().first(),
                  QStringLiteral("Errore in un link di paragrafo al n° 4: il link <x> non è un "
-                                "numero Aprire comunque il libro?"));
+                                "numero. Aprire comunque il libro?"));
     QCOMPARE(form->book().m_filename, first);
     QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 2}));
     QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2}));

@@ -11,6 +11,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QTableView>
+#include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
 
@@ -126,6 +127,8 @@ private Q_SLOTS:
     void sortByHeaderClick();
     void rightPressSelectsAndOpens();
     void controlClickKeepsSeveralRows();
+    void selectionFollowsTheEditor_data();
+    void selectionFollowsTheEditor();
     void rowsKeepTheirNotes();
 
 private:
@@ -519,6 +522,48 @@ void TstGrid::controlClickKeepsSeveralRows()
     QVERIFY(paragraph(form->book(), 40));
     QCOMPARE(selectedRows(form.get()), (QList<int>{0, 1, 3, 4, 5}));
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 1);
+}
+
+void TstGrid::selectionFollowsTheEditor_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("held");     // the paragraph the editor holds afterwards
+    QTest::addColumn<int>("selected"); // the row selected then, -1 for none
+    // Each starts on paragraph 3 of 1..5, and then clicks the row of 3 again.
+    QTest::newRow("stored over 2, Yes") << "replace yes" << 2 << 1;
+    QTest::newRow("stored over 2, No") << "replace no" << 3 << 2;
+    QTest::newRow("new paragraph button") << "new" << 6 << -1;
+}
+
+void TstGrid::selectionFollowsTheEditor()
+{
+    QFETCH(QString, step);
+    QFETCH(int, held);
+    QFETCH(int, selected);
+    auto form = open(plainBook(5));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto *numero = control<NumberField>(form.get(), "numeroedit");
+    QWidget *viewport = grid(form.get())->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCentre(form.get(), 2));
+    QCOMPARE(numero->value(), 3);
+
+    if (step == "new") {
+        QTest::mouseClick(control<QToolButton>(form.get(), "nuovoparbtn"), Qt::LeftButton);
+    } else {
+        m_dialogs->answers = {step == "replace yes"};
+        typeNumber(form.get(), "2", false);
+        QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
+    }
+    QCOMPARE(numero->value(), held);
+    QCOMPARE(selectedRows(form.get()), selected < 0 ? QList<int>{} : QList<int>{selected});
+
+    // Clicking the row of 3 opens 3, whatever stood selected before.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCentre(form.get(), 2));
+    QCOMPARE(numero->value(), 3);
+    QCOMPARE(selectedRows(form.get()), QList<int>{2});
+    QCOMPARE(control<ParagraphEdit>(form.get(), "paragrafoedit")->toPlainText(),
+             paragraph(form->book(), 3)->testo);
 }
 
 void TstGrid::rowsKeepTheirNotes()

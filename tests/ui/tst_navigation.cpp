@@ -1,4 +1,5 @@
-// Moving along links in the main window: the link buttons, F1 to F10, back (F12) and the trace.
+// Moving along links in the main window: the link buttons, F1 to F10, back (F12), the trace, and
+// the history of moves (Alt+Left, Alt+Right).
 
 #include "mainformfixture.h"
 
@@ -27,12 +28,17 @@ private Q_SLOTS:
     void moves();
     void goingToMissingParagraph_data();
     void goingToMissingParagraph();
+    void history_data();
+    void history();
+    void historyIsClearedWithTheBook();
 
 private:
     /**
      * One author action: "link N" clicks the link button showing N, "num N" types N and Enter in
      * the number field, "back" clicks the back button, "F1".."F12" press that key where the focus
-     * is, "del N" selects N in the grid and deletes it with the delete button.
+     * is, "del N" selects N in the grid and deletes it with the delete button, "alt-left" and
+     * "alt-right" press Alt+Left and Alt+Right where the focus is, "row N" clicks the grid row of
+     * N.
      */
     static void perform(TmainForm *form, const QString &step);
     static QStringList traced(TmainForm *form);
@@ -73,6 +79,17 @@ void TstNavigation::perform(TmainForm *form, const QString &step)
                                                 QItemSelectionModel::ClearAndSelect |
                                                     QItemSelectionModel::Rows);
         QTest::mouseClick(control<QToolButton>(form, "delbtn"), Qt::LeftButton);
+    } else if (verb == QLatin1String("alt-left") || verb == QLatin1String("alt-right")) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, verb == QLatin1String("alt-left") ? Qt::Key_Left : Qt::Key_Right,
+                        Qt::AltModifier);
+    } else if (verb == QLatin1String("row")) {
+        auto *grid = control<QTableView>(form, "bookGrid");
+        const int row = form->gridModel()->rowOfNumero(arg.toInt());
+        QVERIFY(row >= 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(form->gridModel()->index(row, 1)).center());
     } else if (verb.startsWith(QLatin1Char('F'))) {
         QWidget *focus = QApplication::focusWidget();
         QVERIFY(focus);
@@ -208,6 +225,79 @@ void TstNavigation::moves()
     for (const QString &t : texts)
         QCOMPARE(paragraph(form->book(), t.section('|', 0, 0).toInt())->testo, t.section('|', 1));
     QVERIFY(m_dialogs->texts().isEmpty());
+}
+
+void TstNavigation::history_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<int>>("positions");
+    QTest::addColumn<bool>("canGoBack"); // afterwards
+    QTest::addColumn<bool>("canGoForward");
+    QTest::newRow("back walks the whole chain, forward returns")
+        << QStringList{"link 12",  "link 7",    "link 12",   "alt-left",  "alt-left", "alt-left",
+                       "alt-left", "alt-right", "alt-right", "alt-right", "alt-right"}
+        << QList<int>{12, 7, 12, 7, 12, 1, 1, 12, 7, 12, 12} << true << false;
+    QTest::newRow("F12 and the number field are moves; a new move drops the way forward")
+        << QStringList{"link 12",  "link 5",   "F12",       "num 7", "alt-left", "alt-left",
+                       "alt-left", "alt-left", "alt-right", "num 5", "alt-right"}
+        << QList<int>{12, 5, 12, 7, 12, 5, 12, 1, 12, 5, 5} << true << false;
+    QTest::newRow("grid clicks are moves")
+        << QStringList{"row 5", "row 7", "alt-left", "alt-left", "alt-right"}
+        << QList<int>{5, 7, 5, 1, 5} << true << true;
+    QTest::newRow("going back a paragraph no longer there skips it")
+        << QStringList{"link 12", "link 7", "del 1", "alt-left", "alt-left", "alt-left"}
+        << QList<int>{12, 7, 5, 7, 12, 12} << false << true;
+}
+
+void TstNavigation::history()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<int>, positions);
+    QFETCH(bool, canGoBack);
+    QFETCH(bool, canGoForward);
+    auto form = start({writeSimpleBook(
+        "book.rfx", {"1|vai al <12>", "5|vai al <12>", "7|torna al <12>", "12|al <7> o al <5>"})});
+    QVERIFY(showActive(form.get()));
+    auto *number = control<NumberField>(form.get(), "numeroedit");
+    auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
+    QVERIFY(!action(form.get(), "Indietro1")->isEnabled());
+    for (int i = 0; i < steps.size(); ++i) {
+        edit->setFocus(); // Alt+Left and Alt+Right are the window's, even in the editor
+        if (steps.at(i).startsWith("del"))
+            m_dialogs->answers = {true};
+        perform(form.get(), steps.at(i));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(number->value() == positions.at(i), qPrintable(steps.at(i)));
+        QCOMPARE(edit->toPlainText(), paragraph(form->book(), positions.at(i))->testo);
+    }
+    QCOMPARE(action(form.get(), "Indietro1")->isEnabled(), canGoBack);
+    QCOMPARE(action(form.get(), "Avanti1")->isEnabled(), canGoForward);
+}
+
+void TstNavigation::historyIsClearedWithTheBook()
+{
+    const QString second = writeSimpleBook("second.rfx", {"3|vai al <4>", "4|fine"});
+    auto form = start({writeSimpleBook("first.rfx", {"1|vai al <12>", "12|vai al <1>"})});
+    QVERIFY(showActive(form.get()));
+    auto *number = control<NumberField>(form.get(), "numeroedit");
+    perform(form.get(), "link 12");
+    QVERIFY(action(form.get(), "Indietro1")->isEnabled());
+
+    m_dialogs->openPaths = {second};
+    action(form.get(), "Carica1")->trigger();
+    QCOMPARE(number->value(), 3);
+    QVERIFY(!action(form.get(), "Indietro1")->isEnabled());
+    perform(form.get(), "alt-left");
+    QCOMPARE(number->value(), 3);
+
+    perform(form.get(), "link 4");
+    perform(form.get(), "alt-left");
+    QVERIFY(action(form.get(), "Avanti1")->isEnabled());
+    action(form.get(), "Chiudi1")->trigger();
+    QVERIFY(form->book().listaParagrafi.isEmpty());
+    QVERIFY(!action(form.get(), "Indietro1")->isEnabled());
+    QVERIFY(!action(form.get(), "Avanti1")->isEnabled());
 }
 
 void TstNavigation::goingToMissingParagraph_data()

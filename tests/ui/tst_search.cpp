@@ -3,10 +3,14 @@
 
 #include "mainformfixture.h"
 
+#include "settings/inifile.h"
+
 #include "editor/bookgridmodel.h"
 #include "editor/numberfield.h"
 #include "editor/paragraphedit.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -51,6 +55,10 @@ private Q_SLOTS:
     void traceGetsEachVisitedParagraphOnce();
     void removingTheFilterKeepsTheParagraphBeingEdited();
     void deletingRowsForgetsTheWord();
+    void optionsFilterAndStepping_data();
+    void optionsFilterAndStepping();
+    void optionsAreRemembered();
+    void anotherBookEmptiesTheSearchBox();
 
 private:
     static ParagraphEdit *editor(TmainForm *f)
@@ -87,6 +95,32 @@ private:
     {
         box(f)->setText(word);
         control<QToolButton>(f, "cercabtn")->click();
+    }
+
+    /** A UTF-8 book (layout 4) of "number|title|text" entries. */
+    static QString writeTitledBook(const QString &name, const QStringList &paragraphs)
+    {
+        QStringList lines{"HEADER4", "HEADER3", "RFX:test", "Libro",
+                          "1",       "Autore",  "S:<:>:",   "END_HEADER"};
+        for (const QString &p : paragraphs)
+            lines << p.section('|', 0, 0) << p.section('|', 1, 1) << QString() << "FLAGS:000"
+                  << QString() << "BEGIN" << p.section('|', 2) << "END"
+                  << "BEGIN_STREAM" << QString() << "END_STREAM";
+        const QString path = TestEnv::current().root() + '/' + name;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(path));
+        f.write(lines.join("\r\n").toUtf8() + "\r\n");
+        return path;
+    }
+    /** Where the search stands: "N:title:TEXT" or "N:text:TEXT", the selected text. */
+    static QString stop(TmainForm *f)
+    {
+        auto *title = control<QComboBox>(f, "titoloedit")->lineEdit();
+        const QString number = QString::number(control<NumberField>(f, "numeroedit")->value());
+        if (title->hasSelectedText())
+            return number + ":title:" + title->selectedText();
+        return number + ":text:" + editor(f)->textCursor().selectedText();
     }
 
     FakeUserDialogs *m_dialogs = nullptr;
@@ -253,6 +287,95 @@ void TstSearch::deletingRowsForgetsTheWord()
     search(form.get(), "spada"); // filters anew instead of stepping on
     QCOMPARE(gridNumbers(form.get()), QList<int>{3});
     QCOMPARE(editor(form.get())->textCursor().selectionStart(), 0);
+}
+
+void TstSearch::optionsFilterAndStepping_data()
+{
+    QTest::addColumn<bool>("ignoreCase");
+    QTest::addColumn<bool>("titles");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QList<int>>("grid"); // empty: nothing found, the whole book stays
+    QTest::addColumn<QStringList>("stops");
+    // Every press after the last stop stays there.
+    QTest::newRow("defaults: case counts, titles do not")
+        << false << false << "drago" << QList<int>{1, 4}
+        << QStringList{"1:text:drago", "4:text:DRAGO", "4:text:drago"};
+    QTest::newRow("ignoring case") << true << false << "Drago" << QList<int>{1, 4}
+                                   << QStringList{"1:text:drago", "4:text:DRAGO", "4:text:drago"};
+    QTest::newRow("titles, case counts")
+        << false << true << "Drago" << QList<int>{2} << QStringList{"2:title:Drago"};
+    QTest::newRow("titles and case ignored")
+        << true << true << "drago" << QList<int>{1, 2, 4}
+        << QStringList{"1:text:drago", "2:title:Drago", "4:text:DRAGO", "4:text:drago"};
+    QTest::newRow("title first, then the text")
+        << true << true << "stra" << QList<int>{3} << QStringList{"3:title:Stra", "3:text:Stra"};
+    QTest::newRow("Polish letters")
+        << true << false << "gęślą" << QList<int>{3} << QStringList{"3:text:GĘŚLĄ"};
+    QTest::newRow("full case folding: SS finds ß")
+        << true << false << "STRASSE" << QList<int>{3} << QStringList{"3:text:Straße"};
+    QTest::newRow("half of ß is no match")
+        << true << false << "stras" << QList<int>{} << QStringList{};
+    QTest::newRow("case counts by default")
+        << false << false << "gęślą" << QList<int>{} << QStringList{};
+}
+
+void TstSearch::optionsFilterAndStepping()
+{
+    QFETCH(bool, ignoreCase);
+    QFETCH(bool, titles);
+    QFETCH(QString, word);
+    QFETCH(QList<int>, grid);
+    QFETCH(QStringList, stops);
+    auto form = start({writeTitledBook(
+        "titles.rfx", {"1|La grotta|il drago dorme", "2|Drago rosso|nessuno qui",
+                       "3|Strada|GĘŚLĄ e Straße", "4|Fine|un DRAGO vola, drago"})});
+    control<QCheckBox>(form.get(), "maiuscolecheck")->setChecked(ignoreCase);
+    control<QCheckBox>(form.get(), "titolicheck")->setChecked(titles);
+
+    QStringList seen;
+    for (int press = 0; press <= stops.size(); ++press) {
+        search(form.get(), word);
+        QCOMPARE(m_dialogs->texts().isEmpty(), !grid.isEmpty());
+        if (grid.isEmpty())
+            break;
+        QCOMPARE(gridNumbers(form.get()), grid);
+        seen << stop(form.get());
+        QCOMPARE(selectedNumber(form.get()), seen.last().section(':', 0, 0).toInt());
+    }
+    if (!grid.isEmpty())
+        stops << stops.last();
+    QCOMPARE(seen, stops);
+}
+
+void TstSearch::optionsAreRemembered()
+{
+    writeConfig("[General]\r\nUSE_SPLASH=0\r\nSEARCH_IGNORE_CASE=1\r\n");
+    auto form = start();
+    auto *ignoreCase = control<QCheckBox>(form.get(), "maiuscolecheck");
+    auto *titles = control<QCheckBox>(form.get(), "titolicheck");
+    QVERIFY(ignoreCase->isChecked());
+    QVERIFY(!titles->isChecked());
+    ignoreCase->setChecked(false);
+    titles->setChecked(true);
+    QVERIFY(form->close());
+    IniFile ini;
+    QVERIFY(ini.load(TestEnv::current().home() + "/config.ini"));
+    QCOMPARE(ini.readString("General", "SEARCH_IGNORE_CASE"), "0");
+    QCOMPARE(ini.readString("General", "SEARCH_TITLES"), "1");
+}
+
+void TstSearch::anotherBookEmptiesTheSearchBox()
+{
+    auto form = start({writeSimpleBook("search.rfx", kBook)});
+    search(form.get(), "spada");
+    QCOMPARE(gridNumbers(form.get()), kSpada);
+    m_dialogs->openPaths = {writeSimpleBook("other.rfx", {"2|una spada", "4|due spade"})};
+    action(form.get(), "Carica1")->trigger();
+    QCOMPARE(box(form.get())->text(), QString());
+    QCOMPARE(gridNumbers(form.get()), (QList<int>{2, 4}));
+    // The same word searches the new book anew.
+    search(form.get(), "spada");
+    QCOMPARE(gridNumbers(form.get()), QList<int>{2});
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstSearch)

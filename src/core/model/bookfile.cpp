@@ -206,7 +206,7 @@ private:
                 p->numero, TrovaErroreLink(p->testo, m_options.symbols.in, m_options.symbols.out));
             Log(QStringLiteral("CaricaLibro"), error, 1);
             const QString question =
-                error + QLatin1Char(' ') + TrMsg(QStringLiteral("Aprire comunque il libro?"));
+                error + QStringLiteral(". ") + TrMsg(QStringLiteral("Aprire comunque il libro?"));
             if (!m_options.askContinue || !m_options.askContinue(question))
                 throw LoadError{error};
         }

@@ -70,6 +70,8 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle
     c.link_out = symbol(ini, QStringLiteral("link_out"), QLatin1Char('>'));
     c.autosave_seconds = qMax(0, ini.readInteger(kGeneral, QStringLiteral("AUTOSAVE_SECONDS"), 60));
     c.spellcheck = ini.readBool(kGeneral, QStringLiteral("SPELLCHECK"), true);
+    c.search_ignore_case = ini.readBool(kGeneral, QStringLiteral("SEARCH_IGNORE_CASE"), false);
+    c.search_titles = ini.readBool(kGeneral, QStringLiteral("SEARCH_TITLES"), false);
     s.m_filename = ini.readString(kGeneral, QStringLiteral("lastfile"));
     s.lastDir = ini.readString(kGeneral, QStringLiteral("LASTDIR"));
     s.homePage = ini.readString(kGeneral, QStringLiteral("HOMEPAGE"));
@@ -117,6 +119,8 @@ bool SaveConfig(const QString &cfgfilename, const Settings &settings)
     ini.writeBool(kGeneral, QStringLiteral("RTF_KEEP_FORMATTING"), settings.rtfKeepFormatting);
     ini.writeBool(kGeneral, QStringLiteral("RTF_SAVE_FONTS"), settings.rtfSaveFonts);
     ini.writeBool(kGeneral, QStringLiteral("SPELLCHECK"), c.spellcheck);
+    ini.writeBool(kGeneral, QStringLiteral("SEARCH_IGNORE_CASE"), c.search_ignore_case);
+    ini.writeBool(kGeneral, QStringLiteral("SEARCH_TITLES"), c.search_titles);
     if (!ini.save(cfgfilename)) {
         Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
             1);

@@ -27,6 +27,10 @@ struct TConfig
     qint32 autosave_seconds = 60;
     /** Underline unknown words in the editor (SPELLCHECK). */
     bool spellcheck = true;
+    /** The search compares letters in Unicode case folding (SEARCH_IGNORE_CASE). */
+    bool search_ignore_case = false;
+    /** The search looks in the paragraphs' titles too (SEARCH_TITLES). */
+    bool search_titles = false;
 };
 
 /** A font name and a size in points. */

@@ -46,6 +46,11 @@ AppActions::AppActions(QObject *parent) : QObject(parent)
     }
     add(ActionId::Action_GoToParBack, "Action_GoToParBack",
         QStringLiteral("Torna al paragrafo precedente"), QStringLiteral("F12"));
+    // Nothing to walk until the author moves.
+    add(ActionId::Indietro1, "Indietro1", QStringLiteral("&Indietro"), QStringLiteral("Alt+Left"))
+        ->setEnabled(false);
+    add(ActionId::Avanti1, "Avanti1", QStringLiteral("&Avanti"), QStringLiteral("Alt+Right"))
+        ->setEnabled(false);
 
     add(ActionId::Copia1, "Copia1", QStringLiteral("Copia"), QStringLiteral("Ctrl+C"));
     add(ActionId::Incolla1, "Incolla1", QStringLiteral("Incolla"), QStringLiteral("Ctrl+V"));

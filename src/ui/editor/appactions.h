@@ -47,6 +47,9 @@ enum class ActionId {
     Action_GoToPar9,
     Action_GoToPar10,
     Action_GoToParBack,
+    // Visualizza: the history of moves
+    Indietro1,
+    Avanti1,
     // Context menu of the paragraph editor
     Copia1,
     Incolla1,

@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -198,6 +199,11 @@ void TmainForm::buildMenus()
                         ActionId::Shuffledeiparagrafi1, ActionId::Undoshuffle1})
         bookMenu->addAction(m_actions->get(id));
 
+    auto *viewMenu = menuBar()->addMenu(QStringLiteral("&Visualizza"));
+    viewMenu->setObjectName(QStringLiteral("Visualizza1"));
+    viewMenu->addAction(m_actions->get(ActionId::Indietro1));
+    viewMenu->addAction(m_actions->get(ActionId::Avanti1));
+
     auto *traceMenu = menuBar()->addMenu(QStringLiteral("Trace"));
     traceMenu->setObjectName(QStringLiteral("Trace1"));
     for (ActionId id : {ActionId::Attiva1, ActionId::EliminaTrace1, ActionId::GrafodelTrace1,
@@ -287,9 +293,21 @@ void TmainForm::buildToolBars()
     cercabtn = toolButton("cercabtn", QStringLiteral("Cerca"), search);
     toglicercabtn = toolButton("toglicercabtn", QStringLiteral("Togli il filtro"), search);
     toglicercabtn->setEnabled(false);
+    // The two options one above the other: the bar stays as short as it can.
+    auto *options = new QWidget(search);
+    auto *optionsLayout = new QVBoxLayout(options);
+    optionsLayout->setContentsMargins(0, 0, 0, 0);
+    optionsLayout->setSpacing(0);
+    maiuscolecheck = new QCheckBox(QStringLiteral("Ignora maiuscole"), options);
+    maiuscolecheck->setObjectName(QStringLiteral("maiuscolecheck"));
+    titolicheck = new QCheckBox(QStringLiteral("Cerca anche nei titoli"), options);
+    titolicheck->setObjectName(QStringLiteral("titolicheck"));
+    optionsLayout->addWidget(maiuscolecheck);
+    optionsLayout->addWidget(titolicheck);
     search->addWidget(cercaEdit);
     search->addWidget(cercabtn);
     search->addWidget(toglicercabtn);
+    search->addWidget(options);
 }
 
 QWidget *TmainForm::buildLeftColumn()
@@ -484,6 +502,7 @@ void TmainForm::FormCreate(const QStringList &arguments)
 
     m_settings = LoadConfig(cfgfilename, lang_new, FontStyle(), AppPaths::programDir());
     DiagnosticLog::setLevel(m_settings.config.debug_level);
+    showSearchOptions();
     if (m_settings.useSplash && !qEnvironmentVariableIsSet("RAMIFEX_NO_SPLASH"))
         formsplash->show();
     if (!m_settings.config.isbackground)

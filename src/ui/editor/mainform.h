@@ -1,7 +1,9 @@
 #pragma once
 
 #include "editor/appactions.h"
+#include "editor/navigationhistory.h"
 #include "model/book.h"
+#include "model/textsearch.h"
 #include "settings/config.h"
 
 #include <QMainWindow>
@@ -16,6 +18,7 @@ class ExportCommands;
 class GraphCommands;
 class KeySound;
 class NumberField;
+class QCheckBox;
 class ParagraphEdit;
 class QComboBox;
 class QFontComboBox;
@@ -84,6 +87,12 @@ public:
     void followLink(int button);
     void backClick();
     void VaiAlParagrafo(const QString &caption);
+    /** Alt+Left: applies and goes one step back along the paragraphs moved through. */
+    void historyBack();
+    /** Alt+Right: applies and goes one step forward again. */
+    void historyForward();
+    /** The history of moves starts anew: a new book, or numbers that a renumbering changed. */
+    void clearHistory();
 
     // Book commands
     void ResettaLibro();
@@ -114,7 +123,10 @@ public:
     void shufflebtnClick();
     void Undoshuffle1Click();
     ShuffleCommand *shuffleCommand() const { return m_shuffle; }
-    /** Empties the reading trace: its visits name numbers that a renumbering changed. */
+    /**
+     * Empties the reading trace and the history of moves: they name numbers that a renumbering
+     * changed.
+     */
     void clearTrace();
     AppActions *actions() const { return m_actions; }
 
@@ -162,6 +174,8 @@ public:
     void toglicercabtnClick();
     /** The next search filters the grid anew, even for the same word. */
     void forgetSearchWord();
+    /** How the search compares, as the options beside the search box stand. */
+    SearchOptions searchOptions() const;
 
     // -- preferences and import --
     /** Opens the preferences and applies them on OK. */
@@ -256,6 +270,13 @@ private:
     // navigation (mainform_navigation.cpp)
     void connectNavigation();
     void goToKey(const QString &key);
+    /** The editor moved from `from` to `to`: the history remembers `from`. */
+    void noteMove(qint32 from, qint32 to);
+    void walkHistory(bool forward);
+    void updateHistoryActions();
+    NavigationHistory m_history;
+    /** Moves that the history does not record: its own walks, and rebuilding the grid. */
+    bool m_quietMove = false;
 
     // book commands (mainform_bookcommands.cpp)
     bool scriviLibro(const QString &path, bool backup);
@@ -273,6 +294,9 @@ private:
     // -- more grid members (mainform_grid.cpp) --
     void applyKeepingSelection();
     void loadGridRow(int row);
+    /** The grid's current row is the one of the paragraph the editor holds, if it has one. */
+    void followEditorInGrid();
+    bool m_gridLeads = false;
 
     // formatting (mainform_format.cpp)
     void connectFormatting();
@@ -295,7 +319,13 @@ private:
     // -- more search members (mainform_search.cpp) --
     /** The grid row the search continues from: the current row when selected, else -1. */
     int searchRow() const;
+    /** Selects the next occurrence in the paragraph shown, title first; false when none. */
+    bool searchInParagraph(const QString &word);
+    void showSearchOptions();
     QString m_oldSearchKeyword;
+    /** The paragraph whose title the search steps through, and where it goes on; -1 when done. */
+    qint32 m_searchTitleNumero = 0;
+    qsizetype m_searchTitleFrom = -1;
 
     Book m_book;
     Settings m_settings;
@@ -334,6 +364,7 @@ private:
                 *btnJustify = nullptr, *btnRight = nullptr;
     QLineEdit *cercaEdit = nullptr;
     QToolButton *cercabtn = nullptr, *toglicercabtn = nullptr;
+    QCheckBox *maiuscolecheck = nullptr, *titolicheck = nullptr;
     NumberField *numeroedit = nullptr;
     QToolButton *delbtn = nullptr, *nuovoparbtn = nullptr, *addBtn = nullptr;
     QTableView *bookGrid = nullptr;

@@ -73,6 +73,7 @@ void TmainForm::ResettaLibro()
     if (m_graphs)
         m_graphs->traceReset(); // its captions and list say so too
     forgetSearchWord();         // a search of the old book must not step through the new one
+    cercaEdit->clear();
     SettaModificato(false);
     m_bCambioParagrafo = true;
     for (QLineEdit *field : {titololibroedit, versionelibroEdit, autorelibroedit})
@@ -86,6 +87,7 @@ void TmainForm::ResettaLibro()
     CreaBottoni({});
     NuovoParagrafo();
     setNumeroEditor(1);
+    clearHistory();
     m_bookIsUtf8 = false;
     applyEditorFont(m_settings.LastFontStyle);
     m_sideBarPanel->setText(TrMsg(QStringLiteral("Benvenuti in Ramifex!")));
@@ -108,6 +110,7 @@ void TmainForm::showLoadResult(const LoadResult &result)
     m_sideBarPanel->setText(bookStatusText());
     ImpostaMenu(true);
     FillGrid(nullptr, -1);
+    clearHistory(); // its numbers named another book, or the numbers before a renumbering
     refreshCheckForm();
 }
 
@@ -181,15 +184,9 @@ bool TmainForm::bookDropped(const QString &path)
 
 void TmainForm::Chiudi1Click()
 {
-    if (m_book.modificato) {
-        if (!offerToSave())
-            return;
-    } else if (!UserDialogs::instance().confirm(
-                   UserDialogs::Icon::Question,
-                   TrMsg(
-                       QStringLiteral("La creazione cancellerà i dati precedenti. Continuare?")))) {
+    // Asked only when something would be lost.
+    if (!offerToSave())
         return;
-    }
     ResettaLibro();
     forgetUndo();
     setBookPicture(false);
@@ -218,6 +215,7 @@ void TmainForm::Undoshuffle1Click()
 void TmainForm::clearTrace()
 {
     tracelist->clear();
+    clearHistory();
 }
 
 void TmainForm::copyHeaderFields()

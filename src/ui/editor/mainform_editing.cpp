@@ -147,8 +147,10 @@ void TmainForm::addTitle(const QString &titolo)
 
 void TmainForm::setNumeroEditor(qint32 numero)
 {
+    noteMove(m_numeroEditor, numero);
     m_numeroEditor = numero;
     numeroedit->setValue(numero);
+    followEditorInGrid();
 }
 
 void TmainForm::CaricaParagrafo(int index)
@@ -262,6 +264,7 @@ void TmainForm::storeEditor(const QString &key)
             FillGridRow(row);
     }
     m_numeroEditor = p->numero;
+    followEditorInGrid(); // stored over another paragraph: its row, not the old one
     if (wasEmpty != p->testo.isEmpty())
         refreshRowsLinkingTo(p->numero); // their "links to empty paragraphs" mark changes
     if (changed)

@@ -66,6 +66,12 @@ void TmainForm::connectGrid()
                     gridCurrentRowChanged(current.row());
             });
     new RightPressFilter(bookGrid, [this](int row) { bookGridMouseDown(row); });
+    // A click on the current row opens its paragraph too when the editor holds another.
+    connect(bookGrid, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (!m_gridSync && index.isValid() && index.row() < m_gridModel->rowCount() &&
+            m_gridModel->numeroAt(index.row()) != m_numeroEditor)
+            gridCurrentRowChanged(index.row());
+    });
 
     // The grid stands by number until the author clicks another header.
     QHeaderView *header = bookGrid->horizontalHeader();
@@ -115,7 +121,10 @@ void TmainForm::applyKeepingSelection()
     QItemSelectionModel *selection = bookGrid->selectionModel();
     const QItemSelection before = selection->selection();
     const QPersistentModelIndex current = selection->currentIndex();
+    // The grid leads here: the editor is about to open the row the author picked.
+    m_gridLeads = true;
     AddBtnClick();
+    m_gridLeads = false;
     if (selection->selection() == before && selection->currentIndex() == current)
         return;
     m_gridSync = true;
@@ -132,6 +141,26 @@ void TmainForm::loadGridRow(int row)
         if (pos >= 0)
             CaricaParagrafo(pos);
     }
+}
+
+void TmainForm::followEditorInGrid()
+{
+    if (m_gridLeads)
+        return;
+    QItemSelectionModel *selection = bookGrid->selectionModel();
+    const int row = m_gridModel->rowOfNumero(m_numeroEditor);
+    if (selection->currentIndex().row() == row && (row < 0 || !selection->selection().isEmpty()))
+        return; // already there; the other rows the author picked stay picked
+    const bool was = m_gridSync;
+    m_gridSync = true;
+    if (row >= 0) {
+        selection->setCurrentIndex(m_gridModel->index(row, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        // A paragraph not in the grid (new, or filtered out): no row stands for it.
+        selection->clear();
+    }
+    m_gridSync = was;
 }
 
 void TmainForm::gridCurrentRowChanged(int row)
@@ -329,7 +358,11 @@ void TmainForm::FillGrid(const QStringList *keys, int gotoPar)
         if (rows.isEmpty()) {
             NuovoParagrafo();
         } else {
+            // A rebuild, not a move of the author's: the history does not record it.
+            const bool was = m_quietMove;
+            m_quietMove = true;
             CaricaParagrafo(0);
+            m_quietMove = was;
             const int row = m_gridModel->rowOfNumero(lista.at(0)->numero);
             if (row >= 0)
                 selectGridRow(row);

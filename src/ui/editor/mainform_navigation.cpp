@@ -1,4 +1,5 @@
-// Moving through the book as a reader would: link buttons, F1 to F10, and one step back.
+// Moving through the book as a reader would: link buttons, F1 to F10, one step back, and the
+// history of moves (Alt+Left, Alt+Right).
 
 #include "mainform.h"
 
@@ -22,6 +23,10 @@ void TmainForm::connectNavigation()
     connect(backbtn, &QPushButton::clicked, this, &TmainForm::backClick);
     connect(m_actions->get(ActionId::Action_GoToParBack), &QAction::triggered, this,
             &TmainForm::backClick);
+    connect(m_actions->get(ActionId::Indietro1), &QAction::triggered, this,
+            &TmainForm::historyBack);
+    connect(m_actions->get(ActionId::Avanti1), &QAction::triggered, this,
+            &TmainForm::historyForward);
 }
 
 void TmainForm::CreaBottoni(const std::array<qint32, 21> &alink)
@@ -83,4 +88,49 @@ void TmainForm::VaiAlParagrafo(const QString &caption)
     m_book.paragrafoprec = numeroedit->value();
     const qsizetype amp = caption.indexOf(QLatin1Char('&'));
     goToKey(amp >= 0 ? caption.mid(amp + 1) : caption);
+}
+
+void TmainForm::noteMove(qint32 from, qint32 to)
+{
+    // Only a paragraph of the book can be gone back to.
+    if (from == to || m_quietMove || m_book.listaParagrafi.find(from) < 0)
+        return;
+    m_history.left(from);
+    updateHistoryActions();
+}
+
+void TmainForm::walkHistory(bool forward)
+{
+    AddBtnClick();
+    const auto exists = [this](qint32 n) { return m_book.listaParagrafi.find(n) >= 0; };
+    const qint32 target = forward ? m_history.forward(m_numeroEditor, exists)
+                                  : m_history.back(m_numeroEditor, exists);
+    if (target > 0) {
+        m_quietMove = true;
+        vaiOCrea(QString::number(target));
+        m_quietMove = false;
+    }
+    updateHistoryActions();
+}
+
+void TmainForm::historyBack()
+{
+    walkHistory(false);
+}
+
+void TmainForm::historyForward()
+{
+    walkHistory(true);
+}
+
+void TmainForm::clearHistory()
+{
+    m_history.clear();
+    updateHistoryActions();
+}
+
+void TmainForm::updateHistoryActions()
+{
+    m_actions->get(ActionId::Indietro1)->setEnabled(m_history.canGoBack());
+    m_actions->get(ActionId::Avanti1)->setEnabled(m_history.canGoForward());
 }

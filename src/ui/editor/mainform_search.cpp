@@ -8,9 +8,13 @@
 #include "editor/paragraphedit.h"
 #include "i18n/trmsg.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 
 void TmainForm::connectSearch()
@@ -18,6 +22,53 @@ void TmainForm::connectSearch()
     connect(cercabtn, &QToolButton::clicked, this, &TmainForm::CercaTesto);
     connect(cercaEdit, &QLineEdit::returnPressed, this, &TmainForm::CercaTesto);
     connect(toglicercabtn, &QToolButton::clicked, this, &TmainForm::toglicercabtnClick);
+    // A search made with other options finds other paragraphs: the next one filters anew.
+    connect(maiuscolecheck, &QCheckBox::toggled, this, [this](bool on) {
+        m_settings.config.search_ignore_case = on;
+        forgetSearchWord();
+    });
+    connect(titolicheck, &QCheckBox::toggled, this, [this](bool on) {
+        m_settings.config.search_titles = on;
+        forgetSearchWord();
+    });
+}
+
+void TmainForm::showSearchOptions()
+{
+    maiuscolecheck->setChecked(m_settings.config.search_ignore_case);
+    titolicheck->setChecked(m_settings.config.search_titles);
+}
+
+SearchOptions TmainForm::searchOptions() const
+{
+    return SearchOptions{m_settings.config.search_ignore_case, m_settings.config.search_titles};
+}
+
+bool TmainForm::searchInParagraph(const QString &word)
+{
+    // Within a paragraph found, every occurrence is a stop, whatever its letter case.
+    QLineEdit *title = titoloedit->lineEdit();
+    if (m_searchTitleNumero == m_numeroEditor && m_searchTitleFrom >= 0 &&
+        m_settings.config.search_titles) {
+        const TextMatch m = FindText(title->text(), word, m_searchTitleFrom, true);
+        if (m.found()) {
+            title->setSelection(int(m.start), int(m.length));
+            m_searchTitleFrom = m.start + m.length;
+            return true;
+        }
+    }
+    m_searchTitleFrom = -1;
+    QTextCursor cursor = paragrafoedit->textCursor();
+    const qsizetype from = cursor.hasSelection() ? cursor.selectionEnd() : cursor.position();
+    // One character per position, as the cursor counts them.
+    const TextMatch m = FindText(paragrafoedit->document()->toPlainText(), word, from, true);
+    if (!m.found())
+        return false; // the last occurrence stays selected
+    title->deselect();
+    cursor.setPosition(int(m.start));
+    cursor.setPosition(int(m.start + m.length), QTextCursor::KeepAnchor);
+    paragrafoedit->setTextCursor(cursor);
+    return true;
 }
 
 int TmainForm::searchRow() const
@@ -39,8 +90,9 @@ void TmainForm::CercaTesto()
         m_oldSearchKeyword = k;
         const ListaParagrafi &lista = m_book.listaParagrafi;
         QStringList keys;
+        const SearchOptions options = searchOptions();
         for (int i = 0; i < lista.count(); ++i) {
-            if (lista.at(i)->testo.contains(k, Qt::CaseSensitive))
+            if (ParagraphMatches(*lista.at(i), k, options))
                 keys << lista.keyAt(i);
         }
         if (keys.isEmpty()) {
@@ -55,8 +107,10 @@ void TmainForm::CercaTesto()
         AddBtnClick();
         // Goes to the first paragraph found, which puts the caret at its start.
         FillGrid(&keys, lista.byKey(keys.first())->numero);
+        m_searchTitleNumero = m_numeroEditor;
+        m_searchTitleFrom = 0;
     }
-    if (paragrafoedit->find(k))
+    if (searchInParagraph(k))
         return;
     // From the row after the selected one (the first when none is), until a paragraph has it.
     bool applied = false;
@@ -66,7 +120,9 @@ void TmainForm::CercaTesto()
             applied = true;
         }
         vaiOCrea(QString::number(m_gridModel->numeroAt(row)));
-        if (paragrafoedit->find(k))
+        m_searchTitleNumero = m_numeroEditor;
+        m_searchTitleFrom = 0;
+        if (searchInParagraph(k))
             return;
     }
 }
@@ -89,4 +145,5 @@ void TmainForm::toglicercabtnClick()
 void TmainForm::forgetSearchWord()
 {
     m_oldSearchKeyword.clear();
+    m_searchTitleFrom = -1;
 }
