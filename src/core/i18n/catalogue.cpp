@@ -179,6 +179,9 @@ const QStringList &ItaMsgs()
         QStringLiteral("Libro Game Trace"),                                 // 139
         QStringLiteral("File di testo"),                                    // 140
         QStringLiteral("Elenco di frasi di link"),                          // 141
+        // link buttons and link notices
+        QStringLiteral("I numeri dei paragrafi vanno da 1 a 999!"), // 142
+        QStringLiteral("Eliminare il paragrafo"),                   // 143
     };
     return msgs;
 }
