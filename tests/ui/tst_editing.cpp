@@ -5,6 +5,8 @@
 
 #include "editor/paragraphedit.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -230,7 +232,9 @@ void TstEditing::applyWithLinkErrorStillStores()
     QVERIFY(marker->isVisible());
     QCOMPARE(marker->toolTip(), told);
     QCOMPARE(bookNumbers(form->book()), numbers);
-    QCOMPARE(gridNumbers(*form), numbers);
+    QList<qint32> rows = numbers; // the grid keeps its rows in order of number
+    std::sort(rows.begin(), rows.end());
+    QCOMPARE(gridNumbers(*form), rows);
     TParagrafo *p = paragraph(form->book(), 5);
     QCOMPARE(p->testo, text);
     QVERIFY(!p->stream.isEmpty());
