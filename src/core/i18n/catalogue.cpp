@@ -180,8 +180,8 @@ const QStringList &ItaMsgs()
         QStringLiteral("File di testo"),                                    // 140
         QStringLiteral("Elenco di frasi di link"),                          // 141
         // link buttons and link notices
-        QStringLiteral("I numeri dei paragrafi vanno da 1 a 999!"), // 170
-        QStringLiteral("Eliminare il paragrafo"),                   // 171
+        QStringLiteral("I numeri dei paragrafi vanno da 1 a 999!"), // 182
+        QStringLiteral("Eliminare il paragrafo"),                   // 183
     };
     return msgs;
 }
