@@ -364,7 +364,8 @@ void TstBookFile::linkErrorQuestion()
     const TParagrafo *p = book.listaParagrafi.at(0);
     QCOMPARE(p->link, QString()); // the line from the file, not the parser's verdict
     QCOMPARE(p->link_a[0], 7);
-    QCOMPARE(p->link_a[1], 0);
+    QCOMPARE(p->link_a[1], 8); // the readable link after the faulty one counts too
+    QCOMPARE(p->link_a[2], 0);
 
     Book refused;
     const LoadResult r = CaricaLibro(refused, path, LoadOptions()); // no callback answers No

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void parser_data();
     void parser();
     void parserKeepsSlot20AndStopsAtError();
+    void editorNamesEveryFaultyPiece_data();
+    void editorNamesEveryFaultyPiece();
     void createsMissingTargetsOnce();
     void normalisedKeysNameOneParagraph();
     void linkedTo();
@@ -71,6 +73,7 @@ void TstLinks::parser_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("links");
     QTest::addColumn<Slots>("slots");
+    QTest::addColumn<QString>("error"); // the piece left out, as written
 
     auto many = [](int n) {
         QString t;
@@ -85,62 +88,66 @@ void TstLinks::parser_data()
         twentyOneList += QString::number(i) + QLatin1Char('*');
     }
 
+    // Every link that can be read is kept, before and after the piece that cannot.
     QTest::newRow("one") << "<>"
                          << "vai al <12>"
-                         << "12*" << Slots{12};
+                         << "12*" << Slots{12} << "";
     QTest::newRow("repeat") << "<>"
                             << "<12> oppure <12>"
-                            << "12*12*" << Slots{12, 12};
+                            << "12*12*" << Slots{12, 12} << "";
     QTest::newRow("blank kept") << "<>"
                                 << "< 12>"
-                                << " 12*" << Slots{12};
+                                << " 12*" << Slots{12} << "";
     QTest::newRow("plus kept") << "<>"
                                << "<+12>"
-                               << "+12*" << Slots{12};
+                               << "+12*" << Slots{12} << "";
     QTest::newRow("trailing blank") << "<>"
                                     << "<12 >"
-                                    << "errore" << Slots{};
+                                    << "" << Slots{} << "<12 >";
     QTest::newRow("empty") << "<>"
                            << "<>"
-                           << "errore" << Slots{};
+                           << "" << Slots{} << "<>";
     QTest::newRow("word") << "<>"
                           << "<dodici>"
-                          << "errore" << Slots{};
+                          << "" << Slots{} << "<dodici>";
+    QTest::newRow("word before a link") << "<>"
+                                        << "Go to <abc> or <3> now."
+                                        << "3*" << Slots{3} << "<abc>";
     QTest::newRow("nested") << "<>"
                             << "<1<2>>"
-                            << "errore" << Slots{};
+                            << "" << Slots{} << "<1<2>";
     QTest::newRow("stray close") << "<>"
                                  << "se 3 > 2 vai al <12>"
-                                 << "errore" << Slots{};
+                                 << "12*" << Slots{12} << "> 2 vai al <";
     QTest::newRow("unclosed") << "<>"
                               << "vai al <12"
-                              << "" << Slots{};
+                              << "" << Slots{} << "";
     QTest::newRow("lone close after") << "<>"
                                       << "<4> e poi >"
-                                      << "4*" << Slots{4};
+                                      << "4*" << Slots{4} << "";
     QTest::newRow("hex") << "<>"
                          << "<$1F> <0x1f>"
-                         << "$1F*0x1f*" << Slots{31, 31};
+                         << "$1F*0x1f*" << Slots{31, 31} << "";
     QTest::newRow("negative and large") << "<>"
                                         << "<-3> <1500>"
-                                        << "-3*1500*" << Slots{-3, 1500};
+                                        << "-3*1500*" << Slots{-3, 1500} << "";
     QTest::newRow("zero first") << "<>"
                                 << "<0> e <7>"
-                                << "0*7*" << Slots{0, 7};
-    QTest::newRow("21 links") << "<>" << many(21) << twentyOneList << twentyOne;
-    QTest::newRow("22 links") << "<>" << many(22) << "errore" << twentyOne;
+                                << "0*7*" << Slots{0, 7} << "";
+    QTest::newRow("21 links") << "<>" << many(21) << twentyOneList << twentyOne << "";
+    QTest::newRow("22 links") << "<>" << many(22) << twentyOneList << twentyOne << "<22>";
     QTest::newRow("same symbol") << "§§"
                                  << "vai al §12§ o al §30§"
-                                 << "12*30*" << Slots{12, 30};
+                                 << "12*30*" << Slots{12, 30} << "";
     QTest::newRow("prose in parens") << "()"
                                      << "(vedi sopra)"
-                                     << "errore" << Slots{};
+                                     << "" << Slots{} << "(vedi sopra)";
     QTest::newRow("multiline") << "[]"
                                << "a [3]\r\nb [4]"
-                               << "3*4*" << Slots{3, 4};
+                               << "3*4*" << Slots{3, 4} << "";
     QTest::newRow("none") << "<>"
                           << "nessun link"
-                          << "" << Slots{};
+                          << "" << Slots{} << "";
 }
 
 void TstLinks::parser()
@@ -149,28 +156,65 @@ void TstLinks::parser()
     QFETCH(QString, text);
     QFETCH(QString, links);
     QFETCH(Slots, slots);
+    QFETCH(QString, error);
     std::array<qint32, MAX_LINK + 1> alink;
     alink.fill(99);
     QString list = QStringLiteral("stale");
-    Parser(text, symbols.at(0), symbols.at(1), list, alink);
+    int count = -1;
+    const LinkError left = Parser(text, symbols.at(0), symbols.at(1), list, alink, &count);
     QCOMPARE(list, links);
-    for (int i = 0; i < MAX_LINK; ++i)
+    for (int i = 0; i <= MAX_LINK; ++i)
         QCOMPARE(alink[i], i < slots.size() ? slots.at(i) : 0);
-    QCOMPARE(alink[MAX_LINK], slots.size() > MAX_LINK ? slots.at(MAX_LINK) : 99);
+    QCOMPARE(count, slots.size());
+    QCOMPARE(left.text, error);
+    QCOMPARE(left.kind == LinkError::Kind::None, error.isEmpty());
 }
 
 void TstLinks::parserKeepsSlot20AndStopsAtError()
 {
+    // A 21st link left from an earlier text must not survive as a link the text no longer has.
     std::array<qint32, MAX_LINK + 1> alink;
     alink.fill(0);
     alink[MAX_LINK] = 42;
     QString list;
-    Parser(u"<1> <2> <x> <4>", QLatin1Char('<'), QLatin1Char('>'), list, alink);
-    QCOMPARE(list, QStringLiteral("errore"));
+    const LinkError error =
+        Parser(u"<1> <2> <x> <4>", QLatin1Char('<'), QLatin1Char('>'), list, alink);
+    QCOMPARE(list, QStringLiteral("1*2*4*"));
     QCOMPARE(alink[0], 1);
     QCOMPARE(alink[1], 2);
-    QCOMPARE(alink[2], 0);
-    QCOMPARE(alink[MAX_LINK], 42); // only a 21st link overwrites the last slot
+    QCOMPARE(alink[2], 4);
+    QCOMPARE(alink[MAX_LINK], 0);
+    QCOMPARE(error.kind, LinkError::Kind::NotANumber);
+    QCOMPARE(error.position, 8);
+}
+
+void TstLinks::editorNamesEveryFaultyPiece_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("all read well") << "vai al <12> o al <3>"
+                                   << "";
+    QTest::newRow("not a number") << "vai al <12> o al <tre>"
+                                  << "il link <tre> non è un numero";
+    QTest::newRow("opening symbol never closed")
+        << "vai al <12"
+        << "il simbolo di link < non ha la sua coppia: <12";
+    QTest::newRow("closed link, then one never closed")
+        << "vai al <3> o al <12"
+        << "il simbolo di link < non ha la sua coppia: <12";
+    QTest::newRow("closing symbol after the last link")
+        << "vai al <3> se 4 > 2"
+        << "il simbolo di link > non ha la sua coppia: > 2";
+    // What the parser leaves out comes first: it loses a link, a lone symbol does not.
+    QTest::newRow("unreadable link and a lone symbol") << "<x> e <12"
+                                                       << "il link <x> non è un numero";
+}
+
+void TstLinks::editorNamesEveryFaultyPiece()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, named);
+    QCOMPARE(DescriviErroreLink(TrovaErroreLink(text, QLatin1Char('<'), QLatin1Char('>'))), named);
 }
 
 void TstLinks::createsMissingTargetsOnce()
@@ -216,15 +260,25 @@ void TstLinks::linkedTo()
     };
     add(1, {2, 3});
     add(2, {2});         // links to itself
-    add(3, {0, 9});      // a link to 0 hides the rest
-    Slots beyond(21, 4); // slot 20 is not looked at
+    add(3, {0, 9});      // slots filled by hand, with no count: the first 0 ends them
+    Slots beyond(21, 4); // the 21st link counts like the others
     beyond[MAX_LINK] = 8;
     add(4, beyond);
+    // As the parser stores them, a link to 0 is a link and hides none after it.
+    auto parsed = std::make_unique<TParagrafo>();
+    parsed->numero = 5;
+    Parser(u"<0> e <7>", QLatin1Char('<'), QLatin1Char('>'), parsed->link, parsed->link_a,
+           &parsed->link_n);
+    book.listaParagrafi.append(QStringLiteral("5"), std::move(parsed));
     QVERIFY(ThereIsLinkAtPar(book.listaParagrafi, 3));
     QVERIFY(ThereIsLinkAtPar(book.listaParagrafi, 2));
     QVERIFY(!ThereIsLinkAtPar(book.listaParagrafi, 9));
-    QVERIFY(!ThereIsLinkAtPar(book.listaParagrafi, 8));
+    QVERIFY(ThereIsLinkAtPar(book.listaParagrafi, 8));
+    QVERIFY(ThereIsLinkAtPar(book.listaParagrafi, 0));
+    QVERIFY(ThereIsLinkAtPar(book.listaParagrafi, 7));
     QVERIFY(!ThereIsLinkAtPar(book.listaParagrafi, 1));
+    QCOMPARE(DistinctTargets(*book.listaParagrafi.at(3)), (QList<qint32>{4, 8}));
+    QCOMPARE(DistinctTargets(*book.listaParagrafi.at(4)), (QList<qint32>{0, 7}));
 }
 
 void TstLinks::scanNamesEveryPiece_data()

@@ -5,13 +5,17 @@
 
 #include "editor/paragraphedit.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -165,33 +169,45 @@ void TstEditing::applyWithLinkErrorStillStores_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("link");
+    QTest::addColumn<QList<qint32>>("numbers");
     QString many;
     QString readable;
+    QList<qint32> withTargets{1, 5};
     for (int i = 101; i <= 122; ++i) {
         many += QStringLiteral("<%1> ").arg(i);
-        if (i < 122)
+        if (i < 122) {
             readable += QStringLiteral("%1*").arg(i);
+            withTargets << i;
+        }
     }
-    // The stored link list is what the text holds up to the faulty link, never a stale one.
+    // The stored link list, the buttons and the targets are every link that can be read.
     QTest::newRow("not a number, new paragraph")
         << QStringList{"1|uno"} << false << "vai al <20> o al <dodici>"
         << "il link <dodici> non è un numero"
-        << "20*";
+        << "20*" << QList<qint32>{1, 20, 5};
     QTest::newRow("not a number, existing paragraph")
         << QStringList{"1|uno", "5|vai al <1>"} << true << "vai al <20> o al <dodici>"
         << "il link <dodici> non è un numero"
-        << "20*";
+        << "20*" << QList<qint32>{1, 5, 20};
+    QTest::newRow("readable link after the faulty one")
+        << QStringList{"1|uno", "5|vai al <1>"} << true << "Go to <abc> or <3> now."
+        << "il link <abc> non è un numero"
+        << "3*" << QList<qint32>{1, 5, 3};
     QTest::newRow("blanks inside")
         << QStringList{"1|uno", "5|vai al <1>"} << true << "vai al < 12 >"
         << "il link < 12 > non è un numero"
-        << "";
+        << "" << QList<qint32>{1, 5};
     QTest::newRow("symbol without its pair")
         << QStringList{"1|uno", "5|vai al <1>"} << true << "se 3 > 2 vai al <12>"
         << "il simbolo di link > non ha la sua coppia: > 2 vai al <"
-        << "";
+        << "12*" << QList<qint32>{1, 5, 12};
+    QTest::newRow("opening symbol never closed")
+        << QStringList{"1|uno", "5|vai al <1>"} << true << "vai al <1> o al <12"
+        << "il simbolo di link < non ha la sua coppia: <12"
+        << "1*" << QList<qint32>{1, 5};
     QTest::newRow("22 links") << QStringList{"1|uno", "5|vai al <1>"} << true << many
                               << "il link <122> supera il massimo di 21 link per paragrafo"
-                              << readable;
+                              << readable << withTargets;
 }
 
 void TstEditing::applyWithLinkErrorStillStores()
@@ -201,21 +217,46 @@ void TstEditing::applyWithLinkErrorStillStores()
     QFETCH(QString, text);
     QFETCH(QString, reason);
     QFETCH(QString, link);
+    QFETCH(QList<qint32>, numbers);
     auto form = openBook(book);
     typeNumber(form.get(), "5", exists); // Enter loads the existing paragraph
     m_dialogs->clear();
     retype(form.get(), text);
     QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
 
-    QCOMPARE(m_dialogs->texts(), QStringList{"Errore in un link di paragrafo al n° 5: " + reason});
-    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 5})); // no target created
-    QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 5}));
+    // Told beside the buttons and in the status bar; no box takes the keyboard.
+    const QString told = "Errore in un link di paragrafo al n° 5: " + reason;
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QCOMPARE(form->statusBar()->currentMessage(), told);
+    auto *marker = control<QLabel>(form.get(), "linkerrorlabel");
+    QVERIFY(marker->isVisible());
+    QCOMPARE(marker->toolTip(), told);
+    QCOMPARE(bookNumbers(form->book()), numbers);
+    QList<qint32> rows = numbers; // the grid keeps its rows in order of number
+    std::sort(rows.begin(), rows.end());
+    QCOMPARE(gridNumbers(*form), rows);
     TParagrafo *p = paragraph(form->book(), 5);
     QCOMPARE(p->testo, text);
     QVERIFY(!p->stream.isEmpty());
     QCOMPARE(p->link, link);
     QCOMPARE(control<QPushButton>(form.get(), "AdvGlowButton1")->text(), link.section('*', 0, 0));
     QVERIFY(form->modificato());
+
+    // Once per change of the text: applying, moving and coming back tell it no more.
+    form->statusBar()->clearMessage();
+    QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
+    typeNumber(form.get(), "1", true);
+    QVERIFY(!marker->isVisible());
+    typeNumber(form.get(), "5", true);
+    QVERIFY(marker->isVisible());
+    QCOMPARE(marker->toolTip(), told);
+    QVERIFY(form->statusBar()->currentMessage().isEmpty());
+    QVERIFY(m_dialogs->texts().isEmpty());
+
+    // Mending the text takes the marker away.
+    retype(form.get(), "vai al <1>");
+    QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
+    QVERIFY(!marker->isVisible());
 }
 
 void TstEditing::numberFieldEnter_data()
@@ -253,9 +294,13 @@ void TstEditing::numberFieldRefusesOutOfRange_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("enter");
+    QTest::addColumn<QString>("told");
+    const QString maximum = QStringLiteral("Il massimo numero di paragrafi è 999!");
+    const QString range = QStringLiteral("I numeri dei paragrafi vanno da 1 a 999!");
     for (const char *typed : {"1000", "6000", "0", "-3"}) {
-        QTest::addRow("%s, Enter", typed) << QString::fromLatin1(typed) << true;
-        QTest::addRow("%s, apply", typed) << QString::fromLatin1(typed) << false;
+        const QString told = QByteArray(typed).toInt() > 999 ? maximum : range;
+        QTest::addRow("%s, Enter", typed) << QString::fromLatin1(typed) << true << told;
+        QTest::addRow("%s, apply", typed) << QString::fromLatin1(typed) << false << told;
     }
 }
 
@@ -263,11 +308,12 @@ void TstEditing::numberFieldRefusesOutOfRange()
 {
     QFETCH(QString, typed);
     QFETCH(bool, enter);
+    QFETCH(QString, told);
     auto form = openBook({"1|uno", "2|due"});
     typeNumber(form.get(), typed, enter);
     if (!enter)
         QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
-    QCOMPARE(m_dialogs->texts(), QStringList{"Il massimo numero di paragrafi è 999!"});
+    QCOMPARE(m_dialogs->texts(), QStringList{told});
     // The field names the paragraph shown again, so the next apply cannot go astray.
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 1);
     QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
@@ -296,9 +342,10 @@ void TstEditing::numbersOutsideTheFieldsRange()
     selectRowOf(form.get(), 1);
     retype(form.get(), "vai al <0>, al <5000>, al <0x1000> o al <2>");
     QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
-    QCOMPARE(m_dialogs->texts(),
-             QStringList{"Il link <0x1000> porta a un numero fuori da 1 a 999: il paragrafo non "
-                         "viene creato."});
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QCOMPARE(form->statusBar()->currentMessage(),
+             QStringLiteral("Il link <0x1000> porta a un numero fuori da 1 a 999: il paragrafo "
+                            "non viene creato."));
     QCOMPARE(bookNumbers(form->book()), (QList<qint32>{0, 1, 5000, 2}));
     QCOMPARE(paragraph(form->book(), 1)->link, QStringLiteral("0*5000*0x1000*2*"));
 }
@@ -423,15 +470,23 @@ void TstEditing::deleteButton_data()
     QTest::addColumn<QStringList>("texts");
     const QString linked =
         QStringLiteral("Il paragrafo 30 ha dei link, toglierli prima di eliminarlo.");
+    const QString twentyOne = QStringLiteral("<1> ").repeated(20) + "<30>"; // 30 is the 21st
     QTest::newRow("answered No") << QStringList{"1|uno", "30|trenta"} << QList<bool>{false}
-                                 << QList<qint32>{1, 30} << QStringList{"Procedere?"};
+                                 << QList<qint32>{1, 30}
+                                 << QStringList{"Eliminare il paragrafo 30?"};
     // A deletion that links forbid is refused before the question.
     QTest::newRow("linked by another") << QStringList{"1|vai al <30>", "30|trenta"} << QList<bool>{}
                                        << QList<qint32>{1, 30} << QStringList{linked};
     QTest::newRow("linked by itself") << QStringList{"1|uno", "30|torna al <30>"} << QList<bool>{}
                                       << QList<qint32>{1, 30} << QStringList{linked};
+    QTest::newRow("linked by a 21st link")
+        << QStringList{"1|" + twentyOne, "30|trenta"} << QList<bool>{} << QList<qint32>{1, 30}
+        << QStringList{linked};
+    QTest::newRow("linked after a link to 0")
+        << QStringList{"1|vai al <0> o al <30>", "30|trenta"} << QList<bool>{}
+        << QList<qint32>{1, 30} << QStringList{linked};
     QTest::newRow("deleted") << QStringList{"1|uno", "30|trenta"} << QList<bool>{}
-                             << QList<qint32>{1} << QStringList{"Procedere?"};
+                             << QList<qint32>{1} << QStringList{"Eliminare il paragrafo 30?"};
 }
 
 void TstEditing::deleteButton()

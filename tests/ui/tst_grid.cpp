@@ -396,14 +396,17 @@ void TstGrid::menuItemsAndEnabling()
 
 void TstGrid::menuListsParagraphsPointingHere()
 {
+    // 11 holds its link to 10 as its 21st, 12 after a link to 0: every link counts.
     auto form = open({"1|uno", "4|vai al <10>", "5|vai al <9>", "6|al <10>, poi al <7> o al <10>",
-                      "7|sette", "9|nove", "10|dieci"});
+                      "7|sette", "9|nove", "10|dieci",
+                      "11|" + QString("<1> ").repeated(20) + "<10>", "12|vai al <0> o al <10>"});
     const int row = form->gridModel()->rowOfNumero(10);
     form->vaiOCrea("7");
     form->paragrafiPopupMenuPopup(row);
     form->paragrafiPopupMenuPopup(row); // a second opening replaces the list
     const QStringList items = menuItems(form.get());
-    QCOMPARE(items.mid(11), (QStringList{"Paragrafi che puntano a questo:", "4", "6", "6"}));
+    QCOMPARE(items.mid(11),
+             (QStringList{"Paragrafi che puntano a questo:", "4", "6", "6", "11", "12"}));
 
     QAction *six = control<QMenu>(form.get(), "paragrafiPopupMenu")->actions().at(13);
     six->trigger();

@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void history_data();
     void history();
     void historyIsClearedWithTheBook();
+    void linksOutsideTheFieldsRange();
 
 private:
     /**
@@ -58,7 +60,7 @@ void TstNavigation::perform(TmainForm *form, const QString &step)
     const QString verb = step.section(QLatin1Char(' '), 0, 0);
     const QString arg = step.section(QLatin1Char(' '), 1);
     if (verb == QLatin1String("link")) {
-        for (int b = 1; b <= 20; ++b) {
+        for (int b = 1; b <= 21; ++b) {
             const QByteArray name = "AdvGlowButton" + QByteArray::number(b);
             auto *button = control<QPushButton>(form, name.constData());
             if (button->isVisible() && button->text() == arg) {
@@ -112,14 +114,23 @@ void TstNavigation::linkButtons_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("typed");
+    // A caption in brackets is a button shown disabled.
     QTest::addColumn<QStringList>("captions");
     QString many;
-    QStringList first20;
-    for (int n = 101; n <= 121; ++n) {
-        many += QStringLiteral("<%1> ").arg(n);
-        if (n <= 120)
-            first20 << QString::number(n);
+    QStringList all21;
+    for (int n = 1001; n <= 1021; ++n) {
+        many += QStringLiteral("<%1> ").arg(n - 900);
+        all21 << QString::number(n - 900);
     }
+    // Four-digit targets the book lacks: wide buttons, disabled since nothing can be made there.
+    QString wide;
+    QStringList wide21;
+    for (int n = 1; n <= 21; ++n) {
+        wide += QStringLiteral("<%1> ").arg(n == 21 ? 1 : 1000 + n);
+        if (n < 21)
+            wide21 << QStringLiteral("(%1)").arg(1000 + n);
+    }
+    wide21 << "1";
     const struct
     {
         const char *name;
@@ -127,8 +138,9 @@ void TstNavigation::linkButtons_data()
         QStringList captions;
     } rows[] = {
         {"repeated target", "vai al <12>, al <7> o torna al <12>", {"12", "7"}},
-        {"21 distinct targets", many, first20},
-        {"first link to 0", "vai al <0> o al <5>", {}},
+        {"21 distinct targets", many, all21},
+        {"21 wide targets", wide, wide21},
+        {"first link to 0", "vai al <0> o al <5>", {"(0)", "5"}},
         {"no links", "fine", {}},
     };
     // The buttons follow both a paragraph loaded and a paragraph applied from typed text.
@@ -149,6 +161,7 @@ void TstNavigation::linkButtons()
     // Paragraph 2 fills every button first, so that the buttons left over must be cleared.
     auto form = start({writeSimpleBook("book.rfx", {"1|" + text, "2|" + all})});
     QVERIFY(showActive(form.get()));
+    const int width = form->width();
     perform(form.get(), "num 2");
     QVERIFY(control<QPushButton>(form.get(), "AdvGlowButton20")->isVisible());
     if (typed) {
@@ -156,18 +169,28 @@ void TstNavigation::linkButtons()
         edit->selectAll();
         QTest::keyClicks(edit, text);
         QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
-        // The editor never creates a paragraph 0: it says so, and makes no button for it.
-        QCOMPARE(m_dialogs->texts().isEmpty(), !text.contains("<0>"));
+        // The editor never creates a paragraph 0: it says so in the status bar, not in a box.
+        QVERIFY(m_dialogs->texts().isEmpty());
+        QCOMPARE(form->statusBar()->currentMessage().contains("<0>"), text.contains("<0>"));
     } else {
         perform(form.get(), "num 1");
     }
 
-    for (int b = 1; b <= 20; ++b) {
+    QApplication::processEvents(); // the layout places the buttons
+    // However many buttons there are, the window keeps its width and shows every one.
+    QCOMPARE(form->width(), width);
+    for (int b = 1; b <= 21; ++b) {
         const QByteArray name = "AdvGlowButton" + QByteArray::number(b);
         auto *button = control<QPushButton>(form.get(), name.constData());
         if (b <= captions.size()) {
-            QCOMPARE(button->text(), captions.at(b - 1));
-            QVERIFY2(button->isVisible() && button->isEnabled(), name.constData());
+            QString caption = captions.at(b - 1);
+            const bool enabled = !caption.startsWith('(');
+            if (!enabled)
+                caption = caption.mid(1, caption.size() - 2);
+            QCOMPARE(button->text(), caption);
+            QVERIFY2(button->isVisible() && button->isEnabled() == enabled, name.constData());
+            const QRect placed(button->mapTo(form.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(form->rect().contains(placed), name.constData());
         } else {
             QVERIFY2(!button->isVisible() && !button->isEnabled() && button->text().isEmpty(),
                      name.constData());
@@ -347,6 +370,30 @@ void TstNavigation::goingToMissingParagraph()
     QCOMPARE(bookNumbers(form->book()).last(), target);
     QCOMPARE(paragraph(form->book(), target)->testo, QStringLiteral("nuovo"));
     QCOMPARE(paragraph(form->book(), left)->testo, leftText);
+}
+
+void TstNavigation::linksOutsideTheFieldsRange()
+{
+    // Paragraphs 0 and 1200 come from a file: their links open them as any link does.
+    auto form =
+        start({writeSimpleBook("book.rfx", {"1|vai al <0> o al <1200>", "0|zero", "1200|mille"})});
+    QVERIFY(showActive(form.get()));
+    auto *number = control<NumberField>(form.get(), "numeroedit");
+    auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
+    const struct
+    {
+        const char *step;
+        int at;
+    } steps[] = {{"num 1", 1},        {"link 0", 0}, {"back", 1},
+                 {"link 1200", 1200}, {"back", 1},   {"F1", 0}};
+    edit->setFocus();
+    for (const auto &step : steps) {
+        perform(form.get(), QLatin1String(step.step));
+        QVERIFY2(number->value() == step.at, step.step);
+        QCOMPARE(edit->toPlainText(), paragraph(form->book(), step.at)->testo);
+    }
+    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{0, 1, 1200}));
+    QVERIFY(m_dialogs->texts().isEmpty());
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstNavigation)

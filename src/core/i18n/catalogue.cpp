@@ -232,6 +232,9 @@ const QStringList &ItaMsgs()
         QStringLiteral("Ignora"),                                                   // 179
         QStringLiteral("Lingua:"),                                                  // 180
         QStringLiteral("Nessun suggerimento"),                                      // 181
+        // link buttons and link notices
+        QStringLiteral("I numeri dei paragrafi vanno da 1 a 999!"), // 182
+        QStringLiteral("Eliminare il paragrafo"),                   // 183
     };
     return msgs;
 }

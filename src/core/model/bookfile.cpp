@@ -200,10 +200,10 @@ private:
         }
 
         QString parsed;
-        Parser(p->testo, m_options.symbols.in, m_options.symbols.out, parsed, p->link_a);
-        if (parsed == kLinkErrore) {
-            const QString error = MessaggioErroreLink(
-                p->numero, TrovaErroreLink(p->testo, m_options.symbols.in, m_options.symbols.out));
+        const LinkError unreadable = Parser(p->testo, m_options.symbols.in, m_options.symbols.out,
+                                            parsed, p->link_a, &p->link_n);
+        if (unreadable.kind != LinkError::Kind::None) {
+            const QString error = MessaggioErroreLink(p->numero, unreadable);
             Log(QStringLiteral("CaricaLibro"), error, 1);
             const QString question =
                 error + QStringLiteral(". ") + TrMsg(QStringLiteral("Aprire comunque il libro?"));

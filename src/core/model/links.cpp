@@ -131,66 +131,86 @@ bool FindLinks(QStringView testo, QChar codice_in, QChar codice_out, QList<LinkS
     return ok;
 }
 
-void Parser(QStringView testo, QChar codice_in, QChar codice_out, QString &links,
-            std::array<qint32, MAX_LINK + 1> &alink)
+namespace {
+
+/** A lone symbol as the editor names it: the text from the symbol on, a short piece. */
+LinkError unpaired(QStringView testo, qsizetype pos, qsizetype length)
 {
-    for (int i = 0; i < MAX_LINK; ++i)
-        alink[i] = 0;
+    constexpr qsizetype kExcerpt = 30;
+    LinkError error;
+    error.kind = LinkError::Kind::Unpaired;
+    error.text = testo.mid(pos, qMin(length, kExcerpt)).toString();
+    error.position = pos;
+    return error;
+}
+
+/**
+ * The parser's walk. `lone` (when given) receives the first symbol without its pair that hides
+ * no link; the walk ends there, as it always did.
+ */
+LinkError readLinks(QStringView testo, QChar codice_in, QChar codice_out, QString &links,
+                    std::array<qint32, MAX_LINK + 1> &alink, int &slot, LinkError *lone)
+{
+    alink.fill(0);
     links.clear();
-    int slot = 0;
+    slot = 0;
+    LinkError error;
+    const auto keep = [&error](LinkError found) {
+        if (error.kind == LinkError::Kind::None)
+            error = std::move(found);
+    };
     ScanLinks(testo, codice_in, codice_out, [&](const LinkToken &token) {
         switch (token.kind) {
-        case LinkToken::Kind::CloseBeforeOpen: // read as a link with an empty text
-            links = kLinkErrore;
-            return false;
+        case LinkToken::Kind::CloseBeforeOpen: {
+            // The stray symbol is left out; the links after it still count.
+            const qsizetype open = testo.indexOf(codice_in, token.pos + 1);
+            keep(unpaired(testo, token.pos, open - token.pos + 1));
+            return true;
+        }
         case LinkToken::Kind::CloseAtEnd:
         case LinkToken::Kind::OpenWithoutClose:
-            return false; // harmless: no link
+            if (lone)
+                *lone = unpaired(testo, token.pos, testo.size() - token.pos);
+            return false;
         case LinkToken::Kind::Link:
             break;
         }
+        if (!token.valid || slot > MAX_LINK) {
+            LinkError faulty;
+            faulty.kind = token.valid ? LinkError::Kind::TooMany : LinkError::Kind::NotANumber;
+            faulty.text = testo.mid(token.pos, token.end - token.pos).toString();
+            faulty.position = token.pos;
+            keep(std::move(faulty));
+            return true;
+        }
         links += token.text;
         links += QLatin1Char('*');
-        if (!token.valid || slot > MAX_LINK) {
-            links = kLinkErrore;
-            return false;
-        }
         alink[size_t(slot++)] = token.value;
         return true;
     });
+    return error;
+}
+
+} // namespace
+
+LinkError Parser(QStringView testo, QChar codice_in, QChar codice_out, QString &links,
+                 std::array<qint32, MAX_LINK + 1> &alink, int *count)
+{
+    int slot = 0;
+    LinkError error = readLinks(testo, codice_in, codice_out, links, alink, slot, nullptr);
+    if (count)
+        *count = slot;
+    return error;
 }
 
 LinkError TrovaErroreLink(QStringView testo, QChar codice_in, QChar codice_out)
 {
-    // The same walk as Parser, keeping what it stopped on.
-    LinkError error;
+    QString links;
+    std::array<qint32, MAX_LINK + 1> alink;
     int slot = 0;
-    ScanLinks(testo, codice_in, codice_out, [&](const LinkToken &token) {
-        switch (token.kind) {
-        case LinkToken::Kind::CloseBeforeOpen: {
-            constexpr qsizetype kExcerpt = 30;
-            const qsizetype open = testo.indexOf(codice_in, token.pos + 1);
-            error.kind = LinkError::Kind::Unpaired;
-            error.text = testo.mid(token.pos, qMin(open - token.pos + 1, kExcerpt)).toString();
-            error.position = token.pos;
-            return false;
-        }
-        case LinkToken::Kind::CloseAtEnd:
-        case LinkToken::Kind::OpenWithoutClose:
-            return false;
-        case LinkToken::Kind::Link:
-            break;
-        }
-        if (token.valid && slot <= MAX_LINK) {
-            ++slot;
-            return true;
-        }
-        error.kind = token.valid ? LinkError::Kind::TooMany : LinkError::Kind::NotANumber;
-        error.text = testo.mid(token.pos, token.end - token.pos).toString();
-        error.position = token.pos;
-        return false;
-    });
-    return error;
+    LinkError lone;
+    LinkError error = readLinks(testo, codice_in, codice_out, links, alink, slot, &lone);
+    return error.kind != LinkError::Kind::None ? error : lone;
 }
 
 QString DescriviErroreLink(const LinkError &error)
@@ -250,4 +270,14 @@ bool ThereIsLinkAtPar(const ListaParagrafi &lista, qint32 numpar)
             return true;
     }
     return false;
+}
+
+QList<qint32> DistinctTargets(const TParagrafo &p)
+{
+    QList<qint32> targets;
+    forEachLink(p, [&targets](qint32 target) {
+        if (!targets.contains(target))
+            targets.append(target);
+    });
+    return targets;
 }

@@ -12,7 +12,7 @@
 class Book;
 class ListaParagrafi;
 
-/** The link list of a paragraph whose links cannot be read. */
+/** The link list earlier versions stored for a paragraph with an unreadable link. */
 inline const QString kLinkErrore = QStringLiteral("errore");
 
 /**
@@ -70,13 +70,6 @@ struct LinkSpan
  */
 bool FindLinks(QStringView testo, QChar codice_in, QChar codice_out, QList<LinkSpan> &spans);
 
-/**
- * Reads the links of `testo` written between `codice_in` and `codice_out`: fills `links` with the
- * link list (or "errore") and the slots from 0. Slot 20 is left alone unless a 21st link fills it.
- */
-void Parser(QStringView testo, QChar codice_in, QChar codice_out, QString &links,
-            std::array<qint32, MAX_LINK + 1> &alink);
-
 /** Why a text's links cannot be read: the first faulty link, as the parser meets it. */
 struct LinkError
 {
@@ -88,7 +81,20 @@ struct LinkError
     qsizetype position = -1;
 };
 
-/** Finds the link that makes `Parser` give "errore"; Kind::None when the links read well. */
+/**
+ * Reads the links of `testo` written between `codice_in` and `codice_out`: fills `links` with the
+ * link list and the slots from 0 with every link that can be read, up to MAX_LINK + 1, before or
+ * after an unreadable piece; every other slot is cleared. `count` (when given) receives the
+ * number of links stored. Returns the first unreadable piece, which is left out; a symbol
+ * without its pair that hides no link is not one (TrovaErroreLink names it).
+ */
+LinkError Parser(QStringView testo, QChar codice_in, QChar codice_out, QString &links,
+                 std::array<qint32, MAX_LINK + 1> &alink, int *count = nullptr);
+
+/**
+ * What the editor names about a text's links: the piece `Parser` leaves out, else a link symbol
+ * without its pair (`<12` never closed); Kind::None when every symbol reads well.
+ */
 LinkError TrovaErroreLink(QStringView testo, QChar codice_in, QChar codice_out);
 
 /** The translated reason for a link error, naming the link ("il link <abc> non è un numero"). */
@@ -106,12 +112,28 @@ QString MessaggioErroreLink(qint32 numero, const LinkError &error);
  */
 QList<int> CreaNuoviLink(Book &book, const QString &stringa, const QString &chiave);
 
-/** True when some paragraph of the book links to `numpar` (slots 0 to 19). */
+/** True when some link of some paragraph of the book leads to `numpar`. */
 bool ThereIsLinkAtPar(const ListaParagrafi &lista, qint32 numpar);
 
-/** Calls `visit(slot value)` for each link a slot reader sees: slots 0 to 19 up to the first 0. */
+/**
+ * How many slots of `p` hold links: its link count, and past it the slots up to the first 0
+ * (slots filled without the parser carry no count).
+ */
+inline int linkCount(const TParagrafo &p)
+{
+    int n = qBound(0, p.link_n, MAX_LINK + 1);
+    while (n <= MAX_LINK && p.link_a[size_t(n)] != 0)
+        ++n;
+    return n;
+}
+
+/** Calls `visit(target)` for every link the paragraph holds, in order, links to 0 included. */
 template <typename Visit> void forEachLink(const TParagrafo &p, Visit visit)
 {
-    for (int i = 0; i < LINK_SLOTS_READ && p.link_a[i] != 0; ++i)
-        visit(p.link_a[i]);
+    const int n = linkCount(p);
+    for (int i = 0; i < n; ++i)
+        visit(p.link_a[size_t(i)]);
 }
+
+/** The targets of every link of `p`, each once, in order of first appearance. */
+QList<qint32> DistinctTargets(const TParagrafo &p);

@@ -9,6 +9,7 @@ void TParagrafo::Copia(const TParagrafo &paragrafo, bool copianumero)
     stream = paragrafo.stream;
     link = paragrafo.link;
     link_a = paragrafo.link_a;
+    link_n = paragrafo.link_n;
     fisso = paragrafo.fisso;
     note = paragrafo.note;
     morte = paragrafo.morte;

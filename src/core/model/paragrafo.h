@@ -6,8 +6,8 @@
 
 /** Highest link slot index: a paragraph holds at most MAX_LINK + 1 links. */
 constexpr int MAX_LINK = 20;
-/** The slot readers (buttons, checks, grid, graph) look at slots 0 to 19 only. */
-constexpr int LINK_SLOTS_READ = 20;
+/** The slot readers (buttons, checks, grid, graph) look at every slot a paragraph holds. */
+constexpr int LINK_SLOTS_READ = MAX_LINK + 1;
 
 /** One paragraph of the book. */
 class TParagrafo
@@ -23,6 +23,8 @@ public:
     QString link;
     /** Link targets in order from slot 0; the first 0 ends the list. */
     std::array<qint32, MAX_LINK + 1> link_a{};
+    /** How many slots hold links: a link to 0 is a link too, not the end of the list. */
+    int link_n = 0;
     QString note;
     bool fisso = false;
     bool morte = false;

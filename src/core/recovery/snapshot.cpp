@@ -44,9 +44,7 @@ void applyTyped(Book &copy, const TypedParagraph &typed, const LinkSymbols &symb
     p->testo = testo;
     p->stream = rtf::write(typed.content);
     QString links;
-    Parser(p->testo, symbols.in, symbols.out, links, p->link_a);
-    if (links != kLinkErrore) {
-        p->link = links;
-        CreaNuoviLink(copy, links, typed.key);
-    }
+    Parser(p->testo, symbols.in, symbols.out, links, p->link_a, &p->link_n);
+    p->link = links;
+    CreaNuoviLink(copy, links, typed.key);
 }

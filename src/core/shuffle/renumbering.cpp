@@ -358,7 +358,7 @@ Outcome Renumbering::renumber(Book &book, const NumberMap &mapping)
         p->numero = mapping.value(p->numero, p->numero);
         // All 21 slots: a value left in the last one would name another content now.
         p->link_a.fill(0);
-        Parser(p->testo, m_symbols.in, m_symbols.out, p->link, p->link_a);
+        Parser(p->testo, m_symbols.in, m_symbols.out, p->link, p->link_a, &p->link_n);
         book.raiseMax(p->numero);
     }
     lista.rekeyByNumero();

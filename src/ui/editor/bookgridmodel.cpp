@@ -91,7 +91,8 @@ namespace {
 template <typename Find>
 bool walkToEmpty(const TParagrafo &p, const ListaParagrafi &lista, Find find)
 {
-    for (int i = 0; i < LINK_SLOTS_READ && p.link_a[size_t(i)] != 0; ++i) {
+    const int n = linkCount(p);
+    for (int i = 0; i < n; ++i) {
         const int pos = find(p.link_a[size_t(i)]);
         if (pos < 0)
             return false;

@@ -2,6 +2,7 @@
 
 #include "mainform.h"
 
+#include "common/flowlayout.h"
 #include "common/userdialogs.h"
 #include "editor/aboutform.h"
 #include "editor/bookgridmodel.h"
@@ -49,6 +50,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -393,10 +395,17 @@ QWidget *TmainForm::buildCentre()
     backbtn = pushButton("backbtn", QStringLiteral("<<"), centre);
     backbtn->setToolTip(QStringLiteral("Torna al paragrafo precedente (F12)"));
     backbtn->setFixedSize(40, 30);
-    links->addWidget(backbtn);
-    for (int i = 0; i < 20; ++i) {
+    links->addWidget(backbtn, 0, Qt::AlignTop);
+    // One button per link a paragraph can hold; they wrap onto more lines as needed.
+    auto *buttonsPanel = new QWidget(centre);
+    buttonsPanel->setObjectName(QStringLiteral("linkButtonsPanel"));
+    auto *flow = new FlowLayout(buttonsPanel);
+    QSizePolicy flowPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    flowPolicy.setHeightForWidth(true);
+    buttonsPanel->setSizePolicy(flowPolicy);
+    for (int i = 0; i < int(bottoni.size()); ++i) {
         const QByteArray name = "AdvGlowButton" + QByteArray::number(i + 1);
-        QPushButton *b = pushButton(name.constData(), QString(), centre);
+        QPushButton *b = pushButton(name.constData(), QString(), buttonsPanel);
         b->setFixedSize(30, 30);
         b->setFocusPolicy(Qt::NoFocus);
         if (i < 10)
@@ -404,9 +413,14 @@ QWidget *TmainForm::buildCentre()
         b->hide();
         b->setEnabled(false);
         bottoni[size_t(i)] = b;
-        links->addWidget(b);
+        flow->addWidget(b);
     }
-    links->addStretch();
+    links->addWidget(buttonsPanel, 1);
+    // Shown while the paragraph's links hold something the author should look at.
+    linkerrorlabel = label("linkerrorlabel", QString(), centre);
+    linkerrorlabel->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24));
+    linkerrorlabel->hide();
+    links->addWidget(linkerrorlabel, 0, Qt::AlignTop);
     layout->addLayout(links);
     return centre;
 }

@@ -83,7 +83,8 @@ public:
     void numeroeditEnter();
 
     // Navigation
-    void CreaBottoni(const std::array<qint32, 21> &alink);
+    /** Shows one link button for each target, in order; the ones left over are hidden. */
+    void CreaBottoni(const QList<qint32> &targets);
     void followLink(int button);
     void backClick();
     void VaiAlParagrafo(const QString &caption);
@@ -261,6 +262,15 @@ private:
     void storeEditor(const QString &key);
     /** Creates the missing targets of a link list; true when any was created. */
     bool createTargets(const QString &links, const QString &key);
+    /** What the author should hear about a text's links: unreadable pieces, uncreatable targets. */
+    QStringList linkProblems(const QString &testo, qint32 numero) const;
+    /**
+     * Shows the link marker for `problems` (hidden when there are none); when `announce`, also
+     * tells them in the status bar and the log.
+     */
+    void showLinkNotice(const QStringList &problems, bool announce);
+    /** The refusal of a number the field cannot take. */
+    static QString numberRangeMessage(qint32 typed);
     void refreshRowsLinkingTo(qint32 numero);
     bool editorHoldsSomething() const;
     void refreshTitleList(const QStringList &titles);
@@ -334,6 +344,8 @@ private:
     QString filedir;
     QString m_resourceDir;
     bool m_bCambioParagrafo = false;
+    /** The link notice last shown in the status bar. */
+    QString m_linkNotice;
     /** The paragraph the editor holds, whatever is typed in the number field meanwhile. */
     qint32 m_numeroEditor = 1;
     /** The open book is (or is about to be) stored in the UTF-8 layout: told once. */
@@ -376,7 +388,9 @@ private:
     QMenu *editAdvPopupMenu = nullptr;
     QLineEdit *collegaedit = nullptr;
     QPushButton *backbtn = nullptr;
-    std::array<QPushButton *, 20> bottoni{};
+    /** One link button for each link a paragraph can hold; F1 to F10 press the first ten. */
+    std::array<QPushButton *, MAX_LINK + 1> bottoni{};
+    QLabel *linkerrorlabel = nullptr;
     QLabel *Label3 = nullptr;
     QPushButton *tracebtn = nullptr, *deltrace = nullptr, *savetrace = nullptr,
                 *grapftracebtn = nullptr, *grafototalebtn = nullptr;

@@ -23,10 +23,12 @@
 #include <QFontComboBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
 
@@ -162,7 +164,8 @@ void TmainForm::CaricaParagrafo(int index)
     if (p->testo.isEmpty())
         applyEditorFont(m_settings.LastFontStyle); // new text starts in the author's last font
     collegaedit->setText(p->link);
-    CreaBottoni(p->link_a);
+    CreaBottoni(DistinctTargets(*p));
+    showLinkNotice(linkProblems(p->testo, p->numero), false);
     setNumeroEditor(p->numero);
     m_bCambioParagrafo = false;
 }
@@ -183,7 +186,7 @@ void TmainForm::AddBtnClick()
                 TrMsg(QStringLiteral("Il paragrafo ")) + QString::number(typed) +
                     TrMsg(QStringLiteral(" esiste già: sostituirne il contenuto?")));
         } else if (typed < 1 || typed > NumberField::kMaxNumber) {
-            const QString message = TrMsg(QStringLiteral("Il massimo numero di paragrafi è 999!"));
+            const QString message = numberRangeMessage(typed);
             Log(QStringLiteral("numeroeditChange"), message, 1);
             UserDialogs::instance().message(UserDialogs::Icon::Error, message);
             backToShown = true;
@@ -215,6 +218,7 @@ void TmainForm::storeEditor(const QString &key)
     std::unique_ptr<TParagrafo> fresh;
     bool changed = false;
     bool wasEmpty = true;
+    bool textChanged = true;
     if (pos < 0) {
         fresh = std::make_unique<TParagrafo>();
         p = fresh.get();
@@ -226,6 +230,7 @@ void TmainForm::storeEditor(const QString &key)
     } else {
         p = lista.at(pos);
         wasEmpty = p->testo.isEmpty();
+        textChanged = p->testo != testo;
         // Storing what was just loaded is no change; storing over another paragraph is.
         changed = p->titolo != titolo || p->testo != testo ||
                   (p->numero != m_numeroEditor && p->stream != stream);
@@ -234,25 +239,15 @@ void TmainForm::storeEditor(const QString &key)
     p->testo = testo;
     p->stream = stream;
 
+    // Every link that can be read counts, whatever unreadable piece stands beside it.
     QString links;
-    Parser(p->testo, in, out, links, p->link_a);
-    if (links != kLinkErrore) {
-        collegaedit->setText(links);
-        p->link = collegaedit->text();
-        changed = createTargets(links, key) || changed;
-    } else {
-        // Keep the links that can be read, so that the stored list agrees with the text.
-        const LinkError error = TrovaErroreLink(p->testo, in, out);
-        QString readable;
-        if (error.position >= 0)
-            Parser(QStringView(p->testo).left(error.position), in, out, readable, p->link_a);
-        p->link = readable == kLinkErrore ? QString() : readable;
-        collegaedit->setText(p->link);
-        const QString text = MessaggioErroreLink(p->numero, error);
-        Log(QStringLiteral("AddBtnClick"), text, 1);
-        UserDialogs::instance().message(UserDialogs::Icon::Error, text);
-    }
-    CreaBottoni(p->link_a);
+    Parser(p->testo, in, out, links, p->link_a, &p->link_n);
+    collegaedit->setText(links);
+    p->link = collegaedit->text();
+    changed = createTargets(links, key) || changed;
+    CreaBottoni(DistinctTargets(*p));
+    // Told once per change of the text, without a box that would take the keyboard.
+    showLinkNotice(linkProblems(p->testo, p->numero), textChanged);
 
     if (fresh) {
         lista.append(key, std::move(fresh));
@@ -276,31 +271,68 @@ bool TmainForm::createTargets(const QString &links, const QString &key)
 {
     // Targets the number field could never show are not created from the editor.
     QString creatable;
-    QString refused;
     const auto pieces = QStringView(links).split(QLatin1Char('*'), Qt::SkipEmptyParts);
     for (const QStringView piece : pieces) {
         qint32 value = 0;
         if (ConvertiNumero(piece, &value) && (value < 1 || value > NumberField::kMaxNumber) &&
-            m_book.listaParagrafi.find(value) < 0) {
-            if (refused.isEmpty())
-                refused = m_settings.config.link_in + piece.toString() + m_settings.config.link_out;
+            m_book.listaParagrafi.find(value) < 0)
             continue;
-        }
         creatable += piece;
         creatable += QLatin1Char('*');
     }
     const QList<int> created = CreaNuoviLink(m_book, creatable, key);
     for (int at : created)
         addGridRow(m_book.listaParagrafi.at(at));
-    if (!refused.isEmpty()) {
-        const QString text =
-            TrMsg(QStringLiteral("Il link ")) + refused +
-            TrMsg(QStringLiteral(
-                " porta a un numero fuori da 1 a 999: il paragrafo non viene creato."));
-        Log(QStringLiteral("AddBtnClick"), text, 1);
-        UserDialogs::instance().message(UserDialogs::Icon::Warning, text);
-    }
     return !created.isEmpty();
+}
+
+QStringList TmainForm::linkProblems(const QString &testo, qint32 numero) const
+{
+    const QChar in = m_settings.config.link_in;
+    const QChar out = m_settings.config.link_out;
+    QStringList problems;
+    const LinkError error = TrovaErroreLink(testo, in, out);
+    if (error.kind != LinkError::Kind::None)
+        problems << MessaggioErroreLink(numero, error);
+    QString links;
+    std::array<qint32, MAX_LINK + 1> slots;
+    Parser(testo, in, out, links, slots);
+    const auto pieces = QStringView(links).split(QLatin1Char('*'), Qt::SkipEmptyParts);
+    for (const QStringView piece : pieces) {
+        qint32 value = 0;
+        if (ConvertiNumero(piece, &value) && (value < 1 || value > NumberField::kMaxNumber) &&
+            m_book.listaParagrafi.find(value) < 0) {
+            problems << TrMsg(QStringLiteral("Il link ")) + in + piece.toString() + out +
+                            TrMsg(QStringLiteral(" porta a un numero fuori da 1 a 999: il "
+                                                 "paragrafo non viene creato."));
+            break;
+        }
+    }
+    return problems;
+}
+
+void TmainForm::showLinkNotice(const QStringList &problems, bool announce)
+{
+    const QString text = problems.join(QLatin1Char('\n'));
+    linkerrorlabel->setToolTip(text);
+    linkerrorlabel->setVisible(!problems.isEmpty());
+    QStatusBar *bar = statusBar();
+    // A notice about text that is gone goes with it.
+    if (!m_linkNotice.isEmpty() && bar->currentMessage() == m_linkNotice && text != m_linkNotice)
+        bar->clearMessage();
+    if (!announce || problems.isEmpty())
+        return;
+    for (const QString &problem : problems)
+        Log(QStringLiteral("AddBtnClick"), problem, 1);
+    m_linkNotice = problems.join(QStringLiteral("  ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    bar->showMessage(m_linkNotice);
+}
+
+QString TmainForm::numberRangeMessage(qint32 typed)
+{
+    return typed > NumberField::kMaxNumber
+               ? TrMsg(QStringLiteral("Il massimo numero di paragrafi è 999!"))
+               : TrMsg(QStringLiteral("I numeri dei paragrafi vanno da 1 a 999!"));
 }
 
 void TmainForm::refreshRowsLinkingTo(qint32 numero)
@@ -322,6 +354,7 @@ void TmainForm::NuovoParagrafo()
 {
     Log(QStringLiteral("NuovoParagrafo"), QStringLiteral("NuovoParagrafo"), 3);
     CreaBottoni({});
+    showLinkNotice({}, false);
     const bool was = m_bCambioParagrafo;
     m_bCambioParagrafo = true;
     titoloedit->setEditText(QString());
@@ -374,7 +407,7 @@ void TmainForm::numeroeditEnter()
         return;
     qint32 typed = 0;
     if (!ConvertiNumero(text, &typed) || typed < 1 || typed > NumberField::kMaxNumber) {
-        const QString message = TrMsg(QStringLiteral("Il massimo numero di paragrafi è 999!"));
+        const QString message = numberRangeMessage(typed);
         Log(QStringLiteral("numeroeditChange"), message, 1);
         UserDialogs::instance().message(UserDialogs::Icon::Error, message);
         setNumeroEditor(m_numeroEditor); // the field keeps naming the paragraph shown
@@ -458,7 +491,9 @@ void TmainForm::delbtnClick()
         return;
     }
     if (!UserDialogs::instance().confirm(UserDialogs::Icon::Question,
-                                         TrMsg(QStringLiteral("Procedere?"))))
+                                         TrMsg(QStringLiteral("Eliminare il paragrafo")) +
+                                             QLatin1Char(' ') + QString::number(numero) +
+                                             QLatin1Char('?')))
         return;
     m_book.listaParagrafi.deleteAt(m_book.listaParagrafi.find(numero));
     FillGrid(nullptr, -1);

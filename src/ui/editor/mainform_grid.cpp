@@ -10,6 +10,7 @@
 #include "editor/stategridform.h"
 #include "i18n/languageapplier.h"
 #include "i18n/trmsg.h"
+#include "model/links.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -221,13 +222,13 @@ void TmainForm::paragrafiPopupMenuPopup(int row)
     const ListaParagrafi &lista = m_book.listaParagrafi;
     for (int i = 0; i < lista.count(); ++i) {
         const TParagrafo *p = lista.at(i);
-        for (int slot = 0; slot < LINK_SLOTS_READ && p->link_a[size_t(slot)] != 0; ++slot) {
-            if (p->link_a[size_t(slot)] != numero)
-                continue;
+        forEachLink(*p, [&](qint32 target) {
+            if (target != numero)
+                return;
             QAction *item = paragrafiPopupMenu->addAction(QString::number(p->numero));
             connect(item, &QAction::triggered, this,
                     [this, item] { VaiAlParagrafo(item->text()); });
-        }
+        });
     }
 }
 

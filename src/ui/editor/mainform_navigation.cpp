@@ -4,6 +4,7 @@
 #include "mainform.h"
 
 #include "editor/numberfield.h"
+#include "i18n/trmsg.h"
 #include "model/links.h"
 
 #include <QAction>
@@ -11,7 +12,7 @@
 
 void TmainForm::connectNavigation()
 {
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < int(bottoni.size()); ++i)
         connect(bottoni[size_t(i)], &QPushButton::clicked, this, [this, i] { followLink(i); });
     for (int n = 0; n < 10; ++n) {
         connect(m_actions->get(ActionId(int(ActionId::Action_GoToPar1) + n)), &QAction::triggered,
@@ -29,27 +30,31 @@ void TmainForm::connectNavigation()
             &TmainForm::historyForward);
 }
 
-void TmainForm::CreaBottoni(const std::array<qint32, 21> &alink)
+void TmainForm::CreaBottoni(const QList<qint32> &targets)
 {
     int b = 0;
-    for (int i = 0; i < LINK_SLOTS_READ && alink[size_t(i)] != 0; ++i) {
-        const qint32 target = alink[size_t(i)];
-        bool seen = false;
-        for (int j = 0; j < i && !seen; ++j)
-            seen = alink[size_t(j)] == target;
-        if (seen)
-            continue;
-        QPushButton *button = bottoni[size_t(b++)];
+    for (const qint32 target : targets) {
+        if (b >= int(bottoni.size()))
+            break;
+        QPushButton *button = bottoni[size_t(b)];
         button->setText(QString::number(target));
         // Wide enough for the number it shows: 3248 must not read as 324.
         button->setFixedWidth(
             qMax(30, button->fontMetrics().horizontalAdvance(button->text()) + 12));
-        if (!button->isEnabled()) {
-            button->setEnabled(true);
-            button->show();
-        }
+        // A missing target the number field could never hold cannot be opened or created.
+        const bool reachable = m_book.listaParagrafi.find(target) >= 0 ||
+                               (target >= 1 && target <= NumberField::kMaxNumber);
+        button->setEnabled(reachable);
+        button->setToolTip(reachable
+                               ? (b < 10 ? QStringLiteral("F%1").arg(b + 1) : QString())
+                               : TrMsg(QStringLiteral("Il link ")) + m_settings.config.link_in +
+                                     button->text() + m_settings.config.link_out +
+                                     TrMsg(QStringLiteral(" porta a un numero fuori da 1 a 999: il "
+                                                          "paragrafo non viene creato.")));
+        button->show();
+        ++b;
     }
-    for (; b < 20; ++b) {
+    for (; b < int(bottoni.size()); ++b) {
         QPushButton *button = bottoni[size_t(b)];
         button->hide();
         button->setText(QString());
