@@ -20,7 +20,7 @@ struct Fixture : EditorFixture
         auto *edit = form->findChild<ParagraphEdit *>(QStringLiteral("paragrafoedit"));
         edit->moveCursor(QTextCursor::End);
         edit->insertPlainText(QStringLiteral(" e poi vai al <3>"));
-        form->SettaModificato(true);
+        form->document()->setModified(true);
     }
 };
 
@@ -41,7 +41,7 @@ void BM_AutosaveSnapshotOnly(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(fx.form->bookAsTyped());
+        benchmark::DoNotOptimize(fx.form->editor()->bookAsTyped());
     state.counters["paragraphs"] = double(state.range(0));
 }
 

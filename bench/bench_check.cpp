@@ -57,7 +57,7 @@ void BM_CheckAndFillWindow(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
     for (auto _ : state) {
-        fx.form->refreshCheckForm();
+        fx.form->checks()->refreshCheckForm();
         QApplication::processEvents(); // the window is on the screen
     }
 }

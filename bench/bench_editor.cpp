@@ -36,9 +36,9 @@ void BM_OpenBookToFirstParagraph(benchmark::State &state)
 void BM_ApplyParagraph(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
-    fx.form->vaiOCrea(QString::number(state.range(0) / 2));
+    fx.form->editor()->vaiOCrea(QString::number(state.range(0) / 2));
     for (auto _ : state)
-        fx.form->AddBtnClick();
+        fx.form->editor()->AddBtnClick();
 }
 
 void BM_FollowLink(benchmark::State &state)
@@ -53,14 +53,15 @@ void BM_GoBack(benchmark::State &state)
     Fixture fx(int(state.range(0)));
     fx.linkButton(1)->click();
     for (auto _ : state)
-        fx.form->backClick();
+        fx.form->editor()->backClick();
 }
 
 void BM_ApplyCreatingMissingTarget(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
     auto *editor = fx.form->findChild<ParagraphEdit *>(QStringLiteral("paragrafoedit"));
-    ListaParagrafi &lista = fx.form->book().listaParagrafi;
+    // Set up behind the document's back, as the setup is not what is measured.
+    ListaParagrafi &lista = const_cast<Book &>(fx.form->document()->book()).listaParagrafi;
     qint32 next = 2;
     for (auto _ : state) {
         state.PauseTiming();
@@ -70,11 +71,11 @@ void BM_ApplyCreatingMissingTarget(benchmark::State &state)
         const int pos = lista.find(target);
         if (pos >= 0) {
             lista.deleteAt(pos);
-            fx.form->FillGrid(nullptr, -1);
+            fx.form->grid()->FillGrid(nullptr, -1);
         }
         editor->setPlainText(QStringLiteral("Vai al <%1>.").arg(target));
         state.ResumeTiming();
-        fx.form->AddBtnClick();
+        fx.form->editor()->AddBtnClick();
     }
 }
 

@@ -2,8 +2,8 @@
 // the whole grid, refilling one row, a flag command on 100 selected rows, the hover card, a
 // sort by title and the context menu's list of paragraphs pointing to a row.
 
-#include "editor/bookgridmodel.h"
 #include "editorfixture.h"
+#include "grid/bookgridmodel.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -39,7 +39,7 @@ void BM_FillGrid(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
     for (auto _ : state) {
-        fx.form->FillGrid(nullptr, -1);
+        fx.form->grid()->FillGrid(nullptr, -1);
         QApplication::processEvents(); // the grid is on the screen
     }
 }
@@ -49,7 +49,7 @@ void BM_FillGridRow(benchmark::State &state)
     Fixture fx(int(state.range(0)));
     const int row = int(state.range(0)) / 2;
     for (auto _ : state) {
-        fx.form->FillGridRow(row);
+        fx.form->grid()->FillGridRow(row);
         QApplication::processEvents();
     }
 }
@@ -60,7 +60,7 @@ void BM_FlagCommandOn100Rows(benchmark::State &state)
     fx.selectSpread(100);
     int value = 1;
     for (auto _ : state) {
-        fx.form->SettaFlagSelezionati(-1, value, -1);
+        fx.form->grid()->SettaFlagSelezionati(-1, value, -1);
         value = 1 - value;
         QApplication::processEvents();
     }
@@ -101,7 +101,7 @@ void BM_SortByTitle(benchmark::State &state)
         fx.form->gridModel()->sort(BookGridModel::ColTitolo,
                                    ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         ascending = !ascending;
-        fx.form->bookGridClickSort();
+        fx.form->grid()->bookGridClickSort();
         QApplication::processEvents();
     }
 }
@@ -113,7 +113,7 @@ void BM_PointingHereMenu(benchmark::State &state)
     fx.grid->selectionModel()->select(fx.form->gridModel()->index(row, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     for (auto _ : state)
-        fx.form->paragrafiPopupMenuPopup(row);
+        fx.form->grid()->paragrafiPopupMenuPopup(row);
 }
 
 void sizes(benchmark::internal::Benchmark *b)

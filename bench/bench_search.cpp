@@ -2,8 +2,8 @@
 // (filter the grid, go to the first paragraph found, select the word) for a word that almost
 // every paragraph holds and for one that few hold, and removing the filter.
 
-#include "editor/bookgridmodel.h"
 #include "editorfixture.h"
+#include "grid/bookgridmodel.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -28,10 +28,10 @@ struct Fixture : EditorFixture
         int rows = 0;
         for (auto _ : state) {
             state.PauseTiming();
-            form->toglicercabtnClick();
+            form->search()->toglicercabtnClick();
             QApplication::processEvents();
             state.ResumeTiming();
-            form->CercaTesto();
+            form->search()->CercaTesto();
             QApplication::processEvents(); // the filtered grid and the paragraph on the screen
             rows = form->gridModel()->rowCount();
         }
@@ -57,10 +57,10 @@ void BM_RemoveFilter(benchmark::State &state)
     fx.setWord(QStringLiteral("keeper"));
     for (auto _ : state) {
         state.PauseTiming();
-        fx.form->CercaTesto();
+        fx.form->search()->CercaTesto();
         QApplication::processEvents();
         state.ResumeTiming();
-        fx.form->toglicercabtnClick();
+        fx.form->search()->toglicercabtnClick();
         QApplication::processEvents();
     }
 }

@@ -45,7 +45,7 @@ void BM_ShuffleCommand(benchmark::State &state)
             dialog->okbtnClick();
         });
         state.PauseTiming();
-        fx.form->shufflebtnClick();
+        fx.form->shuffleCommand()->shufflebtnClick();
         QApplication::processEvents(); // the renumbered book painted
     }
     state.counters["paragraphs"] = double(state.range(0));

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "editor/mainform.h"
+#include "editor/editorpanel.h"
+#include "grid/gridpanel.h"
+#include "mainwindow/mainform.h"
+#include "shuffle/shufflecommand.h"
 
 #include <QString>
 #include <QTemporaryDir>

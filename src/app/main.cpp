@@ -1,6 +1,6 @@
 // ramifex: the gamebook editor.
 
-#include "editor/mainform.h"
+#include "mainwindow/mainform.h"
 #include "settings/desktopshell.h"
 
 #include <QApplication>

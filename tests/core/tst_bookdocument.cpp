@@ -90,6 +90,8 @@ private Q_SLOTS:
     void deleteParagraphs_data();
     void deleteParagraphs();
     void setFlagsSignalsEachParagraph();
+    void changeParagraphSignalsOnlyAChange_data();
+    void changeParagraphSignalsOnlyAChange();
     void renumberAndUndo_data();
     void renumberAndUndo();
     void renumberRefusalChangesNothing();
@@ -377,6 +379,36 @@ void TstBookDocument::setFlagsSignalsEachParagraph()
     QVERIFY(!doc.book().listaParagrafi.byKey("3")->fisso);
 }
 
+void TstBookDocument::changeParagraphSignalsOnlyAChange_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("changes");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("a change") << "2" << true << true << QStringList{"changed:2", "modified:1"};
+    QTest::newRow("nothing changed") << "2" << false << true << QStringList{};
+    QTest::newRow("no such paragraph") << "8" << true << false << QStringList{};
+}
+
+void TstBookDocument::changeParagraphSignalsOnlyAChange()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, changes);
+    QFETCH(bool, found);
+    QFETCH(QStringList, events);
+    BookDocument doc;
+    fillSmallBook(doc);
+    SignalLog log(doc);
+    const bool done = doc.changeParagraph(key, [changes](TParagrafo &p) {
+        if (changes)
+            p.note = QStringLiteral("da rivedere");
+        return changes;
+    });
+    QCOMPARE(done, found);
+    QCOMPARE(log.events, events);
+    QCOMPARE(doc.isModified(), !events.isEmpty());
+}
+
 void TstBookDocument::renumberAndUndo_data()
 {
     QTest::addColumn<bool>("saved");
@@ -424,6 +456,7 @@ void TstBookDocument::renumberAndUndo()
     if (!modified)
         expected << "modified:1";
     QCOMPARE(log.events, expected);
+    QCOMPARE(doc.lastReplacement(), BookDocument::Replacement::Renumbered);
     // Every link still leads to the next paragraph's content.
     const ListaParagrafi &lista = doc.book().listaParagrafi;
     for (int i = 0; i < lista.count(); ++i)
@@ -431,6 +464,7 @@ void TstBookDocument::renumberAndUndo()
 
     log.events.clear();
     QVERIFY(doc.undoRenumbering().ok());
+    QCOMPARE(doc.lastReplacement(), BookDocument::Replacement::Renumbered);
     QCOMPARE(bytesOf(doc), before);
     QCOMPARE(doc.isModified(), modified);
     QCOMPARE(doc.path(), saved ? dir + "/book.rfx" : QString());
@@ -476,6 +510,7 @@ void TstBookDocument::closeEmptiesAndDropsTheUndoCopy()
     QVERIFY(doc.book().listaParagrafi.isEmpty());
     QVERIFY(!QFile::exists(undo));
     QCOMPARE(log.events, (QStringList{"undo:0", "replaced", "path:", "modified:0"}));
+    QCOMPARE(doc.lastReplacement(), BookDocument::Replacement::OtherBook);
 
     // A document that ends takes its undo copy with it.
     {

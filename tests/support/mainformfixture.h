@@ -1,10 +1,16 @@
 #pragma once
 
-#include "editor/bookgridmodel.h"
-#include "editor/mainform.h"
+#include "check/checkcommand.h"
+#include "document/bookdocument.h"
+#include "editor/editorpanel.h"
 #include "editor/numberfield.h"
 #include "fakedialogs.h"
+#include "grid/bookgridmodel.h"
+#include "grid/gridpanel.h"
+#include "grid/searchbar.h"
+#include "mainwindow/mainform.h"
 #include "model/win1252.h"
+#include "shuffle/shufflecommand.h"
 #include "testenv.h"
 
 #include <QAction>
@@ -58,6 +64,15 @@ inline QString writeSimpleBook(const QString &name, const QStringList &paragraph
               << QStringLiteral("BEGIN_STREAM") << QString() << QStringLiteral("END_STREAM");
     }
     return writeBook(name, lines);
+}
+
+/**
+ * The open book, for arranging and inspecting it directly: a test may set a paragraph up the
+ * way a book file could, then fill the grid again.
+ */
+inline Book &book(TmainForm &form)
+{
+    return const_cast<Book &>(form.document()->book());
 }
 
 /** Starts the main window as the program does, with the given command line. */

@@ -169,7 +169,7 @@ void TstAutosave::copiesOnlyWhileModified()
     QCOMPARE(::copies(), QStringList()); // unmodified: nothing to keep
 
     typeInEditor(form.get(), QStringLiteral("x"));
-    QVERIFY(form->modificato());
+    QVERIFY(form->document()->isModified());
     QCOMPARE(timer->isActive(), copies);
     if (copies)
         QCOMPARE(timer->interval(), form->settings().config.autosave_seconds * 1000);
@@ -202,11 +202,11 @@ void TstAutosave::copyHoldsTheTypedTextAndLeavesTheEditorAlone()
 
     // The book and the editor are as the author left them.
     QCOMPARE(edit->textCursor().position(), caret);
-    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("uno <2>"));
-    QCOMPARE(form->book().listaParagrafi.count(), 2);
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("uno <2>"));
+    QCOMPARE(MainFormFixture::book(*form).listaParagrafi.count(), 2);
     QCOMPARE(form->gridModel()->rowCount(), rows);
-    QCOMPARE(form->book().m_filename, m_book);
-    QVERIFY(form->modificato());
+    QCOMPARE(MainFormFixture::book(*form).m_filename, m_book);
+    QVERIFY(form->document()->isModified());
     QCOMPARE(form->windowTitle(), caption);
     QVERIFY(edit->document()->isUndoAvailable());
 
@@ -280,12 +280,12 @@ void TstAutosave::leftCopyIsRecovered()
     QVERIFY2(QRegularExpression(" fatte alle \\d\\d:\\d\\d\\?$").match(question).hasMatch(),
              qPrintable(question));
 
-    QCOMPARE(form->book().m_filename, m_book);
-    QVERIFY(form->modificato());
+    QCOMPARE(MainFormFixture::book(*form).m_filename, m_book);
+    QVERIFY(form->document()->isModified());
     QCOMPARE(form->windowTitle(), form->expectedCaption());
     QVERIFY(form->isWindowModified());
     QCOMPARE(form->sideBarText(), m_book);
-    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("testo recuperato"));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("testo recuperato"));
     QVERIFY(action(form.get(), "Salva1")->isEnabled());
     // The copy is this run's copy now, until the book is saved.
     QCOMPARE(form->autosave()->store().current().id, files.id);
@@ -318,8 +318,8 @@ void TstAutosave::declinedCopy()
     QCOMPARE(m_dialogs->texts()[1], kDeleteCopy);
     QVERIFY(m_dialogs->shown[1].defaultNo); // Enter keeps the rescued text
     // The last book opens as usual.
-    QCOMPARE(form->book().m_filename, m_book);
-    QVERIFY(!form->modificato());
+    QCOMPARE(MainFormFixture::book(*form).m_filename, m_book);
+    QVERIFY(!form->document()->isModified());
     QCOMPARE(copies().size(), deleteIt ? 0 : 2);
     form.reset();
     QCOMPARE(copies().size(), deleteIt ? 0 : 2); // a kept copy outlives the run
@@ -359,7 +359,7 @@ void TstAutosave::unreadableCopyIsReportedAndKept()
         reported |= s.icon == UserDialogs::Icon::Error && s.text.startsWith(message) &&
                     s.text.contains("rotto.rfx");
     QVERIFY2(reported, qPrintable(m_dialogs->texts().join('\n')));
-    QVERIFY(!form->modificato());
+    QVERIFY(!form->document()->isModified());
     form.reset();
     QCOMPARE(readBytes(recoveryDir() + "/rotto.json"), description);
     QCOMPARE(readBytes(recoveryDir() + "/rotto.rfx"), book);
@@ -381,8 +381,8 @@ void TstAutosave::severalCopiesNewestFirst()
     QCOMPARE(texts[1], kDeleteCopy);
     QVERIFY(texts[2].startsWith(kRecoverStart + "/libri/medio.rfx "));
     // The second one is recovered; the oldest waits for the next start.
-    QCOMPARE(form->book().m_filename, QStringLiteral("/libri/medio.rfx"));
-    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("c"));
+    QCOMPARE(MainFormFixture::book(*form).m_filename, QStringLiteral("/libri/medio.rfx"));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("c"));
     form.reset();
     m_dialogs->clear();
     m_dialogs->answers = {false, false, false, false};
@@ -430,16 +430,16 @@ void TstAutosave::copyIsOfferedAsWhatItIs()
     QCOMPARE(question.text.contains(kNewerBook), savedSince);
     QCOMPARE(question.defaultNo, savedSince);
     QCOMPARE(m_dialogs->texts().size(), recovered ? 1 : 2);
-    QCOMPARE(form->modificato(), recovered);
+    QCOMPARE(form->document()->isModified(), recovered);
     if (!recovered) {
-        QCOMPARE(form->book().m_filename, m_book); // the saved book opens as usual
-        QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("uno <2>"));
+        QCOMPARE(MainFormFixture::book(*form).m_filename, m_book); // the saved book opens as usual
+        QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("uno <2>"));
         QCOMPARE(copies().size(), 2);
         return;
     }
-    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("copia"));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("copia"));
     // Over a newer book file the copy opens as a new book: a save asks for a name.
-    QCOMPARE(form->book().m_filename, savedSince ? QString() : m_book);
+    QCOMPARE(MainFormFixture::book(*form).m_filename, savedSince ? QString() : m_book);
     action(form.get(), "Salva1")->trigger();
     QCOMPARE(m_dialogs->saveAsked, savedSince ? 1 : 0);
     QCOMPARE(readBytes(m_book) == saved, savedSince);

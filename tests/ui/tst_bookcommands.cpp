@@ -148,7 +148,7 @@ void TstBookCommands::openAndCloseAskFirst()
     auto form = startOnBook(first);
     if (modified)
         typeInEditor(form.get());
-    QCOMPARE(form->modificato(), modified);
+    QCOMPARE(form->document()->isModified(), modified);
     m_dialogs->answers = answers;
     if (choice >= 0)
         m_dialogs->saveChoices = {Choice(choice)};
@@ -164,27 +164,27 @@ void TstBookCommands::openAndCloseAskFirst()
     auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
     QAction *undo = action(form.get(), "Undoshuffle1");
     if (outcome == "kept") {
-        QCOMPARE(form->book().m_filename, first);
-        QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 2}));
-        QCOMPARE(form->modificato(), modified);
+        QCOMPARE(MainFormFixture::book(*form).m_filename, first);
+        QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
+        QCOMPARE(form->document()->isModified(), modified);
         QVERIFY(undo->isEnabled());
     } else if (outcome == "emptied") {
-        QVERIFY(form->book().m_filename.isEmpty());
-        QVERIFY(form->book().listaParagrafi.isEmpty());
+        QVERIFY(MainFormFixture::book(*form).m_filename.isEmpty());
+        QVERIFY(MainFormFixture::book(*form).listaParagrafi.isEmpty());
         QCOMPARE(form->gridModel()->rowCount(), 0);
         QVERIFY(edit->toPlainText().isEmpty());
         QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 1);
-        QVERIFY(!form->modificato());
+        QVERIFY(!form->document()->isModified());
         QVERIFY(!undo->isEnabled());
         QVERIFY(!action(form.get(), "Salvaconnome1")->isEnabled());
         QVERIFY(!form->bookPictureOpen());
         QCOMPARE(form->sideBarText(), QStringLiteral("Benvenuti in Ramifex!"));
     } else {
-        QCOMPARE(form->book().m_filename, second);
-        QCOMPARE(bookNumbers(form->book()), QList<qint32>{5});
+        QCOMPARE(MainFormFixture::book(*form).m_filename, second);
+        QCOMPARE(bookNumbers(MainFormFixture::book(*form)), QList<qint32>{5});
         QCOMPARE(gridNumbers(*form), QList<qint32>{5});
         QCOMPARE(edit->toPlainText(), QStringLiteral("cinque"));
-        QVERIFY(!form->modificato());
+        QVERIFY(!form->document()->isModified());
         QVERIFY(!undo->isEnabled());
         QVERIFY(form->bookPictureOpen());
     }
@@ -235,8 +235,8 @@ void TstBookCommands::failedOpenKeepsTheOpenBook()
         QCOMPARE(m_dialogs->texts().first(),
                  QStringLiteral("Errore in un link di paragrafo al n° 4: il link <x> non è un "
                                 "numero. Aprire comunque il libro?"));
-    QCOMPARE(form->book().m_filename, first);
-    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 2}));
+    QCOMPARE(MainFormFixture::book(*form).m_filename, first);
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
     QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2}));
     QCOMPARE(control<ParagraphEdit>(form.get(), "paragrafoedit")->toPlainText(),
              QStringLiteral("due"));
@@ -281,7 +281,7 @@ void TstBookCommands::failedSaveLeavesEveryBackup()
                  qPrintable(s.text));
     for (const QString &suffix : suffixes)
         QCOMPARE(contents(path + suffix), suffix.toLatin1());
-    QVERIFY(form->modificato());
+    QVERIFY(form->document()->isModified());
 }
 
 void TstBookCommands::charactersBeyondTheCodePageSurvive()
@@ -305,10 +305,10 @@ void TstBookCommands::charactersBeyondTheCodePageSurvive()
 
     m_dialogs->openPaths = {path};
     action(form.get(), "Carica1")->trigger();
-    QCOMPARE(form->book().m_filename, path);
+    QCOMPARE(MainFormFixture::book(*form).m_filename, path);
     QCOMPARE(title->text(), QStringLiteral("Niño Ω"));
     QCOMPARE(edit->toPlainText(), QStringLiteral("Ἐν ἀρχῇ 🐉 Ωx"));
-    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("Ἐν ἀρχῇ 🐉 Ωx"));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("Ἐν ἀρχῇ 🐉 Ωx"));
     QCOMPARE(m_dialogs->texts().size(), 1);
 }
 
@@ -332,11 +332,11 @@ void TstBookCommands::saveBacksUpOnlyTheBookItWrites()
     action(form.get(), command.toLatin1().constData())->trigger();
 
     QVERIFY(m_dialogs->texts().isEmpty());
-    QVERIFY(!form->modificato());
+    QVERIFY(!form->document()->isModified());
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
     const bool saveAs = command == "Salvaconnome1";
     const QString written = saveAs ? copy : path;
-    QCOMPARE(form->book().m_filename, written);
+    QCOMPARE(MainFormFixture::book(*form).m_filename, written);
     QCOMPARE(m_dialogs->saveAsked, saveAs ? 1 : 0);
     QCOMPARE(QFile::exists(path + ".bak"), !saveAs);
     if (saveAs) {
@@ -371,24 +371,25 @@ void TstBookCommands::firstSaveAfterReset()
         TestEnv::current().makeDir("first-save-" + QString::fromLatin1(QTest::currentDataTag()));
     auto form = startOnBook(writeSimpleBook("first.rfx", {"1|uno", "2|due"}));
     action(form.get(), "Chiudi1")->trigger();
-    QVERIFY(form->book().listaParagrafi.isEmpty());
+    QVERIFY(MainFormFixture::book(*form).listaParagrafi.isEmpty());
     action(form.get(), "Undoshuffle1")->setEnabled(true);
     if (!chosen.isEmpty())
         m_dialogs->savePaths = {dir + '/' + chosen};
     action(form.get(), "Salva1")->trigger();
 
     QCOMPARE(m_dialogs->saveAsked, 1);
-    QCOMPARE(bookNumbers(form->book()), QList<qint32>{1}); // applied from the empty editor
-    QVERIFY(paragraph(form->book(), 1)->testo.isEmpty());
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)),
+             QList<qint32>{1}); // applied from the empty editor
+    QVERIFY(paragraph(MainFormFixture::book(*form), 1)->testo.isEmpty());
     QCOMPARE(gridNumbers(*form), QList<qint32>{1});
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
     if (written.isEmpty()) {
         QVERIFY(QDir(dir).isEmpty());
-        QVERIFY(form->book().m_filename.isEmpty());
+        QVERIFY(MainFormFixture::book(*form).m_filename.isEmpty());
         QVERIFY(!form->bookPictureOpen());
     } else {
         QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{written});
-        QCOMPARE(form->book().m_filename, dir + '/' + written);
+        QCOMPARE(MainFormFixture::book(*form).m_filename, dir + '/' + written);
         QVERIFY(form->bookPictureOpen());
         Book saved;
         QVERIFY(readBook(saved, dir + '/' + written));
@@ -448,14 +449,15 @@ void TstBookCommands::droppedFiles()
 
     QCOMPARE(m_dialogs->texts(), asked ? QStringList{kSaveChanges} : QStringList{});
     if (opened) {
-        QCOMPARE(form->book().m_filename, TestEnv::current().root() + "/second.rfx");
-        QCOMPARE(bookNumbers(form->book()), QList<qint32>{5});
+        QCOMPARE(MainFormFixture::book(*form).m_filename,
+                 TestEnv::current().root() + "/second.rfx");
+        QCOMPARE(bookNumbers(MainFormFixture::book(*form)), QList<qint32>{5});
         QCOMPARE(gridNumbers(*form), QList<qint32>{5});
-        QVERIFY(!form->modificato());
+        QVERIFY(!form->document()->isModified());
         QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
     } else {
-        QCOMPARE(form->book().m_filename, first);
-        QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 2}));
+        QCOMPARE(MainFormFixture::book(*form).m_filename, first);
+        QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
         QVERIFY(action(form.get(), "Undoshuffle1")->isEnabled());
     }
 }
@@ -506,8 +508,8 @@ void TstBookCommands::closingTheWindow()
                  choice == int(Choice::Save) ? QStringLiteral("unox") : QStringLiteral("uno"));
     } else {
         QVERIFY(form->isVisible());
-        QVERIFY(form->modificato());
-        QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 2}));
+        QVERIFY(form->document()->isModified());
+        QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
         QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2}));
         QCOMPARE(control<ParagraphEdit>(form.get(), "paragrafoedit")->toPlainText(),
                  QStringLiteral("unox"));
@@ -533,9 +535,9 @@ void TstBookCommands::unchangedBookSurvivesSaveAsAndReopen()
     QVERIFY(m_dialogs->texts().isEmpty());
     m_dialogs->openPaths = {copy};
     action(form.get(), "Carica1")->trigger();
-    QCOMPARE(form->book().m_filename, copy);
+    QCOMPARE(MainFormFixture::book(*form).m_filename, copy);
 
-    const Book &reopened = form->book();
+    const Book &reopened = MainFormFixture::book(*form);
     QCOMPARE(reopened.libro_titolo, original.libro_titolo);
     QCOMPARE(reopened.libro_versione, original.libro_versione);
     QCOMPARE(reopened.libro_autore, original.libro_autore);
@@ -580,11 +582,11 @@ void TstBookCommands::failedSaveKeepsTheBookModified()
     QVERIFY2(m_dialogs->shown.first().text.startsWith(target + ": "),
              qPrintable(m_dialogs->shown.first().text));
     QVERIFY(!QFile::exists(target));
-    QVERIFY(form->modificato());
+    QVERIFY(form->document()->isModified());
     QCOMPARE(form->windowTitle(), form->expectedCaption());
     QVERIFY(form->isWindowModified());
     QVERIFY(action(form.get(), "Salva1")->isEnabled());
-    QCOMPARE(form->book().m_filename, path);
+    QCOMPARE(MainFormFixture::book(*form).m_filename, path);
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstBookCommands)

@@ -207,7 +207,8 @@ void TstCheckForm::doubleClickAppliesAndGoesToTheParagraph()
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 3);
     QCOMPARE(control<ParagraphEdit>(form.get(), "paragrafoedit")->toPlainText(),
              QStringLiteral("una stanza chiusa"));
-    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("vai al <2> o al <3>"));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo,
+             QStringLiteral("vai al <2> o al <3>"));
     // The figures page goes there too.
     doubleClick(check->figuresView(), 1);
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 2);
@@ -226,7 +227,8 @@ void TstCheckForm::doubleClickOnAHoleOpensItsNumber()
     doubleClick(check->findingsView(), 0);
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 2);
     QVERIFY(control<ParagraphEdit>(form.get(), "paragrafoedit")->toPlainText().isEmpty());
-    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 3})); // nothing written yet
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)),
+             (QList<qint32>{1, 3})); // nothing written yet
 }
 
 void TstCheckForm::refreshChecksTheEditedText()
@@ -238,7 +240,8 @@ void TstCheckForm::refreshChecksTheEditedText()
     // While the window stays open the author sends 1 to 3 instead of 2: no ending is reachable.
     control<ParagraphEdit>(form.get(), "paragrafoedit")->setPlainText("vai al <3> o al <5>");
     control<QPushButton>(check, "aggiornabtn")->click();
-    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("vai al <3> o al <5>"));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo,
+             QStringLiteral("vai al <3> o al <5>"));
     QCOMPARE(rows(check), (QStringList{"2 Nessun percorso dall'inizio porta qui", kEndingWithLinks,
                                        kDeadEnd, kHole, kSelfLink,
                                        " Nessun paragrafo finale è raggiungibile dall'inizio"}));

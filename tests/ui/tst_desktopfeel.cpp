@@ -265,7 +265,7 @@ void TstDesktopFeel::lastFolderIsRemembered()
         auto form = start();
         m_dialogs->openPaths << path;
         action(form.get(), "Carica1")->trigger();
-        QCOMPARE(form->book().m_filename, path);
+        QCOMPARE(MainFormFixture::book(*form).m_filename, path);
         action(form.get(), "Chiudi1")->trigger(); // no book: the last folder is what is left
         action(form.get(), "Carica1")->trigger();
         QCOMPARE(m_dialogs->dirs.last(), folder);
@@ -343,7 +343,7 @@ void TstDesktopFeel::readOnlyBookIsSaidAndSavedElsewhere()
     QCOMPARE(m_dialogs->shown.first().text,
              "La cartella del libro non è scrivibile: " + folder +
                  "\nSalvare il libro altrove con \"Salva con nome\"?");
-    QVERIFY(form->modificato());
+    QVERIFY(form->document()->isModified());
     QCOMPARE(readBytes(path), before);
 
     // Yes: the save dialog, and the book lives where it was written.
@@ -351,8 +351,8 @@ void TstDesktopFeel::readOnlyBookIsSaidAndSavedElsewhere()
     m_dialogs->answers << true;
     m_dialogs->savePaths << elsewhere;
     QVERIFY(form->Salva1Click());
-    QVERIFY(!form->modificato());
-    QCOMPARE(form->book().m_filename, elsewhere);
+    QVERIFY(!form->document()->isModified());
+    QCOMPARE(MainFormFixture::book(*form).m_filename, elsewhere);
     QVERIFY(readBytes(elsewhere).contains("nuovo uno"));
     QCOMPARE(form->sideBarText(), elsewhere);
     QCOMPARE(readBytes(path), before);
@@ -369,23 +369,23 @@ void TstDesktopFeel::gridKeepsTheAuthorsOrder()
     // New paragraphs take their place by number; the book keeps them in the order made.
     typeNumber(form.get(), "1", true);
     control<ParagraphEdit>(form.get(), "paragrafoedit")->setPlainText("vai al <5> o al <4>");
-    form->AddBtnClick();
+    form->editor()->AddBtnClick();
     QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2, 3, 4, 5}));
-    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 2, 3, 5, 4}));
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2, 3, 5, 4}));
     for (int row = 0; row < 5; ++row)
         QCOMPARE(form->gridModel()->rowOfNumero(form->gridModel()->numeroAt(row)), row);
 
     // A deleted row leaves the others, and the indicator, as they stood.
     header->setSortIndicator(0, Qt::DescendingOrder);
     QCOMPARE(gridNumbers(*form), (QList<qint32>{5, 4, 3, 2, 1}));
-    form->selectGridRow(form->gridModel()->rowOfNumero(2)); // no longer linked from 1
+    form->grid()->selectGridRow(form->gridModel()->rowOfNumero(2)); // no longer linked from 1
     m_dialogs->answers << true;
-    form->EliminaParagrafiSelezionati();
+    form->grid()->EliminaParagrafiSelezionati();
     QCOMPARE(gridNumbers(*form), (QList<qint32>{5, 4, 3, 1}));
     QCOMPARE(header->sortIndicatorSection(), 0);
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     typeNumber(form.get(), "9", true);
-    form->AddBtnClick();
+    form->editor()->AddBtnClick();
     QCOMPARE(gridNumbers(*form).first(), 9);
 }
 
@@ -394,15 +394,15 @@ void TstDesktopFeel::titlesSortNaturally()
     auto form = open({"1|a", "2|b", "3|c", "4|d"});
     const QStringList titles{"Paragrafo 10", "paragrafo 2", "Paragrafo 1", "Epilogo"};
     for (int i = 0; i < titles.size(); ++i)
-        paragraph(form->book(), i + 1)->titolo = titles.at(i);
-    form->FillGrid(nullptr, -1);
+        paragraph(MainFormFixture::book(*form), i + 1)->titolo = titles.at(i);
+    form->grid()->FillGrid(nullptr, -1);
     control<QTableView>(form.get(), "bookGrid")
         ->horizontalHeader()
         ->setSortIndicator(1, Qt::AscendingOrder);
     QCOMPARE(gridNumbers(*form), (QList<qint32>{4, 3, 2, 1}));
     QVERIFY(BookGridModel::naturalKey("Paragrafo 007") == BookGridModel::naturalKey("paragrafo 7"));
     // Filled again (a search, a delete): still by title.
-    form->FillGrid(nullptr, -1);
+    form->grid()->FillGrid(nullptr, -1);
     QCOMPARE(gridNumbers(*form), (QList<qint32>{4, 3, 2, 1}));
 }
 

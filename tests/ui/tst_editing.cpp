@@ -115,17 +115,17 @@ void TstEditing::applyToNewNumberAppendsSelectedRow()
     QTest::keyClicks(title, "Il faro");
     QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
 
-    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 2, 12}));
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2, 12}));
     QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2, 12}));
     QCOMPARE(selectedRows(form.get()), QList<int>{2});
     QCOMPARE(QApplication::focusWidget(), editor(form.get()));
-    TParagrafo *p = paragraph(form->book(), 12);
+    TParagrafo *p = paragraph(MainFormFixture::book(*form), 12);
     QCOMPARE(p->testo, QStringLiteral("dodici"));
     QCOMPARE(p->titolo, QStringLiteral("Il faro"));
     QCOMPARE(form->gridModel()->data(form->gridModel()->index(2, BookGridModel::ColTitolo)),
              QVariant(QStringLiteral("Il faro")));
-    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("uno"));
-    QCOMPARE(form->book().iMaxParagrafo, 12);
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("uno"));
+    QCOMPARE(MainFormFixture::book(*form).iMaxParagrafo, 12);
 }
 
 void TstEditing::applyCreatesMissingTargetsFirst_data()
@@ -146,20 +146,20 @@ void TstEditing::applyCreatesMissingTargetsFirst()
     retype(form.get(), "vai al <20> o al <21>");
     QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
 
-    QCOMPARE(bookNumbers(form->book()), order);
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)), order);
     std::sort(order.begin(), order.end()); // the grid stands by number
     QCOMPARE(gridNumbers(*form), order);
     for (qint32 target : {20, 21}) {
-        TParagrafo *p = paragraph(form->book(), target);
+        TParagrafo *p = paragraph(MainFormFixture::book(*form), target);
         QVERIFY(p->testo.isEmpty() && p->stream.isEmpty() && p->titolo.isEmpty());
     }
-    TParagrafo *applied = paragraph(form->book(), 5);
+    TParagrafo *applied = paragraph(MainFormFixture::book(*form), 5);
     QCOMPARE(applied->testo, QStringLiteral("vai al <20> o al <21>"));
     QCOMPARE(applied->link, QStringLiteral("20*21*"));
-    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("uno"));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("uno"));
     QCOMPARE(control<QPushButton>(form.get(), "AdvGlowButton1")->text(), QStringLiteral("20"));
     QCOMPARE(control<QPushButton>(form.get(), "AdvGlowButton2")->text(), QStringLiteral("21"));
-    QCOMPARE(form->book().iMaxParagrafo, 21);
+    QCOMPARE(MainFormFixture::book(*form).iMaxParagrafo, 21);
 }
 
 void TstEditing::applyWithLinkErrorStillStores_data()
@@ -231,16 +231,16 @@ void TstEditing::applyWithLinkErrorStillStores()
     auto *marker = control<QLabel>(form.get(), "linkerrorlabel");
     QVERIFY(marker->isVisible());
     QCOMPARE(marker->toolTip(), told);
-    QCOMPARE(bookNumbers(form->book()), numbers);
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)), numbers);
     QList<qint32> rows = numbers; // the grid keeps its rows in order of number
     std::sort(rows.begin(), rows.end());
     QCOMPARE(gridNumbers(*form), rows);
-    TParagrafo *p = paragraph(form->book(), 5);
+    TParagrafo *p = paragraph(MainFormFixture::book(*form), 5);
     QCOMPARE(p->testo, text);
     QVERIFY(!p->stream.isEmpty());
     QCOMPARE(p->link, link);
     QCOMPARE(control<QPushButton>(form.get(), "AdvGlowButton1")->text(), link.section('*', 0, 0));
-    QVERIFY(form->modificato());
+    QVERIFY(form->document()->isModified());
 
     // Once per change of the text: applying, moving and coming back tell it no more.
     form->statusBar()->clearMessage();
@@ -279,15 +279,15 @@ void TstEditing::numberFieldEnter()
     QTest::keyClicks(editor(form.get()), " tenuto"); // not applied yet: kept on Enter
     typeNumber(form.get(), typed, true);
 
-    QCOMPARE(bookNumbers(form->book()), numbers);
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)), numbers);
     QCOMPARE(gridNumbers(*form), numbers);
     QCOMPARE(selectedRows(form.get()), QList<int>{form->gridModel()->rowOfNumero(typed.toInt())});
     QCOMPARE(editor(form.get())->toPlainText(), shown);
-    QCOMPARE(paragraph(form->book(), typed.toInt())->testo, shown);
-    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("uno tenuto"));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), typed.toInt())->testo, shown);
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("uno tenuto"));
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), typed.toInt());
     QVERIFY(m_dialogs->texts().isEmpty());
-    QVERIFY(form->modificato());
+    QVERIFY(form->document()->isModified());
 }
 
 void TstEditing::numberFieldRefusesOutOfRange_data()
@@ -317,11 +317,11 @@ void TstEditing::numberFieldRefusesOutOfRange()
     // The field names the paragraph shown again, so the next apply cannot go astray.
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 1);
     QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
-    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 2}));
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
     QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2}));
     QCOMPARE(editor(form.get())->toPlainText(), QStringLiteral("uno"));
-    QCOMPARE(form->book().iMaxParagrafo, 2);
-    QVERIFY(!form->modificato());
+    QCOMPARE(MainFormFixture::book(*form).iMaxParagrafo, 2);
+    QVERIFY(!form->document()->isModified());
 }
 
 void TstEditing::numbersOutsideTheFieldsRange()
@@ -332,8 +332,8 @@ void TstEditing::numbersOutsideTheFieldsRange()
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 0);
     retype(form.get(), "zero bis");
     selectRowOf(form.get(), 5000);
-    QCOMPARE(paragraph(form->book(), 0)->testo, QStringLiteral("zero bis"));
-    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("vai al <5000>"));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 0)->testo, QStringLiteral("zero bis"));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("vai al <5000>"));
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 5000);
     QCOMPARE(editor(form.get())->toPlainText(), QStringLiteral("cinquemila"));
     QVERIFY(m_dialogs->texts().isEmpty());
@@ -346,8 +346,8 @@ void TstEditing::numbersOutsideTheFieldsRange()
     QCOMPARE(form->statusBar()->currentMessage(),
              QStringLiteral("Il link <0x1000> porta a un numero fuori da 1 a 999: il paragrafo "
                             "non viene creato."));
-    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{0, 1, 5000, 2}));
-    QCOMPARE(paragraph(form->book(), 1)->link, QStringLiteral("0*5000*0x1000*2*"));
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{0, 1, 5000, 2}));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->link, QStringLiteral("0*5000*0x1000*2*"));
 }
 
 void TstEditing::applyUnderAnotherNumberAsks_data()
@@ -369,11 +369,11 @@ void TstEditing::applyUnderAnotherNumberAsks()
     QCOMPARE(m_dialogs->texts(),
              QStringList{"Il paragrafo 3 esiste già: sostituirne il contenuto?"});
     const bool replaced = !answers.isEmpty();
-    QCOMPARE(paragraph(form->book(), 3)->testo,
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 3)->testo,
              replaced ? QStringLiteral("due") : QStringLiteral("tre"));
-    QCOMPARE(paragraph(form->book(), 2)->testo, QStringLiteral("due"));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 2)->testo, QStringLiteral("due"));
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), replaced ? 3 : 2);
-    QCOMPARE(form->modificato(), replaced); // a replaced paragraph is a change to save
+    QCOMPARE(form->document()->isModified(), replaced); // a replaced paragraph is a change to save
 }
 
 void TstEditing::newParagraphButtonStartsAFreeNumber()
@@ -391,9 +391,9 @@ void TstEditing::newParagraphButtonStartsAFreeNumber()
 
     QTest::keyClicks(editor(form.get()), "nuovo");
     QTest::keyClick(editor(form.get()), Qt::Key_W, Qt::ControlModifier);
-    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 2, 4, 3}));
-    QCOMPARE(paragraph(form->book(), 3)->testo, QStringLiteral("nuovo"));
-    QCOMPARE(paragraph(form->book(), 4)->testo, QStringLiteral("quattro e mezzo"));
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2, 4, 3}));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 3)->testo, QStringLiteral("nuovo"));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 4)->testo, QStringLiteral("quattro e mezzo"));
     QVERIFY(m_dialogs->texts().isEmpty());
 }
 
@@ -408,8 +408,8 @@ void TstEditing::newParagraphStartsInTheDefaultStyle()
     typeNumber(form.get(), "7", true);
     QTest::keyClicks(edit, "sette");
     QTest::keyClick(edit, Qt::Key_W, Qt::ControlModifier);
-    QVERIFY(paragraph(form->book(), 1)->stream.contains("\\b"));
-    QVERIFY(!paragraph(form->book(), 7)->stream.contains("\\b"));
+    QVERIFY(paragraph(MainFormFixture::book(*form), 1)->stream.contains("\\b"));
+    QVERIFY(!paragraph(MainFormFixture::book(*form), 7)->stream.contains("\\b"));
     QVERIFY(edit->currentCharFormat().fontWeight() < QFont::Bold);
 }
 
@@ -447,7 +447,7 @@ void TstEditing::insertFirstFree()
     if (deleted) {
         selectRowOf(form.get(), deleted);
         QTest::mouseClick(control<QToolButton>(form.get(), "delbtn"), Qt::LeftButton);
-        QCOMPARE(paragraph(form->book(), deleted), nullptr);
+        QCOMPARE(paragraph(MainFormFixture::book(*form), deleted), nullptr);
     }
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 1);
     ParagraphEdit *edit = editor(form.get());
@@ -458,8 +458,9 @@ void TstEditing::insertFirstFree()
 
     QCOMPARE(edit->toPlainText(), "uno" + inserted);
     QCOMPARE(m_dialogs->openAsked, 0);
-    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("uno")); // nothing applied
-    QVERIFY(form->modificato());
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo,
+             QStringLiteral("uno")); // nothing applied
+    QVERIFY(form->document()->isModified());
 }
 
 void TstEditing::deleteButton_data()
@@ -502,13 +503,14 @@ void TstEditing::deleteButton()
     QTest::mouseClick(control<QToolButton>(form.get(), "delbtn"), Qt::LeftButton);
 
     QCOMPARE(m_dialogs->texts(), texts);
-    QCOMPARE(bookNumbers(form->book()), remaining);
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)), remaining);
     QCOMPARE(gridNumbers(*form), remaining);
     const bool deleted = !remaining.contains(30);
-    QCOMPARE(form->modificato(), deleted);
+    QCOMPARE(form->document()->isModified(), deleted);
     // After a deletion the rebuilt grid shows the first paragraph; otherwise 30 stays.
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), deleted ? 1 : 30);
-    QCOMPARE(editor(form.get())->toPlainText(), paragraph(form->book(), deleted ? 1 : 30)->testo);
+    QCOMPARE(editor(form.get())->toPlainText(),
+             paragraph(MainFormFixture::book(*form), deleted ? 1 : 30)->testo);
 }
 
 void TstEditing::deleteSelectedRows_data()
@@ -541,9 +543,9 @@ void TstEditing::deleteSelectedRows()
         "Il paragrafo 5 ha dei link, toglierli prima di eliminarlo. Continuare con i paragrafi "
         "successivi?"};
     QCOMPARE(m_dialogs->texts(), asked.mid(0, questions));
-    QCOMPARE(bookNumbers(form->book()), remaining);
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)), remaining);
     QCOMPARE(gridNumbers(*form), remaining);
-    QCOMPARE(form->modificato(), remaining.size() < 8);
+    QCOMPARE(form->document()->isModified(), remaining.size() < 8);
 }
 
 void TstEditing::typedTitleOfferedForOtherParagraphs()
@@ -554,7 +556,7 @@ void TstEditing::typedTitleOfferedForOtherParagraphs()
     title->lineEdit()->selectAll();
     QTest::keyClicks(title->lineEdit(), "Il faro");
     QTest::keyClick(title->lineEdit(), Qt::Key_Return); // Enter in the title box applies
-    QCOMPARE(paragraph(form->book(), 1)->titolo, QStringLiteral("Il faro"));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->titolo, QStringLiteral("Il faro"));
 
     typeNumber(form.get(), "2", true);
     QCOMPARE(title->currentText(), QStringLiteral("T2"));
@@ -570,7 +572,7 @@ void TstEditing::linkButtonStoresTypedText()
     editor(form.get())->moveCursor(QTextCursor::End);
     QTest::keyClicks(editor(form.get()), " e poi");
     QTest::mouseClick(control<QPushButton>(form.get(), "AdvGlowButton1"), Qt::LeftButton);
-    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("vai al <2> e poi"));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("vai al <2> e poi"));
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 2);
     QCOMPARE(editor(form.get())->toPlainText(), QStringLiteral("due"));
 }
@@ -590,7 +592,7 @@ void TstEditing::modifiedMarkFollowsChangesAndSave()
     auto form = openBook({"1|uno", "2|due"});
     QAction *save = action(form.get(), "Salva1");
     const QString plain = form->expectedCaption();
-    QVERIFY(!form->modificato());
+    QVERIFY(!form->document()->isModified());
     QCOMPARE(form->windowTitle(), plain);
     QVERIFY(!form->isWindowModified());
     QVERIFY(save->isEnabled()); // enabled at start-up before any change
@@ -619,21 +621,21 @@ void TstEditing::modifiedMarkFollowsChangesAndSave()
     } else {
         QTest::keyClicks(control<QLineEdit>(form.get(), "autorelibroedit"), "x");
     }
-    QVERIFY(form->modificato());
+    QVERIFY(form->document()->isModified());
     QCOMPARE(form->windowTitle(), plain);
     QVERIFY(form->isWindowModified());
     QVERIFY(save->isEnabled());
 
     save->trigger();
     QVERIFY(m_dialogs->texts().isEmpty());
-    QVERIFY(!form->modificato());
+    QVERIFY(!form->document()->isModified());
     QCOMPARE(form->windowTitle(), plain);
     QVERIFY(!form->isWindowModified());
     QVERIFY(!save->isEnabled());
 
     selectRowOf(form.get(), 2); // loading another paragraph is no change
     QCOMPARE(edit->toPlainText(), QStringLiteral("due"));
-    QVERIFY(!form->modificato());
+    QVERIFY(!form->document()->isModified());
     QVERIFY(!save->isEnabled());
 }
 

@@ -126,7 +126,7 @@ void TstExportCommands::unsavedBookIsRefused()
 void TstExportCommands::htmlAndTextFromTheWindow()
 {
     auto form = openBook(QStringLiteral("finestra.rfx"));
-    const QString book = form->book().m_filename;
+    const QString book = MainFormFixture::book(*form).m_filename;
     // The pages take the header as the boxes show it, saved or not.
     control<QLineEdit>(form.get(), "titololibroedit")->setText(QStringLiteral("Titolo nuovo"));
 
@@ -168,7 +168,7 @@ void TstExportCommands::viewerFollowsTheSetting()
 void TstExportCommands::rtfExportWithItsOptions()
 {
     auto form = openBook(QStringLiteral("rtf.rfx"));
-    const QString book = form->book().m_filename;
+    const QString book = MainFormFixture::book(*form).m_filename;
     control<QLineEdit>(form.get(), "titololibroedit")->setText(QStringLiteral("Non salvato"));
     whenModal([](QWidget *dialog) {
         QCOMPARE(dialog->objectName(), QStringLiteral("formEsporta"));
@@ -189,7 +189,7 @@ void TstExportCommands::rtfExportWithItsOptions()
 void TstExportCommands::cancelledOptionsWriteNothing()
 {
     auto form = openBook(QStringLiteral("annulla.rfx"));
-    const QString book = form->book().m_filename;
+    const QString book = MainFormFixture::book(*form).m_filename;
     whenModal([](QWidget *dialog) { click(dialog, "exitbtn"); });
     action(form.get(), "Esporta1")->trigger();
     QVERIFY(m_dialogs->texts().isEmpty());

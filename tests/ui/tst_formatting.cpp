@@ -90,7 +90,8 @@ private:
     /** The stored RTF of paragraph 1, read back. */
     static rtf::Document stored(TmainForm *f)
     {
-        const rtf::ReadResult r = rtf::read(f->book().listaParagrafi.byKey("1")->stream);
+        const rtf::ReadResult r =
+            rtf::read(f->document()->book().listaParagrafi.byKey("1")->stream);
         if (!r.ok)
             qFatal("stored RTF unreadable");
         return r.document;
@@ -145,7 +146,7 @@ void TstFormatting::init()
 std::unique_ptr<TmainForm> TstFormatting::openBook()
 {
     auto form = start({writeSimpleBook("fmt.rfx", {"1|" + kText, "2|altro"})});
-    if (form->book().listaParagrafi.count() != 2 || form->modificato())
+    if (MainFormFixture::book(*form).listaParagrafi.count() != 2 || form->document()->isModified())
         qFatal("book not opened");
     return form;
 }
@@ -154,7 +155,7 @@ void TstFormatting::boldOnAndOffFindsTheEarlierStyle()
 {
     auto form = openBook();
     QToolButton *bold = button(form.get(), "btnBold");
-    QSignalSpy caption(form.get(), &TmainForm::bookModifiedChanged); // the caption's mark
+    QSignalSpy caption(form->document(), &BookDocument::modifiedChanged); // the caption's mark
     select(form.get(), kWordStart, kWordEnd);
     QVERIFY(!bold->isChecked());
     const int before = formatCount(form.get());
@@ -164,7 +165,7 @@ void TstFormatting::boldOnAndOffFindsTheEarlierStyle()
     QVERIFY(formatAt(form.get(), kWordStart).fontWeight() == QFont::Bold);
     QVERIFY(formatAt(form.get(), kWordEnd - 1).fontWeight() == QFont::Bold);
     QVERIFY(formatAt(form.get(), kWordEnd).fontWeight() != QFont::Bold);
-    QVERIFY(form->modificato());
+    QVERIFY(form->document()->isModified());
     QCOMPARE(caption.count(), 1);
     const int withBold = formatCount(form.get());
     QCOMPARE(withBold, before + 1);
@@ -204,10 +205,10 @@ void TstFormatting::caretCommandFormatsTheNextTypedText()
     auto form = openBook();
     ParagraphEdit *edit = editor(form.get());
     select(form.get(), kWordEnd, kWordEnd);
-    QSignalSpy caption(form.get(), &TmainForm::bookModifiedChanged); // the caption's mark
+    QSignalSpy caption(form->document(), &BookDocument::modifiedChanged); // the caption's mark
 
     button(form.get(), "btnBold")->click();
-    QVERIFY(!form->modificato());
+    QVERIFY(!form->document()->isModified());
     QCOMPARE(caption.count(), 0);
     QCOMPARE(edit->toPlainText(), kText);
     QVERIFY(button(form.get(), "btnBold")->isChecked());
@@ -216,7 +217,7 @@ void TstFormatting::caretCommandFormatsTheNextTypedText()
     QCOMPARE(edit->toPlainText(), QStringLiteral("uno spadaX tre"));
     QVERIFY(formatAt(form.get(), kWordEnd).fontWeight() == QFont::Bold);
     QVERIFY(formatAt(form.get(), kWordEnd - 1).fontWeight() != QFont::Bold);
-    QVERIFY(form->modificato()); // by the typing
+    QVERIFY(form->document()->isModified()); // by the typing
 }
 
 void TstFormatting::conversionSurvivesApply_data()
@@ -267,8 +268,8 @@ void TstFormatting::conversionSurvivesApply()
         break;
     }
     const bool changes = command != Command::ColourCancelled;
-    QCOMPARE(form->modificato(), changes);
-    form->AddBtnClick();
+    QCOMPARE(form->document()->isModified(), changes);
+    form->editor()->AddBtnClick();
     QCOMPARE(storedAt(form.get(), kWordStart), expected);
     QCOMPARE(storedAt(form.get(), kWordEnd - 1), expected);
     QCOMPARE(storedAt(form.get(), 0), original);
@@ -289,7 +290,7 @@ void TstFormatting::mixedSelectionKeepsEachPiece()
     button(form.get(), "btnItalic")->click();
     typeSize(form.get(), "16");
     QTest::keyClick(sizeBox(form.get()), Qt::Key_Return);
-    form->AddBtnClick();
+    form->editor()->AddBtnClick();
 
     const rtf::CharFormat first = storedAt(form.get(), 0);
     const rtf::CharFormat word = storedAt(form.get(), kWordStart);
@@ -330,12 +331,12 @@ void TstFormatting::alignmentButtons()
     QFETCH(bool, changes);
     auto form = openBook();
     ParagraphEdit *edit = editor(form.get());
-    TParagrafo *p = form->book().listaParagrafi.byKey("1");
+    TParagrafo *p = MainFormFixture::book(*form).listaParagrafi.byKey("1");
     rtf::Document doc = rtf::Document::fromPlainText("zero\r\nuno\r\ndue");
     for (rtf::Paragraph &para : doc.paragraphs)
         para.align = rtf::Align::Center; // so that left is a change too
     p->stream = rtf::write(doc);
-    form->CaricaParagrafo(0);
+    form->editor()->CaricaParagrafo(0);
     QVERIFY(button(form.get(), "btnCenter")->isChecked());
 
     QTextDocument *d = edit->document();
@@ -351,9 +352,9 @@ void TstFormatting::alignmentButtons()
         down += button(form.get(), b)->isChecked() ? 1 : 0;
     QCOMPARE(down, 1);
     QVERIFY(button(form.get(), name.constData())->isChecked());
-    QCOMPARE(form->modificato(), changes);
+    QCOMPARE(form->document()->isModified(), changes);
     QCOMPARE(edit->toPlainText(), QStringLiteral("zero\nuno\ndue"));
-    form->AddBtnClick();
+    form->editor()->AddBtnClick();
     const rtf::Document back = stored(form.get());
     QCOMPARE(back.paragraphs.size(), 3);
     for (int b = 0; b < 3; ++b) {
@@ -378,14 +379,15 @@ void TstFormatting::barFollowsTheCaret()
     rtf::Paragraph second;
     second.align = rtf::Align::Right;
     second.runs = {{"altro", rtf::CharFormat()}};
-    form->book().listaParagrafi.byKey("1")->stream = rtf::write(rtf::Document{{first, second}});
-    form->CaricaParagrafo(0);
+    MainFormFixture::book(*form).listaParagrafi.byKey("1")->stream =
+        rtf::write(rtf::Document{{first, second}});
+    form->editor()->CaricaParagrafo(0);
     auto *fonts = control<QFontComboBox>(form.get(), "fontedit");
     auto *sizes = control<QComboBox>(form.get(), "fontsizeedit");
     const QPalette colour = button(form.get(), "fontcolor")->palette();
     const int formats = formatCount(form.get());
     const QVector<QTextFormat> textStyles = styles(form.get());
-    QSignalSpy caption(form.get(), &TmainForm::bookModifiedChanged); // the caption's mark
+    QSignalSpy caption(form->document(), &BookDocument::modifiedChanged); // the caption's mark
 
     struct Stop
     {
@@ -414,7 +416,7 @@ void TstFormatting::barFollowsTheCaret()
     select(form.get(), 0, 10);
     QVERIFY(button(form.get(), "btnBold")->isChecked());
     QCOMPARE(styles(form.get()), textStyles);
-    QVERIFY(!form->modificato());
+    QVERIFY(!form->document()->isModified());
     QCOMPARE(caption.count(), 0);
     QCOMPARE(button(form.get(), "fontcolor")->palette(), colour);
 }
@@ -443,7 +445,7 @@ void TstFormatting::badSizeIsRefused()
     QApplication::sendEvent(sizeBox(form.get()), &out);
     QCOMPARE(m_dialogs->texts().size(), 1); // leaving does not ask again
     QCOMPARE(formatCount(form.get()), formats);
-    QVERIFY(!form->modificato());
+    QVERIFY(!form->document()->isModified());
     QCOMPARE(formatAt(form.get(), kWordStart).fontPointSize(), 10.0);
 }
 
@@ -454,7 +456,7 @@ void TstFormatting::leavingTheSizeBox()
     select(form.get(), 0, 3);
     typeSize(form.get(), "20");
     QTest::keyClick(sizeBox(form.get()), Qt::Key_Return);
-    form->SettaModificato(false);
+    form->document()->setModified(false);
     select(form.get(), 0, kWordEnd);
     QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
     QApplication::sendEvent(sizeBox(form.get()), &in);
@@ -462,14 +464,14 @@ void TstFormatting::leavingTheSizeBox()
     QApplication::sendEvent(sizeBox(form.get()), &out);
     QCOMPARE(formatAt(form.get(), 0).fontPointSize(), 20.0);
     QCOMPARE(formatAt(form.get(), kWordStart).fontPointSize(), 10.0);
-    QVERIFY(!form->modificato());
+    QVERIFY(!form->document()->isModified());
 
     // A size typed and then left is applied.
     typeSize(form.get(), "12");
     QApplication::sendEvent(sizeBox(form.get()), &out);
     QCOMPARE(formatAt(form.get(), 0).fontPointSize(), 12.0);
     QCOMPARE(formatAt(form.get(), kWordStart).fontPointSize(), 12.0);
-    QVERIFY(form->modificato());
+    QVERIFY(form->document()->isModified());
     QVERIFY(m_dialogs->texts().isEmpty());
 }
 

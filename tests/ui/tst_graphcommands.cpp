@@ -19,8 +19,9 @@ namespace {
 const QString kDone = QStringLiteral("Esportazione completata sul file");
 
 /** Writes the DOT file's path into the picture named after -o, as a stand-in for Graphviz. */
-const QByteArray kWritePicture = "for a in \"$@\"; do case \"$a\" in -o*) out=\"${a#-o}\";; "
-                                 "-*) ;; *) src=\"$a\";; esac; done\nprintf %s \"$src\" > \"$out\"\n";
+const QByteArray kWritePicture =
+    "for a in \"$@\"; do case \"$a\" in -o*) out=\"${a#-o}\";; "
+    "-*) ;; *) src=\"$a\";; esac; done\nprintf %s \"$src\" > \"$out\"\n";
 
 /** An executable stand-in for Graphviz running `script`. */
 QString fakeDot(const QByteArray &script)
@@ -128,14 +129,14 @@ void TstGraphCommands::traceRecordsSavesAndResets()
     auto *button = control<QPushButton>(form.get(), "tracebtn");
     QVERIFY(!list->isEnabled());
     button->click();
-    QVERIFY(form->traceon);
+    QVERIFY(form->graphs()->tracing());
     QVERIFY(list->isEnabled());
     QCOMPARE(button->text(), QStringLiteral("Disattiva trace"));
     QCOMPARE(action(form.get(), "Attiva1")->text(), QStringLiteral("Disattiva trace"));
-    form->vaiOCrea(QStringLiteral("5"));
-    form->vaiOCrea(QStringLiteral("9"));
-    form->vaiOCrea(QStringLiteral("5"));
-    form->vaiOCrea(QStringLiteral("77")); // no such paragraph: nothing recorded
+    form->editor()->vaiOCrea(QStringLiteral("5"));
+    form->editor()->vaiOCrea(QStringLiteral("9"));
+    form->editor()->vaiOCrea(QStringLiteral("5"));
+    form->editor()->vaiOCrea(QStringLiteral("77")); // no such paragraph: nothing recorded
     QCOMPARE(form->graphs()->entries(), (QStringList{"1", "5", "9", "5"}));
 
     const QString trs = TestEnv::current().root() + QStringLiteral("/percorso.trs");
@@ -144,7 +145,7 @@ void TstGraphCommands::traceRecordsSavesAndResets()
     QCOMPARE(readBytes(trs), QByteArray("1\r\n5\r\n9\r\n5\r\n"));
 
     action(form.get(), "Attiva1")->trigger(); // off: the entries stay
-    QVERIFY(!form->traceon);
+    QVERIFY(!form->graphs()->tracing());
     QVERIFY(!list->isEnabled());
     QCOMPARE(button->text(), QStringLiteral("Attiva trace"));
     QCOMPARE(list->count(), 4);
@@ -152,11 +153,11 @@ void TstGraphCommands::traceRecordsSavesAndResets()
     QCOMPARE(list->count(), 5);
     control<QPushButton>(form.get(), "deltrace")->click();
     QCOMPARE(list->count(), 0);
-    QVERIFY(form->traceon);
+    QVERIFY(form->graphs()->tracing());
 
-    form->vaiOCrea(QStringLiteral("9"));
+    form->editor()->vaiOCrea(QStringLiteral("9"));
     form->ResettaLibro();
-    QVERIFY(!form->traceon);
+    QVERIFY(!form->graphs()->tracing());
     QCOMPARE(list->count(), 0);
     QCOMPARE(button->text(), QStringLiteral("Attiva trace"));
 }
@@ -203,7 +204,7 @@ void TstGraphCommands::realDotRendersWithoutFreezing()
     if (dot.isEmpty())
         QSKIP("Graphviz dot is not installed (scripts/install-deps.sh installs graphviz)");
     auto form = openBook(QStringLiteral("grafo.rfx"));
-    const QString book = form->book().m_filename;
+    const QString book = MainFormFixture::book(*form).m_filename;
     form->settings().config.graphvizdir = dot;
     QSignalSpy spy(form->graphs(), &GraphCommands::renderFinished);
 
@@ -222,7 +223,7 @@ void TstGraphCommands::realDotRendersWithoutFreezing()
     // The trace graph with the block setting renders its plain graph.
     form->settings().config.graph_type = 1;
     control<QPushButton>(form.get(), "tracebtn")->click();
-    form->vaiOCrea(QStringLiteral("5"));
+    form->editor()->vaiOCrea(QStringLiteral("5"));
     m_dialogs->clear();
     control<QPushButton>(form.get(), "grapftracebtn")->click();
     QVERIFY(spy.wait(60000));
@@ -276,7 +277,7 @@ void TstGraphCommands::failuresOfDotAreReported()
 void TstGraphCommands::timeLimitOffersSfdp()
 {
     auto form = openBook(QStringLiteral("grande.rfx"));
-    const QString book = form->book().m_filename;
+    const QString book = MainFormFixture::book(*form).m_filename;
     // Never done in time with dot's own layout; with -Ksfdp it writes the picture.
     form->settings().config.graphvizdir =
         fakeDot("#!/bin/sh\ncase \"$*\" in *-Ksfdp*) ;; *) exec sleep 30;; esac\n" + kWritePicture);
@@ -312,10 +313,10 @@ void TstGraphCommands::eachPictureHasItsOwnFiles()
     QFETCH(QString, control);
     QFETCH(QString, suffix);
     auto form = openBook(QStringLiteral("mappe.rfx"));
-    const QString book = form->book().m_filename;
+    const QString book = MainFormFixture::book(*form).m_filename;
     form->settings().config.graphvizdir = fakeDot("#!/bin/sh\n" + kWritePicture);
     MainFormFixture::control<QPushButton>(form.get(), "tracebtn")->click();
-    form->vaiOCrea(QStringLiteral("5"));
+    form->editor()->vaiOCrea(QStringLiteral("5"));
     // A picture of another kind already stands beside the book.
     const QString other = suffix.isEmpty() ? QStringLiteral("_trace") : QString();
     writeBytes(book + other + ".dot", "altro");

@@ -3,9 +3,9 @@
 
 #include "mainformfixture.h"
 
-#include "editor/bookgridmodel.h"
 #include "editor/numberfield.h"
 #include "editor/paragraphedit.h"
+#include "grid/bookgridmodel.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -183,10 +183,11 @@ void TstGrid::pictureColumns()
     QFETCH(qint32, numero);
     QFETCH(QString, expected);
     auto form = open(book);
-    for (int i = 0; i < form->book().listaParagrafi.count(); ++i)
-        form->book().listaParagrafi.at(i)->testo.remove("\r\n"); // an empty block reads as ""
-    setFlags(*paragraph(form->book(), numero), flags);
-    form->FillGrid(nullptr, -1);
+    for (int i = 0; i < MainFormFixture::book(*form).listaParagrafi.count(); ++i)
+        MainFormFixture::book(*form).listaParagrafi.at(i)->testo.remove(
+            "\r\n"); // an empty block reads as ""
+    setFlags(*paragraph(MainFormFixture::book(*form), numero), flags);
+    form->grid()->FillGrid(nullptr, -1);
     const int row = form->gridModel()->rowOfNumero(numero);
     QVERIFY(row >= 0);
     QCOMPARE(form->gridModel()->data(form->gridModel()->index(row, 0)).toString(),
@@ -199,16 +200,16 @@ void TstGrid::pictureColumns()
 void TstGrid::refillRemovesPictures()
 {
     auto form = open({"3|vai al <9>", "9|nove"});
-    TParagrafo *nine = paragraph(form->book(), 9);
+    TParagrafo *nine = paragraph(MainFormFixture::book(*form), 9);
     nine->testo.clear();
     nine->fisso = true;
-    form->FillGrid(nullptr, -1);
+    form->grid()->FillGrid(nullptr, -1);
     QCOMPARE(pictures(*form, 0), "00100");
     QCOMPARE(pictures(*form, 1), "11000");
     nine->testo = "di nuovo";
     nine->fisso = false;
-    form->FillGridRow(1);
-    form->FillGridRow(0);
+    form->grid()->FillGridRow(1);
+    form->grid()->FillGridRow(0);
     QCOMPARE(pictures(*form, 0), "00000");
     QCOMPARE(pictures(*form, 1), "00000");
 }
@@ -259,14 +260,14 @@ void TstGrid::card()
     QFETCH(QString, flags);
     QFETCH(QString, expected);
     auto form = open({"1|vai al <2>", "2|"});
-    TParagrafo *p = paragraph(form->book(), 1);
+    TParagrafo *p = paragraph(MainFormFixture::book(*form), 1);
     p->titolo = titolo;
     p->testo = testo;
     setFlags(*p, flags);
-    paragraph(form->book(), 2)->testo.clear();
+    paragraph(MainFormFixture::book(*form), 2)->testo.clear();
     if (!testo.contains("<2>"))
         p->link_a.fill(0);
-    form->FillGrid(nullptr, -1);
+    form->grid()->FillGrid(nullptr, -1);
     QCOMPARE(form->gridModel()->card(0), expected);
 }
 
@@ -312,14 +313,14 @@ void TstGrid::flagCommands()
     // Rows 2, 5 and 8 of the original grid (with its header row) are paragraphs 2, 5 and 8.
     const QStringList before{"fmF", "---", "f-F", "-m-", "fmF", "---", "f--", "-mF", "fm-", "--F"};
     for (int i = 0; i < 10; ++i)
-        setFlags(*form->book().listaParagrafi.at(i), before.at(i));
-    form->FillGrid(nullptr, -1);
+        setFlags(*MainFormFixture::book(*form).listaParagrafi.at(i), before.at(i));
+    form->grid()->FillGrid(nullptr, -1);
     QItemSelectionModel *selection = grid(form.get())->selectionModel();
     selection->clearSelection();
     for (int n : {2, 5, 8})
         selection->select(form->gridModel()->index(n - 1, 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    QVERIFY(!form->modificato());
+    QVERIFY(!form->document()->isModified());
 
     MainFormFixture::action(form.get(), action.toLatin1().constData())->trigger();
 
@@ -328,24 +329,24 @@ void TstGrid::flagCommands()
         QString expected = before.at(i);
         if (i == 1 || i == 4 || i == 7)
             expected[flag] = value ? letters.at(flag) : QChar('-');
-        const TParagrafo &p = *form->book().listaParagrafi.at(i);
+        const TParagrafo &p = *MainFormFixture::book(*form).listaParagrafi.at(i);
         QCOMPARE(flagsOf(p), expected);
         const QString shown = pictures(*form, i);
         QCOMPARE(QString(shown.at(0) == '1' ? 'f' : '-') + (shown.at(3) == '1' ? 'm' : '-') +
                      (shown.at(4) == '1' ? 'F' : '-'),
                  expected);
     }
-    QVERIFY(form->modificato());
+    QVERIFY(form->document()->isModified());
 }
 
 void TstGrid::flagCommandWithoutSelectionDoesNothing()
 {
     auto form = open(plainBook(3));
     grid(form.get())->selectionModel()->clearSelection();
-    form->SettaFlagSelezionati(1, 1, 1);
+    form->grid()->SettaFlagSelezionati(1, 1, 1);
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(flagsOf(*form->book().listaParagrafi.at(i)), "---");
-    QVERIFY(!form->modificato());
+        QCOMPARE(flagsOf(*MainFormFixture::book(*form).listaParagrafi.at(i)), "---");
+    QVERIFY(!form->document()->isModified());
 }
 
 void TstGrid::menuItemsAndEnabling()
@@ -380,16 +381,16 @@ void TstGrid::menuItemsAndEnabling()
         return out;
     };
 
-    form->paragrafiPopupMenuPopup(1);
+    form->grid()->paragrafiPopupMenuPopup(1);
     QCOMPARE(menuItems(form.get()), fixed + QStringList{"1"});
     QCOMPARE(enabled(), "1111111100");
 
-    form->paragrafiPopupMenuPopup(-1); // below the last row
+    form->grid()->paragrafiPopupMenuPopup(-1); // below the last row
     QCOMPARE(menuItems(form.get()), fixed);
     QCOMPARE(enabled(), "0000000000");
 
     grid(form.get())->selectionModel()->clearSelection();
-    form->paragrafiPopupMenuPopup(1);
+    form->grid()->paragrafiPopupMenuPopup(1);
     QCOMPARE(menuItems(form.get()), fixed);
     QCOMPARE(enabled(), "0000000000");
 }
@@ -401,9 +402,9 @@ void TstGrid::menuListsParagraphsPointingHere()
                       "7|sette", "9|nove", "10|dieci",
                       "11|" + QString("<1> ").repeated(20) + "<10>", "12|vai al <0> o al <10>"});
     const int row = form->gridModel()->rowOfNumero(10);
-    form->vaiOCrea("7");
-    form->paragrafiPopupMenuPopup(row);
-    form->paragrafiPopupMenuPopup(row); // a second opening replaces the list
+    form->editor()->vaiOCrea("7");
+    form->grid()->paragrafiPopupMenuPopup(row);
+    form->grid()->paragrafiPopupMenuPopup(row); // a second opening replaces the list
     const QStringList items = menuItems(form.get());
     QCOMPARE(items.mid(11),
              (QStringList{"Paragrafi che puntano a questo:", "4", "6", "6", "11", "12"}));
@@ -411,7 +412,7 @@ void TstGrid::menuListsParagraphsPointingHere()
     QAction *six = control<QMenu>(form.get(), "paragrafiPopupMenu")->actions().at(13);
     six->trigger();
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 6);
-    QCOMPARE(form->book().paragrafoprec, 7);
+    QCOMPARE(MainFormFixture::book(*form).paragrafoprec, 7);
     QCOMPARE(selectedRows(form.get()), QList<int>{form->gridModel()->rowOfNumero(6)});
 }
 
@@ -433,12 +434,12 @@ void TstGrid::sortByHeaderClick()
     const QHash<qint32, QString> titles{
         {10, "delta"}, {2, "Eco"}, {33, "charlie"}, {4, "Alfa"}, {100, "bravo"}};
     for (qint32 n : titles.keys()) {
-        paragraph(form->book(), n)->titolo = titles.value(n);
-        paragraph(form->book(), n)->morte = n == 2 || n == 4 || n == 100;
+        paragraph(MainFormFixture::book(*form), n)->titolo = titles.value(n);
+        paragraph(MainFormFixture::book(*form), n)->morte = n == 2 || n == 4 || n == 100;
     }
     // A search lists rows in an order of its own; the grid shows them by number. 33 is edited.
     const QStringList shown{"10", "2", "33", "4", "100"};
-    form->FillGrid(&shown, 33);
+    form->grid()->FillGrid(&shown, 33);
     QCOMPARE(gridNumbers(*form), (QList<qint32>{2, 4, 10, 33, 100}));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -473,7 +474,7 @@ void TstGrid::sortByHeaderClick()
     QTest::mouseClick(grid(form.get())->viewport(), Qt::LeftButton, {}, cellCentre(form.get(), 0));
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), descending.first());
 
-    form->FillGrid(&shown, -1); // filled again: the order the author chose stays
+    form->grid()->FillGrid(&shown, -1); // filled again: the order the author chose stays
     QCOMPARE(header->sortIndicatorSection(), column);
     QCOMPARE(gridNumbers(*form), descending);
 }
@@ -493,7 +494,8 @@ void TstGrid::rightPressSelectsAndOpens()
     QTest::mouseRelease(viewport, Qt::RightButton, {}, cellCentre(form.get(), 2));
     QCOMPARE(numero->value(), 3);
     QCOMPARE(selectedRows(form.get()), QList<int>{2});
-    QCOMPARE(paragraph(form->book(), 1)->testo, "scritto prima del clic"); // applied first
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo,
+             "scritto prima del clic"); // applied first
 
     // A row already among the selected ones keeps the selection and opens its paragraph.
     grid(form.get())
@@ -522,7 +524,7 @@ void TstGrid::controlClickKeepsSeveralRows()
     // Applying a new paragraph on the way does not take the selection either.
     typeNumber(form.get(), "40", false);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, cellCentre(form.get(), 0));
-    QVERIFY(paragraph(form->book(), 40));
+    QVERIFY(paragraph(MainFormFixture::book(*form), 40));
     QCOMPARE(selectedRows(form.get()), (QList<int>{0, 1, 3, 4, 5}));
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 1);
 }
@@ -566,14 +568,14 @@ void TstGrid::selectionFollowsTheEditor()
     QCOMPARE(numero->value(), 3);
     QCOMPARE(selectedRows(form.get()), QList<int>{2});
     QCOMPARE(control<ParagraphEdit>(form.get(), "paragrafoedit")->toPlainText(),
-             paragraph(form->book(), 3)->testo);
+             paragraph(MainFormFixture::book(*form), 3)->testo);
 }
 
 void TstGrid::rowsKeepTheirNotes()
 {
     auto form = open(plainBook(2));
-    paragraph(form->book(), 2)->note = "da rivedere";
-    form->FillGrid(nullptr, -1);
+    paragraph(MainFormFixture::book(*form), 2)->note = "da rivedere";
+    form->grid()->FillGrid(nullptr, -1);
     QCOMPARE(form->gridModel()->noteAt(0), QString());
     QCOMPARE(form->gridModel()->noteAt(1), "da rivedere");
 }

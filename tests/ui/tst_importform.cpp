@@ -98,7 +98,7 @@ void TstImportForm::refusedWhileABookIsOpen()
 {
     const QString book = writeSimpleBook("open.rfx", {"1|uno"});
     auto form = start({book});
-    QCOMPARE(form->book().listaParagrafi.count(), 1);
+    QCOMPARE(MainFormFixture::book(*form).listaParagrafi.count(), 1);
     action(form.get(), "Importadatesto1")->trigger(); // no dialog: nothing must wait for it
     QCOMPARE(m_dialogs->texts(),
              QStringList{"Chiudere o salvare il file aperto prima di procedere!"});
@@ -111,7 +111,7 @@ void TstImportForm::refusedWhileABookIsOpen()
     action(fresh.get(), "Importadatesto1")->trigger();
     QCOMPARE(m_dialogs->texts(),
              QStringList{"Chiudere o salvare il file aperto prima di procedere!"});
-    QCOMPARE(fresh->book().listaParagrafi.at(0)->testo, "Capitolo primo");
+    QCOMPARE(fresh->document()->book().listaParagrafi.at(0)->testo, "Capitolo primo");
 }
 
 void TstImportForm::importsAndOpensTheBook()
@@ -134,10 +134,11 @@ void TstImportForm::importsAndOpensTheBook()
     QCOMPARE(shownLog, QStringLiteral("1\nLink 2\nLink 1\n2\n \nRisultati:\n \nvai al : 1\n"
                                       "torna al : 1\n \nTotale di 2 link convertiti"));
     QCOMPARE(readBytes(outDir + "/links.txt"), shownLog.replace('\n', "\r\n").toLatin1() + "\r\n");
-    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 2}));
-    QCOMPARE(form->book().m_filename, out);
-    QCOMPARE(paragraph(form->book(), 1)->testo, "Sei nel bosco. Vai al <2> o torna al <1>");
-    QVERIFY(!form->modificato());
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
+    QCOMPARE(MainFormFixture::book(*form).m_filename, out);
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo,
+             "Sei nel bosco. Vai al <2> o torna al <1>");
+    QVERIFY(!form->document()->isModified());
 }
 
 void TstImportForm::startRefusesAndWritesNothing_data()
@@ -179,7 +180,7 @@ void TstImportForm::startRefusesAndWritesNothing()
     QCOMPARE(m_dialogs->texts(), QStringList{message.contains("%1") ? message.arg(dir) : message});
     QVERIFY(!QFile::exists(dir + "/x.rfx"));
     QVERIFY(!QFile::exists(dir + "/links.txt"));
-    QVERIFY(form->book().listaParagrafi.isEmpty());
+    QVERIFY(MainFormFixture::book(*form).listaParagrafi.isEmpty());
 }
 
 void TstImportForm::existingBookReplacedOnlyAfterAsking()

@@ -4,6 +4,7 @@
 #include "mainformfixture.h"
 
 #include "editor/paragraphedit.h"
+#include "trace/graphcommands.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -229,7 +230,7 @@ void TstNavigation::moves()
                             "12|vai al <7> o al <5>"};
     auto form = start({writeSimpleBook("book.rfx", texts)});
     QVERIFY(showActive(form.get()));
-    form->traceon = true;
+    form->graphs()->setTracing(true);
     auto *number = control<NumberField>(form.get(), "numeroedit");
     auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
     edit->setFocus(); // the keys work with the focus in the editor as anywhere
@@ -240,13 +241,15 @@ void TstNavigation::moves()
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(number->value() == positions.at(i), qPrintable(steps.at(i)));
-        QCOMPARE(edit->toPlainText(), paragraph(form->book(), positions.at(i))->testo);
+        QCOMPARE(edit->toPlainText(),
+                 paragraph(MainFormFixture::book(*form), positions.at(i))->testo);
     }
     QCOMPARE(traced(form.get()), trace);
     // Every move applied the paragraph it left, which changed none of them.
-    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{1, 5, 7, 12}));
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 5, 7, 12}));
     for (const QString &t : texts)
-        QCOMPARE(paragraph(form->book(), t.section('|', 0, 0).toInt())->testo, t.section('|', 1));
+        QCOMPARE(paragraph(MainFormFixture::book(*form), t.section('|', 0, 0).toInt())->testo,
+                 t.section('|', 1));
     QVERIFY(m_dialogs->texts().isEmpty());
 }
 
@@ -292,7 +295,8 @@ void TstNavigation::history()
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(number->value() == positions.at(i), qPrintable(steps.at(i)));
-        QCOMPARE(edit->toPlainText(), paragraph(form->book(), positions.at(i))->testo);
+        QCOMPARE(edit->toPlainText(),
+                 paragraph(MainFormFixture::book(*form), positions.at(i))->testo);
     }
     QCOMPARE(action(form.get(), "Indietro1")->isEnabled(), canGoBack);
     QCOMPARE(action(form.get(), "Avanti1")->isEnabled(), canGoForward);
@@ -318,7 +322,7 @@ void TstNavigation::historyIsClearedWithTheBook()
     perform(form.get(), "alt-left");
     QVERIFY(action(form.get(), "Avanti1")->isEnabled());
     action(form.get(), "Chiudi1")->trigger();
-    QVERIFY(form->book().listaParagrafi.isEmpty());
+    QVERIFY(MainFormFixture::book(*form).listaParagrafi.isEmpty());
     QVERIFY(!action(form.get(), "Indietro1")->isEnabled());
     QVERIFY(!action(form.get(), "Avanti1")->isEnabled());
 }
@@ -348,9 +352,9 @@ void TstNavigation::goingToMissingParagraph()
     QFETCH(bool, createdByApply);
     auto form = start({writeSimpleBook("book.rfx", book)});
     QVERIFY(showActive(form.get()));
-    form->traceon = true;
+    form->graphs()->setTracing(true);
     auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
-    const QString leftText = paragraph(form->book(), left)->testo;
+    const QString leftText = paragraph(MainFormFixture::book(*form), left)->testo;
     for (const QString &step : steps) {
         perform(form.get(), step);
         if (QTest::currentTestFailed())
@@ -362,14 +366,14 @@ void TstNavigation::goingToMissingParagraph()
     QVERIFY(!control<QPushButton>(form.get(), "AdvGlowButton1")->isVisible());
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), target);
     QCOMPARE(traced(form.get()).contains(QString::number(target)), createdByApply);
-    QCOMPARE(paragraph(form->book(), target) != nullptr, createdByApply);
+    QCOMPARE(paragraph(MainFormFixture::book(*form), target) != nullptr, createdByApply);
 
     edit->setFocus();
     QTest::keyClicks(edit, "nuovo");
     QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
-    QCOMPARE(bookNumbers(form->book()).last(), target);
-    QCOMPARE(paragraph(form->book(), target)->testo, QStringLiteral("nuovo"));
-    QCOMPARE(paragraph(form->book(), left)->testo, leftText);
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)).last(), target);
+    QCOMPARE(paragraph(MainFormFixture::book(*form), target)->testo, QStringLiteral("nuovo"));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), left)->testo, leftText);
 }
 
 void TstNavigation::linksOutsideTheFieldsRange()
@@ -390,9 +394,9 @@ void TstNavigation::linksOutsideTheFieldsRange()
     for (const auto &step : steps) {
         perform(form.get(), QLatin1String(step.step));
         QVERIFY2(number->value() == step.at, step.step);
-        QCOMPARE(edit->toPlainText(), paragraph(form->book(), step.at)->testo);
+        QCOMPARE(edit->toPlainText(), paragraph(MainFormFixture::book(*form), step.at)->testo);
     }
-    QCOMPARE(bookNumbers(form->book()), (QList<qint32>{0, 1, 1200}));
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{0, 1, 1200}));
     QVERIFY(m_dialogs->texts().isEmpty());
 }
 

@@ -210,7 +210,7 @@ void TstPreferences::refusedBeforeAnythingChanges()
     QCOMPARE(form->settings().config.link_in, QChar('<'));
     QCOMPARE(configText(), before);
     if (bookOpen)
-        QCOMPARE(paragraph(form->book(), 1)->testo, "vai al <2>");
+        QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, "vai al <2>");
 }
 
 void TstPreferences::symbolsChangeWithoutABook()
@@ -295,7 +295,7 @@ void TstPreferences::fontRewriteOfEveryParagraph()
 {
     const QString book = writeSimpleBook("fonts.rfx", {"1|vai al <2>", "2|vai al <3>", "3|fine"});
     auto form = start({book});
-    form->vaiOCrea("2");
+    form->editor()->vaiOCrea("2");
     // typing not yet applied is rewritten with the rest
     auto *editor = control<ParagraphEdit>(form.get(), "paragrafoedit");
     editor->moveCursor(QTextCursor::End);
@@ -303,17 +303,17 @@ void TstPreferences::fontRewriteOfEveryParagraph()
     auto *bar = control<QProgressBar>(form.get(), "ProgressBar1");
     QList<int> progress;
     connect(bar, &QProgressBar::valueChanged, [&](int v) { progress << v; });
-    form->SettaModificato(false);
+    form->document()->setModified(false);
 
     form->RiscriviFont("Courier New", 12);
     QCOMPARE(progress, (QList<int>{0, 33, 67, 100}));
     for (int i = 0; i < 3; ++i) {
-        const QString stream = form->book().listaParagrafi.at(i)->stream;
+        const QString stream = MainFormFixture::book(*form).listaParagrafi.at(i)->stream;
         QVERIFY2(stream.contains("Courier New") && stream.contains("\\fs24"), qPrintable(stream));
         QVERIFY(!stream.contains("Arial"));
     }
-    QCOMPARE(paragraph(form->book(), 2)->testo, "vai al <3> ora");
-    QVERIFY(form->modificato());
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 2)->testo, "vai al <3> ora");
+    QVERIFY(form->document()->isModified());
     QVERIFY(editor->isVisible() || !editor->isHidden());
     QVERIFY(control<QWidget>(form.get(), "ElabPanel")->isHidden());
     QCOMPARE(form->findChild<NumberField *>("numeroedit")->value(), 2);
@@ -321,9 +321,9 @@ void TstPreferences::fontRewriteOfEveryParagraph()
     QCOMPARE(m_dialogs->texts(), QStringList{"Processo concluso"});
 
     // the same font again changes nothing
-    form->SettaModificato(false);
+    form->document()->setModified(false);
     form->RiscriviFont("Courier New", 12);
-    QVERIFY(!form->modificato());
+    QVERIFY(!form->document()->isModified());
 }
 
 void TstPreferences::fontRewriteOfAnEmptyBook()
@@ -337,7 +337,7 @@ void TstPreferences::fontRewriteOfAnEmptyBook()
     QVERIFY(!control<ParagraphEdit>(form.get(), "paragrafoedit")->isHidden());
     QVERIFY(control<QWidget>(form.get(), "ElabPanel")->isHidden());
     QCOMPARE(m_dialogs->texts(), QStringList{"Processo concluso"});
-    QVERIFY(!form->modificato());
+    QVERIFY(!form->document()->isModified());
 }
 
 void TstPreferences::graphvizBrowse()

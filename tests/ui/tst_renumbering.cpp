@@ -139,12 +139,12 @@ void TstRenumbering::wholeBookAndUndoBackToUnsavedWork()
 {
     auto form = startOn(
         {"1|vai al <2> o al <3>", "2|torna al <1>", "3|vai al <4>", "4|fine <1>", "5|<2><3><4>"});
-    Book &book = form->book();
+    Book &book = MainFormFixture::book(*form);
     // An edit typed and not saved: undo must bring it back.
     auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
     edit->moveCursor(QTextCursor::End);
     QTest::keyClicks(edit, " nuovo");
-    QVERIFY(form->modificato());
+    QVERIFY(form->document()->isModified());
     const QString bookFile = book.m_filename;
     const QByteArray onDisk = readBytes(bookFile);
 
@@ -152,7 +152,7 @@ void TstRenumbering::wholeBookAndUndoBackToUnsavedWork()
         choose(d, "radio3");
         d->okbtnClick();
     });
-    form->shufflebtnClick();
+    form->shuffleCommand()->shufflebtnClick();
     QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, kDone}));
     const QString beforeText = QStringLiteral("vai al <2> o al <3> nuovo");
     const QStringList expectedLeads{"T1 -> T2 T3", "T2 -> T1", "T3 -> T4", "T4 -> T1",
@@ -161,7 +161,7 @@ void TstRenumbering::wholeBookAndUndoBackToUnsavedWork()
     QCOMPARE(bookNumbers(book), (QList<qint32>{1, 2, 3, 4, 5}));
     QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2, 3, 4, 5}));
     QVERIFY(action(form.get(), "Undoshuffle1")->isEnabled());
-    QVERIFY(form->modificato());
+    QVERIFY(form->document()->isModified());
     QCOMPARE(book.m_filename, bookFile);
     QCOMPARE(readBytes(bookFile), onDisk); // the book file itself is not written
     const QString copy = shuffle::undoCopyPath(bookFile);
@@ -169,12 +169,12 @@ void TstRenumbering::wholeBookAndUndoBackToUnsavedWork()
     QVERIFY(!QFile::exists(bookFile + QStringLiteral("scambio.txt")));
 
     m_dialogs->clear();
-    form->Undoshuffle1Click();
+    form->shuffleCommand()->Undoshuffle1Click();
     QCOMPARE(m_dialogs->texts(), QStringList{"Sicuro di voler tornare indietro?"});
     QCOMPARE(bookNumbers(book), (QList<qint32>{1, 2, 3, 4, 5}));
     QCOMPARE(paragraph(book, 1)->testo, beforeText);
     QCOMPARE(leads(book), expectedLeads);
-    QVERIFY(form->modificato()); // as it was just before the shuffle
+    QVERIFY(form->document()->isModified()); // as it was just before the shuffle
     QVERIFY(action(form.get(), "Salva1")->isEnabled());
     QCOMPARE(book.m_filename, bookFile);
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
@@ -197,14 +197,14 @@ void TstRenumbering::refusalChangesNothing()
     QFETCH(QStringList, paragraphs);
     QFETCH(QString, message);
     auto form = startOn(paragraphs);
-    Book &book = form->book();
-    form->AddBtnClick(); // as the command does first
+    Book &book = MainFormFixture::book(*form);
+    form->editor()->AddBtnClick(); // as the command does first
     const QString before = describe(book);
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio3");
         d->okbtnClick();
     });
-    form->shufflebtnClick();
+    form->shuffleCommand()->shufflebtnClick();
     // Yes to fixing paragraph 1 sets no flag when the shuffle is refused.
     QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, message}));
     QCOMPARE(describe(book), before);
@@ -219,7 +219,7 @@ void TstRenumbering::exchangeTwoBlocksThroughTheLists()
     for (int k = 1; k <= 9; ++k)
         paragraphs << QStringLiteral("%1|%2").arg(k).arg(k == 5 ? "vai al <3>" : "testo");
     auto form = startOn(paragraphs);
-    Book &book = form->book();
+    Book &book = MainFormFixture::book(*form);
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio2");
         choose(d, "changeblock");
@@ -229,7 +229,7 @@ void TstRenumbering::exchangeTwoBlocksThroughTheLists()
         control<QToolButton>(d, "ins_a")->click();
         d->okbtnClick();
     });
-    form->shufflebtnClick();
+    form->shuffleCommand()->shufflebtnClick();
     QCOMPARE(m_dialogs->texts(), QStringList{kDone});
     QCOMPARE(paragraph(book, 3)->titolo, QStringLiteral("T8"));
     QCOMPARE(paragraph(book, 8)->titolo, QStringLiteral("T3"));
@@ -242,7 +242,7 @@ void TstRenumbering::moveBlockToFreeNumbers()
     for (int k = 1; k <= 12; ++k)
         paragraphs << QStringLiteral("%1|%2").arg(k).arg(k == 1 ? "<10> <11>" : "testo");
     auto form = startOn(paragraphs);
-    Book &book = form->book();
+    Book &book = MainFormFixture::book(*form);
     QStringList targets;
     onDialog(form.get(), [&targets](Tformshuffle *d) {
         choose(d, "radio2");
@@ -254,7 +254,7 @@ void TstRenumbering::moveBlockToFreeNumbers()
         QVERIFY(!control<QToolButton>(d, "del_a")->isEnabled());
         d->okbtnClick();
     });
-    form->shufflebtnClick();
+    form->shuffleCommand()->shufflebtnClick();
     QCOMPARE(targets, (QStringList{"  13", "  14"}));
     QCOMPARE(m_dialogs->texts(), QStringList{kDone});
     QCOMPARE(paragraph(book, 13)->titolo, QStringLiteral("T10"));
@@ -291,8 +291,8 @@ void TstRenumbering::dialogChecks()
     QFETCH(QList<int>, second);
     QFETCH(QString, message);
     auto form = startOn({"1|a", "2|b", "3|c", "4|d", "5|e", "6|f", "7|g"});
-    form->AddBtnClick();
-    const QString before = describe(form->book());
+    form->editor()->AddBtnClick();
+    const QString before = describe(MainFormFixture::book(*form));
     bool stayedOpen = false;
     onDialog(form.get(), [&](Tformshuffle *d) {
         choose(d, "radio2");
@@ -311,7 +311,7 @@ void TstRenumbering::dialogChecks()
         d->okbtnClick();
         stayedOpen = d->isVisible();
     });
-    form->shufflebtnClick();
+    form->shuffleCommand()->shufflebtnClick();
     if (mode.isEmpty()) {
         // Opened again: no mode is selected now.
         onDialog(form.get(), [&](Tformshuffle *d) {
@@ -321,11 +321,11 @@ void TstRenumbering::dialogChecks()
             d->okbtnClick();
             stayedOpen = d->isVisible();
         });
-        form->shufflebtnClick();
+        form->shuffleCommand()->shufflebtnClick();
     }
     QVERIFY(stayedOpen);
     QCOMPARE(m_dialogs->texts(), QStringList{message});
-    QCOMPARE(describe(form->book()), before);
+    QCOMPARE(describe(MainFormFixture::book(*form)), before);
 }
 
 void TstRenumbering::listsKeepNumericOrderAndFreeNumbersOnce()
@@ -356,7 +356,7 @@ void TstRenumbering::listsKeepNumericOrderAndFreeNumbersOnce()
             }
             d->reject();
         });
-        form->shufflebtnClick();
+        form->shuffleCommand()->shufflebtnClick();
     }
     QVERIFY(m_dialogs->texts().isEmpty());
 }
@@ -364,8 +364,8 @@ void TstRenumbering::listsKeepNumericOrderAndFreeNumbersOnce()
 void TstRenumbering::blockOperationCanBeUndone()
 {
     auto form = startOn({"1|<2>", "2|<3>", "3|<1>", "4|<4>"});
-    Book &book = form->book();
-    form->AddBtnClick();
+    Book &book = MainFormFixture::book(*form);
+    form->editor()->AddBtnClick();
     const QString before = describe(book);
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio2");
@@ -374,12 +374,12 @@ void TstRenumbering::blockOperationCanBeUndone()
         control<QToolButton>(d, "ins_da")->click();
         d->okbtnClick();
     });
-    form->shufflebtnClick();
+    form->shuffleCommand()->shufflebtnClick();
     QCOMPARE(m_dialogs->texts(), QStringList{kDone});
     QVERIFY(action(form.get(), "Undoshuffle1")->isEnabled());
-    form->Undoshuffle1Click();
+    form->shuffleCommand()->Undoshuffle1Click();
     QCOMPARE(describe(book), before);
-    QVERIFY(!form->modificato());
+    QVERIFY(!form->document()->isModified());
 }
 
 void TstRenumbering::savingDisablesUndo()
@@ -389,8 +389,8 @@ void TstRenumbering::savingDisablesUndo()
         choose(d, "radio3");
         d->okbtnClick();
     });
-    form->shufflebtnClick();
-    const QString copy = shuffle::undoCopyPath(form->book().m_filename);
+    form->shuffleCommand()->shufflebtnClick();
+    const QString copy = shuffle::undoCopyPath(MainFormFixture::book(*form).m_filename);
     QVERIFY(QFile::exists(copy));
     form->Salva1Click();
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
@@ -400,23 +400,23 @@ void TstRenumbering::savingDisablesUndo()
 void TstRenumbering::undoThatCannotReadItsCopyKeepsTheBook()
 {
     auto form = startOn({"1|<2>", "2|<3>", "3|<1>"});
-    Book &book = form->book();
+    Book &book = MainFormFixture::book(*form);
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio3");
         d->okbtnClick();
     });
-    form->shufflebtnClick();
+    form->shuffleCommand()->shufflebtnClick();
     const QString renumbered = describe(book);
     const QString copy = shuffle::undoCopyPath(book.m_filename);
     writeBytes(copy, "HEADER3\r\nRFX:x\r\nT\r\nV\r\nA\r\nS:<:>:\r\nEND_HEADER\r\nuno\r\n");
     m_dialogs->clear();
-    form->Undoshuffle1Click();
+    form->shuffleCommand()->Undoshuffle1Click();
     QCOMPARE(describe(book), renumbered);
     QCOMPARE(m_dialogs->texts().size(), 2);
     QVERIFY(
         m_dialogs->texts().last().startsWith(QStringLiteral("Impossibile annullare lo shuffle: ")));
     QVERIFY(m_dialogs->texts().last().contains(QStringLiteral("'uno' is not a valid integer")));
-    QVERIFY(form->modificato());
+    QVERIFY(form->document()->isModified());
 }
 
 void TstRenumbering::neverSavedBookKeepsItsCopyInTheStateFolder()
@@ -426,21 +426,21 @@ void TstRenumbering::neverSavedBookKeepsItsCopyInTheStateFolder()
     typeNumber(form.get(), QStringLiteral("1"), true);
     auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
     QTest::keyClicks(edit, "vai al <2>");
-    form->AddBtnClick();
-    QCOMPARE(form->book().listaParagrafi.count(), 2);
-    QVERIFY(form->book().m_filename.isEmpty());
+    form->editor()->AddBtnClick();
+    QCOMPARE(MainFormFixture::book(*form).listaParagrafi.count(), 2);
+    QVERIFY(MainFormFixture::book(*form).m_filename.isEmpty());
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio3");
         d->okbtnClick();
     });
-    form->shufflebtnClick();
+    form->shuffleCommand()->shufflebtnClick();
     QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, kDone}));
     const QString copy = shuffle::undoCopyPath(QString());
     QVERIFY(copy.startsWith(TestEnv::current().home()));
     QVERIFY(QFile::exists(copy));
-    form->Undoshuffle1Click();
-    QCOMPARE(paragraph(form->book(), 1)->testo, QStringLiteral("vai al <2>"));
-    QVERIFY(form->book().m_filename.isEmpty());
+    form->shuffleCommand()->Undoshuffle1Click();
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("vai al <2>"));
+    QVERIFY(MainFormFixture::book(*form).m_filename.isEmpty());
     QVERIFY(!QFile::exists(copy));
 }
 
@@ -464,13 +464,13 @@ void TstRenumbering::largeBookShowsProgress()
         watch.start();
         d->okbtnClick();
     });
-    form->shufflebtnClick();
+    form->shuffleCommand()->shufflebtnClick();
     watch.stop();
     QVERIFY(seenAt >= 0);
     QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, kDone}));
     QVERIFY(!form->findChild<QProgressDialog *>(QStringLiteral("shuffleprogress")));
     // Every paragraph still leads to the next content round the ring.
-    const Book &book = form->book();
+    const Book &book = MainFormFixture::book(*form);
     for (int i = 0; i < n; ++i) {
         const TParagrafo *p = book.listaParagrafi.at(i);
         const TParagrafo *next = book.listaParagrafi.byKey(QString::number(p->link_a[0]));
@@ -500,8 +500,8 @@ void TstRenumbering::startQuestion()
     QFETCH(bool, asked);
     QFETCH(bool, fixedAfter);
     auto form = startOn(paragraphs);
-    Book &book = form->book();
-    const bool wasModified = form->modificato();
+    Book &book = MainFormFixture::book(*form);
+    const bool wasModified = form->document()->isModified();
     m_dialogs->answers = answers;
     onDialog(form.get(), [wholeBook](Tformshuffle *d) {
         if (wholeBook) {
@@ -516,19 +516,19 @@ void TstRenumbering::startQuestion()
         }
         d->okbtnClick();
     });
-    form->shufflebtnClick();
+    form->shuffleCommand()->shufflebtnClick();
     const QStringList expected = asked ? QStringList{kFixStart, kDone} : QStringList{kDone};
     QCOMPARE(m_dialogs->texts(), expected);
     QCOMPARE(paragraph(book, 1)->fisso, fixedAfter);
     if (fixedAfter)
         QCOMPARE(paragraph(book, 1)->titolo, QStringLiteral("T1"));
-    QVERIFY(form->modificato());
+    QVERIFY(form->document()->isModified());
     // Undo gives back the book as it was, without the new flag.
     m_dialogs->clear();
-    form->Undoshuffle1Click();
+    form->shuffleCommand()->Undoshuffle1Click();
     QVERIFY(!paragraph(book, 1)->fisso);
     QCOMPARE(paragraph(book, 1)->titolo, QStringLiteral("T1"));
-    QCOMPARE(form->modificato(), wasModified);
+    QCOMPARE(form->document()->isModified(), wasModified);
 
     // With paragraph 1 fixed the question is not asked again.
     if (fixedAfter) {
@@ -538,7 +538,7 @@ void TstRenumbering::startQuestion()
             choose(d, "radio3");
             d->okbtnClick();
         });
-        form->shufflebtnClick();
+        form->shuffleCommand()->shufflebtnClick();
         QCOMPARE(m_dialogs->texts(), QStringList{kDone});
         QCOMPARE(paragraph(book, 1)->titolo, QStringLiteral("T1"));
     }

@@ -2,12 +2,13 @@
 // occurrences from one matching paragraph to the next, and removing the filter.
 
 #include "mainformfixture.h"
+#include "trace/graphcommands.h"
 
 #include "settings/inifile.h"
 
-#include "editor/bookgridmodel.h"
 #include "editor/numberfield.h"
 #include "editor/paragraphedit.h"
+#include "grid/bookgridmodel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -217,7 +218,7 @@ void TstSearch::steps()
         QVERIFY2(control<QToolButton>(form.get(), "toglicercabtn")->isEnabled() == s.removeEnabled,
                  where);
     }
-    QVERIFY(!form->modificato());
+    QVERIFY(!form->document()->isModified());
 }
 
 void TstSearch::letterCaseCountsInTheFilter()
@@ -237,7 +238,7 @@ void TstSearch::traceGetsEachVisitedParagraphOnce()
 {
     auto form = start({writeSimpleBook("trace.rfx", kBook)});
     auto *trace = control<QListWidget>(form.get(), "tracelist");
-    form->traceon = true;
+    form->graphs()->setTracing(true);
     const auto items = [&] {
         QStringList out;
         for (int i = 0; i < trace->count(); ++i)
@@ -270,7 +271,8 @@ void TstSearch::removingTheFilterKeepsTheParagraphBeingEdited()
     QCOMPARE(gridNumbers(form.get()), kAll);
     QCOMPARE(selectedNumber(form.get()), 7);
     QCOMPARE(editor(form.get())->toPlainText(), QStringLiteral("una spada sola e uno scudo"));
-    QCOMPARE(form->book().listaParagrafi.byKey("7")->testo, QStringLiteral("una spada sola"));
+    QCOMPARE(MainFormFixture::book(*form).listaParagrafi.byKey("7")->testo,
+             QStringLiteral("una spada sola"));
 }
 
 void TstSearch::deletingRowsForgetsTheWord()
@@ -281,8 +283,8 @@ void TstSearch::deletingRowsForgetsTheWord()
     auto *grid = control<QTableView>(form.get(), "bookGrid");
     grid->selectionModel()->select(form->gridModel()->index(1, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    form->EliminaParagrafiSelezionati(); // 7, which no paragraph links to
-    QVERIFY(form->book().listaParagrafi.find(7) < 0);
+    form->grid()->EliminaParagrafiSelezionati(); // 7, which no paragraph links to
+    QVERIFY(MainFormFixture::book(*form).listaParagrafi.find(7) < 0);
     QCOMPARE(gridNumbers(form.get()), (QList<int>{1, 3, 5, 9}));
     search(form.get(), "spada"); // filters anew instead of stepping on
     QCOMPARE(gridNumbers(form.get()), QList<int>{3});

@@ -2,8 +2,8 @@
 
 #include "mainformfixture.h"
 
-#include "editor/bookgridmodel.h"
 #include "editor/numberfield.h"
+#include "grid/bookgridmodel.h"
 #include "settings/log.h"
 
 #include <QApplication>
@@ -83,8 +83,8 @@ void TstStartup::splitCommandLinePathIsJoined()
     const QStringList halves = path.split(' ');
     QCOMPARE(halves.size(), 3);
     auto form = start(halves + QStringList{QString(), "ignored"});
-    QCOMPARE(form->book().m_filename, path);
-    QCOMPARE(form->book().listaParagrafi.count(), 2);
+    QCOMPARE(MainFormFixture::book(*form).m_filename, path);
+    QCOMPARE(MainFormFixture::book(*form).listaParagrafi.count(), 2);
     QCOMPARE(form->sideBarText(), path);
     QVERIFY(form->bookPictureOpen());
     QCOMPARE(form->gridModel()->rowCount(), 2);
@@ -99,13 +99,13 @@ void TstStartup::lastBookReopensOrIsForgotten()
         QVERIFY(form->close());
     }
     auto again = start();
-    QCOMPARE(again->book().m_filename, path);
-    QCOMPARE(again->book().listaParagrafi.count(), 1);
+    QCOMPARE(again->document()->book().m_filename, path);
+    QCOMPARE(again->document()->book().listaParagrafi.count(), 1);
     again->close();
 
     QFile::remove(path);
     auto third = start();
-    QVERIFY(third->book().m_filename.isEmpty());
+    QVERIFY(third->document()->book().m_filename.isEmpty());
     QVERIFY(third->settings().m_filename.isEmpty());
     QVERIFY(m_dialogs->texts().isEmpty()); // a vanished last book is forgotten quietly
 }
@@ -115,10 +115,10 @@ void TstStartup::captionShowsVersionAndChanges()
     auto form = start();
     // No book yet: the caption has no file name; the mark is the desktop's own.
     QCOMPARE(form->windowTitle(), "Ramifex  -  " + form->version() + "[*]");
-    form->SettaModificato(true);
+    form->document()->setModified(true);
     QCOMPARE(form->windowTitle(), "Ramifex  -  " + form->version() + "[*]");
     QVERIFY(form->isWindowModified());
-    form->SettaModificato(false);
+    form->document()->setModified(false);
     QVERIFY(!form->isWindowModified());
 }
 

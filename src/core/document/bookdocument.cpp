@@ -15,7 +15,6 @@
 
 namespace {
 const QString kShuffleZone = QStringLiteral("ShuffleBtnClick");
-const QString kApplyZone = QStringLiteral("AddBtnClick");
 } // namespace
 
 BookDocument::BookDocument(QObject *parent) : QObject(parent) {}
@@ -46,8 +45,9 @@ LoadOptions BookDocument::loadOptions(std::function<bool(const QString &)> askCo
     return options;
 }
 
-void BookDocument::replaceBook(Book &read, bool utf8, bool modified)
+void BookDocument::replaceBook(Book &read, bool utf8, bool modified, Replacement why)
 {
+    m_replacement = why;
     const bool wasModified = m_book.modificato;
     const QString oldPath = m_book.m_filename;
     m_book.swap(read);
@@ -218,7 +218,10 @@ ApplyResult BookDocument::applyParagraph(const ParagraphInput &input)
             }
         } else if (typed < 1 || typed > kMaxNumero) {
             result.status = ApplyResult::Status::NumberOutOfRange;
-            result.message = TrMsg(QStringLiteral("Il massimo numero di paragrafi è 999!"));
+            result.message =
+                typed > kMaxNumero
+                    ? TrMsg(QStringLiteral("Il massimo numero di paragrafi è 999!"))
+                    : TrMsg(QStringLiteral("I numeri dei paragrafi vanno da 1 a 999!"));
             Log(QStringLiteral("numeroeditChange"), result.message, 1);
             return result;
         }
@@ -257,45 +260,36 @@ ApplyResult BookDocument::applyParagraph(const ParagraphInput &input)
         p->finale = f.finale;
     }
 
+    // Every link that can be read counts, whatever unreadable piece stands beside it.
     QString links;
-    Parser(p->testo, m_symbols.in, m_symbols.out, links, p->link_a);
-    if (links != kLinkErrore) {
-        p->link = links;
-        // Targets the number field could never show are not created.
-        QString creatable;
-        const auto pieces = QStringView(links).split(QLatin1Char('*'), Qt::SkipEmptyParts);
-        for (const QStringView piece : pieces) {
-            qint32 value = 0;
-            if (ConvertiNumero(piece, &value) && (value < 1 || value > kMaxNumero) &&
-                lista.find(value) < 0) {
-                if (result.refusedTarget.isEmpty())
-                    result.refusedTarget =
-                        TrMsg(QStringLiteral("Il link ")) + m_symbols.in + piece.toString() +
-                        m_symbols.out +
-                        TrMsg(QStringLiteral(
-                            " porta a un numero fuori da 1 a 999: il paragrafo non viene creato."));
-                continue;
-            }
-            creatable += piece;
-            creatable += QLatin1Char('*');
+    Parser(p->testo, m_symbols.in, m_symbols.out, links, p->link_a, &p->link_n);
+    p->link = links;
+    // Targets the number field could never show are not created.
+    QString creatable;
+    const auto pieces = QStringView(links).split(QLatin1Char('*'), Qt::SkipEmptyParts);
+    for (const QStringView piece : pieces) {
+        qint32 value = 0;
+        if (ConvertiNumero(piece, &value) && (value < 1 || value > kMaxNumero) &&
+            lista.find(value) < 0) {
+            if (result.refusedTarget.isEmpty())
+                result.refusedTarget =
+                    TrMsg(QStringLiteral("Il link ")) + m_symbols.in + piece.toString() +
+                    m_symbols.out +
+                    TrMsg(QStringLiteral(
+                        " porta a un numero fuori da 1 a 999: il paragrafo non viene creato."));
+            continue;
         }
-        const QList<int> created = CreaNuoviLink(m_book, creatable, key);
-        for (int at : created)
-            result.createdTargets.append(lista.keyAt(at));
-        changed = changed || !created.isEmpty();
-        if (!result.refusedTarget.isEmpty())
-            Log(kApplyZone, result.refusedTarget, 1);
-    } else {
-        // Keep the links that can be read, so that the stored list agrees with the text.
-        const LinkError error = TrovaErroreLink(p->testo, m_symbols.in, m_symbols.out);
-        QString readable;
-        if (error.position >= 0)
-            Parser(QStringView(p->testo).left(error.position), m_symbols.in, m_symbols.out,
-                   readable, p->link_a);
-        p->link = readable == kLinkErrore ? QString() : readable;
-        result.linkError = MessaggioErroreLink(p->numero, error);
-        Log(kApplyZone, result.linkError, 1);
+        creatable += piece;
+        creatable += QLatin1Char('*');
     }
+    const QList<int> created = CreaNuoviLink(m_book, creatable, key);
+    for (int at : created)
+        result.createdTargets.append(lista.keyAt(at));
+    changed = changed || !created.isEmpty();
+    // The caller tells the author, and logs it, when it sees fit (once per change of the text).
+    const LinkError error = TrovaErroreLink(p->testo, m_symbols.in, m_symbols.out);
+    if (error.kind != LinkError::Kind::None)
+        result.linkError = MessaggioErroreLink(p->numero, error);
     result.links = p->link;
 
     const int at = fresh ? lista.append(key, std::move(fresh)) : pos;
@@ -320,6 +314,19 @@ ApplyResult BookDocument::applyParagraph(const ParagraphInput &input)
     if (changed)
         setModified(true);
     return result;
+}
+
+bool BookDocument::changeParagraph(const QString &key,
+                                   const std::function<bool(TParagrafo &)> &change)
+{
+    const int pos = m_book.listaParagrafi.find(key);
+    if (pos < 0)
+        return false;
+    if (change(*m_book.listaParagrafi.at(pos))) {
+        Q_EMIT paragraphChanged(m_book.listaParagrafi.keyAt(pos));
+        setModified(true);
+    }
+    return true;
 }
 
 void BookDocument::setFlags(const QStringList &keys, int fisso, int morte, int finale)
@@ -486,6 +493,7 @@ RenumberOutcome BookDocument::renumber(const RenumberRequest &request)
     }
     result.ok = true;
     result.mapping = outcome.mapping;
+    m_replacement = Replacement::Renumbered;
     Q_EMIT bookReplaced();
     setModified(true);
     return result;
@@ -507,7 +515,7 @@ LoadResult BookDocument::undoRenumbering(std::function<bool(const QString &)> as
     }
     restored.m_filename = m_undoFilename;
     // The copy's layout says how it was written aside, not how the book was last saved.
-    replaceBook(restored, m_utf8, m_undoModified);
+    replaceBook(restored, m_utf8, m_undoModified, Replacement::Renumbered);
     forgetUndo();
     return result;
 }

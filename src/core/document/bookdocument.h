@@ -148,6 +148,16 @@ public:
     ~BookDocument() override;
 
     const Book &book() const { return m_book; }
+
+    /** What the last bookReplaced brought. */
+    enum class Replacement {
+        /** Another book: opened, recovered, closed or started anew. */
+        OtherBook,
+        /** The same book under other numbers: a renumbering or its undo. */
+        Renumbered,
+    };
+    /** Views keep what still applies to a renumbered book (tracing on, search, export folder). */
+    Replacement lastReplacement() const { return m_replacement; }
     QString path() const { return m_book.m_filename; }
     bool isModified() const { return m_book.modificato; }
     /** The book was read or last written in the UTF-8 layout. */
@@ -195,6 +205,30 @@ public:
      * 1 to 999. A link error still stores the paragraph, with the links that can be read.
      */
     ApplyResult applyParagraph(const ParagraphInput &input);
+    /**
+     * Changes the paragraph under `key` in place; `change` says whether it changed anything, and
+     * only then is the paragraph signalled and the book marked. False when there is no such key.
+     */
+    bool changeParagraph(const QString &key, const std::function<bool(TParagrafo &)> &change);
+    /** The paragraph a link was last followed from: where the back command goes. */
+    void setPreviousParagraph(qint32 numero) { m_book.paragrafoprec = numero; }
+
+    /**
+     * The editor's working copy of a paragraph reaches the book only when applied: a command that
+     * reads the book applies it first through this hook, whoever holds the editor. `header`: the
+     * book-header fields as typed go in too (saving, renumbering).
+     */
+    void setPendingEditsHook(std::function<void(bool header)> apply)
+    {
+        m_pendingEdits = std::move(apply);
+    }
+    /** Applies what an editor holds and the book does not yet; nothing without an editor. */
+    void applyPendingEdits(bool header = false)
+    {
+        if (m_pendingEdits)
+            m_pendingEdits(header);
+    }
+
     /** Sets (1), clears (0) or leaves (-1) each flag of the paragraphs named. */
     void setFlags(const QStringList &keys, int fisso, int morte, int finale);
     /** The warning that refuses deleting paragraph `key` (others link to it), or empty. */
@@ -241,7 +275,8 @@ Q_SIGNALS:
 private:
     SaveOutcome write(const QString &path, bool backup);
     /** `read` takes the old book, which lives on until the caller drops it. */
-    void replaceBook(Book &read, bool utf8, bool modified);
+    void replaceBook(Book &read, bool utf8, bool modified,
+                     Replacement why = Replacement::OtherBook);
     void emitRemoved(QStringList &keys);
     void setPath(const QString &path);
     void loadProfile();
@@ -258,4 +293,6 @@ private:
     QString m_undoCopy;
     QString m_undoFilename;
     bool m_undoModified = false;
+    std::function<void(bool header)> m_pendingEdits;
+    Replacement m_replacement = Replacement::OtherBook;
 };

@@ -4,7 +4,7 @@
 #include <QAction>
 
 #include "common/userdialogs.h"
-#include "editor/mainform.h"
+#include "document/bookdocument.h"
 #include "export/dialogfont.h"
 #include "export/formesporta.h"
 #include "export/htmlexporter.h"
@@ -12,6 +12,8 @@
 #include "export/txtexporter.h"
 #include "i18n/languageapplier.h"
 #include "i18n/trmsg.h"
+#include "model/buildinfo.h"
+#include "settings/config.h"
 #include "settings/desktop.h"
 #include "settings/log.h"
 
@@ -46,15 +48,21 @@ const QString kDone = QStringLiteral("Esportazione completata sul file");
 
 } // namespace
 
-ExportCommands::ExportCommands(TmainForm *form, const QString &cfgfilename, const QString &gfxDir)
-    : QObject(form), m_form(form), m_cfgfilename(cfgfilename)
+ExportCommands::ExportCommands(BookDocument *document, Settings *settings, QWidget *window,
+                               const QString &cfgfilename, const QString &gfxDir)
+    : QObject(window), m_document(document), m_settings(settings), m_window(window),
+      m_cfgfilename(cfgfilename)
 {
-    m_dialogFont = new TDialogFont(form);
-    m_formEsporta = new TformEsporta(m_dialogFont, gfxDir, form);
+    m_dialogFont = new TDialogFont(window);
+    m_formEsporta = new TformEsporta(m_dialogFont, gfxDir, window);
     m_formEsporta->setExportStyles(LoadExportStyles(cfgfilename));
-    const Settings &settings = form->settings();
-    m_formEsporta->setChoices(settings.rtfTitles, settings.rtfKeepFormatting,
-                              settings.rtfSaveFonts);
+    // The next book's RTF must not go over this one's.
+    connect(document, &BookDocument::bookReplaced, this, [this] {
+        if (m_document->lastReplacement() == BookDocument::Replacement::OtherBook)
+            bookReset();
+    });
+    m_formEsporta->setChoices(settings->rtfTitles, settings->rtfKeepFormatting,
+                              settings->rtfSaveFonts);
 }
 
 QString ExportCommands::translate()
@@ -79,8 +87,8 @@ void ExportCommands::bookReset()
 
 bool ExportCommands::prepare(const QString &zone)
 {
-    m_form->AddBtnClick();
-    if (!m_form->book().m_filename.isEmpty())
+    m_document->applyPendingEdits();
+    if (!m_document->path().isEmpty())
         return true;
     const QString text = TrMsg(QStringLiteral("Salvare prima il libro!"));
     Log(zone, text, 1);
@@ -91,18 +99,18 @@ bool ExportCommands::prepare(const QString &zone)
 ExportBook ExportCommands::bookFromBoxes() const
 {
     const auto box = [this](const char *name) {
-        const auto *edit = m_form->findChild<QLineEdit *>(QLatin1String(name));
+        const auto *edit = m_window->findChild<QLineEdit *>(QLatin1String(name));
         return edit ? edit->text() : QString();
     };
-    const Book &book = m_form->book();
-    const TConfig &config = m_form->settings().config;
+    const Book &book = m_document->book();
+    const TConfig &config = m_settings->config;
     ExportBook e;
     e.lista = &book.listaParagrafi;
     e.titolo = box("titololibroedit");
     e.versione = box("versionelibroEdit");
     e.autore = box("autorelibroedit");
     e.filename = book.m_filename;
-    e.programVersion = m_form->version();
+    e.programVersion = GetBuild(TBuildInfo::biFull);
     e.symbols = LinkSymbols{config.link_in, config.link_out};
     e.convertiBr = config.converti_br;
     return e;
@@ -132,13 +140,13 @@ void ExportCommands::htmlbtnClick()
     if (m_busy || !prepare(QStringLiteral("htmlbtnClick")))
         return;
     Log(QStringLiteral("EsportaHTML"), QStringLiteral("EsportaHTML"), 3);
-    const QString path = HtmlExporter::singlePath(m_form->book().m_filename);
+    const QString path = HtmlExporter::singlePath(m_document->path());
     ExportResult result;
     {
         BusyScope busy(m_busy);
         result = HtmlExporter::EsportaHTML(bookFromBoxes(), path);
     }
-    if (report(result, path) && m_form->settings().config.autostarthtml)
+    if (report(result, path) && m_settings->config.autostarthtml)
         openViewer(path);
 }
 
@@ -161,13 +169,13 @@ void ExportCommands::EsportainTXT1Click()
     if (m_busy || !prepare(QStringLiteral("htmlbtnClick")))
         return;
     Log(QStringLiteral("EsportaTXT"), QStringLiteral("EsportaTXT"), 3);
-    const QString path = TxtExporter::path(m_form->book().m_filename);
+    const QString path = TxtExporter::path(m_document->path());
     ExportResult result;
     {
         BusyScope busy(m_busy);
         result = TxtExporter::EsportaTXT(bookFromBoxes(), path);
     }
-    if (report(result, path) && m_form->settings().config.autostarthtml)
+    if (report(result, path) && m_settings->config.autostarthtml)
         openViewer(path);
 }
 
@@ -175,8 +183,8 @@ void ExportCommands::EsportazioneRTF(bool apriword)
 {
     if (m_busy)
         return;
-    m_form->AddBtnClick();
-    const Book &book = m_form->book();
+    m_document->applyPendingEdits();
+    const Book &book = m_document->book();
     if (book.m_filename.isEmpty()) {
         Log(QStringLiteral("CaricaLibro"), TrMsg(QStringLiteral("Salvare prima il libro")), 2);
         UserDialogs::instance().message(UserDialogs::Icon::Error,
@@ -188,7 +196,7 @@ void ExportCommands::EsportazioneRTF(bool apriword)
         return;
     const RtfExportOptions options = m_formEsporta->options();
     // Remembered in config.ini with the other settings.
-    Settings &settings = m_form->settings();
+    Settings &settings = *m_settings;
     settings.rtfTitles = options.titoli;
     settings.rtfKeepFormatting = options.mantenereFormat;
     settings.rtfSaveFonts = m_formEsporta->saveFontsAsDefault();
@@ -220,7 +228,7 @@ void ExportCommands::EsportazioneRTF(bool apriword)
 void ExportCommands::connectCommands(const AppActions &actions, QAbstractButton *htmlbtn,
                                      QAbstractButton *RTFbtn)
 {
-    const auto rtf = [this] { EsportazioneRTF(m_form->settings().config.autostartrtf); };
+    const auto rtf = [this] { EsportazioneRTF(m_settings->config.autostartrtf); };
     connect(actions.get(ActionId::EsportainHTML1), &QAction::triggered, this,
             &ExportCommands::htmlbtnClick);
     connect(htmlbtn, &QAbstractButton::clicked, this, &ExportCommands::htmlbtnClick);

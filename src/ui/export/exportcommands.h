@@ -4,25 +4,28 @@
 #include <QString>
 
 class AppActions;
+class BookDocument;
 class QAbstractButton;
+class QWidget;
 class TDialogFont;
 class TformEsporta;
-class TmainForm;
+struct Settings;
 struct ExportBook;
 struct ExportResult;
 
 /**
- * The export commands of the main window: HTML (one page or one per paragraph), plain text and
- * RTF with its options and font dialogs. The window only connects its commands here and tells
- * when another book comes in.
+ * The export commands: HTML (one page or one per paragraph), plain text and RTF with its options
+ * and font dialogs. They read the document's book; the header as typed comes from the window's
+ * header fields, found by name. Another book empties the RTF folder.
  */
 class ExportCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    /** Creates the two dialogs, children of `form`; `cfgfilename` holds the FONT section. */
-    ExportCommands(TmainForm *form, const QString &cfgfilename, const QString &gfxDir);
+    /** Creates the two dialogs, children of `window`; `cfgfilename` holds the FONT section. */
+    ExportCommands(BookDocument *document, Settings *settings, QWidget *window,
+                   const QString &cfgfilename, const QString &gfxDir);
 
     void htmlbtnClick();
     void EsportaiparagrafiinHTML1Click();
@@ -51,7 +54,9 @@ private:
     bool report(const ExportResult &result, const QString &shownPath);
     void openViewer(const QString &path);
 
-    TmainForm *m_form;
+    BookDocument *m_document;
+    Settings *m_settings;
+    QWidget *m_window;
     QString m_cfgfilename;
     TDialogFont *m_dialogFont;
     TformEsporta *m_formEsporta;

@@ -1,9 +1,10 @@
 #include "autosave.h"
 
 #include "common/userdialogs.h"
-#include "editor/mainform.h"
+#include "document/bookdocument.h"
 #include "i18n/trmsg.h"
 #include "model/book.h"
+#include "settings/config.h"
 #include "settings/log.h"
 
 #include <QThread>
@@ -24,11 +25,14 @@ QString timeText(const QDateTime &time)
 
 } // namespace
 
-Autosave::Autosave(TmainForm *form, const QString &dir)
-    : QObject(form), m_form(form), m_store(dir), m_timer(new QTimer(this))
+Autosave::Autosave(BookDocument *document, const Settings *settings, Snapshot snapshot,
+                   const QString &dir, QObject *parent)
+    : QObject(parent), m_document(document), m_settings(settings), m_snapshot(std::move(snapshot)),
+      m_store(dir), m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("autosave"));
     connect(m_timer, &QTimer::timeout, this, &Autosave::writeNow);
+    connect(document, &BookDocument::modifiedChanged, this, &Autosave::bookModifiedChanged);
 }
 
 Autosave::~Autosave()
@@ -38,7 +42,7 @@ Autosave::~Autosave()
 
 void Autosave::arm()
 {
-    const int seconds = m_form->settings().config.autosave_seconds;
+    const int seconds = m_settings->config.autosave_seconds;
     if (seconds <= 0) {
         m_timer->stop();
         return;
@@ -59,7 +63,7 @@ void Autosave::bookModifiedChanged(bool modified)
 
 void Autosave::settingsChanged()
 {
-    if (m_form->modificato())
+    if (m_document->isModified())
         arm();
     else
         m_timer->stop();
@@ -74,14 +78,14 @@ void Autosave::discard()
 void Autosave::writeNow()
 {
     arm(); // the interval may have changed since the last copy
-    if (!m_form->modificato() || m_form->settings().config.autosave_seconds <= 0)
+    if (!m_document->isModified() || m_settings->config.autosave_seconds <= 0)
         return;
     if (m_writer) {
         if (!m_writer->isFinished())
             return; // the last copy is still being written: the next tick catches up
         writeFinished();
     }
-    const QString bookPath = m_form->book().m_filename;
+    const QString bookPath = m_document->path();
     const RecoveryStore::Files files = m_store.prepare(bookPath);
     if (files.id.isEmpty()) {
         Log(kZone,
@@ -91,8 +95,8 @@ void Autosave::writeNow()
         return;
     }
     // Only the copy is taken here; the file is written off the user-interface thread.
-    std::shared_ptr<const Book> copy(m_form->bookAsTyped());
-    const SaveOptions options = m_form->saveOptions();
+    std::shared_ptr<const Book> copy(m_snapshot());
+    const SaveOptions options = m_document->saveOptions();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     auto result = std::make_shared<RecoveryStore::WriteResult>();
     m_result = result;
@@ -174,7 +178,13 @@ bool Autosave::offerRecovery()
             if (newerBook)
                 taken.bookPath.clear();
             // A copy that does not load is reported by the reader and stays for another try.
-            if (m_form->recoverBook(taken.files.book, taken.bookPath)) {
+            const LoadResult read =
+                m_document->openRecovered(taken.files.book, taken.bookPath, [](const QString &q) {
+                    return UserDialogs::instance().confirm(UserDialogs::Icon::Error, q);
+                });
+            if (!read.ok())
+                UserDialogs::instance().message(UserDialogs::Icon::Error, read.message);
+            if (read.ok()) {
                 m_store.adopt(taken);
                 recovered = true;
             } else {

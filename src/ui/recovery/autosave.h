@@ -4,11 +4,14 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
+class Book;
+class BookDocument;
+struct Settings;
 class QThread;
 class QTimer;
-class TmainForm;
 
 /**
  * Keeps a recovery copy of the open book while it is modified, so that a crash, a power cut or a
@@ -24,7 +27,12 @@ class Autosave : public QObject
     Q_OBJECT
 
 public:
-    Autosave(TmainForm *form, const QString &dir);
+    /** The book as the author sees it, editor included; the document's book is untouched. */
+    using Snapshot = std::function<std::unique_ptr<Book>()>;
+
+    /** Follows `document`'s modified mark; `settings` gives the interval, as they stand. */
+    Autosave(BookDocument *document, const Settings *settings, Snapshot snapshot,
+             const QString &dir, QObject *parent = nullptr);
     /** The program ends normally: the copy is no longer needed. */
     ~Autosave() override;
 
@@ -55,7 +63,9 @@ private:
     void discard();
     void writeFinished();
 
-    TmainForm *m_form;
+    BookDocument *m_document;
+    const Settings *m_settings;
+    Snapshot m_snapshot;
     RecoveryStore m_store;
     QTimer *m_timer;
     std::unique_ptr<QThread> m_writer;

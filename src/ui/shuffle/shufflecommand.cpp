@@ -1,20 +1,17 @@
 #include "shufflecommand.h"
 
 #include "common/userdialogs.h"
-#include "editor/bookgridmodel.h"
-#include "editor/mainform.h"
+#include "document/bookdocument.h"
+#include "editor/appactions.h"
 #include "i18n/languageapplier.h"
 #include "i18n/trmsg.h"
-#include "model/bookfile.h"
 #include "settings/log.h"
 #include "shuffle/formshuffle.h"
 #include "shuffle/renumbering.h"
-#include "shuffle/undocopy.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QProgressDialog>
 
 #include <memory>
@@ -34,49 +31,26 @@ struct BusyCursor
 
 } // namespace
 
-ShuffleCommand::ShuffleCommand(TmainForm *form, const QString &gfxDir)
-    : QObject(form), m_form(form), m_dialog(new Tformshuffle(gfxDir, form))
+ShuffleCommand::ShuffleCommand(BookDocument *document, AppActions *actions, QWidget *window,
+                               const QString &gfxDir)
+    : QObject(window), m_document(document), m_window(window),
+      m_dialog(new Tformshuffle(gfxDir, window))
 {
     if (!LanguageApplier::LoadLanguage(m_dialog).isEmpty())
         UserDialogs::instance().message(
             UserDialogs::Icon::Error,
             TrMsg(QStringLiteral(
                 "Errore nel caricare i file delle lingue. Reinstallare il programma")));
-}
-
-ShuffleCommand::~ShuffleCommand()
-{
-    if (!m_undoCopy.isEmpty())
-        QFile::remove(m_undoCopy);
-}
-
-void ShuffleCommand::setModified(bool modified)
-{
-    // SettaModificato acts only on a change of the mark.
-    m_form->book().modificato = !modified;
-    m_form->SettaModificato(modified);
-}
-
-void ShuffleCommand::forgetUndo()
-{
-    if (!m_undoCopy.isEmpty())
-        QFile::remove(m_undoCopy);
-    m_undoCopy.clear();
-    m_form->actions()->get(ActionId::Undoshuffle1)->setEnabled(false);
-}
-
-void ShuffleCommand::showRenumberedBook()
-{
-    m_form->gridModel()->clear();
-    m_form->FillGrid(nullptr, -1);
+    QAction *undo = actions->get(ActionId::Undoshuffle1);
+    undo->setEnabled(document->canUndoRenumbering());
+    connect(document, &BookDocument::undoAvailableChanged, undo, &QAction::setEnabled);
 }
 
 void ShuffleCommand::shufflebtnClick()
 {
     Log(kZone, QStringLiteral("Avvio"), 3);
-    Book &book = m_form->book();
-    m_form->AddBtnClick();
-    m_form->copyHeaderFields();
+    m_document->applyPendingEdits(true);
+    const Book &book = m_document->book();
     if (book.listaParagrafi.isEmpty()) {
         UserDialogs::instance().message(UserDialogs::Icon::Information,
                                         TrMsg(QStringLiteral("Il libro non ha paragrafi!")));
@@ -105,127 +79,64 @@ void ShuffleCommand::shufflebtnClick()
                               TrMsg(QStringLiteral("Il paragrafo 1, dove comincia la lettura, non "
                                                    "è fisso e verrà spostato. Fissarlo?")));
 
-    const Settings &settings = m_form->settings();
-    const LinkSymbols symbols{settings.config.link_in, settings.config.link_out};
-    const bool wasModified = book.modificato;
-    const QString prefix = shuffle::workFilePrefix(book.m_filename);
-
-    // The undo copy is the book as it stands now, written aside until the renumbering succeeds.
-    const SaveOptions save = m_form->saveOptions();
-    const QString undoCopy = prefix + QStringLiteral(".undo");
-    const QString pending = undoCopy + QStringLiteral(".new");
-    {
-        BusyCursor busy;
-        const SaveResult copied = shuffle::writeBookCopy(book, pending, save);
-        if (!copied.ok) {
-            Log(kZone, QStringLiteral("copia per l'undo non scritta: ") + copied.error, 1);
-            UserDialogs::instance().message(
-                UserDialogs::Icon::Error,
-                TrMsg(QStringLiteral("Impossibile scrivere la copia per annullare lo shuffle:")) +
-                    QLatin1Char(' ') + pending + QStringLiteral(" [ ") + copied.error +
-                    QStringLiteral(" ]"));
-            Log(kZone, QStringLiteral("Fine shuffle"), 3);
-            return;
-        }
+    RenumberRequest request;
+    if (!m_dialog->wholeBook()) {
+        request.block = *m_dialog->mode();
+        request.firstBlock = m_dialog->firstBlock();
+        request.secondBlock = m_dialog->secondBlock();
+    } else if (fixStart) {
+        request.alsoFixed = {1};
     }
-
-    shuffle::Renumbering renumbering(symbols, quint32(QDateTime::currentMSecsSinceEpoch()));
+    request.seed = quint32(QDateTime::currentMSecsSinceEpoch());
     std::unique_ptr<QProgressDialog> progress;
     if (book.listaParagrafi.count() >= kProgressFrom) {
         progress = std::make_unique<QProgressDialog>(
             TrMsg(QStringLiteral("Rinumerazione dei paragrafi...")), QString(), 0,
-            book.listaParagrafi.count(), m_form);
+            book.listaParagrafi.count(), m_window);
         progress->setObjectName(QStringLiteral("shuffleprogress"));
         progress->setWindowModality(Qt::ApplicationModal);
         progress->setMinimumDuration(0);
         progress->setCancelButton(nullptr);
         progress->setValue(0);
-        renumbering.setProgress([&progress](int done, int) { progress->setValue(done); });
+        request.progress = [&progress](int done, int) { progress->setValue(done); };
     }
 
-    shuffle::Outcome outcome;
+    RenumberOutcome outcome;
     {
         BusyCursor busy;
-        if (m_dialog->wholeBook()) {
-            Log(kZone, QStringLiteral("Esecuzione di uno shuffle completo"), 3);
-            renumbering.setWorkFilePrefix(prefix);
-            outcome = renumbering.shuffleBook(book, fixStart ? QSet<qint32>{1} : QSet<qint32>{});
-            if (outcome.ok && fixStart)
-                book.listaParagrafi.at(book.listaParagrafi.find(qint32(1)))->fisso = true;
-            if (outcome.ok)
-                Log(kZone, QStringLiteral("Fine shuffle completo"), 3);
-        } else {
-            Log(kZone, QStringLiteral("shuffle a blocchi"), 3);
-            outcome = renumbering.blockOperation(book, *m_dialog->mode(), m_dialog->firstBlock(),
-                                                 m_dialog->secondBlock());
-            for (const QString &line : std::as_const(outcome.log))
-                Log(kZone, line, 3);
-            if (outcome.ok)
-                Log(kZone, QStringLiteral("Fine shuffle a blocchi"), 3);
-        }
-        for (const char *suffix : {"shuffle.txt", "lista.txt", "scambio.txt"})
-            QFile::remove(prefix + QLatin1String(suffix));
+        outcome = m_document->renumber(request);
     }
     progress.reset();
-
     if (!outcome.ok) {
-        QFile::remove(pending);
-        Log(kZone, outcome.message, 1);
         UserDialogs::instance().message(UserDialogs::Icon::Error, outcome.message);
         Log(kZone, QStringLiteral("Fine shuffle"), 3);
         return;
     }
-    if (!m_undoCopy.isEmpty() && m_undoCopy != undoCopy)
-        QFile::remove(m_undoCopy);
-    QFile::remove(undoCopy);
-    if (QFile::rename(pending, undoCopy)) {
-        m_undoCopy = undoCopy;
-        m_undoFilename = book.m_filename;
-        m_undoModified = wasModified;
-    } else {
-        Log(kZone, QStringLiteral("copia per l'undo non spostata: ") + undoCopy, 1);
-        QFile::remove(pending);
-        m_undoCopy.clear();
+    if (fixStart) {
+        const int start = m_document->book().listaParagrafi.find(qint32(1));
+        if (start >= 0)
+            m_document->setFlags({m_document->book().listaParagrafi.keyAt(start)}, 1, -1, -1);
     }
-
-    // The visits of the reading trace named the old numbers.
-    m_form->clearTrace();
-    showRenumberedBook();
-    setModified(true);
     UserDialogs::instance().message(UserDialogs::Icon::Information,
                                     TrMsg(QStringLiteral("Processo concluso")));
-    m_form->actions()->get(ActionId::Undoshuffle1)->setEnabled(!m_undoCopy.isEmpty());
     Log(kZone, QStringLiteral("Fine shuffle"), 3);
 }
 
 void ShuffleCommand::Undoshuffle1Click()
 {
-    if (m_undoCopy.isEmpty())
+    if (!m_document->canUndoRenumbering())
         return;
     if (!UserDialogs::instance().confirm(
             UserDialogs::Icon::Information,
             TrMsg(QStringLiteral("Sicuro di voler tornare indietro?"))))
         return;
-    const LoadOptions options = m_form->loadOptions();
-    // Read aside: the open book is replaced only when the copy reads whole.
-    Book restored;
     LoadResult result;
     {
         BusyCursor busy;
-        result = CaricaLibro(restored, m_undoCopy, options);
+        result = m_document->undoRenumbering([](const QString &question) {
+            return UserDialogs::instance().confirm(UserDialogs::Icon::Error, question);
+        });
     }
-    if (!result.ok()) {
-        Log(QStringLiteral("Undoshuffle"), result.message, 1);
-        UserDialogs::instance().message(UserDialogs::Icon::Error,
-                                        TrMsg(QStringLiteral("Impossibile annullare lo shuffle:")) +
-                                            QLatin1Char(' ') + result.message);
-        return;
-    }
-    restored.m_filename = m_undoFilename;
-    m_form->gridModel()->clear();
-    m_form->clearTrace();
-    m_form->book().swap(restored);
-    m_form->showLoadResult(result);
-    setModified(m_undoModified);
-    forgetUndo();
+    if (!result.ok())
+        UserDialogs::instance().message(UserDialogs::Icon::Error, result.message);
 }

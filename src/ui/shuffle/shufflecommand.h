@@ -3,21 +3,24 @@
 #include <QObject>
 #include <QString>
 
-class TmainForm;
+class AppActions;
+class BookDocument;
+class QWidget;
 class Tformshuffle;
 
 /**
- * The renumbering command of the main window and its one-step undo: shows the block operations
- * dialog, keeps an undo copy of the book as it stands in memory, runs the renumbering with a
- * progress indicator and shows the result.
+ * The renumbering command and its one-step undo: shows the block operations dialog, has the
+ * document renumber the book (it keeps the undo copy) with a progress indicator, and shows the
+ * result. The views follow the document's signals.
  */
 class ShuffleCommand : public QObject
 {
     Q_OBJECT
 
 public:
-    ShuffleCommand(TmainForm *form, const QString &gfxDir);
-    ~ShuffleCommand() override;
+    /** `window` parents the dialogs; the undo action follows the document's undo copy. */
+    ShuffleCommand(BookDocument *document, AppActions *actions, QWidget *window,
+                   const QString &gfxDir);
 
     Tformshuffle *dialog() const { return m_dialog; }
 
@@ -25,19 +28,12 @@ public:
     void shufflebtnClick();
     /** "Undo shuffle": back to the book as it was before the last renumbering. */
     void Undoshuffle1Click();
-    /** The undo copy no longer applies (save, open, close): delete it and disable undo. */
-    void forgetUndo();
 
     /** Books of at least this many paragraphs show a progress window while renumbered. */
     static constexpr int kProgressFrom = 1000;
 
 private:
-    void setModified(bool modified);
-    void showRenumberedBook();
-
-    TmainForm *m_form;
+    BookDocument *m_document;
+    QWidget *m_window;
     Tformshuffle *m_dialog;
-    QString m_undoCopy;
-    QString m_undoFilename;
-    bool m_undoModified = false;
 };

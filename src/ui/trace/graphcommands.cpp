@@ -1,11 +1,13 @@
 #include "graphcommands.h"
 #include "editor/appactions.h"
 
+#include "common/dialogdirs.h"
 #include "common/userdialogs.h"
-#include "editor/mainform.h"
+#include "document/bookdocument.h"
 #include "export/dotexporter.h"
 #include "i18n/trmsg.h"
 #include "model/win1252.h"
+#include "settings/config.h"
 #include "settings/desktop.h"
 #include "settings/log.h"
 
@@ -28,12 +30,28 @@ void error(const QString &zone, const QString &italian)
 
 } // namespace
 
-GraphCommands::GraphCommands(TmainForm *form)
-    : QObject(form), m_form(form),
-      m_list(form->findChild<QListWidget *>(QStringLiteral("tracelist")))
+GraphCommands::GraphCommands(BookDocument *document, Settings *settings, AppActions *actions,
+                             const Trace &trace, QObject *parent)
+    : QObject(parent), m_document(document), m_settings(settings), m_actions(actions),
+      m_list(trace.list), m_numero(trace.numero)
 {
     connect(&m_runner, &DotRunner::finished, this, &GraphCommands::renderDone);
+    connect(document, &BookDocument::bookReplaced, this, &GraphCommands::bookReplaced);
     showTraceState();
+}
+
+void GraphCommands::bookReplaced()
+{
+    if (m_document->lastReplacement() == BookDocument::Replacement::OtherBook)
+        traceReset();
+    else
+        m_list->clear(); // the visits named the old numbers
+}
+
+void GraphCommands::record(const QString &key)
+{
+    if (m_tracing)
+        m_list->addItem(key);
 }
 
 QStringList GraphCommands::entries() const
@@ -46,15 +64,14 @@ QStringList GraphCommands::entries() const
 
 void GraphCommands::setTraceCaptions(const QString &caption)
 {
-    if (auto *b = m_form->findChild<QAbstractButton *>(QStringLiteral("tracebtn")))
-        b->setText(caption);
-    if (auto *a = m_form->findChild<QAction *>(QStringLiteral("Attiva1")))
-        a->setText(caption);
+    if (m_buttons.trace)
+        m_buttons.trace->setText(caption);
+    m_actions->get(ActionId::Attiva1)->setText(caption);
 }
 
 void GraphCommands::showTraceState()
 {
-    if (m_form->traceon)
+    if (m_tracing)
         setTraceCaptions(TrMsg(QStringLiteral("Disattiva trace")));
     else
         setTraceCaptions(TrMsg(QStringLiteral("Attiva trace")));
@@ -63,14 +80,13 @@ void GraphCommands::showTraceState()
 void GraphCommands::AttivaTrace(bool valore)
 {
     if (valore) {
-        m_form->AddBtnClick();
-        m_form->traceon = true;
+        m_document->applyPendingEdits();
+        m_tracing = true;
         showTraceState();
-        if (auto *numero = m_form->findChild<QSpinBox *>(QStringLiteral("numeroedit")))
-            m_list->addItem(QString::number(numero->value()));
+        m_list->addItem(QString::number(m_numero->value()));
         m_list->setEnabled(true);
     } else {
-        m_form->traceon = false;
+        m_tracing = false;
         showTraceState();
         m_list->setEnabled(false);
     }
@@ -78,7 +94,7 @@ void GraphCommands::AttivaTrace(bool valore)
 
 void GraphCommands::tracebtnClick()
 {
-    AttivaTrace(!m_form->traceon);
+    AttivaTrace(!m_tracing);
 }
 
 void GraphCommands::deltraceClick()
@@ -88,7 +104,7 @@ void GraphCommands::deltraceClick()
 
 void GraphCommands::traceReset()
 {
-    m_form->traceon = false;
+    m_tracing = false;
     m_list->clear();
     m_list->setEnabled(false);
     showTraceState();
@@ -102,12 +118,12 @@ void GraphCommands::savetraceClick()
         return;
     }
     const QString path = UserDialogs::instance().saveFile(
-        m_form->dialogDir(),
+        dialogdirs::dialogDir(*m_document, *m_settings),
         qtFileFilter(QStringLiteral("Libro Game Trace (*.trs)|*.trs|Tutti i file (*.*)|*.*")),
         QStringLiteral("trs"));
     if (path.isEmpty())
         return;
-    m_form->rememberDir(path);
+    dialogdirs::rememberDir(*m_settings, path);
     const QString text = trace.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     ExportResult result;
     if (!exportutil::writeFile(
@@ -121,11 +137,11 @@ bool GraphCommands::checks(const QString &zone, bool needTrace)
 {
     if (m_runner.isRunning())
         return false;
-    if (m_form->book().m_filename.isEmpty()) {
+    if (m_document->path().isEmpty()) {
         error(zone, QStringLiteral("Salvare prima il libro!"));
         return false;
     }
-    if (m_form->settings().config.graphvizdir.isEmpty()) {
+    if ((*m_settings).config.graphvizdir.isEmpty()) {
         error(zone, QStringLiteral("Configurare il collegamento a GraphViz"));
         return false;
     }
@@ -140,7 +156,7 @@ void GraphCommands::graphexportbtnClick()
 {
     if (m_runner.isRunning())
         return;
-    m_form->AddBtnClick();
+    m_document->applyPendingEdits();
     if (checks(QStringLiteral("graphexportbtnClick"), false))
         render(DotExporter::Picture::Book);
 }
@@ -150,7 +166,7 @@ void GraphCommands::grapftracebtnClick()
     if (m_runner.isRunning())
         return;
     // The paragraph being edited counts, as for the book graph.
-    m_form->AddBtnClick();
+    m_document->applyPendingEdits();
     if (checks(QStringLiteral("grapftracebtnClick"), true))
         render(DotExporter::Picture::Trace);
 }
@@ -159,15 +175,15 @@ void GraphCommands::grafototalebtnClick()
 {
     if (m_runner.isRunning())
         return;
-    m_form->AddBtnClick();
+    m_document->applyPendingEdits();
     if (checks(QStringLiteral("grafototalebtnClick"), true))
         render(DotExporter::Picture::BookWithTrace);
 }
 
 void GraphCommands::render(DotExporter::Picture picture)
 {
-    const Book &book = m_form->book();
-    const TConfig &config = m_form->settings().config;
+    const Book &book = m_document->book();
+    const TConfig &config = (*m_settings).config;
     const bool traceGraph = picture == DotExporter::Picture::Trace;
     DotGraphs graphs = DotExporter::EsportaFileGraphviz(
         book.listaParagrafi, traceGraph ? DotExporter::Kind::Trace : DotExporter::Kind::Book,
@@ -207,7 +223,7 @@ void GraphCommands::renderDone(const DotRunner::Result &result)
         UserDialogs::instance().message(UserDialogs::Icon::Information,
                                         TrMsg(QStringLiteral("Esportazione completata sul file")) +
                                             QLatin1Char(' ') + picture);
-        if (m_form->settings().config.autostartjpg)
+        if ((*m_settings).config.autostartjpg)
             ShellServices::instance().open(picture);
         Q_EMIT renderFinished(true);
         return;
@@ -239,27 +255,25 @@ void GraphCommands::setGraphCommandsEnabled(bool enabled)
 {
     // The book graph follows the other book commands once dot is done (the book may have been
     // closed meanwhile).
-    const auto *book = m_form->findChild<QAction *>(QStringLiteral("Esporta1"));
-    const bool bookOpen = !book || book->isEnabled();
-    for (const char *name : {"grapftracebtn", "grafototalebtn"}) {
-        if (auto *b = m_form->findChild<QAbstractButton *>(QLatin1String(name)))
+    const bool bookOpen = m_actions->get(ActionId::Esporta1)->isEnabled();
+    for (QAbstractButton *b : {m_buttons.traceGraph, m_buttons.wholeGraph}) {
+        if (b)
             b->setEnabled(enabled);
     }
-    for (const char *name : {"GrafodelTrace1", "Grafocomplessivo1"}) {
-        if (auto *a = m_form->findChild<QAction *>(QLatin1String(name)))
-            a->setEnabled(enabled);
-    }
-    if (auto *b = m_form->findChild<QAbstractButton *>(QStringLiteral("graphexportbtn")))
-        b->setEnabled(enabled && bookOpen);
-    if (auto *a = m_form->findChild<QAction *>(QStringLiteral("EsportafileGraphviz1")))
-        a->setEnabled(enabled && bookOpen);
+    m_actions->get(ActionId::GrafodelTrace1)->setEnabled(enabled);
+    m_actions->get(ActionId::Grafocomplessivo1)->setEnabled(enabled);
+    if (m_buttons.graph)
+        m_buttons.graph->setEnabled(enabled && bookOpen);
+    m_actions->get(ActionId::EsportafileGraphviz1)->setEnabled(enabled && bookOpen);
 }
 
-void GraphCommands::connectCommands(const AppActions &actions, const Buttons &buttons)
+void GraphCommands::connectCommands(const Buttons &buttons)
 {
+    m_buttons = buttons;
+    showTraceState();
     const auto both = [&](QAbstractButton *button, ActionId id, void (GraphCommands::*command)()) {
         connect(button, &QAbstractButton::clicked, this, command);
-        connect(actions.get(id), &QAction::triggered, this, command);
+        connect(m_actions->get(id), &QAction::triggered, this, command);
     };
     both(buttons.graph, ActionId::EsportafileGraphviz1, &GraphCommands::graphexportbtnClick);
     both(buttons.trace, ActionId::Attiva1, &GraphCommands::tracebtnClick);

@@ -8,22 +8,38 @@
 #include <QStringList>
 
 class AppActions;
+class BookDocument;
 class QAbstractButton;
 class QAction;
 class QListWidget;
-class TmainForm;
+class QSpinBox;
+struct Settings;
 
 /**
- * The Graphviz commands and the reading trace of the main window: switching the trace, clearing
- * and saving it, and the three graphs rendered by `dot`, which runs without freezing the window.
- * The window records its moves into the trace list and connects its commands here.
+ * The Graphviz commands and the reading trace: switching the trace, clearing and saving it, and
+ * the three graphs rendered by `dot`, which runs without freezing the window. The editor records
+ * its moves here; another book turns the trace off, a renumbered one empties it.
  */
 class GraphCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit GraphCommands(TmainForm *form);
+    /** The window's trace list and the number field whose paragraph starts a trace. */
+    struct Trace
+    {
+        QListWidget *list;
+        QSpinBox *numero;
+    };
+    GraphCommands(BookDocument *document, Settings *settings, AppActions *actions,
+                  const Trace &trace, QObject *parent = nullptr);
+
+    /** Whether the moves of the editor are recorded. */
+    bool tracing() const { return m_tracing; }
+    /** Turns recording on or off, and nothing else (no apply, no entry, no caption). */
+    void setTracing(bool on) { m_tracing = on; }
+    /** The editor went to the paragraph under `key`: recorded while tracing. */
+    void record(const QString &key);
 
     /** The book graph ("Esporta file Graphviz"). */
     void graphexportbtnClick();
@@ -47,7 +63,7 @@ public:
         QAbstractButton *graph, *trace, *clear, *save, *traceGraph, *wholeGraph;
     };
     /** Connects the graph and trace menu items and buttons to these commands. */
-    void connectCommands(const AppActions &actions, const Buttons &buttons);
+    void connectCommands(const Buttons &buttons);
 
     /** The book was reset: tracing is off and its captions say so. */
     void traceReset();
@@ -71,8 +87,15 @@ private:
     void setGraphCommandsEnabled(bool enabled);
     void setTraceCaptions(const QString &caption);
 
-    TmainForm *m_form;
+    void bookReplaced();
+
+    BookDocument *m_document;
+    Settings *m_settings;
+    AppActions *m_actions;
     QListWidget *m_list;
+    QSpinBox *m_numero;
+    Buttons m_buttons{};
+    bool m_tracing = false;
     DotRunner m_runner;
     int m_timeLimitMs = 120000;
 };

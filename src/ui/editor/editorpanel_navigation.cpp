@@ -1,16 +1,18 @@
 // Moving through the book as a reader would: link buttons, F1 to F10, one step back, and the
 // history of moves (Alt+Left, Alt+Right).
 
-#include "mainform.h"
+#include "editorpanel.h"
 
+#include "editor/appactions.h"
 #include "editor/numberfield.h"
 #include "i18n/trmsg.h"
 #include "model/links.h"
+#include "settings/config.h"
 
 #include <QAction>
 #include <QPushButton>
 
-void TmainForm::connectNavigation()
+void EditorPanel::connectNavigation()
 {
     for (int i = 0; i < int(bottoni.size()); ++i)
         connect(bottoni[size_t(i)], &QPushButton::clicked, this, [this, i] { followLink(i); });
@@ -21,16 +23,16 @@ void TmainForm::connectNavigation()
                         bottoni[size_t(n)]->click();
                 });
     }
-    connect(backbtn, &QPushButton::clicked, this, &TmainForm::backClick);
+    connect(backbtn, &QPushButton::clicked, this, &EditorPanel::backClick);
     connect(m_actions->get(ActionId::Action_GoToParBack), &QAction::triggered, this,
-            &TmainForm::backClick);
+            &EditorPanel::backClick);
     connect(m_actions->get(ActionId::Indietro1), &QAction::triggered, this,
-            &TmainForm::historyBack);
+            &EditorPanel::historyBack);
     connect(m_actions->get(ActionId::Avanti1), &QAction::triggered, this,
-            &TmainForm::historyForward);
+            &EditorPanel::historyForward);
 }
 
-void TmainForm::CreaBottoni(const QList<qint32> &targets)
+void EditorPanel::CreaBottoni(const QList<qint32> &targets)
 {
     int b = 0;
     for (const qint32 target : targets) {
@@ -42,13 +44,13 @@ void TmainForm::CreaBottoni(const QList<qint32> &targets)
         button->setFixedWidth(
             qMax(30, button->fontMetrics().horizontalAdvance(button->text()) + 12));
         // A missing target the number field could never hold cannot be opened or created.
-        const bool reachable = m_book.listaParagrafi.find(target) >= 0 ||
+        const bool reachable = m_doc->book().listaParagrafi.find(target) >= 0 ||
                                (target >= 1 && target <= NumberField::kMaxNumber);
         button->setEnabled(reachable);
         button->setToolTip(reachable
                                ? (b < 10 ? QStringLiteral("F%1").arg(b + 1) : QString())
-                               : TrMsg(QStringLiteral("Il link ")) + m_settings.config.link_in +
-                                     button->text() + m_settings.config.link_out +
+                               : TrMsg(QStringLiteral("Il link ")) + m_settings->config.link_in +
+                                     button->text() + m_settings->config.link_out +
                                      TrMsg(QStringLiteral(" porta a un numero fuori da 1 a 999: il "
                                                           "paragrafo non viene creato.")));
         button->show();
@@ -62,52 +64,52 @@ void TmainForm::CreaBottoni(const QList<qint32> &targets)
     }
 }
 
-void TmainForm::goToKey(const QString &key)
+void EditorPanel::goToKey(const QString &key)
 {
     // A target that names no paragraph puts its number in the field, so that the next apply
     // creates the target instead of overwriting the paragraph just left.
     qint32 number = 0;
-    if (m_book.listaParagrafi.find(key) < 0 && ConvertiNumero(key, &number) && number >= 1)
+    if (m_doc->book().listaParagrafi.find(key) < 0 && ConvertiNumero(key, &number) && number >= 1)
         setNumeroEditor(number);
     vaiOCrea(key);
 }
 
-void TmainForm::followLink(int button)
+void EditorPanel::followLink(int button)
 {
     const QString target = bottoni[size_t(button)]->text();
     AddBtnClick();
-    m_book.paragrafoprec = numeroedit->value();
+    m_doc->setPreviousParagraph(numeroedit->value());
     goToKey(target);
 }
 
-void TmainForm::backClick()
+void EditorPanel::backClick()
 {
     AddBtnClick();
-    if (m_book.paragrafoprec > 0)
-        goToKey(QString::number(m_book.paragrafoprec));
+    if (m_doc->book().paragrafoprec > 0)
+        goToKey(QString::number(m_doc->book().paragrafoprec));
 }
 
-void TmainForm::VaiAlParagrafo(const QString &caption)
+void EditorPanel::VaiAlParagrafo(const QString &caption)
 {
     AddBtnClick();
-    m_book.paragrafoprec = numeroedit->value();
+    m_doc->setPreviousParagraph(numeroedit->value());
     const qsizetype amp = caption.indexOf(QLatin1Char('&'));
     goToKey(amp >= 0 ? caption.mid(amp + 1) : caption);
 }
 
-void TmainForm::noteMove(qint32 from, qint32 to)
+void EditorPanel::noteMove(qint32 from, qint32 to)
 {
     // Only a paragraph of the book can be gone back to.
-    if (from == to || m_quietMove || m_book.listaParagrafi.find(from) < 0)
+    if (from == to || m_quietMove || m_doc->book().listaParagrafi.find(from) < 0)
         return;
     m_history.left(from);
     updateHistoryActions();
 }
 
-void TmainForm::walkHistory(bool forward)
+void EditorPanel::walkHistory(bool forward)
 {
     AddBtnClick();
-    const auto exists = [this](qint32 n) { return m_book.listaParagrafi.find(n) >= 0; };
+    const auto exists = [this](qint32 n) { return m_doc->book().listaParagrafi.find(n) >= 0; };
     const qint32 target = forward ? m_history.forward(m_numeroEditor, exists)
                                   : m_history.back(m_numeroEditor, exists);
     if (target > 0) {
@@ -118,23 +120,23 @@ void TmainForm::walkHistory(bool forward)
     updateHistoryActions();
 }
 
-void TmainForm::historyBack()
+void EditorPanel::historyBack()
 {
     walkHistory(false);
 }
 
-void TmainForm::historyForward()
+void EditorPanel::historyForward()
 {
     walkHistory(true);
 }
 
-void TmainForm::clearHistory()
+void EditorPanel::clearHistory()
 {
     m_history.clear();
     updateHistoryActions();
 }
 
-void TmainForm::updateHistoryActions()
+void EditorPanel::updateHistoryActions()
 {
     m_actions->get(ActionId::Indietro1)->setEnabled(m_history.canGoBack());
     m_actions->get(ActionId::Avanti1)->setEnabled(m_history.canGoForward());

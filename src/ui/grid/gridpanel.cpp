@@ -1,13 +1,15 @@
 // The book grid: one row per paragraph, filled from the book; clicks that open a paragraph,
-// sorting, the hover card, the context menu with the flag commands, and the state grid window.
+// sorting, the context menu with the flag commands, and the state grid window.
 
-#include "mainform.h"
+#include "gridpanel.h"
 
-#include "check/checkform.h"
 #include "common/userdialogs.h"
-#include "editor/bookgridmodel.h"
+#include "document/bookdocument.h"
+#include "editor/appactions.h"
+#include "editor/editorpanel.h"
 #include "editor/numberfield.h"
 #include "editor/stategridform.h"
+#include "grid/bookgridmodel.h"
 #include "i18n/languageapplier.h"
 #include "i18n/trmsg.h"
 #include "model/links.h"
@@ -18,9 +20,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableView>
-#include <QToolButton>
+#include <QVBoxLayout>
 
+#include <array>
 #include <functional>
 
 namespace {
@@ -59,8 +63,35 @@ private:
 
 } // namespace
 
-void TmainForm::connectGrid()
+GridPanel::GridPanel(BookDocument *document, AppActions *actions, const QString &gfxDir,
+                     QWidget *parent)
+    : QWidget(parent), m_document(document), m_actions(actions), m_gfxDir(gfxDir)
 {
+    setObjectName(QStringLiteral("gridPanel"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    bookGrid = new QTableView(this);
+    bookGrid->setObjectName(QStringLiteral("bookGrid"));
+    m_gridModel = new BookGridModel(bookGrid);
+    // Rows the document removes or refills are no choice of the author's: the grid opens
+    // nothing while the model follows it.
+    const auto follow = [this](bool sync) {
+        connect(m_document, &BookDocument::paragraphsRemoved, this,
+                [this, sync] { m_gridSync = sync; });
+        connect(m_document, &BookDocument::bookReplaced, this, [this, sync] { m_gridSync = sync; });
+    };
+    follow(true);
+    m_gridModel->follow(document);
+    follow(false);
+    bookGrid->setModel(m_gridModel);
+    bookGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    bookGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    bookGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    bookGrid->verticalHeader()->hide();
+    bookGrid->verticalHeader()->setDefaultSectionSize(20);
+    bookGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(bookGrid, 1);
+
     connect(bookGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (!m_gridSync && current.isValid())
@@ -70,7 +101,7 @@ void TmainForm::connectGrid()
     // A click on the current row opens its paragraph too when the editor holds another.
     connect(bookGrid, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (!m_gridSync && index.isValid() && index.row() < m_gridModel->rowCount() &&
-            m_gridModel->numeroAt(index.row()) != m_numeroEditor)
+            m_gridModel->numeroAt(index.row()) != m_editor->numeroEditor())
             gridCurrentRowChanged(index.row());
     });
 
@@ -104,19 +135,56 @@ void TmainForm::connectGrid()
     paragrafiPopupMenu->addSeparator();
     paragrafiPopupMenu->addAction(m_actions->get(ActionId::Paragrafichepuntanoaquesto1));
 
-    connect(bookGrid, &QWidget::customContextMenuRequested, this, &TmainForm::gridContextMenu);
+    connect(bookGrid, &QWidget::customContextMenuRequested, this, &GridPanel::gridContextMenu);
     connect(m_actions->get(ActionId::Eliminaparagrafiselezionati1), &QAction::triggered, this,
-            &TmainForm::EliminaParagrafiSelezionati);
+            &GridPanel::EliminaParagrafiSelezionati);
     connect(m_actions->get(ActionId::Selezionatutto1), &QAction::triggered, bookGrid,
             &QTableView::selectAll);
     connect(m_actions->get(ActionId::Visualizzagrigliadistato1), &QAction::triggered, this,
-            &TmainForm::Visualizzagrigliadistato1Click);
-    connect(m_actions->get(ActionId::Verificalibro1), &QAction::triggered, this,
-            &TmainForm::Verificalibro1Click);
-    connect(checkbtn, &QToolButton::clicked, this, &TmainForm::Verificalibro1Click);
+            &GridPanel::Visualizzagrigliadistato1Click);
 }
 
-void TmainForm::applyKeepingSelection()
+void GridPanel::CreateToolBar()
+{
+    const auto gfx = [this](const char *name) {
+        return QIcon(m_gfxDir + QLatin1Char('/') + QLatin1String(name));
+    };
+    const std::array<QIcon, 5> icons{gfx("grid_par_fix.png"), gfx("grid_par_empty.png"),
+                                     gfx("grid_par_nolink.png"), gfx("grid_par_death.png"),
+                                     gfx("grid_par_final.png")};
+    m_gridModel->setHeader(TrMsg(QStringLiteral("N")), TrMsg(QStringLiteral("Titolo")), icons);
+    const int widths[] = {40, 130, 22, 22, 22, 22, 22};
+    // A translated header wider than its design width (with room for the sort arrow) widens it.
+    QHeaderView *header = bookGrid->horizontalHeader();
+    int total = 0;
+    for (int c = 0; c < BookGridModel::kColumns; ++c) {
+        bookGrid->setColumnWidth(c, c <= BookGridModel::ColTitolo
+                                        ? qMax(widths[c], header->sectionSizeHint(c))
+                                        : widths[c]);
+        total += bookGrid->columnWidth(c);
+    }
+    // Every column shows without scrolling sideways.
+    bookGrid->setMinimumWidth(total + bookGrid->verticalScrollBar()->sizeHint().width() +
+                              2 * bookGrid->frameWidth());
+}
+
+void GridPanel::selectParagraph(const TParagrafo *paragrafo)
+{
+    const int row = m_gridModel->rowOf(paragrafo);
+    if (row >= 0)
+        selectGridRow(row);
+}
+
+void GridPanel::showRowOf(qint32 numero)
+{
+    const int row = m_gridModel->rowOfNumero(numero);
+    if (row >= 0) {
+        selectGridRow(row);
+        bookGrid->scrollTo(m_gridModel->index(row, 0));
+    }
+}
+
+void GridPanel::applyKeepingSelection()
 {
     // Applying a new paragraph selects its new row; the rows the author picked win over it.
     QItemSelectionModel *selection = bookGrid->selectionModel();
@@ -124,7 +192,7 @@ void TmainForm::applyKeepingSelection()
     const QPersistentModelIndex current = selection->currentIndex();
     // The grid leads here: the editor is about to open the row the author picked.
     m_gridLeads = true;
-    AddBtnClick();
+    m_editor->AddBtnClick();
     m_gridLeads = false;
     if (selection->selection() == before && selection->currentIndex() == current)
         return;
@@ -134,22 +202,23 @@ void TmainForm::applyKeepingSelection()
     m_gridSync = false;
 }
 
-void TmainForm::loadGridRow(int row)
+void GridPanel::loadGridRow(int row)
 {
     TParagrafo *p = m_gridModel->paragrafoAt(row);
-    if (p->numero != numeroedit->value() || numeroText() != QString::number(p->numero)) {
-        const int pos = m_book.listaParagrafi.find(p->numero);
+    if (p->numero != m_editor->numberField()->value() ||
+        m_editor->numeroText() != QString::number(p->numero)) {
+        const int pos = m_document->book().listaParagrafi.find(p->numero);
         if (pos >= 0)
-            CaricaParagrafo(pos);
+            m_editor->CaricaParagrafo(pos);
     }
 }
 
-void TmainForm::followEditorInGrid()
+void GridPanel::followEditor(qint32 numero)
 {
     if (m_gridLeads)
         return;
     QItemSelectionModel *selection = bookGrid->selectionModel();
-    const int row = m_gridModel->rowOfNumero(m_numeroEditor);
+    const int row = m_gridModel->rowOfNumero(numero);
     if (selection->currentIndex().row() == row && (row < 0 || !selection->selection().isEmpty()))
         return; // already there; the other rows the author picked stay picked
     const bool was = m_gridSync;
@@ -164,20 +233,21 @@ void TmainForm::followEditorInGrid()
     m_gridSync = was;
 }
 
-void TmainForm::gridCurrentRowChanged(int row)
+void GridPanel::gridCurrentRowChanged(int row)
 {
     applyKeepingSelection();
     loadGridRow(row);
 }
 
-void TmainForm::bookGridMouseDown(int row)
+void GridPanel::bookGridMouseDown(int row)
 {
     if (row < 0 || row >= m_gridModel->rowCount())
         return;
     QItemSelectionModel *selection = bookGrid->selectionModel();
     const bool selected = selection->isRowSelected(row, QModelIndex());
     const qint32 numero = m_gridModel->numeroAt(row);
-    const bool shown = numero == numeroedit->value() && numeroText() == QString::number(numero);
+    const bool shown = numero == m_editor->numberField()->value() &&
+                       m_editor->numeroText() == QString::number(numero);
     if (selected && selection->currentIndex().row() == row && shown)
         return;
     applyKeepingSelection();
@@ -192,7 +262,7 @@ void TmainForm::bookGridMouseDown(int row)
     loadGridRow(row);
 }
 
-void TmainForm::gridContextMenu(const QPoint &pos)
+void GridPanel::gridContextMenu(const QPoint &pos)
 {
     const QModelIndex at = bookGrid->indexAt(pos);
     if (at.isValid())
@@ -201,7 +271,7 @@ void TmainForm::gridContextMenu(const QPoint &pos)
     paragrafiPopupMenu->popup(bookGrid->viewport()->mapToGlobal(pos));
 }
 
-void TmainForm::paragrafiPopupMenuPopup(int row)
+void GridPanel::paragrafiPopupMenuPopup(int row)
 {
     const bool enabled =
         row >= 0 && row < m_gridModel->rowCount() && bookGrid->selectionModel()->hasSelection();
@@ -219,7 +289,7 @@ void TmainForm::paragrafiPopupMenuPopup(int row)
         return;
 
     const qint32 numero = m_gridModel->numeroAt(row);
-    const ListaParagrafi &lista = m_book.listaParagrafi;
+    const ListaParagrafi &lista = m_document->book().listaParagrafi;
     for (int i = 0; i < lista.count(); ++i) {
         const TParagrafo *p = lista.at(i);
         forEachLink(*p, [&](qint32 target) {
@@ -227,94 +297,55 @@ void TmainForm::paragrafiPopupMenuPopup(int row)
                 return;
             QAction *item = paragrafiPopupMenu->addAction(QString::number(p->numero));
             connect(item, &QAction::triggered, this,
-                    [this, item] { VaiAlParagrafo(item->text()); });
+                    [this, item] { m_editor->VaiAlParagrafo(item->text()); });
         });
     }
 }
 
-void TmainForm::SettaFlagSelezionati(int fisso, int morte, int finale)
+void GridPanel::SettaFlagSelezionati(int fisso, int morte, int finale)
 {
     const QModelIndexList rows = bookGrid->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return;
-    const ListaParagrafi &lista = m_book.listaParagrafi;
+    const ListaParagrafi &lista = m_document->book().listaParagrafi;
+    QStringList keys;
     for (const QModelIndex &index : rows) {
         const int pos = lista.find(m_gridModel->numeroAt(index.row()));
-        if (pos < 0)
-            continue;
-        TParagrafo *p = lista.at(pos);
-        if (fisso >= 0)
-            p->fisso = fisso == 1;
-        if (morte >= 0)
-            p->morte = morte == 1;
-        if (finale >= 0)
-            p->finale = finale == 1;
-        FillGridRow(index.row());
+        if (pos >= 0)
+            keys << lista.keyAt(pos);
     }
-    SettaModificato(true);
+    m_document->setFlags(keys, fisso, morte, finale);
+    if (keys.isEmpty())
+        m_document->setModified(true); // rows were selected: the command counts as done
 }
 
-void TmainForm::bookGridClickSort()
+void GridPanel::bookGridClickSort()
 {
     if (m_gridModel->rowCount() > 0) {
-        AddBtnClick(); // going back to the paragraph reloads it: keep what was typed first
-        vaiOCrea(numeroText());
+        m_editor
+            ->AddBtnClick(); // going back to the paragraph reloads it: keep what was typed first
+        m_editor->vaiOCrea(m_editor->numeroText());
     }
 }
 
-void TmainForm::Visualizzagrigliadistato1Click()
+void GridPanel::Visualizzagrigliadistato1Click()
 {
-    AddBtnClick();
-    QPointer<TgridForm> form = new TgridForm(this);
+    m_editor->AddBtnClick();
+    QPointer<TgridForm> form = new TgridForm(window());
     if (!LanguageApplier::LoadLanguage(form).isEmpty())
         UserDialogs::instance().message(
             UserDialogs::Icon::Error,
             TrMsg(QStringLiteral(
                 "Errore nel caricare i file delle lingue. Reinstallare il programma")));
-    form->fill(m_book.listaParagrafi);
+    form->fill(m_document->book().listaParagrafi);
     form->exec();
     const QString chosen = form ? form->chosen() : QString();
     delete form;
-    if (!chosen.isEmpty() && m_book.listaParagrafi.find(chosen) >= 0)
-        VaiAlParagrafo(chosen);
+    if (!chosen.isEmpty() && m_document->book().listaParagrafi.find(chosen) >= 0)
+        m_editor->VaiAlParagrafo(chosen);
 }
 
-void TmainForm::Verificalibro1Click()
-{
-    AddBtnClick();
-    if (!checkForm) {
-        checkForm = new TcheckForm(m_resourceDir + QStringLiteral("/gfx"), this);
-        if (!LanguageApplier::LoadLanguage(checkForm).isEmpty())
-            UserDialogs::instance().message(
-                UserDialogs::Icon::Error,
-                TrMsg(QStringLiteral(
-                    "Errore nel caricare i file delle lingue. Reinstallare il programma")));
-        connect(checkForm, &TcheckForm::refreshRequested, this, [this] {
-            AddBtnClick();
-            refreshCheckForm();
-        });
-        // A move like any other: the paragraph being edited is applied first.
-        connect(checkForm, &TcheckForm::paragraphChosen, this, [this](qint32 numero) {
-            AddBtnClick();
-            goToKey(QString::number(numero));
-        });
-    }
-    checkForm->show();
-    refreshCheckForm();
-    checkForm->raise();
-    checkForm->activateWindow();
-}
-
-void TmainForm::refreshCheckForm()
-{
-    // A closed window is checked again when it is shown.
-    if (checkForm && checkForm->isVisible())
-        checkForm->setResult(
-            CheckBook(m_book.listaParagrafi,
-                      LinkSymbols{m_settings.config.link_in, m_settings.config.link_out}));
-}
-
-void TmainForm::selectGridRow(int row)
+void GridPanel::selectGridRow(int row)
 {
     m_gridSync = true;
     const QModelIndex index = m_gridModel->index(row, 0);
@@ -323,19 +354,14 @@ void TmainForm::selectGridRow(int row)
     m_gridSync = false;
 }
 
-int TmainForm::addGridRow(TParagrafo *p)
+void GridPanel::FillGridRow(int row)
 {
-    return m_gridModel->appendRow(p, m_book.listaParagrafi);
+    m_gridModel->fillRow(row, m_document->book().listaParagrafi);
 }
 
-void TmainForm::FillGridRow(int row)
+void GridPanel::FillGrid(const QStringList *keys, int gotoPar)
 {
-    m_gridModel->fillRow(row, m_book.listaParagrafi);
-}
-
-void TmainForm::FillGrid(const QStringList *keys, int gotoPar)
-{
-    const ListaParagrafi &lista = m_book.listaParagrafi;
+    const ListaParagrafi &lista = m_document->book().listaParagrafi;
     QVector<TParagrafo *> rows;
     if (!keys) {
         rows.reserve(lista.count());
@@ -349,26 +375,56 @@ void TmainForm::FillGrid(const QStringList *keys, int gotoPar)
     }
     m_gridSync = true;
     m_gridModel->fill(rows, lista);
+    m_gridSync = false;
+    showFilledGrid(gotoPar);
+}
+
+void GridPanel::showFilledGrid(int gotoPar)
+{
     // The rows keep the order the author chose; the indicator keeps showing it.
     QHeaderView *header = bookGrid->horizontalHeader();
     if (header->sortIndicatorSection() != m_gridModel->sortColumn() ||
-        header->sortIndicatorOrder() != m_gridModel->sortOrder())
+        header->sortIndicatorOrder() != m_gridModel->sortOrder()) {
+        m_gridSync = true;
         header->setSortIndicator(m_gridModel->sortColumn(), m_gridModel->sortOrder());
-    m_gridSync = false;
+        m_gridSync = false;
+    }
+    const ListaParagrafi &lista = m_document->book().listaParagrafi;
     if (gotoPar == -1) {
-        if (rows.isEmpty()) {
-            NuovoParagrafo();
+        if (m_gridModel->rowCount() == 0) {
+            m_editor->NuovoParagrafo();
         } else {
             // A rebuild, not a move of the author's: the history does not record it.
-            const bool was = m_quietMove;
-            m_quietMove = true;
-            CaricaParagrafo(0);
-            m_quietMove = was;
+            m_editor->loadQuietly(0);
             const int row = m_gridModel->rowOfNumero(lista.at(0)->numero);
             if (row >= 0)
                 selectGridRow(row);
         }
     } else if (m_gridModel->rowOfNumero(gotoPar) >= 0) {
-        vaiOCrea(QString::number(gotoPar));
+        m_editor->vaiOCrea(QString::number(gotoPar));
     }
+}
+
+void GridPanel::EliminaParagrafiSelezionati()
+{
+    if (!UserDialogs::instance().confirm(
+            UserDialogs::Icon::Question,
+            TrMsg(QStringLiteral("I paragrafi verranno eliminati definitivamente. Continuare?"))))
+        return;
+    // In the grid's order, as the author sees them.
+    const ListaParagrafi &lista = m_document->book().listaParagrafi;
+    QStringList keys;
+    QItemSelectionModel *selection = bookGrid->selectionModel();
+    for (int row = 0; row < m_gridModel->rowCount(); ++row) {
+        if (!selection->isRowSelected(row, QModelIndex()))
+            continue;
+        const int pos = lista.find(m_gridModel->numeroAt(row));
+        if (pos >= 0)
+            keys << lista.keyAt(pos);
+    }
+    m_document->deleteParagraphs(keys, [](const QString &question) {
+        return UserDialogs::instance().confirm(UserDialogs::Icon::Question, question);
+    });
+    FillGrid(nullptr, -1);
+    Q_EMIT selectedDeleted();
 }

@@ -1,4 +1,5 @@
 #include "bookgridmodel.h"
+#include "document/bookdocument.h"
 
 #include "i18n/trmsg.h"
 #include "model/links.h"
@@ -300,7 +301,80 @@ void BookGridModel::fill(const QVector<TParagrafo *> &paragrafi, const ListaPara
         sorted.append(std::move(m_rows[i]));
     m_rows = std::move(sorted);
     rebuildIndex();
+    m_hidden.clear();
+    if (m_rows.size() < lista.count()) {
+        QSet<const TParagrafo *> shown;
+        shown.reserve(m_rows.size());
+        for (const Row &r : std::as_const(m_rows))
+            shown.insert(r.paragrafo);
+        for (int i = 0; i < lista.count(); ++i) {
+            if (!shown.contains(lista.at(i)))
+                m_hidden.insert(lista.at(i));
+        }
+    }
     endResetModel();
+}
+
+void BookGridModel::follow(const BookDocument *document)
+{
+    m_document = document;
+    connect(document, &BookDocument::paragraphChanged, this, &BookGridModel::paragraphChanged);
+    connect(document, &BookDocument::paragraphsRemoved, this, &BookGridModel::paragraphsRemoved);
+    connect(document, &BookDocument::bookReplaced, this, [this] {
+        const ListaParagrafi &lista = m_document->book().listaParagrafi;
+        QVector<TParagrafo *> rows;
+        rows.reserve(lista.count());
+        for (int i = 0; i < lista.count(); ++i)
+            rows.append(lista.at(i));
+        fill(rows, lista);
+    });
+}
+
+int BookGridModel::rowOf(const TParagrafo *paragrafo) const
+{
+    const int row = rowOfNumero(paragrafo->numero);
+    if (row >= 0 && m_rows.at(row).paragrafo == paragrafo)
+        return row;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).paragrafo == paragrafo)
+            return i;
+    }
+    return -1;
+}
+
+void BookGridModel::paragraphChanged(const QString &key)
+{
+    const ListaParagrafi &lista = m_document->book().listaParagrafi;
+    TParagrafo *p = lista.byKey(key);
+    if (!p)
+        return;
+    const int row = rowOf(p);
+    if (row >= 0)
+        fillRow(row, lista);
+    else if (!m_hidden.contains(p))
+        appendRow(p, lista); // a paragraph new to the book
+}
+
+void BookGridModel::paragraphsRemoved()
+{
+    const ListaParagrafi &lista = m_document->book().listaParagrafi;
+    QSet<const TParagrafo *> live;
+    live.reserve(lista.count());
+    for (int i = 0; i < lista.count(); ++i)
+        live.insert(lista.at(i));
+    // Their memory may hold a new paragraph later: it must not count as hidden.
+    m_hidden.intersect(live);
+    bool removed = false;
+    for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
+        if (live.contains(m_rows.at(row).paragrafo))
+            continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        m_rows.removeAt(row);
+        endRemoveRows();
+        removed = true;
+    }
+    if (removed)
+        rebuildIndex();
 }
 
 int BookGridModel::appendRow(TParagrafo *paragrafo, const ListaParagrafi &lista)
@@ -337,6 +411,7 @@ void BookGridModel::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_hidden.clear();
     m_rowOf.clear();
     endResetModel();
 }

@@ -1,28 +1,24 @@
 // The formatting bar: font, size, colour, bold, italic, underline and alignment of the text.
 
-#include "mainform.h"
+#include "formatbar.h"
 
 #include "common/userdialogs.h"
-#include "editor/bookgridmodel.h"
+#include "editor/editorpanel.h"
 #include "editor/paragraphedit.h"
 #include "editor/richtextbridge.h"
 #include "i18n/trmsg.h"
-#include "model/fontrewrite.h"
-#include "settings/log.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontComboBox>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
+#include <QPainter>
 #include <QTextCursor>
+#include <QToolBar>
 #include <QToolButton>
 
-#include <cmath>
 #include <functional>
 
 namespace {
@@ -60,55 +56,147 @@ private:
 constexpr int kMinFontSize = 1;
 constexpr int kMaxFontSize = 1638;
 
+QToolButton *toolButton(const char *name, const QString &hint, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    return b;
+}
+
+/** Lines of text drawn the way the alignment places them: no font needs to have the glyphs. */
+QIcon alignmentIcon(Qt::Alignment align)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(QColor(45, 49, 66), 2));
+    const int widths[] = {14, 9, 14, 9};
+    for (int i = 0; i < 4; ++i) {
+        const int y = 2 + i * 4;
+        const int w = align == Qt::AlignJustify ? 14 : widths[i];
+        int x = 1;
+        if (align == Qt::AlignHCenter)
+            x = 1 + (14 - w) / 2;
+        else if (align == Qt::AlignRight)
+            x = 15 - w;
+        painter.drawLine(x, y, x + w - 1, y);
+    }
+    return QIcon(pixmap);
+}
+
 } // namespace
 
-struct TmainForm::FormatCommand
+/** The scope of one formatting command: the book counts as modified when the text changed. */
+struct FormatBar::FormatCommand
 {
-    explicit FormatCommand(TmainForm *owner)
-        : form(owner), before(RichTextBridge::fromTextDocument(owner->paragrafoedit->document())),
-          wasLoading(owner->m_bCambioParagrafo)
+    explicit FormatCommand(FormatBar &owner)
+        : bar(owner), before(RichTextBridge::fromTextDocument(owner.paragrafoedit->document())),
+          wasLoading(owner.m_editor->isLoading())
     {
         // Qt reports even a format change that changes nothing as a change of the content.
-        form->m_bCambioParagrafo = true;
+        bar.m_editor->setLoading(true);
     }
     ~FormatCommand()
     {
-        form->m_bCambioParagrafo = wasLoading;
-        if (RichTextBridge::fromTextDocument(form->paragrafoedit->document()) != before)
-            form->SettaModificato(true);
+        bar.m_editor->setLoading(wasLoading);
+        if (RichTextBridge::fromTextDocument(bar.paragrafoedit->document()) != before)
+            bar.m_editor->markModifiedByUser();
     }
     FormatCommand(const FormatCommand &) = delete;
     FormatCommand &operator=(const FormatCommand &) = delete;
 
-    TmainForm *form;
+    FormatBar &bar;
     const rtf::Document before;
     const bool wasLoading;
 };
 
-void TmainForm::connectFormatting()
+FormatBar::FormatBar(QToolBar *bar, EditorPanel *editor)
+    : QObject(bar), m_editor(editor), paragrafoedit(editor->textEdit())
 {
+    fontedit = new QFontComboBox(bar);
+    fontedit->setObjectName(QStringLiteral("fontedit"));
+    fontedit->setEditable(false);
+    fontsizeedit = new QComboBox(bar);
+    fontsizeedit->setObjectName(QStringLiteral("fontsizeedit"));
+    fontsizeedit->setEditable(true);
+    fontsizeedit->setInsertPolicy(QComboBox::NoInsert);
+    fontsizeedit->setCompleter(nullptr); // a typed 2 must not become 20
+    fontsizeedit->addItems(
+        {QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"),
+         QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
+         QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("24"), QStringLiteral("26"),
+         QStringLiteral("28"), QStringLiteral("36"), QStringLiteral("48"), QStringLiteral("72")});
+    fontcolor = toolButton("fontcolor", QStringLiteral("Colore del testo"), bar);
+    btnBold = toolButton("btnBold", QStringLiteral("Bold"), bar);
+    btnItalic = toolButton("btnItalic", QStringLiteral("Italic"), bar);
+    btnUnderline = toolButton("btnUnderline", QStringLiteral("Underline"), bar);
+    btnLeft = toolButton("btnLeft", QStringLiteral("Left"), bar);
+    btnCenter = toolButton("btnCenter", QStringLiteral("Center"), bar);
+    btnJustify = toolButton("btnJustify", QStringLiteral("Justify"), bar);
+    btnRight = toolButton("btnRight", QStringLiteral("Right"), bar);
+    btnBold->setText(QStringLiteral("G"));
+    btnItalic->setText(QStringLiteral("C"));
+    btnUnderline->setText(QStringLiteral("S"));
+    fontcolor->setText(QStringLiteral("A"));
+    btnLeft->setIcon(alignmentIcon(Qt::AlignLeft));
+    btnCenter->setIcon(alignmentIcon(Qt::AlignHCenter));
+    btnJustify->setIcon(alignmentIcon(Qt::AlignJustify));
+    btnRight->setIcon(alignmentIcon(Qt::AlignRight));
+    auto *alignment = new QButtonGroup(bar);
+    alignment->setObjectName(QStringLiteral("alignmentGroup"));
+    for (QToolButton *b :
+         {btnBold, btnItalic, btnUnderline, btnLeft, btnCenter, btnJustify, btnRight})
+        b->setCheckable(true);
+    for (QToolButton *b : {btnLeft, btnCenter, btnJustify, btnRight})
+        alignment->addButton(b);
+    btnLeft->setChecked(true);
+    bar->addWidget(fontedit);
+    bar->addWidget(fontsizeedit);
+    for (QToolButton *b :
+         {fontcolor, btnBold, btnItalic, btnUnderline, btnLeft, btnCenter, btnJustify, btnRight})
+        bar->addWidget(b);
+
     connect(btnBold, &QToolButton::clicked, this, [this] { btnBoldClick(1); });
     connect(btnItalic, &QToolButton::clicked, this, [this] { btnBoldClick(2); });
     connect(btnUnderline, &QToolButton::clicked, this, [this] { btnBoldClick(3); });
-    connect(btnLeft->group(), &QButtonGroup::buttonClicked, this, &TmainForm::btnLeftClick);
-    connect(fontedit, qOverload<int>(&QComboBox::activated), this, &TmainForm::fonteditSelect);
+    connect(alignment, &QButtonGroup::buttonClicked, this, &FormatBar::btnLeftClick);
+    connect(fontedit, qOverload<int>(&QComboBox::activated), this, &FormatBar::fonteditSelect);
     connect(fontsizeedit, qOverload<int>(&QComboBox::activated), this,
-            &TmainForm::fontsizeeditClick);
+            &FormatBar::fontsizeeditClick);
     connect(fontsizeedit->lineEdit(), &QLineEdit::textEdited, this,
             [this] { m_sizeEdited = true; });
     fontsizeedit->lineEdit()->installEventFilter(new SizeBoxKeys(
         this, [this] { fontsizeeditClick(); }, [this] { sizeBoxLeft(); }));
-    connect(fontcolor, &QToolButton::clicked, this, &TmainForm::fontcolorSelectColor);
+    connect(fontcolor, &QToolButton::clicked, this, &FormatBar::fontcolorSelectColor);
 
     connect(paragrafoedit, &QTextEdit::currentCharFormatChanged, this,
-            &TmainForm::paragrafoeditCurTextStyleChanged);
+            &FormatBar::paragrafoeditCurTextStyleChanged);
     connect(paragrafoedit, &QTextEdit::cursorPositionChanged, this, [this] {
         paragrafoeditCurTextStyleChanged();
         paragrafoeditCurParaStyleChanged();
     });
 }
 
-void TmainForm::convertTextStyle(int code)
+void FormatBar::applyEditorFont(const FontStyle &font)
+{
+    const bool was = m_editor->isLoading();
+    m_editor->setLoading(true);
+    const int found = showFontFamily(font.name);
+    fontedit->setCurrentIndex(found);
+    fontsizeedit->setEditText(QString::number(font.size));
+    QFont f(found >= 0 ? fontedit->currentText() : QString());
+    f.setPointSize(font.size > 0 ? font.size : 10);
+    paragrafoedit->document()->setDefaultFont(f);
+    QTextCharFormat format;
+    format.setFontFamilies({f.family()});
+    format.setFontPointSize(f.pointSizeF());
+    paragrafoedit->setCurrentCharFormat(format);
+    m_editor->setLoading(was);
+}
+
+void FormatBar::convertTextStyle(int code)
 {
     // Only the one property is set, so every piece keeps the rest of its own format.
     QTextCharFormat change;
@@ -137,7 +225,7 @@ void TmainForm::convertTextStyle(int code)
     paragrafoedit->mergeCurrentCharFormat(change);
 }
 
-void TmainForm::convertParaStyle(int code)
+void FormatBar::convertParaStyle(int code)
 {
     if (code != 1)
         return;
@@ -146,30 +234,30 @@ void TmainForm::convertParaStyle(int code)
     paragrafoedit->textCursor().mergeBlockFormat(change);
 }
 
-void TmainForm::btnBoldClick(int code)
+void FormatBar::btnBoldClick(int code)
 {
-    FormatCommand command(this);
+    FormatCommand command(*this);
     convertTextStyle(code);
 }
 
-void TmainForm::btnLeftClick()
+void FormatBar::btnLeftClick()
 {
-    FormatCommand command(this);
+    FormatCommand command(*this);
     convertParaStyle(1);
 }
 
-void TmainForm::fonteditSelect()
+void FormatBar::fonteditSelect()
 {
     if (!IgnoreChanges && fontedit->currentIndex() >= 0) {
         FontName = fontedit->currentText();
-        FormatCommand command(this);
+        FormatCommand command(*this);
         convertTextStyle(4);
     }
-    if (isVisible())
+    if (paragrafoedit->window()->isVisible())
         paragrafoedit->setFocus();
 }
 
-void TmainForm::fontsizeeditClick()
+void FormatBar::fontsizeeditClick()
 {
     const QString text = fontsizeedit->currentText().trimmed();
     if (!text.isEmpty() && !IgnoreChanges) {
@@ -185,21 +273,21 @@ void TmainForm::fontsizeeditClick()
             return;
         }
         FontSize = size;
-        FormatCommand command(this);
+        FormatCommand command(*this);
         convertTextStyle(6);
     }
-    if (isVisible())
+    if (paragrafoedit->window()->isVisible())
         paragrafoedit->setFocus();
 }
 
-void TmainForm::sizeBoxLeft()
+void FormatBar::sizeBoxLeft()
 {
     // Passing through the box without typing must not give a mixed selection one size.
     if (m_sizeEdited)
         fontsizeeditClick();
 }
 
-void TmainForm::fontcolorSelectColor()
+void FormatBar::fontcolorSelectColor()
 {
     const QColor chosen = UserDialogs::instance().chooseColor(m_chosenColor);
     if (chosen.isValid()) {
@@ -207,14 +295,14 @@ void TmainForm::fontcolorSelectColor()
         QPalette pal = fontcolor->palette();
         pal.setColor(QPalette::ButtonText, chosen);
         fontcolor->setPalette(pal);
-        FormatCommand command(this);
+        FormatCommand command(*this);
         convertTextStyle(7);
     }
-    if (isVisible())
+    if (paragrafoedit->window()->isVisible())
         paragrafoedit->setFocus();
 }
 
-Qt::Alignment TmainForm::GetAlignmentFromUI() const
+Qt::Alignment FormatBar::GetAlignmentFromUI() const
 {
     if (btnLeft->isChecked())
         return Qt::AlignLeft;
@@ -225,7 +313,7 @@ Qt::Alignment TmainForm::GetAlignmentFromUI() const
     return Qt::AlignJustify;
 }
 
-void TmainForm::SetAlignmentToUI(Qt::Alignment alignment)
+void FormatBar::SetAlignmentToUI(Qt::Alignment alignment)
 {
     // Read as the stored text reads it: anything not centred, right or justified is left.
     if (alignment.testFlag(Qt::AlignHCenter))
@@ -238,7 +326,7 @@ void TmainForm::SetAlignmentToUI(Qt::Alignment alignment)
         btnLeft->setChecked(true);
 }
 
-int TmainForm::showFontFamily(const QString &family)
+int FormatBar::showFontFamily(const QString &family)
 {
     if (family.isEmpty())
         return -1;
@@ -256,7 +344,7 @@ int TmainForm::showFontFamily(const QString &family)
     return found;
 }
 
-void TmainForm::paragrafoeditCurTextStyleChanged()
+void FormatBar::paragrafoeditCurTextStyleChanged()
 {
     IgnoreChanges = true;
     const QTextCharFormat format = paragrafoedit->currentCharFormat();
@@ -277,60 +365,7 @@ void TmainForm::paragrafoeditCurTextStyleChanged()
     IgnoreChanges = false;
 }
 
-void TmainForm::paragrafoeditCurParaStyleChanged()
+void FormatBar::paragrafoeditCurParaStyleChanged()
 {
     SetAlignmentToUI(paragrafoedit->textCursor().blockFormat().alignment());
-}
-
-void TmainForm::RiscriviFont(const QString &name, int size)
-{
-    Log(QStringLiteral("RiscriviFont"), QStringLiteral("RiscriviFont"), 3);
-    // What the author typed in the editor is part of the book before its font changes.
-    if (!m_book.listaParagrafi.isEmpty() || !paragrafoedit->document()->isEmpty())
-        AddBtnClick();
-    m_rewritingFont = true;
-    paragrafoedit->hide();
-    const QString remembered = numeroText();
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->show();
-    ElabPanel->adjustSize();
-    ElabPanel->resize(qMax(ElabPanel->width(), 300), ElabPanel->height());
-    ElabPanel->move((centralWidget()->width() - ElabPanel->width()) / 2,
-                    (centralWidget()->height() - ElabPanel->height()) / 2);
-    ElabPanel->raise();
-    ElabPanel->show();
-
-    rtf::CharFormat textFormat;
-    textFormat.font = m_settings.LastFontStyle.name;
-    const int n = m_book.listaParagrafi.count();
-    bool changed = false;
-    for (int i = 0; i < n; ++i) {
-        if (ApplyFontToParagraph(*m_book.listaParagrafi.at(i), name, size, textFormat))
-            changed = true;
-        // Halves go to the even neighbour, as the progress was always rounded.
-        ProgressBar1->setValue(int(std::nearbyint(double(i) * 100.0 / n)));
-        // The bar moves, but no click or key starts another command meanwhile.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    ProgressBar1->setValue(100);
-    ProgressBar1->hide();
-    clearEditor();
-
-    const int pos = m_book.listaParagrafi.find(remembered);
-    if (pos >= 0) {
-        CaricaParagrafo(pos);
-        const int row = m_gridModel->rowOfNumero(m_book.listaParagrafi.at(pos)->numero);
-        if (row >= 0)
-            selectGridRow(row);
-    } else {
-        applyEditorFont(m_settings.LastFontStyle);
-    }
-    ElabPanel->hide();
-    paragrafoedit->show();
-    m_rewritingFont = false;
-    if (changed)
-        SettaModificato(true);
-    UserDialogs::instance().message(UserDialogs::Icon::Information,
-                                    TrMsg(QStringLiteral("Processo concluso")));
 }

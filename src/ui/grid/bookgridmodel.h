@@ -3,16 +3,20 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QIcon>
+#include <QSet>
 #include <QVector>
 
 #include <array>
 
+class BookDocument;
 class ListaParagrafi;
 class TParagrafo;
 
 /**
  * The rows of the book grid: number, title and five state pictures per paragraph. Each row holds
- * what its last fill found, so a row changes only when it is filled again, as a grid does.
+ * what its last fill found, so a row changes only when it is filled again, as a grid does. Given
+ * a document, it follows it: a changed paragraph's row is filled again (a new paragraph gets one,
+ * unless a filter hid it), deleted paragraphs lose theirs, and another book fills every row.
  */
 class BookGridModel : public QAbstractTableModel
 {
@@ -23,6 +27,9 @@ public:
     static constexpr int kColumns = 7;
 
     explicit BookGridModel(QObject *parent = nullptr);
+
+    /** Follows `document`'s signals from now on (rows filled from its book). */
+    void follow(const BookDocument *document);
 
     /** Header texts of the first two columns and the five state pictures. */
     void setHeader(const QString &numero, const QString &titolo, const std::array<QIcon, 5> &icons);
@@ -61,6 +68,8 @@ public:
     }
     /** The hover card of a row: rich-text markup built from the row and its paragraph. */
     QString card(int row) const;
+    /** The row of this paragraph, or -1. */
+    int rowOf(const TParagrafo *paragrafo) const;
     /** The first row showing this number, or -1. */
     int rowOfNumero(qint32 numero) const { return m_rowOf.value(numero, -1); }
 
@@ -77,6 +86,8 @@ private:
         QString note;
     };
     static Row makeRow(TParagrafo *p, bool toEmpty);
+    void paragraphChanged(const QString &key);
+    void paragraphsRemoved();
     void rebuildIndex();
     /** The rows' positions in the grid's order. */
     QVector<int> sortedOrder() const;
@@ -87,6 +98,9 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     const ListaParagrafi *m_lista = nullptr; // the book list the rows were last filled from
+    const BookDocument *m_document = nullptr;
+    /** Paragraphs a filtered fill left out: a change to one of them adds no row. */
+    QSet<const TParagrafo *> m_hidden;
     QVector<Row> m_rows;
     QHash<qint32, int> m_rowOf;
     QString m_headerNumero = QStringLiteral("N");

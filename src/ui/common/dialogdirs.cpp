@@ -1,0 +1,33 @@
+#include "dialogdirs.h"
+
+#include "document/bookdocument.h"
+#include "settings/config.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace dialogdirs {
+
+QString dialogDir(const BookDocument &document, const Settings &settings)
+{
+    if (!document.path().isEmpty()) {
+        const QFileInfo book(document.path());
+        if (book.absoluteDir().exists())
+            return book.absolutePath();
+    }
+    if (!settings.lastDir.isEmpty() && QFileInfo(settings.lastDir).isDir())
+        return settings.lastDir;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+void rememberDir(Settings &settings, const QString &path)
+{
+    if (!path.isEmpty())
+        settings.lastDir = QFileInfo(path).absolutePath();
+}
+
+} // namespace dialogdirs

@@ -1,0 +1,70 @@
+#include "bookheaderfields.h"
+
+#include "model/book.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+QLabel *label(const char *name, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+} // namespace
+
+BookHeaderFields::BookHeaderFields(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("bookHeaderFields"));
+    auto *fields = new QGridLayout(this);
+    fields->setContentsMargins(0, 0, 0, 0);
+    titololibroedit = new QLineEdit(this);
+    titololibroedit->setObjectName(QStringLiteral("titololibroedit"));
+    versionelibroEdit = new QLineEdit(this);
+    versionelibroEdit->setObjectName(QStringLiteral("versionelibroEdit"));
+    autorelibroedit = new QLineEdit(this);
+    autorelibroedit->setObjectName(QStringLiteral("autorelibroedit"));
+    fields->addWidget(label("Label2", QStringLiteral("Titolo del libro"), this), 0, 0);
+    fields->addWidget(label("Label4", QStringLiteral("Versione"), this), 0, 1);
+    fields->addWidget(label("Label5", QStringLiteral("Autore"), this), 0, 2);
+    fields->addWidget(titololibroedit, 1, 0);
+    fields->addWidget(versionelibroEdit, 1, 1);
+    fields->addWidget(autorelibroedit, 1, 2);
+    fields->setColumnStretch(0, 3);
+    fields->setColumnStretch(1, 1);
+    fields->setColumnStretch(2, 2);
+    for (QLineEdit *field : {titololibroedit, versionelibroEdit, autorelibroedit}) {
+        connect(field, &QLineEdit::textEdited, this, &BookHeaderFields::edited);
+        connect(field, &QLineEdit::returnPressed, this, &BookHeaderFields::applyRequested);
+    }
+}
+
+QString BookHeaderFields::titolo() const
+{
+    return titololibroedit->text();
+}
+
+QString BookHeaderFields::versione() const
+{
+    return versionelibroEdit->text();
+}
+
+QString BookHeaderFields::autore() const
+{
+    return autorelibroedit->text();
+}
+
+void BookHeaderFields::showBook(const Book &book)
+{
+    titololibroedit->setText(book.libro_titolo);
+    versionelibroEdit->setText(book.libro_versione);
+    autorelibroedit->setText(book.libro_autore);
+}
+
+void BookHeaderFields::clear()
+{
+    for (QLineEdit *field : {titololibroedit, versionelibroEdit, autorelibroedit})
+        field->clear();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "model/textsearch.h"
+
+#include <QObject>
+#include <QString>
+
+class BookDocument;
+class EditorPanel;
+class GridPanel;
+class QCheckBox;
+class QLineEdit;
+class QToolBar;
+class QToolButton;
+struct Settings;
+
+/**
+ * The search bar: a word filters the grid to the paragraphs that hold it, and each further
+ * search steps through its occurrences, title first; the options beside the box say how it
+ * compares.
+ */
+class SearchBar : public QObject
+{
+    Q_OBJECT
+
+public:
+    /** Places its controls on `bar`. */
+    SearchBar(QToolBar *bar, BookDocument *document, Settings *settings, EditorPanel *editor,
+              GridPanel *grid);
+
+    void CercaTesto();
+    void toglicercabtnClick();
+    /** The next search filters the grid anew, even for the same word. */
+    void forgetSearchWord();
+    /** Another book: no word, no filter to go back from. */
+    void reset();
+    /** The options show the settings as they stand. */
+    void showSearchOptions();
+    /** The box's hint, in the language of the window. */
+    void retranslate();
+    /** How the search compares, as the options beside the search box stand. */
+    SearchOptions searchOptions() const;
+
+private:
+    /** The grid row the search continues from: the current row when selected, else -1. */
+    int searchRow() const;
+    /** Selects the next occurrence in the paragraph shown, title first; false when none. */
+    bool searchInParagraph(const QString &word);
+
+    BookDocument *m_doc;
+    Settings *m_settings;
+    EditorPanel *m_editor;
+    GridPanel *m_grid;
+    QString m_oldSearchKeyword;
+    /** The paragraph whose title the search steps through, and where it goes on; -1 when done. */
+    qint32 m_searchTitleNumero = 0;
+    qsizetype m_searchTitleFrom = -1;
+
+    // controls, named as the language files know them
+    QLineEdit *cercaEdit = nullptr;
+    QToolButton *cercabtn = nullptr, *toglicercabtn = nullptr;
+    QCheckBox *maiuscolecheck = nullptr, *titolicheck = nullptr;
+};

@@ -1,0 +1,316 @@
+// The main window: builds its menus and tool bars, places the panels, and wires them to the
+// document and to each other.
+
+#include "mainform.h"
+
+#include "check/checkcommand.h"
+#include "common/userdialogs.h"
+#include "document/bookdocument.h"
+#include "editor/aboutform.h"
+#include "editor/bookheaderfields.h"
+#include "editor/editorpanel.h"
+#include "editor/formatbar.h"
+#include "editor/paragraphedit.h"
+#include "editor/splashform.h"
+#include "export/exportcommands.h"
+#include "grid/bookgridmodel.h"
+#include "grid/gridpanel.h"
+#include "grid/searchbar.h"
+#include "i18n/trmsg.h"
+#include "settings/apppaths.h"
+#include "settings/desktop.h"
+#include "settings/log.h"
+#include "shuffle/shufflecommand.h"
+#include "trace/graphcommands.h"
+#include "trace/tracepanel.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton *toolButton(const char *name, const QString &hint, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    return b;
+}
+
+} // namespace
+
+TmainForm::TmainForm(const QStringList &arguments, QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("mainForm"));
+    m_resourceDir = AppPaths::resourceDir();
+    m_actions = new AppActions(this);
+    m_doc = new BookDocument(this);
+    buildUi();
+    connectDocument();
+    FormCreate(arguments);
+}
+
+TmainForm::~TmainForm()
+{
+    FormDestroy();
+}
+
+QString TmainForm::gfx(const QString &name) const
+{
+    return m_resourceDir + QStringLiteral("/gfx/") + name;
+}
+
+BookGridModel *TmainForm::gridModel() const
+{
+    return m_grid->model();
+}
+
+void TmainForm::buildUi()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(254, 255, 230));
+    setPalette(pal);
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSize(9);
+    setFont(font);
+    resize(1094, 698);
+
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralPanel"));
+    m_editor = new EditorPanel(m_doc, &m_settings, m_actions, m_resourceDir, central);
+    m_header = new BookHeaderFields(m_editor);
+    m_editor->setHeaderFields(m_header);
+    m_grid = new GridPanel(m_doc, m_actions, m_resourceDir + QStringLiteral("/gfx"), central);
+    m_grid->setEditor(m_editor);
+    m_editor->setGrid(m_grid);
+    m_trace = new TracePanel(central);
+
+    buildMenus();
+    buildToolBars();
+
+    auto *left = new QWidget(central);
+    left->setObjectName(QStringLiteral("leftPanel"));
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(m_editor->numberBar());
+    leftLayout->addWidget(m_grid, 1);
+    auto *row = new QHBoxLayout(central);
+    row->addWidget(left);
+    row->addWidget(m_editor, 1);
+    row->addWidget(m_trace);
+    setCentralWidget(central);
+
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("InspectorBar1"));
+    m_sideBarPanel = new QLabel(QString(), bar);
+    m_sideBarPanel->setObjectName(QStringLiteral("InspectorPanel1"));
+    bar->addWidget(m_sideBarPanel, 1);
+    setStatusBar(bar);
+    m_editor->setStatusBar(bar);
+
+    // Hidden until the font of every paragraph is rewritten.
+    ElabPanel = new QWidget(central);
+    ElabPanel->setObjectName(QStringLiteral("ElabPanel"));
+    auto *elab = new QVBoxLayout(ElabPanel);
+    auto *elabLabel = new QLabel(QStringLiteral("In elaborazione..."), ElabPanel);
+    elabLabel->setObjectName(QStringLiteral("ElabLabel"));
+    elab->addWidget(elabLabel);
+    ProgressBar1 = new QProgressBar(ElabPanel);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    elab->addWidget(ProgressBar1);
+    ElabPanel->hide();
+
+    m_editor->textEdit()->bookDropped = [this](const QString &path) { return bookDropped(path); };
+    connect(m_editor, &EditorPanel::applied, this, [this] { ImpostaMenu(true); });
+    connect(m_grid, &GridPanel::selectedDeleted, m_search, &SearchBar::forgetSearchWord);
+    connectActions();
+}
+
+void TmainForm::connectDocument()
+{
+    // What the editor holds goes into the book before any command reads it.
+    m_doc->setPendingEditsHook([this](bool header) {
+        m_editor->AddBtnClick();
+        if (header)
+            copyHeaderFields();
+    });
+    connect(m_doc, &BookDocument::modifiedChanged, this, &TmainForm::modifiedChanged);
+    connect(m_doc, &BookDocument::pathChanged, this, &TmainForm::updateCaption);
+    // After the grid, which fills its rows from the new book first.
+    connect(m_doc, &BookDocument::bookReplaced, this, &TmainForm::bookReplaced);
+}
+
+void TmainForm::modifiedChanged(bool modified)
+{
+    m_actions->get(ActionId::Salva1)->setEnabled(modified);
+    updateCaption();
+}
+
+void TmainForm::buildMenus()
+{
+    auto *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    fileMenu->setObjectName(QStringLiteral("File1"));
+    fileMenu->addAction(m_actions->get(ActionId::Carica1));
+    fileMenu->addAction(m_actions->get(ActionId::Chiudi1));
+    fileMenu->addAction(m_actions->get(ActionId::Salva1));
+    fileMenu->addAction(m_actions->get(ActionId::Salvaconnome1));
+    fileMenu->addSeparator();
+    fileMenu->addAction(m_actions->get(ActionId::Preferenze1));
+    fileMenu->addSeparator();
+    fileMenu->addAction(m_actions->get(ActionId::Esci1));
+
+    m_bookMenu = menuBar()->addMenu(QStringLiteral("&Libro"));
+    QMenu *bookMenu = m_bookMenu;
+    bookMenu->setObjectName(QStringLiteral("Libro1"));
+    for (ActionId id : {ActionId::Esporta1, ActionId::EsportainTXT1, ActionId::EsportainHTML1,
+                        ActionId::EsportaiparagrafiinHTML1, ActionId::EsportafileGraphviz1})
+        bookMenu->addAction(m_actions->get(id));
+    bookMenu->addSeparator();
+    bookMenu->addAction(m_actions->get(ActionId::Importadatesto1));
+    bookMenu->addSeparator();
+    for (ActionId id : {ActionId::Visualizzagrigliadistato1, ActionId::Verificalibro1,
+                        ActionId::Shuffledeiparagrafi1, ActionId::Undoshuffle1})
+        bookMenu->addAction(m_actions->get(id));
+
+    auto *viewMenu = menuBar()->addMenu(QStringLiteral("&Visualizza"));
+    viewMenu->setObjectName(QStringLiteral("Visualizza1"));
+    viewMenu->addAction(m_actions->get(ActionId::Indietro1));
+    viewMenu->addAction(m_actions->get(ActionId::Avanti1));
+
+    auto *traceMenu = menuBar()->addMenu(QStringLiteral("Trace"));
+    traceMenu->setObjectName(QStringLiteral("Trace1"));
+    for (ActionId id : {ActionId::Attiva1, ActionId::EliminaTrace1, ActionId::GrafodelTrace1,
+                        ActionId::Grafocomplessivo1, ActionId::SalvaTrace1})
+        traceMenu->addAction(m_actions->get(id));
+
+    m_aboutMenu = menuBar()->addMenu(QStringLiteral("&About"));
+    m_aboutMenu->setObjectName(QStringLiteral("About1"));
+    m_aboutMenu->addAction(m_actions->get(ActionId::Licenzaduso1));
+    m_aboutMenu->addAction(m_actions->get(ActionId::VisitaNordalia1));
+    m_aboutMenu->addSeparator();
+    m_aboutMenu->addAction(m_actions->get(ActionId::AboutRamifex1));
+
+    // Keys that work wherever the focus is in the window.
+    for (int n = 0; n < 10; ++n)
+        addAction(m_actions->get(ActionId(int(ActionId::Action_GoToPar1) + n)));
+    addAction(m_actions->get(ActionId::Action_GoToParBack));
+}
+
+void TmainForm::buildToolBars()
+{
+    auto *main = addToolBar(QStringLiteral("Libro"));
+    main->setObjectName(QStringLiteral("AdvToolBar1"));
+    main->setIconSize(QSize(40, 40));
+    immagine = toolButton("immagine", QStringLiteral("Apri un libro"), main);
+    savebtn = toolButton("savebtn", QStringLiteral("Salva il libro"), main);
+    RTFbtn = toolButton("RTFbtn", QStringLiteral("Esporta in RTF"), main);
+    shufflebtn = toolButton("shufflebtn", QStringLiteral("Shuffle dei paragrafi"), main);
+    htmlbtn = toolButton("htmlbtn", QStringLiteral("Esporta in HTML"), main);
+    graphexportbtn = toolButton("graphexportbtn", QStringLiteral("Esporta file Graphviz"), main);
+    checkbtn = toolButton("checkbtn", QStringLiteral("Verifica libro"), main);
+    for (QToolButton *b :
+         {immagine, savebtn, RTFbtn, shufflebtn, htmlbtn, graphexportbtn, checkbtn})
+        main->addWidget(b);
+
+    auto *edit = addToolBar(QStringLiteral("Formato"));
+    edit->setObjectName(QStringLiteral("AdvToolBar2"));
+    m_format = new FormatBar(edit, m_editor);
+    m_editor->setFormatBar(m_format);
+
+    auto *search = addToolBar(QStringLiteral("Ricerca"));
+    search->setObjectName(QStringLiteral("AdvToolBar3"));
+    m_search = new SearchBar(search, m_doc, &m_settings, m_editor, m_grid);
+}
+
+void TmainForm::connectActions()
+{
+    connect(m_actions->get(ActionId::Carica1), &QAction::triggered, this, &TmainForm::Carica1Click);
+    connect(immagine, &QToolButton::clicked, this, &TmainForm::Carica1Click);
+    connect(m_actions->get(ActionId::Chiudi1), &QAction::triggered, this, &TmainForm::Chiudi1Click);
+    connect(m_actions->get(ActionId::Salva1), &QAction::triggered, this, &TmainForm::Salva1Click);
+    connect(savebtn, &QToolButton::clicked, this, &TmainForm::Salva1Click);
+    connect(m_actions->get(ActionId::Salvaconnome1), &QAction::triggered, this,
+            &TmainForm::Salvaconnome1Click);
+    connect(m_actions->get(ActionId::Esci1), &QAction::triggered, this, &QWidget::close);
+    connect(m_actions->get(ActionId::Preferenze1), &QAction::triggered, this,
+            &TmainForm::Preferenze1Click);
+    connect(m_actions->get(ActionId::Importadatesto1), &QAction::triggered, this,
+            &TmainForm::Importadatesto1Click);
+    connect(m_actions->get(ActionId::Licenzaduso1), &QAction::triggered, this, [this] {
+        ShellServices::instance().open(m_resourceDir + QStringLiteral("/licenza.txt"));
+    });
+    connect(m_actions->get(ActionId::VisitaNordalia1), &QAction::triggered, this,
+            [] { ShellServices::instance().open(TaboutForm::communityPage()); });
+    connect(m_actions->get(ActionId::AboutRamifex1), &QAction::triggered, this, [this] {
+        if (!aboutForm)
+            return;
+        aboutForm->setVersion(m_version);
+        aboutForm->setHomePage(m_settings.homePage);
+        aboutForm->exec();
+    });
+}
+
+void TmainForm::setBookPicture(bool open)
+{
+    m_bookPictureOpen = open;
+    QIcon icon(gfx(open ? QStringLiteral("_book.png") : QStringLiteral("_book_off.png")));
+    icon.addFile(gfx(QStringLiteral("_book.png")), QSize(), QIcon::Active);
+    immagine->setIcon(icon);
+}
+
+QString TmainForm::expectedCaption() const
+{
+    QString caption = QStringLiteral("Ramifex  -  ") + m_version;
+    if (!m_doc->path().isEmpty())
+        caption += QStringLiteral("  -  ") + QFileInfo(m_doc->path()).fileName();
+    // The desktop draws the unsaved-changes mark in place of the placeholder.
+    return caption + QStringLiteral("[*]");
+}
+
+void TmainForm::updateCaption()
+{
+    const QString caption = expectedCaption();
+    if (windowTitle() != caption)
+        setWindowTitle(caption);
+    setWindowModified(m_doc->isModified());
+}
+
+QString TmainForm::sideBarText() const
+{
+    return m_sideBarPanel->text();
+}
+
+void TmainForm::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    Log(QStringLiteral("FormShow"), QStringLiteral("FormShow"), 3);
+}
+
+void TmainForm::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        Log(QStringLiteral("FormActivate"), QStringLiteral("FormActivate"), 3);
+        if (formsplash)
+            formsplash->setProgress(100);
+    }
+}
+
+void TmainForm::resizeEvent(QResizeEvent *e)
+{
+    // The layouts place the controls; the two lines keep a trace of every layout pass.
+    Log(QStringLiteral("FormResize"), QStringLiteral("Inizio"), 1);
+    QMainWindow::resizeEvent(e);
+    Log(QStringLiteral("FormResize"), QStringLiteral("Fine"), 1);
+}

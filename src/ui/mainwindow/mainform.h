@@ -1,0 +1,196 @@
+#pragma once
+
+#include "editor/appactions.h"
+#include "settings/config.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class Autosave;
+class Book;
+class BookDocument;
+class BookGridModel;
+class BookHeaderFields;
+class CheckCommand;
+class EditorPanel;
+class ExportCommands;
+class FormatBar;
+class GraphCommands;
+class GridPanel;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+class QToolButton;
+class SearchBar;
+class ShuffleCommand;
+class TaboutForm;
+class Tconfigform;
+class Timportform;
+class Tformsplash;
+class TracePanel;
+
+/**
+ * The main window: builds the menus and tool bars from AppActions, places the panels (grid,
+ * editor, trace), creates the commands and wires them to the document, which holds the book.
+ * The window's own commands are the book's as a whole: open, close, save, preferences, import.
+ */
+class TmainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    /** Runs the whole start-up; `arguments` are the command-line arguments after the program. */
+    explicit TmainForm(const QStringList &arguments, QWidget *parent = nullptr);
+    ~TmainForm() override;
+
+    /** False when start-up could not finish (a missing picture): the program must end. */
+    bool startedUp() const { return m_startedUp; }
+
+    /** The open book: every change to it goes through here. */
+    BookDocument *document() const { return m_doc; }
+    Settings &settings() { return m_settings; }
+    QString version() const { return m_version; }
+
+    // The panels and commands; the commands are null until start-up created them.
+    EditorPanel *editor() const { return m_editor; }
+    GridPanel *grid() const { return m_grid; }
+    BookGridModel *gridModel() const;
+    SearchBar *search() const { return m_search; }
+    ExportCommands *exports() const { return m_exports; }
+    GraphCommands *graphs() const { return m_graphs; }
+    ShuffleCommand *shuffleCommand() const { return m_shuffle; }
+    CheckCommand *checks() const { return m_checks; }
+    Autosave *autosave() const { return m_autosave; }
+    /** Where another feature puts its menu entries: the "&Libro" menu. */
+    QMenu *bookMenu() const { return m_bookMenu; }
+
+    // The book as a whole
+    void ResettaLibro();
+    /** Enables or disables the commands that need a book. */
+    void ImpostaMenu(bool valore);
+    /** True when the book was written. */
+    bool Salva1Click();
+    bool Salvaconnome1Click();
+    /**
+     * Opens a book as the open command does after its questions; true when it was read. A book
+     * that cannot be read leaves the open one as it was.
+     */
+    bool apriLibro(const QString &path);
+    /**
+     * Gives every paragraph the font and size (points), showing progress; the paragraph being
+     * edited is applied first. The book counts as modified when any paragraph changed.
+     */
+    void RiscriviFont(const QString &name, int size);
+    /** Translates the main window and every dialog it owns, hidden ones included, anew. */
+    void retranslateWindows();
+    /**
+     * Where the file choosers start: the open book's folder, else the folder last used, else the
+     * user's documents folder.
+     */
+    QString dialogDir() const;
+
+    // State shown to the author
+    QString sideBarText() const;
+    bool bookPictureOpen() const { return m_bookPictureOpen; }
+    /** The caption the window should show now. */
+    QString expectedCaption() const;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    // building and wiring (mainform.cpp)
+    void buildUi();
+    void buildToolBars();
+    void buildMenus();
+    void connectActions();
+    void connectDocument();
+    QString gfx(const QString &name) const;
+    void setBookPicture(bool open);
+    void updateCaption();
+    /** The unsaved-changes mark changed: caption and "&Salva" follow it. */
+    void modifiedChanged(bool modified);
+    /** The document holds another book, or the same one renumbered. */
+    void bookReplaced();
+
+    // start-up, translation, preferences and end (mainform_startup.cpp)
+    void FormCreate(const QStringList &arguments);
+    /** The commands and dialogs that live as long as the window. */
+    void createCommands();
+    bool loadToolbarPictures();
+    void DoTranslate();
+    /** Each toolbar picture's hint names the shortcut of its command too. */
+    void addShortcutsToHints();
+    void FormDestroy();
+    void setProgress(int value);
+    void Preferenze1Click();
+    /** The document reads and writes books as the settings say. */
+    void configureDocument();
+
+    // book commands (mainform_book.cpp)
+    void Carica1Click();
+    void Chiudi1Click();
+    /**
+     * Before unsaved changes would be lost: Save / Don't save / Cancel. True when the caller may
+     * go on (saved, or the author chose not to save).
+     */
+    bool offerToSave();
+    /** A book file dropped on the editor; true when the drop was taken. */
+    bool bookDropped(const QString &path);
+    void Importadatesto1Click();
+    bool scriviLibro(const QString &path, bool backup);
+    /** The save dialog and the write of Save as, without the apply; true when written. */
+    bool saveAsDialog();
+    /** The book's path for the status bar, marked when the book cannot be written in place. */
+    QString bookStatusText() const;
+    /** Empties every view for another book (the book itself is the document's). */
+    void resetViews();
+    /** Shows the book just read or renumbered: header fields, titles, grid, first paragraph. */
+    void showBook();
+    /** The header fields as typed go into the book. */
+    void copyHeaderFields();
+    /** Remembers the folder of a file the author chose, for the next chooser. */
+    void rememberDir(const QString &path);
+
+    BookDocument *m_doc = nullptr;
+    Settings m_settings;
+    QString m_version;
+    QString cfgfilename;
+    QString filedir;
+    QString m_resourceDir;
+    bool m_startedUp = false;
+    bool m_bookPictureOpen = false;
+    bool m_rewritingFont = false;
+
+    AppActions *m_actions = nullptr;
+    EditorPanel *m_editor = nullptr;
+    BookHeaderFields *m_header = nullptr;
+    GridPanel *m_grid = nullptr;
+    TracePanel *m_trace = nullptr;
+    FormatBar *m_format = nullptr;
+    SearchBar *m_search = nullptr;
+    Tformsplash *formsplash = nullptr;
+    QPointer<TaboutForm> aboutForm;
+    QPointer<Tconfigform> configform;
+    QPointer<Timportform> importform;
+    ShuffleCommand *m_shuffle = nullptr;
+    ExportCommands *m_exports = nullptr;
+    GraphCommands *m_graphs = nullptr;
+    CheckCommand *m_checks = nullptr;
+    Autosave *m_autosave = nullptr;
+
+    // controls, named as the language files know them
+    QToolButton *immagine = nullptr, *savebtn = nullptr, *RTFbtn = nullptr, *shufflebtn = nullptr,
+                *htmlbtn = nullptr, *graphexportbtn = nullptr, *checkbtn = nullptr;
+    QLabel *m_sideBarPanel = nullptr;
+    QWidget *ElabPanel = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QMenu *m_bookMenu = nullptr;
+    QMenu *m_aboutMenu = nullptr;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "trace/graphcommands.h"
+
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+/** The reading trace's column: its caption, its five buttons and the list of visits. */
+class TracePanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TracePanel(QWidget *parent = nullptr);
+
+    QListWidget *list() const { return tracelist; }
+    /** The trace buttons for the graph commands; `graph` is the toolbar's book graph. */
+    GraphCommands::Buttons buttons(QAbstractButton *graph) const;
+
+private:
+    QLabel *Label3 = nullptr;
+    QPushButton *tracebtn = nullptr, *deltrace = nullptr, *savetrace = nullptr,
+                *grapftracebtn = nullptr, *grafototalebtn = nullptr;
+    QListWidget *tracelist = nullptr;
+};
