@@ -4,6 +4,7 @@
 
 #include "bookgenerator.h"
 #include "check/bookcheck.h"
+#include "check/checkcommand.h"
 #include "check/checkform.h"
 #include "editorfixture.h"
 

@@ -4,6 +4,7 @@
 
 #include "editorfixture.h"
 #include "grid/bookgridmodel.h"
+#include "grid/searchbar.h"
 
 #include <QApplication>
 #include <QLineEdit>
