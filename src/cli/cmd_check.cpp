@@ -106,8 +106,8 @@ int runCheck(const QStringList &args)
     LinkSymbols symbols;
     if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
         return cli::Usage;
-    if (parser.positionalArguments().size() != 1)
-        return cli::usageError(usage);
+    if (!cli::expectPositional(parser, {QStringLiteral("BOOK")}, usage))
+        return cli::Usage;
     cli::loadLanguage();
     const QString path = parser.positionalArguments().first();
     Book book;

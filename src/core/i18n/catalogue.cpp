@@ -197,6 +197,17 @@ const QStringList &ItaMsgs()
         QStringLiteral("Libro giocabile"),                                                 // 153
         QStringLiteral("Pagina web"),                                                      // 154
         QStringLiteral("Immagini"),                                                        // 155
+        // command line and Twee
+        QStringLiteral("Esportazione completata nella cartella"),     // 156
+        QStringLiteral("Impossibile creare la cartella"),             // 157
+        QStringLiteral("L'identità del libro deve essere un UUID:"),  // 158
+        QStringLiteral("Il file non è un testo UTF-8."),              // 159
+        QStringLiteral("Intestazione di passaggio non valida, riga"), // 160
+        QStringLiteral("Testo prima del primo passaggio, riga"),      // 161
+        QStringLiteral("StoryData non valido, riga"),                 // 162
+        QStringLiteral("Nessun passaggio nel file."),                 // 163
+        QStringLiteral("Passaggio con un nome già usato, riga"),      // 164
+        QStringLiteral("Passaggi importati:"),                        // 165
     };
     return msgs;
 }
