@@ -16,4 +16,4 @@ if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" >"$tmp/cpack.
 fi
 set -- "$tmp"/*.deb
 echo "lintian $1"
-lintian --fail-on error,warning --no-tag-display-limit "$1"
+lintian --fail-on error,warning --tag-display-limit 0 "$1"
