@@ -740,8 +740,8 @@ void TstCli::usageSaysWhatWasWrong_data()
         << QStringList{"save", "x.rfx"} << "ramifex-cli save: save needs -o OUT";
     QTest::newRow("one book too many") << QStringList{"check", "a.rfx", "b.rfx"}
                                        << "ramifex-cli check: one argument too many: b.rfx";
-    QTest::newRow("missing value")
-        << QStringList{"shuffle", "x.rfx", "-o"} << "ramifex-cli shuffle: Missing value after '-o'.";
+    QTest::newRow("missing value") << QStringList{"shuffle", "x.rfx", "-o"}
+                                   << "ramifex-cli shuffle: Missing value after '-o'.";
     QTest::newRow("import-twee without story")
         << QStringList{"import-twee", "-o", "b.rfx"}
         << "ramifex-cli import-twee: import-twee needs a STORY";
