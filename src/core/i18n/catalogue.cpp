@@ -198,16 +198,16 @@ const QStringList &ItaMsgs()
         QStringLiteral("Pagina web"),                                                      // 154
         QStringLiteral("Immagini"),                                                        // 155
         // command line and Twee
-        QStringLiteral("Esportazione completata nella cartella"),     // 156
-        QStringLiteral("Impossibile creare la cartella"),             // 157
-        QStringLiteral("L'identità del libro deve essere un UUID:"),  // 158
-        QStringLiteral("Il file non è un testo UTF-8."),              // 159
-        QStringLiteral("Intestazione di passaggio non valida, riga"), // 160
-        QStringLiteral("Testo prima del primo passaggio, riga"),      // 161
-        QStringLiteral("StoryData non valido, riga"),                 // 162
-        QStringLiteral("Nessun passaggio nel file."),                 // 163
-        QStringLiteral("Passaggio con un nome già usato, riga"),      // 164
-        QStringLiteral("Passaggi importati:"),                        // 165
+        QStringLiteral("Esportazione completata nella cartella"),     // 184
+        QStringLiteral("Impossibile creare la cartella"),             // 185
+        QStringLiteral("L'identità del libro deve essere un UUID:"),  // 186
+        QStringLiteral("Il file non è un testo UTF-8."),              // 187
+        QStringLiteral("Intestazione di passaggio non valida, riga"), // 188
+        QStringLiteral("Testo prima del primo passaggio, riga"),      // 189
+        QStringLiteral("StoryData non valido, riga"),                 // 190
+        QStringLiteral("Nessun passaggio nel file."),                 // 191
+        QStringLiteral("Passaggio con un nome già usato, riga"),      // 192
+        QStringLiteral("Passaggi importati:"),                        // 193
     };
     return msgs;
 }
