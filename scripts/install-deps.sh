@@ -42,10 +42,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${as_root[@]}" apt-get install -y -q "${missing[@]}"
 fi
 
-# extwee goes into the build tree (BUILD_DIR, default build/node), never into the system.
+# extwee goes into the build tree (BUILD_DIR, default build/node), never into the system, at the
+# version and with the checksums pinned in tests/support/extwee. A failed download only skips its test.
 node_dir="${BUILD_DIR:-build}/node"
 if [ ! -x "$node_dir/node_modules/.bin/extwee" ] && command -v npm >/dev/null 2>&1; then
   echo "Installing extwee into $node_dir"
   mkdir -p "$node_dir"
-  npm install --prefix "$node_dir" --no-audit --no-fund --silent extwee
+  cp "$(dirname "$0")/../tests/support/extwee/package.json" \
+     "$(dirname "$0")/../tests/support/extwee/package-lock.json" "$node_dir/"
+  npm ci --prefix "$node_dir" --no-audit --no-fund --silent --ignore-scripts ||
+    echo "extwee could not be installed; the Twee reader test will be skipped"
 fi
