@@ -227,7 +227,8 @@ void TstTwee::readsStoriesTwineWrites_data()
         << QStringList{"1||<1>|000||1", "2|1|second|000||"} << 1;
     QTest::newRow("markup that reads as a broken link is kept and reported")
         << QByteArray(":: 1\n(if: $x > 2)[ok] <br> [[1]]\n")
-        << QStringList{"1||(if: $x > 2)[ok] <br> <1>|000||"} << 1;
+        << QStringList{"1||(if: $x > 2)[ok] <br> <1>|000||1"}
+        << 1; // the readable link still counts
 }
 
 void TstTwee::readsStoriesTwineWrites()

@@ -257,42 +257,36 @@ ApplyResult BookDocument::applyParagraph(const ParagraphInput &input)
         p->finale = f.finale;
     }
 
+    // Every link that can be read counts, whatever unreadable piece stands beside it.
     QString links;
-    Parser(p->testo, m_symbols.in, m_symbols.out, links, p->link_a);
-    if (links != kLinkErrore) {
-        p->link = links;
-        // Targets the number field could never show are not created.
-        QString creatable;
-        const auto pieces = QStringView(links).split(QLatin1Char('*'), Qt::SkipEmptyParts);
-        for (const QStringView piece : pieces) {
-            qint32 value = 0;
-            if (ConvertiNumero(piece, &value) && (value < 1 || value > kMaxNumero) &&
-                lista.find(value) < 0) {
-                if (result.refusedTarget.isEmpty())
-                    result.refusedTarget =
-                        TrMsg(QStringLiteral("Il link ")) + m_symbols.in + piece.toString() +
-                        m_symbols.out +
-                        TrMsg(QStringLiteral(
-                            " porta a un numero fuori da 1 a 999: il paragrafo non viene creato."));
-                continue;
-            }
-            creatable += piece;
-            creatable += QLatin1Char('*');
+    Parser(p->testo, m_symbols.in, m_symbols.out, links, p->link_a, &p->link_n);
+    p->link = links;
+    // Targets the number field could never show are not created.
+    QString creatable;
+    const auto pieces = QStringView(links).split(QLatin1Char('*'), Qt::SkipEmptyParts);
+    for (const QStringView piece : pieces) {
+        qint32 value = 0;
+        if (ConvertiNumero(piece, &value) && (value < 1 || value > kMaxNumero) &&
+            lista.find(value) < 0) {
+            if (result.refusedTarget.isEmpty())
+                result.refusedTarget =
+                    TrMsg(QStringLiteral("Il link ")) + m_symbols.in + piece.toString() +
+                    m_symbols.out +
+                    TrMsg(QStringLiteral(
+                        " porta a un numero fuori da 1 a 999: il paragrafo non viene creato."));
+            continue;
         }
-        const QList<int> created = CreaNuoviLink(m_book, creatable, key);
-        for (int at : created)
-            result.createdTargets.append(lista.keyAt(at));
-        changed = changed || !created.isEmpty();
-        if (!result.refusedTarget.isEmpty())
-            Log(kApplyZone, result.refusedTarget, 1);
-    } else {
-        // Keep the links that can be read, so that the stored list agrees with the text.
-        const LinkError error = TrovaErroreLink(p->testo, m_symbols.in, m_symbols.out);
-        QString readable;
-        if (error.position >= 0)
-            Parser(QStringView(p->testo).left(error.position), m_symbols.in, m_symbols.out,
-                   readable, p->link_a);
-        p->link = readable == kLinkErrore ? QString() : readable;
+        creatable += piece;
+        creatable += QLatin1Char('*');
+    }
+    const QList<int> created = CreaNuoviLink(m_book, creatable, key);
+    for (int at : created)
+        result.createdTargets.append(lista.keyAt(at));
+    changed = changed || !created.isEmpty();
+    if (!result.refusedTarget.isEmpty())
+        Log(kApplyZone, result.refusedTarget, 1);
+    const LinkError error = TrovaErroreLink(p->testo, m_symbols.in, m_symbols.out);
+    if (error.kind != LinkError::Kind::None) {
         result.linkError = MessaggioErroreLink(p->numero, error);
         Log(kApplyZone, result.linkError, 1);
     }

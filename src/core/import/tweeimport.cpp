@@ -290,10 +290,11 @@ TweeImportResult ImportTwee(Book &book, const QByteArray &data, const LinkSymbol
                                QStringLiteral("tags: ") + otherTags.join(QLatin1Char(' '));
         paragrafo->note.replace(QRegularExpression(QStringLiteral("[\r\n]+")), QStringLiteral(" "));
         paragrafo->testo = convertLinks(p.text, numbers, symbols);
-        Parser(paragrafo->testo, symbols.in, symbols.out, paragrafo->link, paragrafo->link_a);
-        if (paragrafo->link == kLinkErrore)
-            result.warnings << MessaggioErroreLink(
-                p.numero, TrovaErroreLink(paragrafo->testo, symbols.in, symbols.out));
+        Parser(paragrafo->testo, symbols.in, symbols.out, paragrafo->link, paragrafo->link_a,
+               &paragrafo->link_n);
+        const LinkError error = TrovaErroreLink(paragrafo->testo, symbols.in, symbols.out);
+        if (error.kind != LinkError::Kind::None)
+            result.warnings << MessaggioErroreLink(p.numero, error);
         book.raiseMax(p.numero);
         book.listaParagrafi.append(QString::number(p.numero), std::move(paragrafo));
     }
