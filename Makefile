@@ -9,7 +9,7 @@ EXAMPLE := examples/the-lighthouse-keeper.rfx
 all: build
 
 deps:
-	@bash scripts/install-deps.sh
+	@BUILD_DIR=$(BUILD_DIR) bash scripts/install-deps.sh
 
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)

@@ -18,7 +18,11 @@ packages=(
   libzip-dev epubcheck
   chromium chromium-driver python3-selenium
   libqpdf-dev qpdf poppler-utils
+  lintian
 )
+# Twee is checked against extwee, an npm package; NodeSource's nodejs brings its own npm.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,14 +30,26 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing missing packages: ${missing[*]}"
-if [ "$(id -u)" -eq 0 ]; then
-  as_root=()
-else
-  as_root=(sudo)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then
+    as_root=()
+  else
+    as_root=(sudo)
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${as_root[@]}" apt-get update -q
+  "${as_root[@]}" apt-get install -y -q "${missing[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q "${missing[@]}"
+
+# extwee goes into the build tree (BUILD_DIR, default build/node), never into the system, at the
+# version and with the checksums pinned in tests/support/extwee. A failed download only skips its test.
+node_dir="${BUILD_DIR:-build}/node"
+if [ ! -x "$node_dir/node_modules/.bin/extwee" ] && command -v npm >/dev/null 2>&1; then
+  echo "Installing extwee into $node_dir"
+  mkdir -p "$node_dir"
+  cp "$(dirname "$0")/../tests/support/extwee/package.json" \
+     "$(dirname "$0")/../tests/support/extwee/package-lock.json" "$node_dir/"
+  npm ci --prefix "$node_dir" --no-audit --no-fund --silent --ignore-scripts ||
+    echo "extwee could not be installed; the Twee reader test will be skipped"
+fi

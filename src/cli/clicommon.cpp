@@ -9,6 +9,7 @@
 #include "settings/config.h"
 #include "settings/log.h"
 
+#include <cstdlib>
 #include <functional>
 
 namespace cli {
@@ -19,21 +20,103 @@ void print(FILE *to, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
 }
 
+namespace {
+
+/** The command's name: the word after the program's in its usage line. */
+QString commandOf(const QString &usage)
+{
+    return usage.section(QLatin1Char(' '), 1, 1);
+}
+
+/** An option as it is typed: "-o", "--symbols". */
+QString dashed(const QString &name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+/** The command's help: its usage line, then the options and arguments as the parser lists them. */
+QString helpText(const QCommandLineParser &parser, const QString &usage)
+{
+    // Qt's own first lines name the program file and "[options]": our usage line says more.
+    const QString qtHelp = parser.helpText();
+    const qsizetype body = qtHelp.indexOf(QStringLiteral("\n\n"));
+    return QStringLiteral("Usage: ") + usage + QLatin1Char('\n') +
+           (body >= 0 ? qtHelp.mid(body + 1) : QString());
+}
+
+} // namespace
+
 bool parseArguments(QCommandLineParser &parser, const QStringList &args, const QString &usage)
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("show this help and stop")));
+    parser.addOption(QCommandLineOption(QStringLiteral("version"),
+                                        QStringLiteral("show the program's version and stop")));
     // parse() wants the program name first; the command name takes its place.
     if (!parser.parse(args)) {
-        print(stderr, parser.errorText() + QStringLiteral("\nUsage: ") + usage + QLatin1Char('\n'));
+        const QStringList unknown = parser.unknownOptionNames();
+        QString reason = parser.errorText();
+        if (!unknown.isEmpty())
+            reason = QStringLiteral("unknown option ") + dashed(unknown.first());
+        usageError(usage, reason);
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(stdout, helpText(parser, usage));
+        std::fflush(stdout);
+        std::exit(Ok);
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        print(stdout,
+              QStringLiteral("Ramifex ") + GetBuild(TBuildInfo::biFull) + QLatin1Char('\n'));
+        std::fflush(stdout);
+        std::exit(Ok);
+    }
+    return true;
+}
+
+int usageError(const QString &usage, const QString &reason)
+{
+    QString text;
+    if (!reason.isEmpty())
+        text = QStringLiteral("ramifex-cli ") + commandOf(usage) + QStringLiteral(": ") + reason +
+               QLatin1Char('\n');
+    print(stderr, text + QStringLiteral("Usage: ") + usage + QLatin1Char('\n'));
+    return Usage;
+}
+
+bool expectPositional(const QCommandLineParser &parser, const QStringList &names,
+                      const QString &usage)
+{
+    const QStringList given = parser.positionalArguments();
+    if (given.size() < names.size()) {
+        const QString &missing = names.at(given.size());
+        const bool vowel = QStringLiteral("AEIOU").contains(missing.at(0));
+        usageError(usage, commandOf(usage) + QStringLiteral(" needs ") +
+                              (vowel ? QStringLiteral("an ") : QStringLiteral("a ")) + missing);
+        return false;
+    }
+    if (given.size() > names.size()) {
+        usageError(usage, QStringLiteral("one argument too many: ") + given.at(names.size()));
         return false;
     }
     return true;
 }
 
-int usageError(const QString &usage)
+bool expectOption(const QCommandLineParser &parser, const QString &name, const QString &valueName,
+                  const QString &usage)
 {
-    print(stderr, QStringLiteral("Usage: ") + usage + QLatin1Char('\n'));
-    return Usage;
+    if (!parser.value(name).isEmpty())
+        return true;
+    usageError(usage, commandOf(usage) + QStringLiteral(" needs ") + dashed(name) +
+                          QLatin1Char(' ') + valueName);
+    return false;
+}
+
+Settings loadSettings()
+{
+    return LoadConfig(AppPaths::configFile(), SystemLanguage(0));
 }
 
 QCommandLineOption symbolsOption()
@@ -49,8 +132,7 @@ bool readSymbols(const QCommandLineParser &parser, LinkSymbols &symbols, const Q
         return true;
     const QString value = parser.value(QStringLiteral("symbols"));
     if (value.size() != 2) {
-        print(stderr, QStringLiteral("--symbols takes two characters\nUsage: ") + usage +
-                          QLatin1Char('\n'));
+        usageError(usage, QStringLiteral("--symbols takes two characters, as <>"));
         return false;
     }
     symbols.in = value.at(0);
@@ -66,7 +148,7 @@ QCommandLineOption keepGoingOption()
 
 void loadLanguage()
 {
-    const Settings settings = LoadConfig(AppPaths::configFile());
+    const Settings settings = loadSettings();
     DiagnosticLog::setLevel(settings.config.debug_level);
     Translator &translator = Translator::instance();
     translator.setLangDir(AppPaths::resourceDir() + QStringLiteral("/languages"));
@@ -120,6 +202,18 @@ bool saveBook(BookDocument &document, const QString &path)
     if (!saved.ok())
         print(stderr, saved.message + QLatin1Char('\n'));
     return saved.ok();
+}
+
+bool saveBook(Book &book, const QString &path, const LinkSymbols &symbols, bool backup)
+{
+    SaveOptions save;
+    save.backup = backup;
+    save.symbols = symbols;
+    save.version = GetBuild(TBuildInfo::biFull);
+    const SaveResult saved = SalvaLibro(book, path, save);
+    if (!saved.ok)
+        print(stderr, path + QStringLiteral(": ") + saved.error + QLatin1Char('\n'));
+    return saved.ok;
 }
 
 } // namespace cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/bookfile.h"
+#include "settings/config.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -20,13 +21,32 @@ enum Exit { Ok = 0, Failed = 1, Usage = 2 };
 void print(FILE *to, const QString &text);
 
 /**
- * Parses `args` (the command name first) with `parser`; on a wrong argument prints the reason and
- * the command's usage line on standard error and returns false. Never exits the program.
+ * Parses `args` (the command name first) with `parser`; on a wrong argument prints what was wrong
+ * and the command's usage line on standard error and returns false. Every command takes `--help`
+ * and `--version`: they print on standard output and end the program with status 0, as command-line
+ * tools do.
  */
 bool parseArguments(QCommandLineParser &parser, const QStringList &args, const QString &usage);
 
-/** Prints the command's usage line on standard error; returns Exit::Usage. */
-int usageError(const QString &usage);
+/**
+ * Prints "ramifex-cli COMMAND: reason" (when there is one) and the command's usage line on standard
+ * error; returns Exit::Usage.
+ */
+int usageError(const QString &usage, const QString &reason = QString());
+
+/**
+ * Checks that the positional arguments are exactly `names` (e.g. {"BOOK"}); otherwise prints what
+ * is missing or too many ("export needs a BOOK") and the usage, and returns false.
+ */
+bool expectPositional(const QCommandLineParser &parser, const QStringList &names,
+                      const QString &usage);
+
+/** Checks that option `name` has a value; otherwise prints "COMMAND needs -name VALUE". */
+bool expectOption(const QCommandLineParser &parser, const QString &name, const QString &valueName,
+                  const QString &usage);
+
+/** The user's settings; when they name no language, the system's language (LANG and the rest). */
+Settings loadSettings();
 
 /** The `--symbols XY` option shared by every command that reads a book. */
 QCommandLineOption symbolsOption();
@@ -55,5 +75,12 @@ bool openBook(BookDocument &document, const QString &path, bool keepGoing);
  * failure prints why ("OUT: reason") and returns false.
  */
 bool saveBook(BookDocument &document, const QString &path);
+
+/**
+ * Writes a book as the editor saves it (the version of this program in the header); on failure
+ * prints "OUT: reason" and returns false. With `backup` a file already there is kept as the
+ * newest backup copy.
+ */
+bool saveBook(Book &book, const QString &path, const LinkSymbols &symbols, bool backup = false);
 
 } // namespace cli

@@ -123,14 +123,13 @@ int runCheck(const QStringList &args)
     LinkSymbols symbols;
     if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
         return cli::Usage;
-    if (parser.positionalArguments().size() != 1)
-        return cli::usageError(usage);
+    if (!cli::expectPositional(parser, {QStringLiteral("BOOK")}, usage))
+        return cli::Usage;
     SpellLanguage chosen = SpellLanguage::Italian;
     const bool languageGiven = parser.isSet(QStringLiteral("language"));
     if (languageGiven &&
         !SpellDictionaries::fromCode(parser.value(QStringLiteral("language")), &chosen)) {
-        cli::print(stderr, QStringLiteral("--language: it, en, es\n"));
-        return cli::usageError(usage);
+        return cli::usageError(usage, QStringLiteral("--language takes it, en or es"));
     }
     cli::loadLanguage();
     const QString path = parser.positionalArguments().first();

@@ -83,8 +83,8 @@ int runDump(const QStringList &args)
     LinkSymbols symbols;
     if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
         return cli::Usage;
-    if (parser.positionalArguments().size() != 1)
-        return cli::usageError(usage);
+    if (!cli::expectPositional(parser, {QStringLiteral("BOOK")}, usage))
+        return cli::Usage;
     cli::loadLanguage();
     Book book;
     LoadResult loaded;

@@ -8,6 +8,7 @@
 #include "export/htmlexporter.h"
 #include "export/playexporter.h"
 #include "export/rtfexporter.h"
+#include "export/tweeexporter.h"
 #include "export/txtexporter.h"
 #include "i18n/trmsg.h"
 #include "model/book.h"
@@ -15,22 +16,26 @@
 #include "settings/apppaths.h"
 #include "settings/config.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 const QString kUsage = QStringLiteral(
-    "ramifex-cli export html|html-pages|txt|rtf|dot|epub|play BOOK [--no-br] [--symbols XY]"
-    " [--keep-going] [-o OUT] [--titles] [--keep-formatting] [--block] [--size X,Y] [--render]"
-    " [--language TAG] [--identifier ID] [--cover PICTURE]");
+    "ramifex-cli export html|html-pages|txt|rtf|dot|epub|play|twee BOOK [-o OUT] [--no-br]"
+    " [--symbols XY] [--keep-going] [--titles] [--keep-formatting] [--block] [--size X,Y]"
+    " [--render] [--language TAG] [--identifier ID] [--cover PICTURE]");
 
 constexpr int kDotTimeoutMs = 120000;
 
-int finish(const ExportResult &result, const QString &shownPath)
+int finish(const ExportResult &result, const QString &shownPath, bool folder = false)
 {
     if (!result.ok) {
         cli::print(stderr, result.message() + QLatin1Char('\n'));
         return cli::Failed;
     }
-    QString message = TrMsg(QStringLiteral("Esportazione completata sul file"));
+    QString message = TrMsg(folder ? QStringLiteral("Esportazione completata nella cartella")
+                                   : QStringLiteral("Esportazione completata sul file"));
     if (!shownPath.isEmpty())
         message += QLatin1Char(' ') + shownPath;
     cli::print(stdout, message + QLatin1Char('\n'));
@@ -51,9 +56,55 @@ bool readSize(const QCommandLineParser &parser, int &x, int &y)
     return okX && okY;
 }
 
-int exportDot(const Book &book, const Settings &settings, const QCommandLineParser &parser, int x,
-              int y)
+/**
+ * Where the files of an export that writes several (html-pages, dot) go: OUT is a folder, made
+ * when missing, and the files keep the names they have beside the book. Empty on failure.
+ */
+QString baseInFolder(const QString &folder, const QString &bookPath)
 {
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+        cli::print(stderr, folder + QStringLiteral(": ") +
+                               TrMsg(QStringLiteral("Impossibile creare la cartella")) +
+                               QLatin1Char('\n'));
+        return QString();
+    }
+    return QDir(folder).absoluteFilePath(QFileInfo(bookPath).fileName());
+}
+
+/** The option that only some exports take and `format` does not; empty when all fit. */
+QString misplacedOption(const QCommandLineParser &parser, const QString &format)
+{
+    struct Only
+    {
+        const char *option;
+        QStringList formats;
+    };
+    const Only only[] = {
+        {"titles", {QStringLiteral("rtf")}},
+        {"keep-formatting", {QStringLiteral("rtf")}},
+        {"block", {QStringLiteral("dot")}},
+        {"size", {QStringLiteral("dot")}},
+        {"render", {QStringLiteral("dot")}},
+        {"language", {QStringLiteral("epub"), QStringLiteral("play")}},
+        {"identifier", {QStringLiteral("epub"), QStringLiteral("play"), QStringLiteral("twee")}},
+        {"cover", {QStringLiteral("epub")}},
+    };
+    for (const Only &o : only) {
+        const QString name = QString::fromLatin1(o.option);
+        if (parser.isSet(name) && !o.formats.contains(format))
+            return QStringLiteral("--") + name + QStringLiteral(" is for ") +
+                   o.formats.join(QStringLiteral(", ")) + QStringLiteral(" only");
+    }
+    return QString();
+}
+
+int exportDot(Book &book, const Settings &settings, const QCommandLineParser &parser, int x, int y)
+{
+    if (parser.isSet(QStringLiteral("o"))) {
+        book.m_filename = baseInFolder(parser.value(QStringLiteral("o")), book.m_filename);
+        if (book.m_filename.isEmpty())
+            return cli::Failed;
+    }
     const int graphType = parser.isSet(QStringLiteral("block")) ? 1 : 0;
     const DotGraphs graphs = DotExporter::EsportaFileGraphviz(
         book.listaParagrafi, DotExporter::Kind::Book, QStringList(), x, y);
@@ -95,9 +146,9 @@ int runExport(const QStringList &args)
     parser.addOption(cli::keepGoingOption());
     parser.addOption(QCommandLineOption(QStringLiteral("no-br"),
                                         QStringLiteral("keep line breaks instead of <br>")));
-    parser.addOption(QCommandLineOption(QStringLiteral("o"),
-                                        QStringLiteral("rtf, epub, play: the file to write"),
-                                        QStringLiteral("OUT")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("o"), QStringLiteral("the file to write (html-pages, dot: the folder)"),
+        QStringLiteral("OUT")));
     parser.addOption(
         QCommandLineOption(QStringLiteral("titles"), QStringLiteral("RTF: include the titles")));
     parser.addOption(QCommandLineOption(QStringLiteral("keep-formatting"),
@@ -111,9 +162,9 @@ int runExport(const QStringList &args)
     parser.addOption(QCommandLineOption(QStringLiteral("language"),
                                         QStringLiteral("epub, play: the book's language (it)"),
                                         QStringLiteral("TAG")));
-    parser.addOption(QCommandLineOption(QStringLiteral("identifier"),
-                                        QStringLiteral("epub, play: the book's identity (UUID)"),
-                                        QStringLiteral("ID")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("identifier"),
+        QStringLiteral("epub, play, twee: the book's identity (UUID)"), QStringLiteral("ID")));
     parser.addOption(QCommandLineOption(QStringLiteral("cover"),
                                         QStringLiteral("epub: a JPEG, PNG or GIF cover"),
                                         QStringLiteral("PICTURE")));
@@ -122,40 +173,37 @@ int runExport(const QStringList &args)
     if (!cli::parseArguments(parser, args, kUsage))
         return cli::Usage;
 
-    const Settings settings = LoadConfig(AppPaths::configFile());
+    const Settings settings = cli::loadSettings();
     LinkSymbols symbols{settings.config.link_in, settings.config.link_out};
     if (!cli::readSymbols(parser, symbols, kUsage))
+        return cli::Usage;
+    if (!cli::expectPositional(parser, {QStringLiteral("FORMAT"), QStringLiteral("BOOK")}, kUsage))
         return cli::Usage;
     const QStringList positional = parser.positionalArguments();
     const QString format = positional.value(0);
     static const QStringList formats{QStringLiteral("html"), QStringLiteral("html-pages"),
                                      QStringLiteral("txt"),  QStringLiteral("rtf"),
                                      QStringLiteral("dot"),  QStringLiteral("epub"),
-                                     QStringLiteral("play")};
-    const bool publishing = format == QLatin1String("epub") || format == QLatin1String("play");
-    const bool rtfOnly = (parser.isSet(QStringLiteral("o")) && !publishing) ||
-                         parser.isSet(QStringLiteral("titles")) ||
-                         parser.isSet(QStringLiteral("keep-formatting"));
-    const bool dotOnly = parser.isSet(QStringLiteral("block")) ||
-                         parser.isSet(QStringLiteral("size")) ||
-                         parser.isSet(QStringLiteral("render"));
-    if (positional.size() != 2 || !formats.contains(format) ||
-        (rtfOnly && format != QLatin1String("rtf")) ||
-        (dotOnly && format != QLatin1String("dot")) ||
-        ((parser.isSet(QStringLiteral("language")) || parser.isSet(QStringLiteral("identifier"))) &&
-         !publishing) ||
-        (parser.isSet(QStringLiteral("cover")) && format != QLatin1String("epub"))) {
-        cli::print(stderr, QStringLiteral("Usage: ") + kUsage + QLatin1Char('\n'));
-        return cli::Usage;
-    }
+                                     QStringLiteral("play"), QStringLiteral("twee")};
+    if (!formats.contains(format))
+        return cli::usageError(kUsage, QStringLiteral("unknown export ") + format);
+    const QString misplaced = misplacedOption(parser, format);
+    if (!misplaced.isEmpty())
+        return cli::usageError(kUsage, misplaced);
+    if (parser.isSet(QStringLiteral("o")) && parser.value(QStringLiteral("o")).isEmpty())
+        return cli::usageError(kUsage, QStringLiteral("-o needs a file or folder"));
+    // An export never writes over its own book.
+    const QFileInfo outInfo(parser.value(QStringLiteral("o")));
+    const QFileInfo bookInfo(positional.at(1));
+    if (parser.isSet(QStringLiteral("o")) &&
+        (outInfo.absoluteFilePath() == bookInfo.absoluteFilePath() ||
+         (outInfo.exists() && outInfo.canonicalFilePath() == bookInfo.canonicalFilePath())))
+        return cli::usageError(kUsage, QStringLiteral("OUT must be another file than BOOK"));
 
     int x = settings.config.graphxdim;
     int y = settings.config.graphydim;
-    if (!readSize(parser, x, y)) {
-        cli::print(stderr, QStringLiteral("--size takes two whole numbers, as 40,40\nUsage: ") +
-                               kUsage + QLatin1Char('\n'));
-        return cli::Usage;
-    }
+    if (!readSize(parser, x, y))
+        return cli::usageError(kUsage, QStringLiteral("--size takes two whole numbers, as 40,40"));
 
     cli::loadLanguage();
     Book book;
@@ -172,6 +220,7 @@ int runExport(const QStringList &args)
     input.symbols = symbols;
     input.convertiBr = settings.config.converti_br && !parser.isSet(QStringLiteral("no-br"));
 
+    const QString out = parser.value(QStringLiteral("o"));
     if (format == QLatin1String("dot"))
         return exportDot(book, settings, parser, x, y);
     if (format == QLatin1String("epub")) {
@@ -179,7 +228,6 @@ int runExport(const QStringList &args)
         options.identifier = parser.value(QStringLiteral("identifier"));
         options.language = parser.value(QStringLiteral("language"));
         options.coverPath = parser.value(QStringLiteral("cover"));
-        const QString out = parser.value(QStringLiteral("o"));
         const QString path = out.isEmpty() ? EpubExporter::path(input.filename) : out;
         return finish(EpubExporter::write(input, options, path), path);
     }
@@ -188,18 +236,31 @@ int runExport(const QStringList &args)
         options.identifier = parser.value(QStringLiteral("identifier"));
         options.language = parser.value(QStringLiteral("language"));
         options.labels = PlayLabels::translated();
-        const QString out = parser.value(QStringLiteral("o"));
         const QString path = out.isEmpty() ? PlayExporter::path(input.filename) : out;
         return finish(PlayExporter::write(input, options, path), path);
     }
+    if (format == QLatin1String("twee")) {
+        TweeOptions options;
+        options.identifier = parser.value(QStringLiteral("identifier"));
+        const QString path = out.isEmpty() ? TweeExporter::path(input.filename) : out;
+        return finish(TweeExporter::write(input, options, path), path);
+    }
     if (format == QLatin1String("html")) {
-        const QString path = HtmlExporter::singlePath(input.filename);
+        const QString path = out.isEmpty() ? HtmlExporter::singlePath(input.filename) : out;
         return finish(HtmlExporter::EsportaHTML(input, path), path);
     }
-    if (format == QLatin1String("html-pages"))
-        return finish(HtmlExporter::EsportaHTMLparagrafi(input), QString());
+    if (format == QLatin1String("html-pages")) {
+        // The pages keep their names, and the links between them, in the folder chosen.
+        if (!out.isEmpty()) {
+            input.filename = baseInFolder(out, input.filename);
+            if (input.filename.isEmpty())
+                return cli::Failed;
+        }
+        return finish(HtmlExporter::EsportaHTMLparagrafi(input),
+                      QFileInfo(input.filename).absolutePath(), true);
+    }
     if (format == QLatin1String("txt")) {
-        const QString path = TxtExporter::path(input.filename);
+        const QString path = out.isEmpty() ? TxtExporter::path(input.filename) : out;
         return finish(TxtExporter::EsportaTXT(input, path), path);
     }
     RtfExportOptions options;

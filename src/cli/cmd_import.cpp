@@ -51,9 +51,12 @@ int runImport(const QStringList &args)
     const QString phrasesFile = parser.value(QStringLiteral("phrases"));
     bool windowOk = false;
     const int window = parser.value(QStringLiteral("window")).toInt(&windowOk);
-    if (parser.positionalArguments().size() != 1 || output.isEmpty() || phrasesFile.isEmpty() ||
-        !windowOk || window < 0)
-        return cli::usageError(usage);
+    if (!cli::expectPositional(parser, {QStringLiteral("TEXT")}, usage) ||
+        !cli::expectOption(parser, QStringLiteral("o"), QStringLiteral("OUT.rfx"), usage) ||
+        !cli::expectOption(parser, QStringLiteral("phrases"), QStringLiteral("LIST.lst"), usage))
+        return cli::Usage;
+    if (!windowOk || window < 0)
+        return cli::usageError(usage, QStringLiteral("--window takes a whole number, 0 or more"));
     cli::loadLanguage();
 
     QByteArray text;
@@ -67,8 +70,7 @@ int runImport(const QStringList &args)
     options.joinLines = parser.isSet(QStringLiteral("join-lines"));
     options.linkIn = symbols.in;
     options.linkOut = symbols.out;
-    options.groupSeparator =
-        importGroupSeparator(LoadConfig(AppPaths::configFile()).config.language);
+    options.groupSeparator = importGroupSeparator(cli::loadSettings().config.language);
     TextImporter importer(options);
     const ImportResult result = importer.run(text);
     if (!result.ok) {

@@ -18,8 +18,9 @@ int runSave(const QStringList &args)
     if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
         return cli::Usage;
     const QString output = parser.value(QStringLiteral("o"));
-    if (parser.positionalArguments().size() != 1 || output.isEmpty())
-        return cli::usageError(usage);
+    if (!cli::expectPositional(parser, {QStringLiteral("BOOK")}, usage) ||
+        !cli::expectOption(parser, QStringLiteral("o"), QStringLiteral("OUT"), usage))
+        return cli::Usage;
     cli::loadLanguage();
     BookDocument document;
     document.setLinkSymbols(symbols);

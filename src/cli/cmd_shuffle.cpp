@@ -29,17 +29,16 @@ int runShuffle(const QStringList &args)
     if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
         return cli::Usage;
     const QString output = parser.value(QStringLiteral("o"));
-    if (parser.positionalArguments().size() != 1 || output.isEmpty())
-        return cli::usageError(usage);
+    if (!cli::expectPositional(parser, {QStringLiteral("BOOK")}, usage) ||
+        !cli::expectOption(parser, QStringLiteral("o"), QStringLiteral("OUT"), usage))
+        return cli::Usage;
     quint32 seed = quint32(QDateTime::currentMSecsSinceEpoch());
     if (parser.isSet(QStringLiteral("seed"))) {
         bool ok = false;
         seed = parser.value(QStringLiteral("seed")).toUInt(&ok);
         if (!ok) {
-            cli::print(stderr, QStringLiteral("--seed takes a whole number from 0 to 4294967295\n"
-                                              "Usage: ") +
-                                   usage + QLatin1Char('\n'));
-            return cli::Usage;
+            return cli::usageError(
+                usage, QStringLiteral("--seed takes a whole number from 0 to 4294967295"));
         }
     }
     QSet<qint32> fixed;
@@ -48,10 +47,9 @@ int runShuffle(const QStringList &args)
             bool ok = false;
             const qint32 numero = item.trimmed().toInt(&ok);
             if (!ok) {
-                cli::print(stderr, QStringLiteral("--fix takes paragraph numbers separated by "
-                                                  "commas, as 1,12,40\nUsage: ") +
-                                       usage + QLatin1Char('\n'));
-                return cli::Usage;
+                return cli::usageError(
+                    usage, QStringLiteral("--fix takes paragraph numbers separated by commas, "
+                                          "as 1,12,40"));
             }
             fixed.insert(numero);
         }
@@ -61,9 +59,7 @@ int runShuffle(const QStringList &args)
     if (QFileInfo(output).absoluteFilePath() == QFileInfo(input).absoluteFilePath() ||
         (QFileInfo::exists(output) &&
          QFileInfo(output).canonicalFilePath() == QFileInfo(input).canonicalFilePath())) {
-        cli::print(stderr, QStringLiteral("OUT must be another file than BOOK\nUsage: ") + usage +
-                               QLatin1Char('\n'));
-        return cli::Usage;
+        return cli::usageError(usage, QStringLiteral("OUT must be another file than BOOK"));
     }
     cli::loadLanguage();
     BookDocument document;

@@ -26,21 +26,25 @@ const Command commands[] = {
      "      report broken, unreachable and dead-end paragraphs (with --spelling, unknown words)\n"
      "      and the book's figures"},
     {"shuffle", runShuffle,
-     "shuffle BOOK -o OUT [--seed N] [--symbols XY]    renumber the book at random, rewriting "
+     "shuffle BOOK -o OUT [--seed N] [--fix N[,N...]] [--symbols XY]    renumber the book at "
+     "random, rewriting "
      "every link; BOOK is left as it is"},
     {"import", runImport,
      "import TEXT -o OUT.rfx --phrases LIST.lst [--window N] [--join-lines] [--symbols XY]\n"
      "      build a book from a plain-text gamebook; links.txt is written beside OUT"},
     {"export", runExport,
-     "export html|html-pages|txt|rtf|dot|epub|play BOOK [--no-br] [--symbols XY] [--keep-going]\n"
-     "      [-o OUT] [--titles] [--keep-formatting] [--block] [--size X,Y] [--render]\n"
+     "export html|html-pages|txt|rtf|dot|epub|play|twee BOOK [-o OUT] [--no-br] [--symbols XY]\n"
+     "      [--keep-going] [--titles] [--keep-formatting] [--block] [--size X,Y] [--render]\n"
      "      [--language TAG] [--identifier ID] [--cover PICTURE]\n"
-     "      write an export beside BOOK (rtf, epub, play: or to OUT)"},
+     "      write an export beside BOOK, or to OUT (a folder for html-pages and dot)"},
+    {"import-twee", runImportTwee,
+     "import-twee STORY.twee -o BOOK.rfx [--symbols XY]    build a book from a Twee 3 story"},
 };
 
-int usage()
+QString usageText()
 {
-    QString text = QStringLiteral("Usage:\n  ramifex-cli --version\n");
+    QString text = QStringLiteral("Usage:\n  ramifex-cli --version\n  ramifex-cli --help\n"
+                                  "  ramifex-cli COMMAND --help\n");
     for (const Command &c : commands)
         text += QStringLiteral("  ramifex-cli ") + QString::fromUtf8(c.summary) + QLatin1Char('\n');
     text += QStringLiteral(
@@ -50,7 +54,12 @@ int usage()
         "  --strict      (check) exit 1 on warnings as well as errors\n"
         "  --spelling    (check) also the words the dictionary lacks, in the book's language\n"
         "  --seed N      (shuffle) the same renumbering on every run and machine\n");
-    cli::print(stderr, text);
+    return text;
+}
+
+int usage(const QString &reason)
+{
+    cli::print(stderr, QStringLiteral("ramifex-cli: ") + reason + QLatin1Char('\n') + usageText());
     return cli::Usage;
 }
 
@@ -67,11 +76,19 @@ int main(int argc, char *argv[])
                    QStringLiteral("Ramifex ") + GetBuild(TBuildInfo::biFull) + QLatin1Char('\n'));
         return cli::Ok;
     }
+    if (args.size() == 1 &&
+        (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h") ||
+         args.first() == QLatin1String("help"))) {
+        cli::print(stdout, usageText());
+        return cli::Ok;
+    }
     if (args.isEmpty())
-        return usage();
+        return usage(QStringLiteral("a command is needed"));
     for (const Command &c : commands) {
         if (args.first() == QLatin1String(c.name))
             return c.run(args);
     }
-    return usage();
+    if (args.first().startsWith(QLatin1Char('-')))
+        return usage(QStringLiteral("unknown option ") + args.first());
+    return usage(QStringLiteral("unknown command ") + args.first());
 }

@@ -70,6 +70,15 @@ private Q_SLOTS:
     void exportDot();
     void exportPublishes_data();
     void exportPublishes();
+    void usageSaysWhatWasWrong_data();
+    void usageSaysWhatWasWrong();
+    void helpAndVersionOnEveryCommand_data();
+    void helpAndVersionOnEveryCommand();
+    void messagesFollowTheSystemLanguage_data();
+    void messagesFollowTheSystemLanguage();
+    void exportToOut_data();
+    void exportToOut();
+    void tweeBothWays();
 };
 
 void TstCli::version()
@@ -646,7 +655,9 @@ void TstCli::exportWritesWhatTheEditorWrites()
 
     r = cli({QStringLiteral("export"), QStringLiteral("html-pages"), c.book});
     QCOMPARE(r.code, 0);
-    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + '\n');
+    QCOMPARE(QString::fromLocal8Bit(r.out),
+             QStringLiteral("Esportazione completata nella cartella ") +
+                 QFileInfo(c.book).absolutePath() + '\n');
     const int last = c.loaded.listaParagrafi.count() - 1;
     QCOMPARE(
         readBytes(HtmlExporter::paragraphPath(c.book, c.loaded.listaParagrafi.at(last)->numero)),
@@ -773,6 +784,197 @@ void TstCli::exportPublishes()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("no good")), qPrintable(r.err));
     QVERIFY(!QFile::exists(path));
+}
+
+void TstCli::usageSaysWhatWasWrong_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unknown option") << QStringList{"export", "html", "x.rfx", "--foo"}
+                                    << "ramifex-cli export: unknown option --foo";
+    QTest::newRow("export without book")
+        << QStringList{"export", "html"} << "ramifex-cli export: export needs a BOOK";
+    QTest::newRow("export without format")
+        << QStringList{"export"} << "ramifex-cli export: export needs a FORMAT";
+    QTest::newRow("unknown export")
+        << QStringList{"export", "pdf", "x.rfx"} << "ramifex-cli export: unknown export pdf";
+    QTest::newRow("option of another export") << QStringList{"export", "txt", "x.rfx", "--render"}
+                                              << "ramifex-cli export: --render is for dot only";
+    QTest::newRow("save without OUT")
+        << QStringList{"save", "x.rfx"} << "ramifex-cli save: save needs -o OUT";
+    QTest::newRow("one book too many") << QStringList{"check", "a.rfx", "b.rfx"}
+                                       << "ramifex-cli check: one argument too many: b.rfx";
+    QTest::newRow("missing value") << QStringList{"shuffle", "x.rfx", "-o"}
+                                   << "ramifex-cli shuffle: Missing value after '-o'.";
+    QTest::newRow("import-twee without story")
+        << QStringList{"import-twee", "-o", "b.rfx"}
+        << "ramifex-cli import-twee: import-twee needs a STORY";
+    QTest::newRow("unknown command")
+        << QStringList{"print", "x.rfx"} << "ramifex-cli: unknown command print";
+    QTest::newRow("no command") << QStringList{} << "ramifex-cli: a command is needed";
+}
+
+void TstCli::usageSaysWhatWasWrong()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, reason);
+    const Run r = cli(args);
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.err.section(QLatin1Char('\n'), 0, 0), reason);
+    QVERIFY(r.err.section(QLatin1Char('\n'), 1, 1).startsWith(QStringLiteral("Usage:")));
+    QVERIFY(r.out.isEmpty());
+}
+
+void TstCli::helpAndVersionOnEveryCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char *c : {"dump", "save", "check", "shuffle", "import", "export", "import-twee"})
+        QTest::newRow(c) << QString::fromLatin1(c);
+    QTest::newRow("no command") << QString();
+}
+
+void TstCli::helpAndVersionOnEveryCommand()
+{
+    QFETCH(QString, command);
+    const QStringList before = command.isEmpty() ? QStringList() : QStringList{command};
+    Run r = cli(before + QStringList{QStringLiteral("--help")});
+    QCOMPARE(r.code, 0);
+    const QString help = QString::fromLocal8Bit(r.out);
+    if (command.isEmpty()) {
+        QVERIFY(help.contains(QStringLiteral("ramifex-cli import-twee STORY.twee")));
+    } else {
+        QVERIFY2(help.startsWith(QStringLiteral("Usage: ramifex-cli ") + command + ' '),
+                 qPrintable(help));
+        QVERIFY(help.contains(QStringLiteral("--help")));
+    }
+    QVERIFY(r.err.isEmpty());
+    r = cli(before + QStringList{QStringLiteral("--version")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromUtf8(r.out), QStringLiteral("Ramifex ") + GetBuild() + QLatin1Char('\n'));
+}
+
+void TstCli::messagesFollowTheSystemLanguage_data()
+{
+    QTest::addColumn<QStringList>("locale");
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("LANG English") << QStringList{"LANG=en_GB.UTF-8"} << QByteArray()
+                                  << "Error opening the file";
+    QTest::newRow("LC_MESSAGES Spanish before LANG")
+        << QStringList{"LANG=en_GB.UTF-8", "LC_MESSAGES=es_ES.UTF-8"} << QByteArray()
+        << "Error al abrir el archivo";
+    QTest::newRow("LC_ALL Italian before both")
+        << QStringList{"LANG=en_GB.UTF-8", "LC_MESSAGES=es_ES.UTF-8", "LC_ALL=it_IT.UTF-8"}
+        << QByteArray() << "Errore nell'aprire il file";
+    QTest::newRow("another language: English")
+        << QStringList{"LANG=de_DE.UTF-8"} << QByteArray() << "Error opening the file";
+    QTest::newRow("C: Italian as before")
+        << QStringList{} << QByteArray() << "Errore nell'aprire il file";
+    QTest::newRow("the settings' language wins")
+        << QStringList{"LANG=en_GB.UTF-8"} << QByteArray("[General]\r\nLANGUAGE=2\r\n")
+        << "Error al abrir el archivo";
+}
+
+void TstCli::messagesFollowTheSystemLanguage()
+{
+    QFETCH(QStringList, locale);
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, message);
+    const QString config = TestEnv::current().home() + QStringLiteral("/config.ini");
+    if (!settings.isEmpty())
+        writeBytes(config, settings);
+    const QString missing = TestEnv::current().root() + QStringLiteral("/none.rfx");
+    const Run r = runCli({QStringLiteral("dump"), missing}, locale);
+    QFile::remove(config);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err.trimmed(), message + ' ' + missing);
+}
+
+void TstCli::exportToOut_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("html") << "html"
+                          << "out/one.htm" << QStringList{"out/one.htm"} << "out/one.htm";
+    QTest::newRow("txt") << "txt"
+                         << "out/book.text" << QStringList{"out/book.text"} << "out/book.text";
+    QTest::newRow("twee") << "twee"
+                          << "out/story.tw" << QStringList{"out/story.tw"} << "out/story.tw";
+    QTest::newRow("html-pages into a new folder")
+        << "html-pages"
+        << "pages/new"
+        << QStringList{"pages/new/libro.rfx_001.html", "pages/new/libro.rfx_002.html"}
+        << "pages/new";
+    QTest::newRow("dot into a folder")
+        << "dot"
+        << "graphs" << QStringList{"graphs/libro.rfx.dot", "graphs/libro.rfx_block.dot"}
+        << "graphs/libro.rfx.dot";
+}
+
+void TstCli::exportToOut()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, out);
+    QFETCH(QStringList, written);
+    QFETCH(QString, shown);
+    ExportCase c(QStringLiteral("out-") + format);
+    const QString dir = QFileInfo(c.book).absolutePath() + QLatin1Char('/');
+    const QStringList before = QDir(dir).entryList(QDir::Files);
+    QDir().mkpath(dir + QStringLiteral("out"));
+    const Run r = cli({QStringLiteral("export"), format, c.book, QStringLiteral("-o"), dir + out});
+    QCOMPARE(r.code, 0);
+    const QString done = format == QLatin1String("html-pages")
+                             ? QStringLiteral("Esportazione completata nella cartella")
+                             : kDone;
+    QCOMPARE(QString::fromLocal8Bit(r.out), done + ' ' + dir + shown + '\n');
+    for (const QString &file : written)
+        QVERIFY2(QFile::exists(dir + file), qPrintable(file));
+    // Nothing beside the book: everything went to OUT.
+    QCOMPARE(QDir(dir).entryList(QDir::Files), before);
+    if (format == QLatin1String("html-pages"))
+        QVERIFY(readBytes(dir + written.first()).contains("href=\"libro.rfx_002.html\""));
+
+    // OUT is never the book itself.
+    const QByteArray book = readBytes(c.book);
+    const Run self = cli({QStringLiteral("export"), format, c.book, QStringLiteral("-o"), c.book});
+    QVERIFY(self.code != 0);
+    QCOMPARE(readBytes(c.book), book);
+}
+
+void TstCli::tweeBothWays()
+{
+    ExportCase c(QStringLiteral("twee"));
+    const QString dir = QFileInfo(c.book).absolutePath();
+    Run r = cli({QStringLiteral("export"), QStringLiteral("twee"), c.book});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".twee\n");
+
+    const QString back = dir + QStringLiteral("/back.rfx");
+    writeBytes(back, "an older book\r\n");
+    r = cli({QStringLiteral("import-twee"), c.book + ".twee", QStringLiteral("-o"), back});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(QString::fromLocal8Bit(r.out),
+             QStringLiteral("Passaggi importati: %1\n").arg(c.loaded.listaParagrafi.count()));
+    QCOMPARE(readBytes(back + ".bak"), QByteArray("an older book\r\n"));
+    const QJsonArray was = dumpOf(c.book).value(QStringLiteral("paragraphs")).toArray();
+    const QJsonArray now = dumpOf(back).value(QStringLiteral("paragraphs")).toArray();
+    QCOMPARE(now.size(), was.size());
+    for (int i = 0; i < was.size(); ++i) {
+        for (const char *field : {"numero", "titolo", "testo", "slots", "fisso", "morte", "finale"})
+            QCOMPARE(now.at(i).toObject().value(QLatin1String(field)),
+                     was.at(i).toObject().value(QLatin1String(field)));
+    }
+
+    // A story that cannot be read: its name, the reason with the line, nothing written.
+    const QString bad = writeBytes(dir + QStringLiteral("/bad.twee"), ":: 1 [open\nx\n");
+    const QString none = dir + QStringLiteral("/none.rfx");
+    r = cli({QStringLiteral("import-twee"), bad, QStringLiteral("-o"), none});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err.trimmed(),
+             bad + QStringLiteral(": Intestazione di passaggio non valida, riga 1"));
+    QVERIFY(!QFile::exists(none));
 }
 
 RAMIFEX_TEST_MAIN(TstCli)

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void valuesAsWritten();
     void unwritableFileIsLoggedAndSurvived();
     void graphvizSearch();
+    void languageOfTheEnvironment_data();
+    void languageOfTheEnvironment();
 };
 
 void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
@@ -183,6 +185,54 @@ void TstConfig::graphvizSearch()
     QVERIFY(SaveConfig(path, s));
     QVERIFY(readBytes(path).contains("GRAPHVIZ=\r\n"));
     qputenv("PATH", oldPath);
+}
+
+void TstConfig::languageOfTheEnvironment_data()
+{
+    QTest::addColumn<QByteArray>("lcAll");
+    QTest::addColumn<QByteArray>("lcMessages");
+    QTest::addColumn<QByteArray>("lang");
+    QTest::addColumn<int>("language");
+    QTest::newRow("Italian") << QByteArray() << QByteArray() << QByteArray("it_IT.UTF-8") << 0;
+    QTest::newRow("English") << QByteArray() << QByteArray() << QByteArray("en_GB.UTF-8") << 1;
+    QTest::newRow("Spanish, with modifier")
+        << QByteArray() << QByteArray() << QByteArray("es_ES@euro") << 2;
+    QTest::newRow("language only") << QByteArray() << QByteArray() << QByteArray("es") << 2;
+    QTest::newRow("another language: English")
+        << QByteArray() << QByteArray() << QByteArray("de_DE.UTF-8") << 1;
+    QTest::newRow("C keeps the default")
+        << QByteArray() << QByteArray() << QByteArray("C.UTF-8") << 0;
+    QTest::newRow("POSIX keeps the default")
+        << QByteArray() << QByteArray() << QByteArray("POSIX") << 0;
+    QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << 0;
+    QTest::newRow("LC_MESSAGES before LANG")
+        << QByteArray() << QByteArray("es_MX.UTF-8") << QByteArray("en_US.UTF-8") << 2;
+    QTest::newRow("LC_ALL before both")
+        << QByteArray("it_CH") << QByteArray("es_MX.UTF-8") << QByteArray("en_US.UTF-8") << 0;
+    QTest::newRow("an empty LC_ALL is no choice")
+        << QByteArray("") << QByteArray() << QByteArray("en_US.UTF-8") << 1;
+}
+
+void TstConfig::languageOfTheEnvironment()
+{
+    QFETCH(QByteArray, lcAll);
+    QFETCH(QByteArray, lcMessages);
+    QFETCH(QByteArray, lang);
+    QFETCH(int, language);
+    const char *names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    const QByteArray values[] = {lcAll, lcMessages, lang};
+    QByteArray saved[3];
+    for (int i = 0; i < 3; ++i) {
+        saved[i] = qgetenv(names[i]);
+        if (values[i].isNull())
+            qunsetenv(names[i]);
+        else
+            qputenv(names[i], values[i]);
+    }
+    const int got = SystemLanguage(0);
+    for (int i = 0; i < 3; ++i)
+        qputenv(names[i], saved[i]);
+    QCOMPARE(got, language);
 }
 
 RAMIFEX_TEST_MAIN(TstConfig)

@@ -284,7 +284,8 @@ void TstPublish::playPageHoldsTheBook()
         ++links;
         QVERIFY(page.contains("id=\"p" + it.next().captured(1) + "\""));
     }
-    QCOMPARE(links, 2); // 1 to 2 and 3; paragraph 5's notation cannot be read as links
+    // 1 to 2 and 3; paragraph 5's readable link to 1 counts beside its unreadable notation
+    QCOMPARE(links, 3);
 }
 
 void TstPublish::epubcheckFindsNothing_data()

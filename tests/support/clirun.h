@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -12,10 +13,21 @@ struct CliRun
     QString err;
 };
 
-/** Runs ramifex-cli with `args` and waits for it; a crash gives code -1. */
-inline CliRun runCli(const QStringList &args)
+/**
+ * Runs ramifex-cli with `args` and waits for it; a crash gives code -1. The messages' language
+ * comes from the settings, else from the locale: the run gets LANG=C (Italian, the default)
+ * unless `locale` names other variables, as "LANG=en_GB.UTF-8".
+ */
+inline CliRun runCli(const QStringList &args, const QStringList &locale = {})
 {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    for (const QString &setting : locale)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(RAMIFEX_CLI), args);
     p.waitForFinished(60000);
     return CliRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,

@@ -235,6 +235,17 @@ const QStringList &ItaMsgs()
         // link buttons and link notices
         QStringLiteral("I numeri dei paragrafi vanno da 1 a 999!"), // 182
         QStringLiteral("Eliminare il paragrafo"),                   // 183
+        // command line and Twee
+        QStringLiteral("Esportazione completata nella cartella"),     // 184
+        QStringLiteral("Impossibile creare la cartella"),             // 185
+        QStringLiteral("L'identità del libro deve essere un UUID:"),  // 186
+        QStringLiteral("Il file non è un testo UTF-8."),              // 187
+        QStringLiteral("Intestazione di passaggio non valida, riga"), // 188
+        QStringLiteral("Testo prima del primo passaggio, riga"),      // 189
+        QStringLiteral("StoryData non valido, riga"),                 // 190
+        QStringLiteral("Nessun passaggio nel file."),                 // 191
+        QStringLiteral("Passaggio con un nome già usato, riga"),      // 192
+        QStringLiteral("Passaggi importati:"),                        // 193
     };
     return msgs;
 }

@@ -4,6 +4,7 @@
 #include "log.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -39,6 +40,34 @@ QString GraphvizRelativeFallback()
 {
     const QString relative = QStringLiteral("./graphviz/bin/dot");
     return isFile(relative) ? relative : QString();
+}
+
+qint32 LanguageOfLocale(const QString &locale, qint32 fallback)
+{
+    // "ll_CC.codeset@modifier": only the language counts.
+    QString language = locale.trimmed();
+    const qsizetype cut = language.indexOf(QRegularExpression(QStringLiteral("[_.@-]")));
+    if (cut >= 0)
+        language.truncate(cut);
+    language = language.toLower();
+    if (language.isEmpty() || language == QLatin1String("c") || language == QLatin1String("posix"))
+        return fallback;
+    if (language == QLatin1String("it"))
+        return 0;
+    if (language == QLatin1String("es"))
+        return 2;
+    return 1;
+}
+
+qint32 SystemLanguage(qint32 fallback)
+{
+    // POSIX order: the first variable that is set and not empty decides.
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty())
+            return LanguageOfLocale(value, fallback);
+    }
+    return fallback;
 }
 
 Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle &standardFont,

@@ -71,6 +71,18 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new = 0,
                     const QString &programDir = QString());
 
 /**
+ * The interface language (0 Italian, 1 English, 2 Spanish) a locale name such as "es_ES.UTF-8"
+ * asks for: another named language gets English; "C", "POSIX" or no name gets `fallback`.
+ */
+qint32 LanguageOfLocale(const QString &locale, qint32 fallback);
+
+/**
+ * The language the environment asks messages in (LC_ALL, else LC_MESSAGES, else LANG), for a
+ * program that has no settings file to say it.
+ */
+qint32 SystemLanguage(qint32 fallback = 0);
+
+/**
  * Writes the keys of section General (the seventeen historic ones, then the newer ones), leaving
  * every other line of the file as it was. A file that cannot be written is logged; the program goes
  * on. Returns whether it was written.

@@ -1,0 +1,56 @@
+// ramifex-cli import-twee: builds a book file from a Twee 3 story.
+
+#include "clicommon.h"
+#include "commands.h"
+#include "i18n/trmsg.h"
+#include "import/tweeimport.h"
+#include "model/book.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+int runImportTwee(const QStringList &args)
+{
+    const QString usage =
+        QStringLiteral("ramifex-cli import-twee STORY.twee -o BOOK.rfx [--symbols XY]");
+    QCommandLineParser parser;
+    parser.addOption(cli::symbolsOption());
+    parser.addOption(QCommandLineOption(QStringLiteral("o"),
+                                        QStringLiteral("the book to write (an old one is kept "
+                                                       "as its .bak copy)"),
+                                        QStringLiteral("BOOK.rfx")));
+    parser.addPositionalArgument(QStringLiteral("STORY"), QStringLiteral("the Twee 3 file"));
+    LinkSymbols symbols;
+    if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
+        return cli::Usage;
+    if (!cli::expectPositional(parser, {QStringLiteral("STORY")}, usage) ||
+        !cli::expectOption(parser, QStringLiteral("o"), QStringLiteral("BOOK.rfx"), usage))
+        return cli::Usage;
+    const QString input = parser.positionalArguments().first();
+    const QString output = parser.value(QStringLiteral("o"));
+    if (QFileInfo(output).absoluteFilePath() == QFileInfo(input).absoluteFilePath())
+        return cli::usageError(usage, QStringLiteral("BOOK must be another file than STORY"));
+    cli::loadLanguage();
+
+    QFile file(input);
+    if (!file.open(QIODevice::ReadOnly)) {
+        cli::print(stderr, TrMsg(QStringLiteral("Errore nell'aprire il file")) + QLatin1Char(' ') +
+                               input + QStringLiteral(" [ ") + file.errorString() +
+                               QStringLiteral(" ]\n"));
+        return cli::Failed;
+    }
+    Book book;
+    const TweeImportResult result = ImportTwee(book, file.readAll(), symbols);
+    if (!result.ok) {
+        cli::print(stderr, input + QStringLiteral(": ") + result.error + QLatin1Char('\n'));
+        return cli::Failed;
+    }
+    for (const QString &warning : result.warnings)
+        cli::print(stderr, input + QStringLiteral(": ") + warning + QLatin1Char('\n'));
+    // A book already there is not lost: it becomes the newest backup copy.
+    if (!cli::saveBook(book, output, symbols, true))
+        return cli::Failed;
+    cli::print(stdout, TrMsg(QStringLiteral("Passaggi importati:")) + QLatin1Char(' ') +
+                           QString::number(result.passages) + QLatin1Char('\n'));
+    return cli::Ok;
+}

@@ -1,0 +1,153 @@
+#include "tweeexporter.h"
+
+#include "i18n/trmsg.h"
+#include "model/links.h"
+#include "model/listaparagrafi.h"
+#include "publishcommon.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+namespace {
+
+/**
+ * A JSON object of strings on one line, as a passage header holds it. Readers find the metadata
+ * and tags by their brackets, so brackets inside the values are written as JSON escapes.
+ */
+QString oneLine(const QJsonObject &object)
+{
+    const QString json = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    QString out = json.left(1);
+    for (qsizetype i = 1; i + 1 < json.size(); ++i) {
+        const QChar c = json.at(i);
+        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('{') ||
+            c == QLatin1Char('}'))
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out + json.right(1);
+}
+
+/** The paragraph text as passage content: links as [[N]], LF line ends, no line read as a header.
+ */
+QString content(const QString &testo, const LinkSymbols &symbols)
+{
+    QString out;
+    exportutil::scanLinks(
+        testo, symbols.in, symbols.out, [&](QStringView plain) { out += plain; },
+        [&](QStringView link) {
+            qint32 value = 0;
+            if (ConvertiNumero(link, &value))
+                out += QStringLiteral("[[") + QString::number(value) + QStringLiteral("]]");
+            else // not a link: written as the author typed it
+                out += symbols.in + link.toString() + symbols.out;
+        });
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // A content line starting with "::" would open a passage: Twee escapes it.
+    QStringList lines = out.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.startsWith(QStringLiteral("::")))
+            line.prepend(QLatin1Char('\\'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+/** The IFID: the identity as an upper-case UUID, as Twine writes it. */
+QString ifid(const QString &identifier, const QString &bookPath)
+{
+    const QUuid given(identifier.trimmed());
+    const QString uuid = given.isNull() ? publish::defaultIdentifier(bookPath)
+                                        : given.toString(QUuid::WithoutBraces);
+    return uuid.toUpper();
+}
+
+} // namespace
+
+QByteArray TweeExporter::bytes(const ExportBook &book, const TweeOptions &options, QString *error)
+{
+    const ListaParagrafi &lista = *book.lista;
+    // Passage names are unique in a story: a number held twice has no name to go by.
+    QHash<qint32, QList<int>> places;
+    for (int i = 0; i < lista.count(); ++i)
+        places[lista.at(i)->numero] << i + 1;
+    for (int i = 0; i < lista.count(); ++i) {
+        const QList<int> &at = places.value(lista.at(i)->numero);
+        if (at.size() > 1) {
+            QStringList where;
+            for (int place : at)
+                where << QString::number(place);
+            if (error)
+                *error = QString::number(lista.at(i)->numero) + QStringLiteral(": ") +
+                         TrMsg(QStringLiteral(
+                             "Più paragrafi hanno questo numero, posizioni nel libro:")) +
+                         QLatin1Char(' ') + where.join(QStringLiteral(", "));
+            return QByteArray();
+        }
+    }
+    if (!options.identifier.trimmed().isEmpty() && QUuid(options.identifier.trimmed()).isNull()) {
+        if (error)
+            *error = TrMsg(QStringLiteral("L'identità del libro deve essere un UUID:")) +
+                     QLatin1Char(' ') + options.identifier;
+        return QByteArray();
+    }
+
+    const QList<const TParagrafo *> ordered = publish::numberOrder(lista);
+    QString out =
+        QStringLiteral(":: StoryTitle\n") + publish::displayTitle(book) + QStringLiteral("\n\n");
+    QJsonObject data;
+    data.insert(QStringLiteral("ifid"), ifid(options.identifier, book.filename));
+    data.insert(QStringLiteral("format"), QStringLiteral("Harlowe"));
+    data.insert(QStringLiteral("format-version"), QStringLiteral("3.3.8"));
+    const qint32 start = publish::startNumber(ordered);
+    if (start != 0)
+        data.insert(QStringLiteral("start"), QString::number(start));
+    // The rest of the header, which Twine has no place for; other readers leave it alone.
+    if (!book.autore.isEmpty())
+        data.insert(QStringLiteral("author"), book.autore);
+    if (!book.versione.isEmpty())
+        data.insert(QStringLiteral("book-version"), book.versione);
+    out += QStringLiteral(":: StoryData\n") +
+           QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Indented)) +
+           QLatin1Char('\n');
+
+    for (const TParagrafo *p : ordered) {
+        out += QStringLiteral(":: ") + QString::number(p->numero);
+        QStringList tags;
+        if (p->fisso)
+            tags << fixedTag();
+        if (p->morte)
+            tags << deadlyTag();
+        if (p->finale)
+            tags << finalTag();
+        if (!tags.isEmpty())
+            out += QStringLiteral(" [") + tags.join(QLatin1Char(' ')) + QLatin1Char(']');
+        QJsonObject metadata;
+        if (!p->titolo.isEmpty())
+            metadata.insert(QStringLiteral("title"), p->titolo);
+        if (!p->note.isEmpty())
+            metadata.insert(QStringLiteral("note"), p->note);
+        if (!metadata.isEmpty())
+            out += QLatin1Char(' ') + oneLine(metadata);
+        out += QLatin1Char('\n') + content(p->testo, book.symbols) + QStringLiteral("\n\n");
+    }
+    return out.toUtf8();
+}
+
+ExportResult TweeExporter::write(const ExportBook &book, const TweeOptions &options,
+                                 const QString &path)
+{
+    ExportResult result;
+    QString error;
+    const QByteArray data = bytes(book, options, &error);
+    if (!error.isEmpty()) {
+        result.ok = false;
+        result.failedPath = path;
+        result.error = error;
+        return result;
+    }
+    exportutil::writeFile(path, data, result);
+    return result;
+}
