@@ -10,3 +10,4 @@ int runCheck(const QStringList &args);
 int runShuffle(const QStringList &args);
 int runImport(const QStringList &args);
 int runExport(const QStringList &args);
+int runMap(const QStringList &args);

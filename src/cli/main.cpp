@@ -35,6 +35,9 @@ const Command commands[] = {
      "      [-o OUT] [--titles] [--keep-formatting] [--block] [--size X,Y] [--render]\n"
      "      [--language TAG] [--identifier ID] [--cover PICTURE]\n"
      "      write an export beside BOOK (rtf, epub, play: or to OUT)"},
+    {"map", runMap,
+     "map BOOK -o OUT.svg|OUT.png [--engine auto|dot|sfdp] [--symbols XY] [--keep-going]\n"
+     "      draw the book's map with Graphviz (auto: dot, then sfdp past the time limit)"},
 };
 
 int usage()

@@ -52,6 +52,7 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
     QCOMPARE(s.LastFontStyle.name, QStringLiteral("Arial"));
     QCOMPARE(s.LastFontStyle.size, 10);
     QCOMPARE(c.autosave_seconds, 60);
+    QCOMPARE(c.map_layout_seconds, 3);
     QVERIFY(!QFile::exists(path)); // reading creates nothing
 
     s.config.graphvizdir.clear();
@@ -59,14 +60,14 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
     IniFile ini;
     QVERIFY(ini.load(path));
     QCOMPARE(ini.keys("General"),
-             (QStringList{"AUTOSTART_RTF",   "AUTOSTART_JPG",    "AUTOSTART_HTML",
-                          "WINXPMODE",       "FILE_ASSOCIATION", "CONVERSIONE_TAG_BR",
-                          "SOUND_EFFECTS",   "language",         "GRAPHVIZ",
-                          "GRAPHVIZ_X_DIM",  "GRAPHVIZ_Y_DIM",   "GRAPHVIZ_TYPE",
-                          "link_in",         "link_out",         "lastfile",
-                          "DefaultFontName", "DefaultFontSize",  "AUTOSAVE_SECONDS",
-                          "LASTDIR",         "RTF_TITLES",       "RTF_KEEP_FORMATTING",
-                          "RTF_SAVE_FONTS"}));
+             (QStringList{"AUTOSTART_RTF",   "AUTOSTART_JPG",     "AUTOSTART_HTML",
+                          "WINXPMODE",       "FILE_ASSOCIATION",  "CONVERSIONE_TAG_BR",
+                          "SOUND_EFFECTS",   "language",          "GRAPHVIZ",
+                          "GRAPHVIZ_X_DIM",  "GRAPHVIZ_Y_DIM",    "GRAPHVIZ_TYPE",
+                          "link_in",         "link_out",          "lastfile",
+                          "DefaultFontName", "DefaultFontSize",   "AUTOSAVE_SECONDS",
+                          "LASTDIR",         "RTF_TITLES",        "RTF_KEEP_FORMATTING",
+                          "RTF_SAVE_FONTS",  "MAP_LAYOUT_SECONDS"}));
     QCOMPARE(ini.readString("General", "WINXPMODE"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "language"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "GRAPHVIZ"), QString());

@@ -69,6 +69,8 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle
     c.link_in = symbol(ini, QStringLiteral("link_in"), QLatin1Char('<'));
     c.link_out = symbol(ini, QStringLiteral("link_out"), QLatin1Char('>'));
     c.autosave_seconds = qMax(0, ini.readInteger(kGeneral, QStringLiteral("AUTOSAVE_SECONDS"), 60));
+    const qint32 mapSeconds = ini.readInteger(kGeneral, QStringLiteral("MAP_LAYOUT_SECONDS"), 3);
+    c.map_layout_seconds = mapSeconds >= 1 ? mapSeconds : 3;
     s.m_filename = ini.readString(kGeneral, QStringLiteral("lastfile"));
     s.lastDir = ini.readString(kGeneral, QStringLiteral("LASTDIR"));
     s.homePage = ini.readString(kGeneral, QStringLiteral("HOMEPAGE"));
@@ -115,6 +117,7 @@ bool SaveConfig(const QString &cfgfilename, const Settings &settings)
     ini.writeBool(kGeneral, QStringLiteral("RTF_TITLES"), settings.rtfTitles);
     ini.writeBool(kGeneral, QStringLiteral("RTF_KEEP_FORMATTING"), settings.rtfKeepFormatting);
     ini.writeBool(kGeneral, QStringLiteral("RTF_SAVE_FONTS"), settings.rtfSaveFonts);
+    ini.writeInteger(kGeneral, QStringLiteral("MAP_LAYOUT_SECONDS"), c.map_layout_seconds);
     if (!ini.save(cfgfilename)) {
         Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
             1);

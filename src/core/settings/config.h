@@ -25,6 +25,8 @@ struct TConfig
     bool bSoundEnabled = true;
     /** Seconds between recovery copies of a modified book; 0 turns them off. */
     qint32 autosave_seconds = 60;
+    /** Seconds the map's ranked layout may take before the quicker one is used. */
+    qint32 map_layout_seconds = 3;
 };
 
 /** A font name and a size in points. */
