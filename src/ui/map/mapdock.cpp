@@ -80,6 +80,8 @@ MapDock::MapDock(BookDocument *document, QWidget *parent)
     box->addLayout(bar);
 
     m_scene = new QGraphicsScene(this);
+    // Every layout moves every item: an index would be rebuilt each time for nothing.
+    m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     m_view = new MapView(content);
     m_view->setObjectName(QStringLiteral("mappaView"));
     m_view->setScene(m_scene);

@@ -39,10 +39,10 @@ QPointF rim(const QPointF &from, const QRectF &rect)
 MapNodeItem::MapNodeItem(const MapNode &node, const MapColours *colours)
     : m_node(node), m_colours(colours)
 {
-    setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     setZValue(2);
     setData(0, node.numero);
     setNode(node);
+    updateCache();
 }
 
 void MapNodeItem::setNode(const MapNode &node)
@@ -63,6 +63,12 @@ void MapNodeItem::setSize(const QSizeF &size)
         return;
     prepareGeometryChange();
     m_size = size;
+    updateCache();
+}
+
+void MapNodeItem::updateCache()
+{
+    setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 }
 
 void MapNodeItem::setCurrent(bool on)
@@ -161,8 +167,13 @@ void MapNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *optio
         painter->drawPath(outline(look.shape, rect.adjusted(-kRing, -kRing, kRing, kRing)));
     }
     // Far out the numbers cannot be read: shapes only, which keeps a whole book quick to draw.
+    const bool far = detail < 0.35;
+    if (far)
+        painter->setRenderHint(QPainter::Antialiasing, false);
     paintNode(painter, rect, look, fill, text, m_colours->text, m_node.fixed, m_node.error,
-              detail < 0.35 ? QString() : QString::number(m_node.numero));
+              far ? QString() : QString::number(m_node.numero));
+    if (far)
+        painter->setRenderHint(QPainter::Antialiasing, true);
 }
 
 MapEdgeItem::MapEdgeItem(const MapEdge &edge, const MapColours *colours)
@@ -224,8 +235,9 @@ void MapEdgeItem::setRole(Role role)
     update();
 }
 
-void MapEdgeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void MapEdgeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
 {
+    const qreal detail = option->levelOfDetailFromTransform(painter->worldTransform());
     QColor colour = m_colours->arrow;
     qreal width = 1.0;
     if (m_role == Role::Outgoing) {
@@ -237,9 +249,22 @@ void MapEdgeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     }
     QPen pen(colour, width);
     pen.setCosmetic(true);
+    // A whole large book on screen: thousands of curves, drawn without smoothing, heads left out
+    // when too small to see, so panning and zooming stay fluid.
+    const bool far = detail < 0.5 && m_role == Role::Plain;
+    if (far)
+        painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
-    painter->drawPath(m_line);
+    if (detail < 0.3 && m_role == Role::Plain)
+        painter->drawLine(QPointF(m_line.elementAt(0)), m_tip); // too small for the curve to show
+    else
+        painter->drawPath(m_line);
+    if (far) {
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        if (detail < 0.3)
+            return;
+    }
     painter->setPen(Qt::NoPen);
     painter->setBrush(colour);
     painter->drawPolygon(m_head);

@@ -50,6 +50,8 @@ public:
     static QPainterPath outline(const QString &shape, const QRectF &rect);
 
 private:
+    void updateCache();
+
     MapNode m_node;
     const MapColours *m_colours;
     QSizeF m_size{40, 26};
