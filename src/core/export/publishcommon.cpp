@@ -167,7 +167,9 @@ QString bodyHtml(const TParagrafo &p, const LinkSymbols &symbols,
     }
     if (!own || doc.plainText().trimmed().isEmpty() != p.testo.trimmed().isEmpty())
         doc = rtf::Document::fromPlainText(p.testo); // the plain text is what the links come from
-    RtfExporter::convertLinks(doc, symbols, rtf::CharFormat(), false);
+    // Notation the parser could not read leads nowhere: the reader sees it as written.
+    if (p.link != QLatin1String("errore"))
+        RtfExporter::convertLinks(doc, symbols, rtf::CharFormat(), false);
 
     QString out;
     for (const rtf::Paragraph &para : std::as_const(doc.paragraphs)) {
