@@ -220,24 +220,24 @@ const QStringList &ItaMsgs()
         QStringLiteral("Alle tue spalle il vento chiude la porta. Se vuoi salire le scale vai al "
                        "%1, se preferisci tornare indietro vai al %2."), // 169
         // map: legend, layout status and picture export
-        QStringLiteral("Legenda"),                                                   // 170
-        QStringLiteral("Inizio"),                                                    // 171
-        QStringLiteral("Finale"),                                                    // 172
-        QStringLiteral("Mortale"),                                                   // 173
-        QStringLiteral("Vuoto"),                                                     // 174
-        QStringLiteral("Vicolo cieco"),                                              // 175
-        QStringLiteral("Irraggiungibile"),                                           // 176
-        QStringLiteral("Fisso (doppio bordo)"),                                      // 177
-        QStringLiteral("Errori (bordo spesso)"),                                     // 178
-        QStringLiteral("dot ha superato il tempo massimo: mappa disposta con sfdp"), // 179
-        QStringLiteral("Graphviz ha restituito una disposizione illeggibile:"),      // 180
-        QStringLiteral("Graphviz non trovato: la mappa non è disposta al meglio."),  // 181
-        QStringLiteral("Disposizione della mappa in corso..."),                      // 182
-        QStringLiteral("Mappa disposta con"),                                        // 183
-        QStringLiteral("Immagine SVG"),                                              // 184
-        QStringLiteral("Immagine PNG"),                                              // 185
-        QStringLiteral("Impossibile salvare la mappa:"),                             // 186
-        QStringLiteral("Memoria insufficiente per l'immagine"),                      // 187
+        QStringLiteral("Legenda"),                                                   // 194
+        QStringLiteral("Inizio"),                                                    // 195
+        QStringLiteral("Finale"),                                                    // 196
+        QStringLiteral("Mortale"),                                                   // 197
+        QStringLiteral("Vuoto"),                                                     // 198
+        QStringLiteral("Vicolo cieco"),                                              // 199
+        QStringLiteral("Irraggiungibile"),                                           // 200
+        QStringLiteral("Fisso (doppio bordo)"),                                      // 201
+        QStringLiteral("Errori (bordo spesso)"),                                     // 202
+        QStringLiteral("dot ha superato il tempo massimo: mappa disposta con sfdp"), // 203
+        QStringLiteral("Graphviz ha restituito una disposizione illeggibile:"),      // 204
+        QStringLiteral("Graphviz non trovato: la mappa non è disposta al meglio."),  // 205
+        QStringLiteral("Disposizione della mappa in corso..."),                      // 206
+        QStringLiteral("Mappa disposta con"),                                        // 207
+        QStringLiteral("Immagine SVG"),                                              // 208
+        QStringLiteral("Immagine PNG"),                                              // 209
+        QStringLiteral("Impossibile salvare la mappa:"),                             // 210
+        QStringLiteral("Memoria insufficiente per l'immagine"),                      // 211
     };
     return msgs;
 }
