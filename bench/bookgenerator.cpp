@@ -71,10 +71,40 @@ void generate(Book &book, int count, int targetSpread)
     }
 }
 
-QByteArray generateFile(int count)
+void generateStructured(Book &book, int count)
 {
-    Book book;
-    generate(book, count);
+    std::mt19937 rng(7919u + unsigned(count));
+    std::uniform_int_distribution<int> choices(1, 3);
+    std::uniform_int_distribution<int> ahead(1, 12);
+    std::uniform_int_distribution<int> eighth(0, 7);
+    book.libro_titolo = QStringLiteral("Structured book");
+    book.libro_versione = QStringLiteral("1");
+    book.libro_autore = QStringLiteral("bench");
+    for (int n = 1; n <= count; ++n) {
+        auto p = std::make_unique<TParagrafo>();
+        p->numero = n;
+        p->titolo = QStringLiteral("Paragraph %1").arg(n);
+        QString text = sentence(rng);
+        const bool ending = n > count - count / 20 && eighth(rng) < 3;
+        if (ending) {
+            (eighth(rng) < 4 ? p->finale : p->morte) = true;
+        } else {
+            for (int c = choices(rng); c > 0; --c) {
+                int target = n + ahead(rng);
+                if (eighth(rng) == 0 && n > 1)
+                    target = std::uniform_int_distribution<int>(1, n - 1)(rng);
+                text += QStringLiteral(" Go to <%1>.").arg(qMin(target, count));
+            }
+        }
+        p->testo = text;
+        Parser(p->testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a);
+        book.raiseMax(n);
+        book.listaParagrafi.append(QString::number(n), std::move(p));
+    }
+}
+
+QByteArray fileOf(const Book &book)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -82,6 +112,13 @@ QByteArray generateFile(int count)
     options.version = QStringLiteral("bench");
     ScriviLibro(book, buffer, options);
     return bytes;
+}
+
+QByteArray generateFile(int count)
+{
+    Book book;
+    generate(book, count);
+    return fileOf(book);
 }
 
 } // namespace BookGenerator

@@ -13,7 +13,16 @@ namespace BookGenerator {
 /** Fills the empty `book`. Links go to numbers up to `count * targetSpread`. */
 void generate(Book &book, int count, int targetSpread = 1);
 
+/**
+ * Fills the empty `book` with the shape of a real gamebook: links mostly a few paragraphs
+ * forward, one in eight back to an earlier paragraph (loops), one to three choices each, and
+ * some deadly and final paragraphs near the end. Short texts: the structure is what counts.
+ */
+void generateStructured(Book &book, int count);
+
 /** The book file's bytes for a generated book. */
 QByteArray generateFile(int count);
+/** The book file's bytes for any book. */
+QByteArray fileOf(const Book &book);
 
 } // namespace BookGenerator

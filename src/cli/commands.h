@@ -11,3 +11,4 @@ int runShuffle(const QStringList &args);
 int runImport(const QStringList &args);
 int runExport(const QStringList &args);
 int runImportTwee(const QStringList &args);
+int runMap(const QStringList &args);

@@ -39,6 +39,9 @@ const Command commands[] = {
      "      write an export beside BOOK, or to OUT (a folder for html-pages and dot)"},
     {"import-twee", runImportTwee,
      "import-twee STORY.twee -o BOOK.rfx [--symbols XY]    build a book from a Twee 3 story"},
+    {"map", runMap,
+     "map BOOK -o OUT.svg|OUT.png [--engine auto|dot|sfdp] [--symbols XY] [--keep-going]\n"
+     "      draw the book's map with Graphviz (auto: dot, then sfdp past the time limit)"},
 };
 
 QString usageText()

@@ -56,6 +56,7 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
     QCOMPARE(c.autosave_seconds, 60);
     QVERIFY(c.spellcheck);
     QVERIFY(!c.search_ignore_case && !c.search_titles);
+    QCOMPARE(c.map_layout_seconds, 3);
     QVERIFY(!QFile::exists(path)); // reading creates nothing
 
     s.config.graphvizdir.clear();
@@ -71,7 +72,7 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
                           "DefaultFontName", "DefaultFontSize",  "AUTOSAVE_SECONDS",
                           "LASTDIR",         "RTF_TITLES",       "RTF_KEEP_FORMATTING",
                           "RTF_SAVE_FONTS",  "SPELLCHECK",       "SEARCH_IGNORE_CASE",
-                          "SEARCH_TITLES"}));
+                          "SEARCH_TITLES",   "MAP_LAYOUT_SECONDS"}));
     QCOMPARE(ini.readString("General", "WINXPMODE"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "language"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "GRAPHVIZ"), QString());

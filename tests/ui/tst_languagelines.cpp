@@ -4,9 +4,11 @@
 #include "mainformfixture.h"
 
 #include "check/checkform.h"
+#include "document/bookdocument.h"
 #include "editor/stategridform.h"
 #include "i18n/languageapplier.h"
 #include "i18n/translator.h"
+#include "map/mapdock.h"
 #include "model/linereader.h"
 #include "publish/formpubblica.h"
 
@@ -55,6 +57,7 @@ void TstLanguageLines::everyLineNamesAControlAndProperty()
     new TgridForm(form.get());
     new TcheckForm(QString(), form.get());
     new TformPubblica(ExportBook(), form.get());
+    new MapDock(new BookDocument(form.get()), form.get());
 
     QFile file(QStringLiteral(RAMIFEX_LANGUAGES "/") + code + ".lng");
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -246,6 +246,25 @@ const QStringList &ItaMsgs()
         QStringLiteral("Nessun passaggio nel file."),                 // 191
         QStringLiteral("Passaggio con un nome già usato, riga"),      // 192
         QStringLiteral("Passaggi importati:"),                        // 193
+        // map: legend, layout status and picture export
+        QStringLiteral("Legenda"),                                                   // 194
+        QStringLiteral("Inizio"),                                                    // 195
+        QStringLiteral("Finale"),                                                    // 196
+        QStringLiteral("Mortale"),                                                   // 197
+        QStringLiteral("Vuoto"),                                                     // 198
+        QStringLiteral("Vicolo cieco"),                                              // 199
+        QStringLiteral("Irraggiungibile"),                                           // 200
+        QStringLiteral("Fisso (doppio bordo)"),                                      // 201
+        QStringLiteral("Errori (bordo spesso)"),                                     // 202
+        QStringLiteral("dot ha superato il tempo massimo: mappa disposta con sfdp"), // 203
+        QStringLiteral("Graphviz ha restituito una disposizione illeggibile:"),      // 204
+        QStringLiteral("Graphviz non trovato: la mappa non è disposta al meglio."),  // 205
+        QStringLiteral("Disposizione della mappa in corso..."),                      // 206
+        QStringLiteral("Mappa disposta con"),                                        // 207
+        QStringLiteral("Immagine SVG"),                                              // 208
+        QStringLiteral("Immagine PNG"),                                              // 209
+        QStringLiteral("Impossibile salvare la mappa:"),                             // 210
+        QStringLiteral("Memoria insufficiente per l'immagine"),                      // 211
     };
     return msgs;
 }

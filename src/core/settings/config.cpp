@@ -101,6 +101,8 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle
     c.spellcheck = ini.readBool(kGeneral, QStringLiteral("SPELLCHECK"), true);
     c.search_ignore_case = ini.readBool(kGeneral, QStringLiteral("SEARCH_IGNORE_CASE"), false);
     c.search_titles = ini.readBool(kGeneral, QStringLiteral("SEARCH_TITLES"), false);
+    const qint32 mapSeconds = ini.readInteger(kGeneral, QStringLiteral("MAP_LAYOUT_SECONDS"), 3);
+    c.map_layout_seconds = mapSeconds >= 1 ? mapSeconds : 3;
     s.m_filename = ini.readString(kGeneral, QStringLiteral("lastfile"));
     s.lastDir = ini.readString(kGeneral, QStringLiteral("LASTDIR"));
     s.homePage = ini.readString(kGeneral, QStringLiteral("HOMEPAGE"));
@@ -150,6 +152,7 @@ bool SaveConfig(const QString &cfgfilename, const Settings &settings)
     ini.writeBool(kGeneral, QStringLiteral("SPELLCHECK"), c.spellcheck);
     ini.writeBool(kGeneral, QStringLiteral("SEARCH_IGNORE_CASE"), c.search_ignore_case);
     ini.writeBool(kGeneral, QStringLiteral("SEARCH_TITLES"), c.search_titles);
+    ini.writeInteger(kGeneral, QStringLiteral("MAP_LAYOUT_SECONDS"), c.map_layout_seconds);
     if (!ini.save(cfgfilename)) {
         Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
             1);

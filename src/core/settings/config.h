@@ -31,6 +31,8 @@ struct TConfig
     bool search_ignore_case = false;
     /** The search looks in the paragraphs' titles too (SEARCH_TITLES). */
     bool search_titles = false;
+    /** Seconds the map's ranked layout may take before the quicker one is used. */
+    qint32 map_layout_seconds = 3;
 };
 
 /** A font name and a size in points. */

@@ -28,6 +28,9 @@ AppActions::AppActions(QObject *parent) : QObject(parent)
     add(ActionId::Undoshuffle1, "Undoshuffle1", QStringLiteral("Undo shuffle"));
     add(ActionId::Verificalibro1, "Verificalibro1", QStringLiteral("Veri&fica libro"),
         QStringLiteral("Ctrl+L"));
+    // Shows or hides the map dock; the window keeps it in step with the dock.
+    add(ActionId::Mappa1, "Mappa1", QStringLiteral("&Mappa"), QStringLiteral("Ctrl+M"))
+        ->setCheckable(true);
 
     add(ActionId::Attiva1, "Attiva1", QStringLiteral("Attiva"));
     add(ActionId::EliminaTrace1, "EliminaTrace1", QStringLiteral("Elimina Trace"));

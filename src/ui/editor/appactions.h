@@ -25,6 +25,8 @@ enum class ActionId {
     Shuffledeiparagrafi1,
     Undoshuffle1,
     Verificalibro1,
+    // Visualizza
+    Mappa1,
     // Trace
     Attiva1,
     EliminaTrace1,

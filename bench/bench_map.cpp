@@ -1,0 +1,221 @@
+// The live map on three books: the example, a 999-paragraph book shaped like a real one (links
+// mostly forward, some loops) and 999 paragraphs of random links, where dot runs past its budget
+// and sfdp takes over. Figures: the first picture (the quick placement, then Graphviz's), a new
+// layout after an apply, a frame of panning and zooming, and the longest the event loop waits
+// while a layout runs (the window must keep answering the keyboard).
+
+#include "bookgenerator.h"
+#include "document/bookdocument.h"
+#include "editorfixture.h"
+#include "map/mapdock.h"
+#include "map/mapview.h"
+#include "settings/config.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGraphicsScene>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+enum Kind { Example = 0, Structured = 1, Random = 2 };
+
+QString bookFile(const QTemporaryDir &dir, int kind)
+{
+    if (kind == Example)
+        return QStringLiteral(RAMIFEX_EXAMPLES "/the-lighthouse-keeper.rfx");
+    Book book;
+    if (kind == Structured)
+        BookGenerator::generateStructured(book, 999);
+    else
+        BookGenerator::generate(book, 999);
+    const QString path = dir.path() + QStringLiteral("/book.rfx");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(BookGenerator::fileOf(book));
+    return path;
+}
+
+/** A window with the map docked beside an empty editor, on its own document. */
+struct MapWindow
+{
+    QTemporaryDir dir;
+    BookDocument document;
+    std::unique_ptr<QMainWindow> window;
+    MapDock *dock = nullptr;
+
+    explicit MapWindow(int kind)
+    {
+        document.open(bookFile(dir, kind));
+        window = std::make_unique<QMainWindow>();
+        window->setCentralWidget(new QWidget);
+        dock = new MapDock(&document, window.get());
+        TConfig config;
+        config.graphvizdir = QStandardPaths::findExecutable(QStringLiteral("dot"));
+        dock->applySettings(config);
+        dock->setRelayoutDelay(0);
+        window->addDockWidget(Qt::RightDockWidgetArea, dock);
+        window->resize(1400, 900);
+    }
+
+    /** Runs the event loop until the next layout is in the picture; false past `ms`. */
+    bool waitForLayout(int ms = 120000, qint64 *longestStall = nullptr)
+    {
+        QEventLoop loop;
+        bool done = false;
+        const auto c = QObject::connect(dock, &MapDock::layoutApplied, &loop, [&] {
+            done = true;
+            loop.quit();
+        });
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(ms);
+        QTimer tick;
+        QElapsedTimer since;
+        qint64 longest = 0;
+        if (longestStall) {
+            // A timer that should fire every millisecond: any longer gap is the loop stalled.
+            tick.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&tick, &QTimer::timeout, &loop,
+                             [&] { longest = qMax(longest, since.restart()); });
+            since.start();
+            tick.start(1);
+        }
+        loop.exec();
+        QObject::disconnect(c);
+        if (longestStall)
+            *longestStall = qMax(longest, since.elapsed());
+        return done;
+    }
+
+    void addLink()
+    {
+        const TParagrafo *p = document.book().listaParagrafi.at(1);
+        ParagraphInput in;
+        in.key = QString::number(p->numero);
+        in.testo =
+            p->testo + QStringLiteral(" Or <%1>.")
+                           .arg(document.book()
+                                    .listaParagrafi.at(document.book().listaParagrafi.count() - 1)
+                                    ->numero);
+        document.applyParagraph(in);
+    }
+};
+
+void setLabel(benchmark::State &state)
+{
+    static const char *const names[] = {"example", "structured 999", "random 999"};
+    state.SetLabel(names[state.range(0)]);
+}
+
+void BM_MapFirstPicture(benchmark::State &state)
+{
+    setLabel(state);
+    double quickMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MapWindow w(int(state.range(0)));
+        state.ResumeTiming();
+        QElapsedTimer quick;
+        quick.start();
+        w.window->show();
+        QApplication::processEvents(); // the quick placement, drawn before Graphviz answers
+        w.dock->view()->viewport()->repaint();
+        quickMs = double(quick.nsecsElapsed()) / 1e6;
+        if (!w.waitForLayout())
+            state.SkipWithError("no layout");
+        w.dock->view()->viewport()->repaint();
+        state.counters["engine_sfdp"] = w.dock->layoutEngine() == QLatin1String("sfdp");
+    }
+    state.counters["quick_ms"] = quickMs;
+}
+
+void BM_MapRelayoutAfterApply(benchmark::State &state)
+{
+    setLabel(state);
+    MapWindow w(int(state.range(0)));
+    w.window->show();
+    if (!w.waitForLayout()) {
+        state.SkipWithError("no first layout");
+        return;
+    }
+    for (auto _ : state) {
+        w.addLink();
+        if (!w.waitForLayout())
+            state.SkipWithError("no layout");
+        w.dock->view()->viewport()->repaint();
+    }
+}
+
+void BM_MapLongestStallWhileLayingOut(benchmark::State &state)
+{
+    setLabel(state);
+    MapWindow w(int(state.range(0)));
+    w.window->show();
+    if (!w.waitForLayout()) {
+        state.SkipWithError("no first layout");
+        return;
+    }
+    qint64 worst = 0;
+    for (auto _ : state) {
+        w.addLink();
+        qint64 stall = 0;
+        if (!w.waitForLayout(120000, &stall))
+            state.SkipWithError("no layout");
+        worst = qMax(worst, stall);
+    }
+    state.counters["stall_ms"] = double(worst);
+}
+
+void BM_MapPanZoomFrame(benchmark::State &state)
+{
+    setLabel(state);
+    MapWindow w(int(state.range(0)));
+    w.window->show();
+    if (!w.waitForLayout()) {
+        state.SkipWithError("no layout");
+        return;
+    }
+    MapView *view = w.dock->view();
+    view->fit();
+    int step = 0;
+    for (auto _ : state) {
+        // Alternately pan and zoom around the middle, each followed by a full repaint.
+        if (step % 2 == 0)
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() +
+                                                  (step % 4 == 0 ? 40 : -40));
+        else
+            view->zoomBy(step % 4 == 1 ? 1.25 : 0.8);
+        view->viewport()->repaint();
+        ++step;
+    }
+    state.counters["items"] = double(w.dock->scene()->items().size());
+}
+
+void kinds(benchmark::internal::Benchmark *b)
+{
+    b->Arg(Example)->Arg(Structured)->Arg(Random)->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_MapFirstPicture)->Apply(kinds)->Iterations(2);
+BENCHMARK(BM_MapRelayoutAfterApply)->Apply(kinds)->Iterations(3);
+BENCHMARK(BM_MapLongestStallWhileLayingOut)->Apply(kinds)->Iterations(3);
+BENCHMARK(BM_MapPanZoomFrame)->Apply(kinds);
+
+int main(int argc, char **argv)
+{
+    return runEditorBenchmarks(argc, argv);
+}

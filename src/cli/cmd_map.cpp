@@ -1,0 +1,120 @@
+// ramifex-cli map: the book's map as a picture, drawn by Graphviz itself, for books kept under
+// version control.
+
+#include "clicommon.h"
+#include "commands.h"
+#include "export/dotrunner.h"
+#include "i18n/trmsg.h"
+#include "map/mapgraph.h"
+#include "map/maplayouter.h"
+#include "model/book.h"
+#include "settings/apppaths.h"
+#include "settings/config.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+namespace {
+
+const QString kUsage =
+    QStringLiteral("ramifex-cli map BOOK -o OUT.svg|OUT.png [--engine auto|dot|sfdp] [--symbols XY]"
+                   " [--keep-going]");
+
+constexpr int kDotOnlyTimeoutMs = 120000;
+
+} // namespace
+
+int runMap(const QStringList &args)
+{
+    QCommandLineParser parser;
+    parser.addOption(cli::symbolsOption());
+    parser.addOption(cli::keepGoingOption());
+    parser.addOption(QCommandLineOption(QStringLiteral("o"),
+                                        QStringLiteral("the picture to write (.svg or .png)"),
+                                        QStringLiteral("OUT")));
+    parser.addOption(QCommandLineOption(QStringLiteral("engine"),
+                                        QStringLiteral("auto (dot, then sfdp), dot or sfdp"),
+                                        QStringLiteral("ENGINE"), QStringLiteral("auto")));
+    parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
+    if (!cli::parseArguments(parser, args, kUsage))
+        return cli::Usage;
+    const QStringList positional = parser.positionalArguments();
+    const QString out = parser.value(QStringLiteral("o"));
+    const QString format = QFileInfo(out).suffix().toLower();
+    const QString engine = parser.value(QStringLiteral("engine"));
+    if (positional.size() != 1 || out.isEmpty() ||
+        (format != QLatin1String("svg") && format != QLatin1String("png")) ||
+        !QStringList{QStringLiteral("auto"), QStringLiteral("dot"), QStringLiteral("sfdp")}
+             .contains(engine))
+        return cli::usageError(kUsage);
+
+    const Settings settings = LoadConfig(AppPaths::configFile());
+    LinkSymbols symbols{settings.config.link_in, settings.config.link_out};
+    if (!cli::readSymbols(parser, symbols, kUsage))
+        return cli::Usage;
+    cli::loadLanguage();
+    Book book;
+    if (!cli::loadBook(book, positional.first(), symbols,
+                       parser.isSet(QStringLiteral("keep-going"))))
+        return cli::Failed;
+
+    QString dot = LocateGraphvizDot(settings.config.graphvizdir, AppPaths::programDir());
+    if (dot.isEmpty())
+        dot = GraphvizRelativeFallback();
+    if (dot.isEmpty()) {
+        cli::print(stderr, TrMsg(QStringLiteral("Configurare il collegamento a GraphViz")) +
+                               QLatin1Char('\n'));
+        return cli::Failed;
+    }
+
+    const MapGraph graph = MapGraph::build(book.listaParagrafi, symbols);
+    QTemporaryFile dotFile(QDir::tempPath() + QStringLiteral("/map-XXXXXX.dot"));
+    if (!dotFile.open() || dotFile.write(graph.toDot(MapGraph::DotOptions()).toUtf8()) < 0 ||
+        !dotFile.flush()) {
+        cli::print(stderr, dotFile.fileName() + QStringLiteral(": ") + dotFile.errorString() +
+                               QLatin1Char('\n'));
+        return cli::Failed;
+    }
+    dotFile.close();
+
+    const int budget = qMax(1, settings.config.map_layout_seconds) * 1000;
+    DotJob job;
+    job.program = dot;
+    job.dotFile = dotFile.fileName();
+    job.format = format;
+    // Kept in memory and written at the end: a failed run leaves an older picture whole.
+    job.layout = engine == QLatin1String("sfdp") ? DotRunner::fallbackLayout() : QString();
+    job.timeoutMs = engine == QLatin1String("auto")  ? budget
+                    : engine == QLatin1String("dot") ? kDotOnlyTimeoutMs
+                                                     : MapLayouter::fallbackBudgetMs(budget);
+    DotRunner::Result r = DotRunner::run(job);
+    QString note;
+    if (engine == QLatin1String("auto") && r.offerFallback()) {
+        note = TrMsg(QStringLiteral("dot ha superato il tempo massimo: mappa disposta con sfdp"));
+        job.layout = DotRunner::fallbackLayout();
+        job.timeoutMs = MapLayouter::fallbackBudgetMs(budget);
+        r = DotRunner::run(job);
+    }
+    if (!r.ok) {
+        cli::print(stderr,
+                   TrMsg(QStringLiteral("Impossibile completare il processo di esportazione!")) +
+                       QLatin1Char('\n') + r.detail + QLatin1Char('\n'));
+        return cli::Failed;
+    }
+    QSaveFile file(out);
+    if (!file.open(QIODevice::WriteOnly) || file.write(r.output) != r.output.size() ||
+        !file.commit()) {
+        cli::print(stderr, out + QStringLiteral(": ") + file.errorString() + QLatin1Char('\n'));
+        return cli::Failed;
+    }
+    cli::print(stderr,
+               (note.isEmpty() ? TrMsg(QStringLiteral("Mappa disposta con")) + QLatin1Char(' ') +
+                                     (job.layout.isEmpty() ? QStringLiteral("dot") : job.layout)
+                               : note) +
+                   QLatin1Char('\n'));
+    cli::print(stdout, TrMsg(QStringLiteral("Esportazione completata sul file")) +
+                           QLatin1Char(' ') + out + QLatin1Char('\n'));
+    return cli::Ok;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "model/bookfile.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class ListaParagrafi;
+
+/** How a paragraph is drawn on the map; one state per paragraph, the first that applies. */
+enum class MapState { Start, Final, Deadly, Empty, DeadEnd, Unreachable, Normal };
+
+/** The look of a state: colours, a Graphviz shape and a line style, so that shape tells the
+ * states apart as well as colour (colour-blind readers, dark palettes). */
+struct MapStateLook
+{
+    /** "#RRGGBB"; empty for Normal, which takes the palette's own colours. */
+    QString fill;
+    QString text;
+    /** A Graphviz shape name: ellipse, box, octagon, diamond, hexagon. */
+    QString shape;
+    /** solid, dashed or dotted. */
+    QString line;
+    /** The legend's Italian text (through TrMsg when shown). */
+    QString legend;
+};
+
+struct MapNode
+{
+    qint32 numero = 0;
+    QString titolo;
+    MapState state = MapState::Normal;
+    bool fixed = false;
+    /** The book check found an error in it (missing target, unreadable link, shared number). */
+    bool error = false;
+};
+
+struct MapEdge
+{
+    qint32 from = 0;
+    qint32 to = 0;
+    bool operator==(const MapEdge &o) const { return from == o.from && to == o.to; }
+};
+
+inline size_t qHash(const MapEdge &e, size_t seed = 0)
+{
+    return ::qHash((quint64(quint32(e.from)) << 32) | quint32(e.to), seed);
+}
+
+/**
+ * The book as the map draws it: one node per paragraph number with its state from the book
+ * check, one arrow per distinct link between paragraphs that exist.
+ */
+struct MapGraph
+{
+    QList<MapNode> nodes;
+    QList<MapEdge> edges;
+
+    static MapGraph build(const ListaParagrafi &lista, const LinkSymbols &symbols);
+
+    /** Position in `nodes`, or -1. */
+    int indexOf(qint32 numero) const { return m_index.value(numero, -1); }
+
+    static MapStateLook look(MapState state);
+    /** Every state, in legend order. */
+    static QList<MapState> states();
+    /** The outline colour of a paragraph with check errors. */
+    static QString errorColour() { return QStringLiteral("#D55E00"); }
+    /** The legend's texts for fixed paragraphs and for errors. */
+    static QString fixedLegend() { return QStringLiteral("Fisso (doppio bordo)"); }
+    static QString errorLegend() { return QStringLiteral("Errori (bordo spesso)"); }
+
+    struct DotOptions
+    {
+        /** The legend as a cluster of sample nodes (pictures); a layout leaves it out. */
+        bool legend = true;
+    };
+    /** The DOT text (UTF-8 safe: titles escaped), laid out top to bottom from the start. */
+    QString toDot(const DotOptions &options) const;
+
+private:
+    QHash<qint32, int> m_index;
+};

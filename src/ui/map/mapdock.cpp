@@ -1,0 +1,594 @@
+#include "mapdock.h"
+
+#include "common/userdialogs.h"
+#include "document/bookdocument.h"
+#include "i18n/trmsg.h"
+#include "mapview.h"
+#include "model/listaparagrafi.h"
+#include "settings/apppaths.h"
+#include "settings/config.h"
+
+#include <QBuffer>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <QtMath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRelayoutDelayMs = 500;
+constexpr qreal kMargin = 24;
+// A picture this large would not fit in memory or in most viewers; it is scaled down.
+constexpr qreal kMaxSide = 16000;
+constexpr qreal kMaxPixels = 60e6;
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &caption,
+                        const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+QRectF nodeRect(const MapNodeItem *item)
+{
+    const QSizeF s = item->size();
+    return QRectF(item->pos() - QPointF(s.width() / 2, s.height() / 2), s);
+}
+
+QString firstLine(const QString &text)
+{
+    return text.section(QLatin1Char('\n'), 0, 0);
+}
+
+} // namespace
+
+MapDock::MapDock(BookDocument *document, QWidget *parent)
+    : QDockWidget(parent), m_document(document)
+{
+    setObjectName(QStringLiteral("mappaDock"));
+    setWindowTitle(QStringLiteral("Mappa"));
+    auto *content = new QWidget(this);
+    auto *box = new QVBoxLayout(content);
+    box->setContentsMargins(2, 2, 2, 2);
+    box->setSpacing(2);
+
+    auto *bar = new QHBoxLayout;
+    m_fit = toolButton(content, "adattabtn", QStringLiteral("Adatta"),
+                       QStringLiteral("Tutta la mappa nella finestra"));
+    m_zoom100 = toolButton(content, "zoom100btn", QStringLiteral("100 %"),
+                           QStringLiteral("Dimensioni reali (0); + e - ingrandiscono e riducono"));
+    m_export = toolButton(content, "esportamappabtn", QStringLiteral("Esporta..."),
+                          QStringLiteral("Esporta la mappa come immagine SVG o PNG"));
+    bar->addWidget(m_fit);
+    bar->addWidget(m_zoom100);
+    bar->addStretch(1);
+    bar->addWidget(m_export);
+    box->addLayout(bar);
+
+    m_scene = new QGraphicsScene(this);
+    // Every layout moves every item: an index would be rebuilt each time for nothing.
+    m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    m_view = new MapView(content);
+    m_view->setObjectName(QStringLiteral("mappaView"));
+    m_view->setScene(m_scene);
+    box->addWidget(m_view, 1);
+
+    auto *legend = new QWidget(content);
+    legend->setObjectName(QStringLiteral("legendaMappa"));
+    m_legend = new QGridLayout(legend);
+    m_legend->setContentsMargins(2, 0, 2, 0);
+    m_legend->setHorizontalSpacing(6);
+    m_legend->setVerticalSpacing(0);
+    box->addWidget(legend);
+
+    m_status = new QLabel(content);
+    m_status->setObjectName(QStringLiteral("statomappalabel"));
+    // A long reason must not widen the dock: it is cut, and whole in the tooltip.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    box->addWidget(m_status);
+    setWidget(content);
+
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(0);
+    m_relayoutTimer.setSingleShot(true);
+    m_relayoutTimer.setInterval(kRelayoutDelayMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &MapDock::refresh);
+    connect(&m_relayoutTimer, &QTimer::timeout, this, &MapDock::relayout);
+    connect(&m_layouter, &MapLayouter::finished, this, &MapDock::layoutDone);
+    connect(&m_layouter, &MapLayouter::failed, this, &MapDock::layoutFailed);
+    connect(m_view, &MapView::nodeClicked, this, &MapDock::paragraphActivated);
+    connect(m_view, &MapView::zoomChanged, this, &MapDock::updateSceneRect);
+    connect(m_fit, &QToolButton::clicked, this, &MapDock::fit);
+    connect(m_zoom100, &QToolButton::clicked, this, &MapDock::zoomTo100);
+    connect(m_export, &QToolButton::clicked, this, &MapDock::exportMap);
+
+    connect(document, &BookDocument::bookReplaced, this, [this] { scheduleRefresh(true); });
+    connect(document, &BookDocument::paragraphChanged, this, [this] { scheduleRefresh(false); });
+    connect(document, &BookDocument::paragraphsRemoved, this, [this] { scheduleRefresh(false); });
+
+    m_layouter.setProgram(LocateGraphvizDot(QString(), AppPaths::programDir()));
+    readPalette();
+    buildLegend();
+    scheduleRefresh(true);
+}
+
+MapDock::~MapDock() = default;
+
+void MapDock::applySettings(const TConfig &config)
+{
+    m_layouter.setProgram(config.graphvizdir);
+    m_layouter.setBudgetMs(qMax(1, config.map_layout_seconds) * 1000);
+}
+
+QString MapDock::statusText() const
+{
+    return m_status->text();
+}
+
+void MapDock::scheduleRefresh(bool replaced)
+{
+    // An apply signals several paragraphs at once: one refresh follows them all.
+    m_replaced = m_replaced || replaced;
+    m_dirty = true;
+    m_refreshTimer.start();
+}
+
+void MapDock::showEvent(QShowEvent *event)
+{
+    QDockWidget::showEvent(event);
+    if (m_dirty)
+        m_refreshTimer.start();
+}
+
+void MapDock::changeEvent(QEvent *event)
+{
+    QDockWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        buildLegend();
+    } else if (event->type() == QEvent::PaletteChange) {
+        readPalette();
+        buildLegend();
+        for (MapNodeItem *n : std::as_const(m_nodes))
+            n->update();
+        m_scene->update();
+    }
+}
+
+void MapDock::refresh()
+{
+    if (!isVisible())
+        return; // a hidden map costs nothing; it catches up when shown
+    m_dirty = false;
+    MapGraph graph = MapGraph::build(m_document->book().listaParagrafi, m_document->linkSymbols());
+    if (m_replaced) {
+        m_replaced = false;
+        m_graph = std::move(graph);
+        m_layouter.reset(); // another book: dot first again, and no late picture of the old one
+        rebuild();
+        relayout();
+        return;
+    }
+    QSet<qint32> alive;
+    QList<MapNodeItem *> added;
+    for (const MapNode &n : std::as_const(graph.nodes)) {
+        alive.insert(n.numero);
+        if (MapNodeItem *item = m_nodes.value(n.numero)) {
+            item->setNode(n);
+        } else {
+            item = new MapNodeItem(n, &m_colours);
+            m_scene->addItem(item);
+            m_nodes.insert(n.numero, item);
+            added << item;
+        }
+    }
+    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+        if (alive.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = m_nodes.erase(it);
+    }
+    m_graph = std::move(graph);
+    for (MapNodeItem *item : std::as_const(added))
+        placeNew(item);
+
+    const QSet<MapEdge> wanted(m_graph.edges.cbegin(), m_graph.edges.cend());
+    for (auto it = m_edges.begin(); it != m_edges.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = m_edges.erase(it);
+    }
+    for (const MapEdge &e : std::as_const(m_graph.edges)) {
+        if (m_edges.contains(e))
+            continue;
+        auto *item = new MapEdgeItem(e, &m_colours);
+        m_scene->addItem(item);
+        m_edges.insert(e, item);
+        placeEdge(item);
+    }
+    updateHighlights();
+    updateTracePath();
+    updateSceneRect();
+    m_relayoutTimer.start();
+}
+
+void MapDock::rebuild()
+{
+    m_tracePath = nullptr;
+    m_scene->clear();
+    m_nodes.clear();
+    m_edges.clear();
+    m_layout = MapLayout();
+    m_firstLayout = true;
+    for (const MapNode &n : std::as_const(m_graph.nodes)) {
+        auto *item = new MapNodeItem(n, &m_colours);
+        m_scene->addItem(item);
+        m_nodes.insert(n.numero, item);
+    }
+    for (const MapEdge &e : std::as_const(m_graph.edges)) {
+        auto *item = new MapEdgeItem(e, &m_colours);
+        m_scene->addItem(item);
+        m_edges.insert(e, item);
+    }
+    applyLayout(MapLayout::quick(m_graph));
+    updateHighlights();
+    updateTracePath();
+    updateSceneRect();
+    m_view->fit();
+}
+
+void MapDock::placeNew(MapNodeItem *item)
+{
+    // Below the first paragraph that links to it, until the next layout.
+    for (const MapEdge &e : std::as_const(m_graph.edges)) {
+        const MapNodeItem *from = e.to == item->numero() ? m_nodes.value(e.from) : nullptr;
+        if (from && from != item) {
+            item->setPos(from->pos() + QPointF((item->numero() % 5 - 2) * 24, 64));
+            return;
+        }
+    }
+    const QRectF all = m_scene->itemsBoundingRect();
+    item->setPos(all.isEmpty() ? QPointF(0, 0) : all.bottomLeft() + QPointF(40, 40));
+}
+
+void MapDock::placeEdge(MapEdgeItem *item)
+{
+    const MapNodeItem *from = m_nodes.value(item->edge().from);
+    const MapNodeItem *to = m_nodes.value(item->edge().to);
+    if (from && to)
+        item->setGeometry({}, QPointF(), false, nodeRect(from), nodeRect(to));
+}
+
+void MapDock::applyLayout(const MapLayout &layout)
+{
+    for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it) {
+        const auto place = layout.nodes.constFind(it.key());
+        if (place == layout.nodes.cend())
+            continue;
+        it.value()->setPos(place->centre);
+        it.value()->setSize(place->size);
+    }
+    QHash<MapEdge, const MapEdgePlace *> curves;
+    for (const MapEdgePlace &e : layout.edges)
+        curves.insert(MapEdge{e.from, e.to}, &e);
+    for (MapEdgeItem *item : std::as_const(m_edges)) {
+        const MapEdgePlace *curve = curves.value(item->edge());
+        const MapNodeItem *from = m_nodes.value(item->edge().from);
+        const MapNodeItem *to = m_nodes.value(item->edge().to);
+        if (!from || !to)
+            continue;
+        if (curve)
+            item->setGeometry(curve->points, curve->tip, curve->hasTip, nodeRect(from),
+                              nodeRect(to));
+        else
+            item->setGeometry({}, QPointF(), false, nodeRect(from), nodeRect(to));
+    }
+}
+
+void MapDock::relayout()
+{
+    m_relayoutTimer.stop();
+    if (!isVisible()) {
+        m_dirty = true;
+        return;
+    }
+    if (m_graph.nodes.isEmpty()) {
+        setStatus(QString());
+        return;
+    }
+    if (m_layouter.program().isEmpty()) {
+        setStatus(
+            TrMsg(QStringLiteral("Graphviz non trovato: la mappa non è disposta al meglio.")));
+        return;
+    }
+    setStatus(TrMsg(QStringLiteral("Disposizione della mappa in corso...")));
+    m_layouter.layout(m_graph.toDot(MapGraph::DotOptions{false}));
+}
+
+void MapDock::layoutDone(const MapLayout &layout, const QString &note)
+{
+    const MapNodeItem *current = m_hasCurrent ? m_nodes.value(m_current) : nullptr;
+    const bool keep = current && !m_firstLayout;
+    const QPoint was = keep ? m_view->mapFromScene(current->pos()) : QPoint();
+    m_layout = layout;
+    applyLayout(layout);
+    updateTracePath();
+    updateSceneRect();
+    if (m_firstLayout) {
+        m_firstLayout = false;
+        m_view->fit();
+        if (current)
+            m_view->ensureVisible(current, 40, 40);
+    } else if (keep) {
+        // The current paragraph stays where the author was looking.
+        const QPointF offset = QPointF(was - m_view->viewport()->rect().center());
+        m_view->centerOn(current->pos() - offset / m_view->zoom());
+    }
+    setStatus(note.isEmpty()
+                  ? TrMsg(QStringLiteral("Mappa disposta con")) + QLatin1Char(' ') + layout.engine
+                  : note);
+    Q_EMIT layoutApplied();
+}
+
+void MapDock::layoutFailed(const QString &reason)
+{
+    setStatus(firstLine(reason), reason);
+}
+
+void MapDock::setStatus(const QString &text, const QString &detail)
+{
+    m_status->setText(text);
+    m_status->setToolTip(detail.isEmpty() ? text : detail);
+}
+
+void MapDock::setCurrentParagraph(qint32 numero)
+{
+    m_current = numero;
+    m_hasCurrent = true;
+    updateHighlights();
+    if (MapNodeItem *item = m_nodes.value(numero))
+        m_view->ensureVisible(item, 40, 40);
+}
+
+void MapDock::setSearchMatches(const QList<qint32> &numbers)
+{
+    m_matches = QSet<qint32>(numbers.cbegin(), numbers.cend());
+    updateHighlights();
+}
+
+void MapDock::setTrace(const QStringList &entries)
+{
+    m_trace.clear();
+    for (const QString &entry : entries) {
+        bool ok = false;
+        const qint32 n = ListaParagrafi::normalizeKey(entry).toInt(&ok);
+        if (ok)
+            m_trace << n;
+    }
+    updateTracePath();
+}
+
+void MapDock::updateHighlights()
+{
+    for (MapNodeItem *n : std::as_const(m_nodes)) {
+        n->setCurrent(m_hasCurrent && n->numero() == m_current);
+        n->setMatch(m_matches.contains(n->numero()));
+    }
+    for (MapEdgeItem *e : std::as_const(m_edges)) {
+        MapEdgeItem::Role role = MapEdgeItem::Role::Plain;
+        if (m_hasCurrent && e->edge().from == m_current)
+            role = MapEdgeItem::Role::Outgoing;
+        else if (m_hasCurrent && e->edge().to == m_current)
+            role = MapEdgeItem::Role::Incoming;
+        e->setRole(role);
+    }
+}
+
+void MapDock::updateTracePath()
+{
+    QPainterPath path;
+    bool started = false;
+    for (qint32 n : std::as_const(m_trace)) {
+        const MapNodeItem *item = m_nodes.value(n);
+        if (!item)
+            continue;
+        if (!started)
+            path.moveTo(item->pos());
+        else
+            path.lineTo(item->pos());
+        started = true;
+    }
+    if (path.elementCount() < 2) {
+        delete m_tracePath;
+        m_tracePath = nullptr;
+        return;
+    }
+    if (!m_tracePath) {
+        m_tracePath = m_scene->addPath(QPainterPath());
+        m_tracePath->setZValue(1.5);
+    }
+    QPen pen(m_colours.trace, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    pen.setCosmetic(true);
+    m_tracePath->setPen(pen);
+    m_tracePath->setPath(path);
+}
+
+QRectF MapDock::pictureRect() const
+{
+    return m_scene->itemsBoundingRect().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+}
+
+void MapDock::updateSceneRect()
+{
+    // Room of a view's size around the drawing: any node can be brought anywhere on screen, so
+    // a new layout can leave the current paragraph where it was even when the book is small.
+    const QRectF picture = pictureRect();
+    m_view->setContentRect(picture);
+    const QSizeF room = QSizeF(m_view->viewport()->size()) / m_view->zoom();
+    m_scene->setSceneRect(
+        picture.adjusted(-room.width(), -room.height(), room.width(), room.height()));
+}
+
+void MapDock::fit()
+{
+    m_view->fit();
+}
+
+void MapDock::zoomTo100()
+{
+    m_view->zoomTo100();
+}
+
+void MapDock::readPalette()
+{
+    const QPalette p = palette();
+    m_colours.base = p.color(QPalette::Base);
+    m_colours.text = p.color(QPalette::Text);
+    m_colours.arrow = m_colours.text;
+    m_colours.arrow.setAlpha(150);
+    m_colours.highlight = p.color(QPalette::Highlight);
+    const bool dark = m_colours.base.lightness() < 128;
+    m_colours.outgoing = QColor(dark ? "#56B4E9" : "#0072B2");
+    m_colours.incoming = QColor("#CC79A7");
+    m_colours.match = p.color(QPalette::Link);
+    m_colours.trace = m_colours.highlight;
+    m_colours.trace.setAlpha(110);
+    m_scene->setBackgroundBrush(m_colours.base);
+    if (m_tracePath) {
+        QPen pen = m_tracePath->pen();
+        pen.setColor(m_colours.trace);
+        m_tracePath->setPen(pen);
+    }
+}
+
+void MapDock::buildLegend()
+{
+    while (QLayoutItem *item = m_legend->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    struct Entry
+    {
+        MapStateLook look;
+        bool fixed;
+        bool error;
+    };
+    QList<Entry> entries;
+    const QList<MapState> states = MapGraph::states();
+    for (MapState s : states)
+        entries << Entry{MapGraph::look(s), false, false};
+    MapStateLook fixed = MapGraph::look(MapState::Normal);
+    fixed.legend = MapGraph::fixedLegend();
+    entries << Entry{fixed, true, false};
+    MapStateLook error = MapGraph::look(MapState::Normal);
+    error.legend = MapGraph::errorLegend();
+    entries << Entry{error, false, true};
+
+    const qreal ratio = devicePixelRatioF();
+    constexpr int kColumns = 3;
+    for (int i = 0; i < entries.size(); ++i) {
+        const Entry &e = entries.at(i);
+        QPixmap picture(QSize(30, 18) * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QColor fill = e.look.fill.isEmpty() ? m_colours.base : QColor(e.look.fill);
+            MapNodeItem::paintNode(&painter, QRectF(4, 3, 22, 12), e.look, fill, m_colours.text,
+                                   m_colours.text, e.fixed, e.error, QString());
+        }
+        auto *icon = new QLabel(m_legend->parentWidget());
+        icon->setPixmap(picture);
+        auto *text = new QLabel(TrMsg(e.look.legend), m_legend->parentWidget());
+        m_legend->addWidget(icon, i / kColumns, (i % kColumns) * 2);
+        m_legend->addWidget(text, i / kColumns, (i % kColumns) * 2 + 1);
+    }
+}
+
+bool MapDock::saveImage(const QString &path, QString *error) const
+{
+    const QRectF source = pictureRect();
+    const bool svg =
+        QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
+    QByteArray bytes;
+    if (svg) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QSvgGenerator generator;
+        generator.setOutputDevice(&buffer);
+        generator.setSize(source.size().toSize());
+        generator.setViewBox(QRectF(QPointF(0, 0), source.size()));
+        generator.setTitle(QFileInfo(m_document->path()).completeBaseName());
+        QPainter painter(&generator);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_scene->render(&painter, QRectF(QPointF(0, 0), source.size()), source);
+        painter.end();
+    } else {
+        qreal scale = 1.0;
+        scale = qMin(scale, kMaxSide / qMax(source.width(), source.height()));
+        scale = qMin(scale, qSqrt(kMaxPixels / (source.width() * source.height())));
+        const QSize size = (source.size() * scale).toSize().expandedTo(QSize(1, 1));
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) {
+            *error = TrMsg(QStringLiteral("Memoria insufficiente per l'immagine"));
+            return false;
+        }
+        image.fill(m_colours.base);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        m_scene->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), source);
+        painter.end();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    QSaveFile file(path);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !file.commit()) {
+        *error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void MapDock::exportMap()
+{
+    const QString dir =
+        m_document->path().isEmpty() ? QString() : QFileInfo(m_document->path()).absolutePath();
+    const QString filter = TrMsg(QStringLiteral("Immagine SVG")) + QStringLiteral(" (*.svg);;") +
+                           TrMsg(QStringLiteral("Immagine PNG")) + QStringLiteral(" (*.png)");
+    QString path = UserDialogs::instance().saveFile(dir, filter, QStringLiteral("svg"));
+    if (path.isEmpty())
+        return;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("svg") && suffix != QLatin1String("png"))
+        path += QStringLiteral(".svg");
+    QString error;
+    if (!saveImage(path, &error)) {
+        UserDialogs::instance().message(UserDialogs::Icon::Error,
+                                        TrMsg(QStringLiteral("Impossibile salvare la mappa:")) +
+                                            QLatin1Char(' ') + error);
+        return;
+    }
+    setStatus(TrMsg(QStringLiteral("Esportazione completata sul file")) + QLatin1Char(' ') + path);
+}

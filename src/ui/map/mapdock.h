@@ -1,0 +1,122 @@
+#pragma once
+
+#include "map/mapgraph.h"
+#include "map/maplayout.h"
+#include "map/maplayouter.h"
+#include "mapitems.h"
+
+#include <QDockWidget>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QTimer>
+
+class BookDocument;
+class MapView;
+class QGraphicsPathItem;
+class QGraphicsScene;
+class QGridLayout;
+class QLabel;
+class QToolButton;
+struct TConfig;
+
+/**
+ * The live map: every paragraph as a node, every link as an arrow, coloured by state with a
+ * legend, laid out by Graphviz in the background. It follows the document's signals: colours
+ * and arrows change at once, the layout follows shortly after the last change, and the current
+ * paragraph stays where it was on screen. Problems with Graphviz show in its status line only.
+ */
+class MapDock : public QDockWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MapDock(BookDocument *document, QWidget *parent = nullptr);
+    ~MapDock() override;
+
+    /** The Graphviz program and the layout budget from the settings. */
+    void applySettings(const TConfig &config);
+    /** How long the map waits after the last change before laying out again. */
+    void setRelayoutDelay(int ms) { m_relayoutTimer.setInterval(ms); }
+
+    MapView *view() const { return m_view; }
+    QGraphicsScene *scene() const { return m_scene; }
+    /** The node of a paragraph, or null. */
+    MapNodeItem *node(qint32 numero) const { return m_nodes.value(numero); }
+    QList<MapEdgeItem *> edges() const { return m_edges.values(); }
+    /** The reading trace's path, or null while the trace has fewer than two paragraphs shown. */
+    QGraphicsPathItem *tracePath() const { return m_tracePath; }
+    QString statusText() const;
+    /** The layout last taken from Graphviz ran on this engine; empty for the quick placement. */
+    QString layoutEngine() const { return m_layout.engine; }
+    bool isLayingOut() const { return m_layouter.isRunning() || m_relayoutTimer.isActive(); }
+
+    /** The drawing with a small margin: what `fit` shows and the pictures hold. */
+    QRectF pictureRect() const;
+
+    /** Writes the whole map as shown, SVG or PNG by the suffix; false with `error` set. */
+    bool saveImage(const QString &path, QString *error) const;
+
+public Q_SLOTS:
+    void setCurrentParagraph(qint32 numero);
+    void setSearchMatches(const QList<qint32> &numbers);
+    /** The reading trace as recorded (keys, in order); drawn as a path. */
+    void setTrace(const QStringList &entries);
+    void fit();
+    void zoomTo100();
+    /** Asks where and writes the map there. */
+    void exportMap();
+    /** Lays the map out again now. */
+    void relayout();
+
+Q_SIGNALS:
+    /** The author clicked this paragraph's node. */
+    void paragraphActivated(qint32 numero);
+    /** A Graphviz layout was taken into the picture. */
+    void layoutApplied();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void scheduleRefresh(bool replaced);
+    void refresh();
+    void rebuild();
+    void placeNew(MapNodeItem *item);
+    void placeEdge(MapEdgeItem *item);
+    void applyLayout(const MapLayout &layout);
+    void layoutDone(const MapLayout &layout, const QString &note);
+    void layoutFailed(const QString &reason);
+    void setStatus(const QString &text, const QString &detail = QString());
+    void updateHighlights();
+    void updateTracePath();
+    void updateSceneRect();
+    void readPalette();
+    void buildLegend();
+
+    BookDocument *m_document;
+    MapView *m_view;
+    QGraphicsScene *m_scene;
+    QLabel *m_status;
+    QToolButton *m_fit;
+    QToolButton *m_zoom100;
+    QToolButton *m_export;
+    QGridLayout *m_legend;
+    MapColours m_colours;
+    MapGraph m_graph;
+    MapLayout m_layout;
+    MapLayouter m_layouter;
+    QHash<qint32, MapNodeItem *> m_nodes;
+    QHash<MapEdge, MapEdgeItem *> m_edges;
+    QGraphicsPathItem *m_tracePath = nullptr;
+    QTimer m_refreshTimer;
+    QTimer m_relayoutTimer;
+    bool m_replaced = true;
+    bool m_dirty = true;
+    bool m_firstLayout = true;
+    qint32 m_current = 0;
+    bool m_hasCurrent = false;
+    QSet<qint32> m_matches;
+    QList<qint32> m_trace;
+};

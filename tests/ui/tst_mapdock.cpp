@@ -1,0 +1,358 @@
+// The map dock on a real document: one node per paragraph, one arrow per distinct link, states
+// drawn apart, clicks, live changes, Graphviz's layouts and failures, and the exported pictures.
+
+#include "fakedialogs.h"
+#include "testenv.h"
+
+#include "document/bookdocument.h"
+#include "map/mapdock.h"
+#include "map/mapview.h"
+#include "settings/config.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QMainWindow>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+/** Paragraph, text, flags (fisso, morte, finale). */
+struct Written
+{
+    const char *key;
+    const char *text;
+    ParagraphFlags flags;
+};
+
+// 1 start (fixed); 2 links to 4 twice; 5 is created empty by 2; 6 a dead end nobody reaches;
+// 7 unreachable; 8 unreachable with a link to a paragraph that cannot exist.
+const Written kBook[] = {
+    {"1", "Vai al <2> o al <3>.", {true, false, false}},
+    {"2", "Entra: <4>, <5> o ancora <4>.", {}},
+    {"3", "Fine del viaggio.", {false, false, true}},
+    {"4", "Cadi nel pozzo.", {false, true, false}},
+    {"6", "Un muro.", {}},
+    {"7", "Torna al <1>.", {}},
+    {"8", "Vai al <1000>.", {}},
+};
+
+ApplyResult apply(BookDocument &doc, const QString &key, const QString &text,
+                  const ParagraphFlags &flags = {})
+{
+    ParagraphInput in;
+    in.key = key;
+    in.testo = text;
+    in.flags = flags;
+    return doc.applyParagraph(in);
+}
+
+QSet<QPair<int, int>> arrows(const MapDock &dock)
+{
+    QSet<QPair<int, int>> out;
+    const auto edges = dock.edges();
+    for (const MapEdgeItem *e : edges)
+        out.insert({e->edge().from, e->edge().to});
+    return out;
+}
+
+QString script(const QString &name, const QByteArray &body)
+{
+    const QString path =
+        TestEnv::current().makeDir(QStringLiteral("bin-") + name) + QStringLiteral("/dot");
+    writeBytes(path, "#!/bin/sh\n" + body + "\n");
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+class TstMapDock : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void oneNodePerParagraphOneArrowPerLink();
+    void statesAreDrawnApart_data();
+    void statesAreDrawnApart();
+    void clickOnANodeNamesItsParagraph();
+    void changesShowAtOnce();
+    void relayoutKeepsTheCurrentParagraphInPlace();
+    void graphvizProblemsShowInTheStatusLine_data();
+    void graphvizProblemsShowInTheStatusLine();
+    void currentSearchAndTraceStandOut();
+    void exportWritesSvgAndPng();
+
+private:
+    std::unique_ptr<FakeUserDialogs> m_dialogs;
+    std::unique_ptr<BookDocument> m_doc;
+    std::unique_ptr<QMainWindow> m_window;
+    MapDock *m_dock = nullptr;
+    void settings(const QString &program, int seconds = 3);
+};
+
+void TstMapDock::init()
+{
+    m_dialogs = std::make_unique<FakeUserDialogs>();
+    m_doc = std::make_unique<BookDocument>();
+    for (const Written &w : kBook)
+        QCOMPARE(apply(*m_doc, QLatin1String(w.key), QLatin1String(w.text), w.flags).status,
+                 ApplyResult::Status::Applied);
+    // Docked, as the editor shows it.
+    m_window = std::make_unique<QMainWindow>();
+    m_window->setCentralWidget(new QWidget);
+    m_dock = new MapDock(m_doc.get(), m_window.get());
+    m_window->addDockWidget(Qt::RightDockWidgetArea, m_dock);
+    settings(QStandardPaths::findExecutable(QStringLiteral("dot")));
+    m_window->resize(1000, 650);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_COMPARE(m_dock->scene()->items().isEmpty(), false);
+}
+
+void TstMapDock::cleanup()
+{
+    m_window.reset();
+    m_dock = nullptr;
+    m_doc.reset();
+    m_dialogs.reset();
+}
+
+void TstMapDock::settings(const QString &program, int seconds)
+{
+    TConfig config;
+    config.graphvizdir = program;
+    config.map_layout_seconds = seconds;
+    m_dock->applySettings(config);
+}
+
+void TstMapDock::oneNodePerParagraphOneArrowPerLink()
+{
+    for (int n = 1; n <= 8; ++n)
+        QVERIFY2(m_dock->node(n), qPrintable(QString::number(n)));
+    QCOMPARE(m_dock->node(1000), nullptr);
+    const QSet<QPair<int, int>> expected{{1, 2}, {1, 3}, {2, 4}, {2, 5}, {7, 1}};
+    QCOMPARE(arrows(*m_dock), expected);
+    QCOMPARE(m_dock->edges().size(), expected.size()); // 2 -> 4 twice in the text, once here
+
+    // The same after Graphviz's layout, which brings curves instead of straight lines.
+    QTRY_COMPARE_WITH_TIMEOUT(m_dock->layoutEngine(), QStringLiteral("dot"), 10000);
+    QCOMPARE(arrows(*m_dock), expected);
+    QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+void TstMapDock::statesAreDrawnApart_data()
+{
+    QTest::addColumn<int>("numero");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("start, fixed") << 1 << int(MapState::Start) << true << false;
+    QTest::newRow("plain") << 2 << int(MapState::Normal) << false << false;
+    QTest::newRow("final") << 3 << int(MapState::Final) << false << false;
+    QTest::newRow("deadly") << 4 << int(MapState::Deadly) << false << false;
+    QTest::newRow("empty target") << 5 << int(MapState::Empty) << false << false;
+    QTest::newRow("dead end") << 6 << int(MapState::DeadEnd) << false << false;
+    QTest::newRow("unreachable") << 7 << int(MapState::Unreachable) << false << false;
+    QTest::newRow("missing target") << 8 << int(MapState::Unreachable) << false << true;
+}
+
+void TstMapDock::statesAreDrawnApart()
+{
+    QFETCH(int, numero);
+    QFETCH(int, state);
+    QFETCH(bool, fixed);
+    QFETCH(bool, error);
+    const MapNodeItem *item = m_dock->node(numero);
+    QVERIFY(item);
+    QCOMPARE(int(item->node().state), state);
+    QCOMPARE(item->node().fixed, fixed);
+    QCOMPARE(item->node().error, error);
+    const MapStateLook look = MapGraph::look(MapState(state));
+    const QColor expected =
+        look.fill.isEmpty() ? m_dock->palette().color(QPalette::Base) : QColor(look.fill);
+    QCOMPARE(item->fillColour(), expected);
+
+    // Shape and line tell every state apart without its colour.
+    QSet<QString> looks;
+    for (MapState s : MapGraph::states())
+        looks.insert(MapGraph::look(s).shape + QLatin1Char('/') + MapGraph::look(s).line);
+    QCOMPARE(looks.size(), MapGraph::states().size());
+}
+
+void TstMapDock::clickOnANodeNamesItsParagraph()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(m_dock->layoutEngine(), QStringLiteral("dot"), 10000);
+    MapView *view = m_dock->view();
+    QSignalSpy activated(m_dock, &MapDock::paragraphActivated);
+    for (int n : {3, 7}) {
+        view->centerOn(m_dock->node(n));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->mapFromScene(m_dock->node(n)->pos()));
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.takeFirst().at(0).toInt(), n);
+    }
+    // Empty ground is no paragraph.
+    const QRectF all = m_dock->scene()->itemsBoundingRect();
+    view->centerOn(all.topLeft());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->mapFromScene(all.topLeft() - QPointF(15, 15)));
+    QCOMPARE(activated.size(), 0);
+}
+
+void TstMapDock::changesShowAtOnce()
+{
+    m_dock->setRelayoutDelay(60000); // what follows cannot come from a new layout
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dock->isLayingOut(), 10000);
+    const QString engine = m_dock->layoutEngine();
+
+    apply(*m_doc, QStringLiteral("3"), QStringLiteral("Fine, o forse <6>."),
+          ParagraphFlags{false, false, true});
+    QTRY_VERIFY(arrows(*m_dock).contains({3, 6}));
+    QCOMPARE(m_dock->edges().size(), 6);
+
+    // A link to a new number: the target appears with its arrow, empty.
+    apply(*m_doc, QStringLiteral("6"), QStringLiteral("Un muro; scavalca: <9>."));
+    QTRY_VERIFY(m_dock->node(9));
+    QVERIFY(arrows(*m_dock).contains({6, 9}));
+    QCOMPARE(m_dock->node(9)->node().state, MapState::Empty);
+    QCOMPARE(m_dock->node(6)->node().state, MapState::Normal);
+
+    m_doc->setFlags({QStringLiteral("2")}, -1, 1, -1);
+    QTRY_COMPARE(m_dock->node(2)->node().state, MapState::Deadly);
+
+    m_doc->deleteParagraphs({QStringLiteral("8")});
+    QTRY_COMPARE(m_dock->node(8), nullptr);
+    QCOMPARE(m_dock->layoutEngine(), engine);
+
+    // Another book replaces the whole picture.
+    m_doc->close();
+    QTRY_VERIFY(m_dock->scene()->items().isEmpty());
+}
+
+void TstMapDock::relayoutKeepsTheCurrentParagraphInPlace()
+{
+    m_dock->setRelayoutDelay(50);
+    QSignalSpy laid(m_dock, &MapDock::layoutApplied);
+    QTRY_COMPARE_WITH_TIMEOUT(laid.size(), 1, 10000);
+    m_dock->setCurrentParagraph(2);
+    m_dock->view()->zoomTo100();
+    const QPoint before = m_dock->view()->mapFromScene(m_dock->node(2)->pos());
+    const QPointF scenePos = m_dock->node(2)->pos();
+
+    // Three paragraphs above 2 push it down the ranks.
+    apply(*m_doc, QStringLiteral("1"), QStringLiteral("Vai al <10>, al <3>."),
+          ParagraphFlags{true, false, false});
+    apply(*m_doc, QStringLiteral("10"), QStringLiteral("Vai al <11>."));
+    apply(*m_doc, QStringLiteral("11"), QStringLiteral("Vai al <12>."));
+    apply(*m_doc, QStringLiteral("12"), QStringLiteral("Vai al <2>."));
+    QTRY_COMPARE_WITH_TIMEOUT(laid.size(), 2, 10000);
+    QVERIFY(m_dock->node(2)->pos() != scenePos);
+    const QPoint after = m_dock->view()->mapFromScene(m_dock->node(2)->pos());
+    QVERIFY2((after - before).manhattanLength() <= 4, // scrolling rounds to whole pixels
+             qPrintable(QStringLiteral("%1,%2 -> %3,%4")
+                            .arg(before.x())
+                            .arg(before.y())
+                            .arg(after.x())
+                            .arg(after.y())));
+}
+
+void TstMapDock::graphvizProblemsShowInTheStatusLine_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("missing program")
+        << QStringLiteral("/nonexistent/dot") << QString() << QStringLiteral("Impossibile avviare");
+    QTest::newRow("crash") << script(QStringLiteral("crash"), "kill -SEGV $$") << QString()
+                           << QStringLiteral("interrotto");
+    QTest::newRow("not a layout") << script(QStringLiteral("garbage"), "echo not json") << QString()
+                                  << QStringLiteral("illeggibile");
+    QTest::newRow("dot past its time: sfdp")
+        << script(QStringLiteral("slow"),
+                  "case \"$*\" in *-Ksfdp*) exec dot \"$@\";; esac\nexec sleep 30")
+        << QStringLiteral("sfdp") << QStringLiteral("sfdp");
+}
+
+void TstMapDock::graphvizProblemsShowInTheStatusLine()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, engine);
+    QFETCH(QString, status);
+    m_doc->close();
+    QTRY_VERIFY(m_dock->scene()->items().isEmpty());
+    settings(program, 1);
+    for (const Written &w : kBook)
+        apply(*m_doc, QLatin1String(w.key), QLatin1String(w.text), w.flags);
+    QTRY_VERIFY_WITH_TIMEOUT(m_dock->statusText().contains(status), 15000);
+    QCOMPARE(m_dock->layoutEngine(), engine);
+    QVERIFY(!m_dock->statusText().contains(QLatin1Char('\n')));
+    QVERIFY(m_dock->node(8)); // the quick placement still shows the book
+    QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+void TstMapDock::currentSearchAndTraceStandOut()
+{
+    m_dock->setCurrentParagraph(2);
+    QVERIFY(m_dock->node(2)->isCurrentShown());
+    QVERIFY(!m_dock->node(1)->isCurrentShown());
+    const auto edges = m_dock->edges();
+    for (const MapEdgeItem *e : edges) {
+        const MapEdgeItem::Role expected = e->edge().from == 2 ? MapEdgeItem::Role::Outgoing
+                                           : e->edge().to == 2 ? MapEdgeItem::Role::Incoming
+                                                               : MapEdgeItem::Role::Plain;
+        QCOMPARE(e->role(), expected);
+    }
+
+    m_dock->setSearchMatches({3, 7});
+    for (int n = 1; n <= 8; ++n)
+        QCOMPARE(m_dock->node(n)->isMatchShown(), n == 3 || n == 7);
+
+    m_dock->setTrace(
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("99"), QStringLiteral("4")});
+    QVERIFY(m_dock->tracePath());
+    QCOMPARE(m_dock->tracePath()->path().elementCount(), 3); // 99 is not in the book
+    m_dock->setTrace({QStringLiteral("1")});
+    QCOMPARE(m_dock->tracePath(), nullptr);
+}
+
+void TstMapDock::exportWritesSvgAndPng()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(m_dock->layoutEngine(), QStringLiteral("dot"), 10000);
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("pictures"));
+    m_dialogs->savePaths << dir + QStringLiteral("/map.svg") << dir + QStringLiteral("/map2");
+    m_dock->exportMap();
+    m_dock->exportMap(); // no suffix: SVG
+    for (const QString &svg :
+         {dir + QStringLiteral("/map.svg"), dir + QStringLiteral("/map2.svg")}) {
+        QProcess lint;
+        lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), svg});
+        QVERIFY(lint.waitForFinished());
+        QCOMPARE(lint.exitCode(), 0);
+    }
+    QVERIFY(m_dialogs->shown.isEmpty());
+
+    QString error;
+    const QString png = dir + QStringLiteral("/map.png");
+    QVERIFY2(m_dock->saveImage(png, &error), qPrintable(error));
+    const QImage image(png);
+    QCOMPARE(image.size(), m_dock->pictureRect().size().toSize()); // 100 %
+
+    // A folder that cannot be written is reported and leaves nothing behind.
+    m_dialogs->savePaths << dir + QStringLiteral("/missing/map.png");
+    m_dock->exportMap();
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    QCOMPARE(m_dialogs->shown.first().icon, UserDialogs::Icon::Error);
+    QVERIFY(!QFile::exists(dir + QStringLiteral("/missing")));
+}
+
+RAMIFEX_WIDGET_TEST_MAIN(TstMapDock)
+#include "tst_mapdock.moc"
