@@ -828,7 +828,8 @@ void TstCli::usageSaysWhatWasWrong()
 void TstCli::helpAndVersionOnEveryCommand_data()
 {
     QTest::addColumn<QString>("command");
-    for (const char *c : {"dump", "save", "check", "shuffle", "import", "export", "import-twee", "map"})
+    for (const char *c :
+         {"dump", "save", "check", "shuffle", "import", "export", "import-twee", "map"})
         QTest::newRow(c) << QString::fromLatin1(c);
     QTest::newRow("no command") << QString();
 }
