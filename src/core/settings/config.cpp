@@ -109,6 +109,8 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle
     s.rtfTitles = ini.readBool(kGeneral, QStringLiteral("RTF_TITLES"), false);
     s.rtfKeepFormatting = ini.readBool(kGeneral, QStringLiteral("RTF_KEEP_FORMATTING"), false);
     s.rtfSaveFonts = ini.readBool(kGeneral, QStringLiteral("RTF_SAVE_FONTS"), false);
+    s.mapVisible = ini.readBool(kGeneral, QStringLiteral("MAP_VISIBLE"), false);
+    s.mapWidth = qMax(0, ini.readInteger(kGeneral, QStringLiteral("MAP_WIDTH"), 0));
     s.LastFontStyle.name =
         ini.readString(kGeneral, QStringLiteral("DefaultFontName"), standardFont.name);
     s.LastFontStyle.size =
@@ -153,6 +155,8 @@ bool SaveConfig(const QString &cfgfilename, const Settings &settings)
     ini.writeBool(kGeneral, QStringLiteral("SEARCH_IGNORE_CASE"), c.search_ignore_case);
     ini.writeBool(kGeneral, QStringLiteral("SEARCH_TITLES"), c.search_titles);
     ini.writeInteger(kGeneral, QStringLiteral("MAP_LAYOUT_SECONDS"), c.map_layout_seconds);
+    ini.writeBool(kGeneral, QStringLiteral("MAP_VISIBLE"), settings.mapVisible);
+    ini.writeInteger(kGeneral, QStringLiteral("MAP_WIDTH"), settings.mapWidth);
     if (!ini.save(cfgfilename)) {
         Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
             1);

@@ -60,6 +60,9 @@ struct Settings
     bool rtfTitles = false;
     bool rtfKeepFormatting = false;
     bool rtfSaveFonts = false;
+    /** The map dock was open at the last close (MAP_VISIBLE), and its width (MAP_WIDTH, 0 none). */
+    bool mapVisible = false;
+    qint32 mapWidth = 0;
 };
 
 /**

@@ -107,6 +107,8 @@ public:
 Q_SIGNALS:
     /** The editor's paragraph was stored: the book has at least one paragraph. */
     void applied();
+    /** The editor holds another paragraph number (shown, or about to be created). */
+    void currentParagraphChanged(qint32 numero);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;

@@ -79,6 +79,7 @@ void SearchBar::reset()
 {
     forgetSearchWord(); // a search of the old book must not step through the new one
     cercaEdit->clear();
+    Q_EMIT matchesChanged({});
 }
 
 void SearchBar::retranslate()
@@ -156,6 +157,11 @@ void SearchBar::CercaTesto()
             return;
         }
         toglicercabtn->setEnabled(true);
+        QList<qint32> numbers;
+        numbers.reserve(keys.size());
+        for (const QString &key : std::as_const(keys))
+            numbers << lista.byKey(key)->numero;
+        Q_EMIT matchesChanged(numbers);
         // Like every command that leaves the paragraph, keep what the author typed in it.
         m_editor->AddBtnClick();
         // Goes to the first paragraph found, which puts the caret at its start.
@@ -184,6 +190,7 @@ void SearchBar::toglicercabtnClick()
 {
     m_oldSearchKeyword.clear();
     toglicercabtn->setEnabled(false);
+    Q_EMIT matchesChanged({});
     // The paragraph being edited stays as it is, unapplied changes included; only its row is
     // found again. No paragraph has the number 0, so the refill loads none.
     const qint32 current = m_editor->numberField()->value();

@@ -2,6 +2,7 @@
 
 #include "model/textsearch.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -40,6 +41,10 @@ public:
     void retranslate();
     /** How the search compares, as the options beside the search box stand. */
     SearchOptions searchOptions() const;
+
+Q_SIGNALS:
+    /** The paragraphs the last search found, in book order; empty when the filter is off. */
+    void matchesChanged(const QList<qint32> &numbers);
 
 private:
     /** The grid row the search continues from: the current row when selected, else -1. */

@@ -17,6 +17,7 @@
 #include "grid/gridpanel.h"
 #include "grid/searchbar.h"
 #include "i18n/trmsg.h"
+#include "map/mapdock.h"
 #include "settings/apppaths.h"
 #include "settings/desktop.h"
 #include "settings/log.h"
@@ -24,11 +25,13 @@
 #include "trace/graphcommands.h"
 #include "trace/tracepanel.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -95,6 +98,9 @@ void TmainForm::buildUi()
     m_grid->setEditor(m_editor);
     m_editor->setGrid(m_grid);
     m_trace = new TracePanel(central);
+    m_map = new MapDock(m_doc, this);
+    m_map->hide(); // until the settings say it was open
+    addDockWidget(Qt::RightDockWidgetArea, m_map);
 
     buildMenus();
     buildToolBars();
@@ -135,6 +141,47 @@ void TmainForm::buildUi()
     connect(m_editor, &EditorPanel::applied, this, [this] { ImpostaMenu(true); });
     connect(m_grid, &GridPanel::selectedDeleted, m_search, &SearchBar::forgetSearchWord);
     connectActions();
+    connectMap();
+}
+
+void TmainForm::connectMap()
+{
+    QAction *show = m_actions->get(ActionId::Mappa1);
+    connect(show, &QAction::toggled, m_map, [this](bool on) {
+        m_map->setVisible(on);
+        if (on)
+            m_map->raise();
+    });
+    connect(mappabtn, &QToolButton::clicked, show, &QAction::setChecked);
+    // The dock's own close button and the menu stay in step with what is on screen.
+    connect(m_map->toggleViewAction(), &QAction::toggled, this, [this, show](bool on) {
+        show->setChecked(on);
+        mappabtn->setChecked(on);
+    });
+    connect(m_map, &MapDock::paragraphActivated, this, [this](qint32 numero) {
+        m_editor->AddBtnClick();
+        m_editor->goToKey(QString::number(numero));
+    });
+    connect(m_editor, &EditorPanel::currentParagraphChanged, m_map, &MapDock::setCurrentParagraph);
+    connect(m_search, &SearchBar::matchesChanged, m_map, &MapDock::setSearchMatches);
+    QAbstractItemModel *trace = m_trace->list()->model();
+    const auto traceChanged = [this] {
+        if (m_graphs)
+            m_map->setTrace(m_graphs->entries());
+    };
+    connect(trace, &QAbstractItemModel::rowsInserted, this, traceChanged);
+    connect(trace, &QAbstractItemModel::rowsRemoved, this, traceChanged);
+    connect(trace, &QAbstractItemModel::modelReset, this, traceChanged);
+}
+
+void TmainForm::restoreMap()
+{
+    m_map->applySettings(m_settings.config);
+    if (!m_settings.mapVisible)
+        return;
+    m_actions->get(ActionId::Mappa1)->setChecked(true);
+    if (m_settings.mapWidth > 0)
+        resizeDocks({m_map}, {m_settings.mapWidth}, Qt::Horizontal);
 }
 
 void TmainForm::connectDocument()
@@ -187,6 +234,8 @@ void TmainForm::buildMenus()
     viewMenu->setObjectName(QStringLiteral("Visualizza1"));
     viewMenu->addAction(m_actions->get(ActionId::Indietro1));
     viewMenu->addAction(m_actions->get(ActionId::Avanti1));
+    viewMenu->addSeparator();
+    viewMenu->addAction(m_actions->get(ActionId::Mappa1));
 
     auto *traceMenu = menuBar()->addMenu(QStringLiteral("Trace"));
     traceMenu->setObjectName(QStringLiteral("Trace1"));
@@ -219,8 +268,10 @@ void TmainForm::buildToolBars()
     htmlbtn = toolButton("htmlbtn", QStringLiteral("Esporta in HTML"), main);
     graphexportbtn = toolButton("graphexportbtn", QStringLiteral("Esporta file Graphviz"), main);
     checkbtn = toolButton("checkbtn", QStringLiteral("Verifica libro"), main);
+    mappabtn = toolButton("mappabtn", QStringLiteral("Mostra o nascondi la mappa"), main);
+    mappabtn->setCheckable(true);
     for (QToolButton *b :
-         {immagine, savebtn, RTFbtn, shufflebtn, htmlbtn, graphexportbtn, checkbtn})
+         {immagine, savebtn, RTFbtn, shufflebtn, htmlbtn, graphexportbtn, checkbtn, mappabtn})
         main->addWidget(b);
 
     auto *edit = addToolBar(QStringLiteral("Formato"));

@@ -19,6 +19,7 @@ class ExportCommands;
 class FormatBar;
 class GraphCommands;
 class GridPanel;
+class MapDock;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -64,6 +65,7 @@ public:
     ShuffleCommand *shuffleCommand() const { return m_shuffle; }
     CheckCommand *checks() const { return m_checks; }
     Autosave *autosave() const { return m_autosave; }
+    MapDock *map() const { return m_map; }
     /** Where another feature puts its menu entries: the "&Libro" menu. */
     QMenu *bookMenu() const { return m_bookMenu; }
 
@@ -110,6 +112,10 @@ private:
     void buildToolBars();
     void buildMenus();
     void connectActions();
+    /** The map follows the editor, the search and the trace; a click on it opens a paragraph. */
+    void connectMap();
+    /** Shows the map as it was at the last close. */
+    void restoreMap();
     void connectDocument();
     QString gfx(const QString &name) const;
     void setBookPicture(bool open);
@@ -173,6 +179,7 @@ private:
     BookHeaderFields *m_header = nullptr;
     GridPanel *m_grid = nullptr;
     TracePanel *m_trace = nullptr;
+    MapDock *m_map = nullptr;
     FormatBar *m_format = nullptr;
     SearchBar *m_search = nullptr;
     Tformsplash *formsplash = nullptr;
@@ -187,7 +194,8 @@ private:
 
     // controls, named as the language files know them
     QToolButton *immagine = nullptr, *savebtn = nullptr, *RTFbtn = nullptr, *shufflebtn = nullptr,
-                *htmlbtn = nullptr, *graphexportbtn = nullptr, *checkbtn = nullptr;
+                *htmlbtn = nullptr, *graphexportbtn = nullptr, *checkbtn = nullptr,
+                *mappabtn = nullptr;
     QLabel *m_sideBarPanel = nullptr;
     QWidget *ElabPanel = nullptr;
     QProgressBar *ProgressBar1 = nullptr;

@@ -15,6 +15,7 @@
 #include "grid/searchbar.h"
 #include "i18n/trmsg.h"
 #include "import/importform.h"
+#include "map/mapdock.h"
 #include "model/bookfile.h"
 #include "model/fontrewrite.h"
 #include "settings/log.h"
@@ -287,6 +288,9 @@ void TmainForm::closeEvent(QCloseEvent *e)
     if (!m_doc->path().isEmpty())
         QFile::remove(shuffle::undoCopyPath(m_doc->path())); // one a crash left behind
     m_settings.m_filename = m_doc->path();
+    m_settings.mapVisible = !m_map->isHidden();
+    if (m_settings.mapVisible)
+        m_settings.mapWidth = m_map->width();
     SaveConfig(cfgfilename, m_settings);
     e->accept();
 }

@@ -18,6 +18,7 @@
 #include "i18n/translator.h"
 #include "i18n/trmsg.h"
 #include "import/importform.h"
+#include "map/mapdock.h"
 #include "model/buildinfo.h"
 #include "recovery/autosave.h"
 #include "settings/apppaths.h"
@@ -159,6 +160,7 @@ void TmainForm::FormCreate(const QStringList &arguments)
                 "Errore nel caricare i file delle lingue. Reinstallare il programma")));
 
     createCommands();
+    restoreMap();
 
     setProgress(100);
     formsplash->close();
@@ -185,6 +187,7 @@ bool TmainForm::loadToolbarPictures()
         {RTFbtn, "_rtfbn.png", "_rtf.png"},
         {shufflebtn, "_shufflebn.png", "_shuffle.png"},
         {checkbtn, "_checkbn.png", "_check.png"},
+        {mappabtn, "_mapbn.png", "_map.png"},
         {named("delbtn"), "par_del.png", "par_del.png"},
         {named("addBtn"), "par_add_modify.png", "par_add_modify.png"},
         {named("nuovoparbtn"), "par_new.png", "par_new.png"},
@@ -220,6 +223,7 @@ void TmainForm::DoTranslate()
             QtTranslations::catalogueName(m_settings.config.language) + QStringLiteral(".qm"), 2);
     const QString error = LanguageApplier::LoadLanguage(this);
     addShortcutsToHints();
+    m_map->retranslate();
     m_aboutMenu->setTitle(QStringLiteral("Ramifex"));
     if (!error.isEmpty()) {
         const QString text = TrMsg(
@@ -238,7 +242,8 @@ void TmainForm::addShortcutsToHints()
         {htmlbtn, ActionId::EsportainHTML1},
         {graphexportbtn, ActionId::EsportafileGraphviz1},
         {shufflebtn, ActionId::Shuffledeiparagrafi1},
-        {checkbtn, ActionId::Verificalibro1}};
+        {checkbtn, ActionId::Verificalibro1},
+        {mappabtn, ActionId::Mappa1}};
     for (const auto &[button, id] : buttons) {
         const QKeySequence keys = m_actions->get(id)->shortcut();
         if (keys.isEmpty())
@@ -309,6 +314,7 @@ void TmainForm::configureDocument()
     m_doc->setLinkSymbols(LinkSymbols{m_settings.config.link_in, m_settings.config.link_out});
     m_doc->setTextFont(m_settings.LastFontStyle.name);
     m_doc->setVersion(m_version);
+    m_map->applySettings(m_settings.config);
 }
 
 void TmainForm::createCommands()

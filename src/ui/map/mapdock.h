@@ -47,6 +47,8 @@ public:
     /** The reading trace's path, or null while the trace has fewer than two paragraphs shown. */
     QGraphicsPathItem *tracePath() const { return m_tracePath; }
     QString statusText() const;
+    /** The legend in the language of the window. */
+    void retranslate() { buildLegend(); }
     /** The layout last taken from Graphviz ran on this engine; empty for the quick placement. */
     QString layoutEngine() const { return m_layout.engine; }
     bool isLayingOut() const { return m_layouter.isRunning() || m_relayoutTimer.isActive(); }
