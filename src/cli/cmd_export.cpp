@@ -12,15 +12,16 @@
 #include "i18n/trmsg.h"
 #include "model/book.h"
 #include "model/buildinfo.h"
+#include "pdfexporter.h"
 #include "settings/apppaths.h"
 #include "settings/config.h"
 
 namespace {
 
 const QString kUsage = QStringLiteral(
-    "ramifex-cli export html|html-pages|txt|rtf|dot|epub|play BOOK [--no-br] [--symbols XY]"
+    "ramifex-cli export html|html-pages|txt|rtf|dot|epub|play|pdf BOOK [--no-br] [--symbols XY]"
     " [--keep-going] [-o OUT] [--titles] [--keep-formatting] [--block] [--size X,Y] [--render]"
-    " [--language TAG] [--identifier ID] [--cover PICTURE]");
+    " [--language TAG] [--identifier ID] [--cover PICTURE] [--page-size SIZE] [--margin MM]");
 
 constexpr int kDotTimeoutMs = 120000;
 
@@ -86,17 +87,15 @@ int exportDot(const Book &book, const Settings &settings, const QCommandLinePars
     return finish(ExportResult(), job.outFile);
 }
 
-} // namespace
-
-int runExport(const QStringList &args)
+/** The options of every export; one list, so main() can tell a PDF from the rest early. */
+void addOptions(QCommandLineParser &parser)
 {
-    QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::keepGoingOption());
     parser.addOption(QCommandLineOption(QStringLiteral("no-br"),
                                         QStringLiteral("keep line breaks instead of <br>")));
     parser.addOption(QCommandLineOption(QStringLiteral("o"),
-                                        QStringLiteral("rtf, epub, play: the file to write"),
+                                        QStringLiteral("rtf, epub, play, pdf: the file to write"),
                                         QStringLiteral("OUT")));
     parser.addOption(
         QCommandLineOption(QStringLiteral("titles"), QStringLiteral("RTF: include the titles")));
@@ -119,6 +118,29 @@ int runExport(const QStringList &args)
                                         QStringLiteral("PICTURE")));
     parser.addPositionalArgument(QStringLiteral("FORMAT"), QStringLiteral("the export"));
     parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
+    parser.addOption(QCommandLineOption(QStringLiteral("page-size"),
+                                        QStringLiteral("pdf: the page size (A5)"),
+                                        QStringLiteral("SIZE")));
+    parser.addOption(QCommandLineOption(QStringLiteral("margin"),
+                                        QStringLiteral("pdf: the margin on every side, in mm"),
+                                        QStringLiteral("MM")));
+}
+
+} // namespace
+
+bool exportNeedsGui(const QStringList &args)
+{
+    QCommandLineParser parser;
+    addOptions(parser);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    // The arguments start with the command name, which parse() takes for the program's.
+    return parser.parse(args) && parser.positionalArguments().value(0) == QLatin1String("pdf");
+}
+
+int runExport(const QStringList &args)
+{
+    QCommandLineParser parser;
+    addOptions(parser);
     if (!cli::parseArguments(parser, args, kUsage))
         return cli::Usage;
 
@@ -131,9 +153,10 @@ int runExport(const QStringList &args)
     static const QStringList formats{QStringLiteral("html"), QStringLiteral("html-pages"),
                                      QStringLiteral("txt"),  QStringLiteral("rtf"),
                                      QStringLiteral("dot"),  QStringLiteral("epub"),
-                                     QStringLiteral("play")};
+                                     QStringLiteral("play"), QStringLiteral("pdf")};
     const bool publishing = format == QLatin1String("epub") || format == QLatin1String("play");
-    const bool rtfOnly = (parser.isSet(QStringLiteral("o")) && !publishing) ||
+    const bool pdf = format == QLatin1String("pdf");
+    const bool rtfOnly = (parser.isSet(QStringLiteral("o")) && !publishing && !pdf) ||
                          parser.isSet(QStringLiteral("titles")) ||
                          parser.isSet(QStringLiteral("keep-formatting"));
     const bool dotOnly = parser.isSet(QStringLiteral("block")) ||
@@ -144,7 +167,9 @@ int runExport(const QStringList &args)
         (dotOnly && format != QLatin1String("dot")) ||
         ((parser.isSet(QStringLiteral("language")) || parser.isSet(QStringLiteral("identifier"))) &&
          !publishing) ||
-        (parser.isSet(QStringLiteral("cover")) && format != QLatin1String("epub"))) {
+        (parser.isSet(QStringLiteral("cover")) && format != QLatin1String("epub")) ||
+        ((parser.isSet(QStringLiteral("page-size")) || parser.isSet(QStringLiteral("margin"))) &&
+         !pdf)) {
         cli::print(stderr, QStringLiteral("Usage: ") + kUsage + QLatin1Char('\n'));
         return cli::Usage;
     }
@@ -155,6 +180,23 @@ int runExport(const QStringList &args)
         cli::print(stderr, QStringLiteral("--size takes two whole numbers, as 40,40\nUsage: ") +
                                kUsage + QLatin1Char('\n'));
         return cli::Usage;
+    }
+    PdfOptions pdfOptions;
+    pdfOptions.pageSize = settings.config.pdf_page_size;
+    pdfOptions.marginMm = settings.config.pdf_margin_mm;
+    pdfOptions.fontFamily = settings.LastFontStyle.name;
+    pdfOptions.fontSize = settings.LastFontStyle.size;
+    if (parser.isSet(QStringLiteral("page-size")))
+        pdfOptions.pageSize = parser.value(QStringLiteral("page-size"));
+    if (parser.isSet(QStringLiteral("margin"))) {
+        bool ok = false;
+        pdfOptions.marginMm = parser.value(QStringLiteral("margin")).trimmed().toInt(&ok);
+        if (!ok) {
+            cli::print(stderr, QStringLiteral("--margin takes a whole number of millimetres, as "
+                                              "15\nUsage: ") +
+                                   kUsage + QLatin1Char('\n'));
+            return cli::Usage;
+        }
     }
 
     cli::loadLanguage();
@@ -191,6 +233,11 @@ int runExport(const QStringList &args)
         const QString out = parser.value(QStringLiteral("o"));
         const QString path = out.isEmpty() ? PlayExporter::path(input.filename) : out;
         return finish(PlayExporter::write(input, options, path), path);
+    }
+    if (pdf) {
+        const QString out = parser.value(QStringLiteral("o"));
+        const QString path = out.isEmpty() ? PdfExporter::path(input.filename) : out;
+        return finish(PdfExporter::write(input, pdfOptions, path), path);
     }
     if (format == QLatin1String("html")) {
         const QString path = HtmlExporter::singlePath(input.filename);

@@ -10,3 +10,6 @@ int runCheck(const QStringList &args);
 int runShuffle(const QStringList &args);
 int runImport(const QStringList &args);
 int runExport(const QStringList &args);
+
+/** True when the arguments of `export` ask for the PDF, the one output that needs QtGui. */
+bool exportNeedsGui(const QStringList &args);

@@ -5,7 +5,10 @@
 #include "model/buildinfo.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
+
+#include <memory>
 
 namespace {
 
@@ -32,10 +35,11 @@ const Command commands[] = {
      "import TEXT -o OUT.rfx --phrases LIST.lst [--window N] [--join-lines] [--symbols XY]\n"
      "      build a book from a plain-text gamebook; links.txt is written beside OUT"},
     {"export", runExport,
-     "export html|html-pages|txt|rtf|dot|epub|play BOOK [--no-br] [--symbols XY] [--keep-going]\n"
-     "      [-o OUT] [--titles] [--keep-formatting] [--block] [--size X,Y] [--render]\n"
-     "      [--language TAG] [--identifier ID] [--cover PICTURE]\n"
-     "      write an export beside BOOK (rtf, epub, play: or to OUT)"},
+     "export html|html-pages|txt|rtf|dot|epub|play|pdf BOOK [--no-br] [--symbols XY]\n"
+     "      [--keep-going] [-o OUT] [--titles] [--keep-formatting] [--block] [--size X,Y]\n"
+     "      [--render] [--language TAG] [--identifier ID] [--cover PICTURE]\n"
+     "      [--page-size A5|A4|A6|B5|B6|Letter|Legal|Executive] [--margin MM]\n"
+     "      write an export beside BOOK (rtf, epub, play, pdf: or to OUT)"},
 };
 
 int usage()
@@ -58,9 +62,20 @@ int usage()
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // Only the PDF lays text out with QtGui; every other command runs on QtCore alone.
+    const bool gui = args.value(0) == QLatin1String("export") && exportNeedsGui(args);
+    if (gui && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app;
+    if (gui)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
 
     if (args.size() == 1 && args.first() == QLatin1String("--version")) {
         cli::print(stdout,

@@ -72,6 +72,8 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle
     c.spellcheck = ini.readBool(kGeneral, QStringLiteral("SPELLCHECK"), true);
     c.search_ignore_case = ini.readBool(kGeneral, QStringLiteral("SEARCH_IGNORE_CASE"), false);
     c.search_titles = ini.readBool(kGeneral, QStringLiteral("SEARCH_TITLES"), false);
+    c.pdf_page_size = ini.readString(kGeneral, QStringLiteral("PDF_PAGE_SIZE"), c.pdf_page_size);
+    c.pdf_margin_mm = ini.readInteger(kGeneral, QStringLiteral("PDF_MARGIN_MM"), c.pdf_margin_mm);
     s.m_filename = ini.readString(kGeneral, QStringLiteral("lastfile"));
     s.lastDir = ini.readString(kGeneral, QStringLiteral("LASTDIR"));
     s.homePage = ini.readString(kGeneral, QStringLiteral("HOMEPAGE"));
@@ -121,6 +123,8 @@ bool SaveConfig(const QString &cfgfilename, const Settings &settings)
     ini.writeBool(kGeneral, QStringLiteral("SPELLCHECK"), c.spellcheck);
     ini.writeBool(kGeneral, QStringLiteral("SEARCH_IGNORE_CASE"), c.search_ignore_case);
     ini.writeBool(kGeneral, QStringLiteral("SEARCH_TITLES"), c.search_titles);
+    ini.setValue(kGeneral, QStringLiteral("PDF_PAGE_SIZE"), c.pdf_page_size);
+    ini.writeInteger(kGeneral, QStringLiteral("PDF_MARGIN_MM"), c.pdf_margin_mm);
     if (!ini.save(cfgfilename)) {
         Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
             1);

@@ -31,6 +31,10 @@ struct TConfig
     bool search_ignore_case = false;
     /** The search looks in the paragraphs' titles too (SEARCH_TITLES). */
     bool search_titles = false;
+    /** The PDF's page size by name (PDF_PAGE_SIZE): A5, the usual gamebook size. */
+    QString pdf_page_size = QStringLiteral("A5");
+    /** The PDF's margin on every side, in millimetres (PDF_MARGIN_MM). */
+    qint32 pdf_margin_mm = 15;
 };
 
 /** A font name and a size in points. */
