@@ -47,7 +47,6 @@ bool sizeId(const QString &name, QPageSize::PageSizeId *id)
 }
 
 const QString kStyle = QStringLiteral(
-    "div.titlepage { page-break-after: always; }\n"
     "h1.book { font-size: x-large; text-align: center; margin-top: 120px; }\n"
     "p.author { text-align: center; font-size: large; margin-top: 24px; }\n"
     "p.version { text-align: center; }\n"
@@ -72,26 +71,28 @@ QString bookHtml(const ExportBook &book, QStringList *anchors)
     };
 
     const QString title = publish::displayTitle(book);
-    QString html = QStringLiteral("<html><body><div class=\"titlepage\"><h1 class=\"book\">") +
-                   publish::escape(title) + QStringLiteral("</h1>");
+    QString html = QStringLiteral("<html><body><h1 class=\"book\">") + publish::escape(title) +
+                   QStringLiteral("</h1>");
     if (!book.autore.trimmed().isEmpty())
         html += QStringLiteral("<p class=\"author\">") + publish::escape(book.autore) +
                 QStringLiteral("</p>");
     if (!book.versione.trimmed().isEmpty())
         html += QStringLiteral("<p class=\"version\">") + publish::escape(book.versione) +
                 QStringLiteral("</p>");
-    html += QStringLiteral("</div>\n");
 
     QSet<qint32> anchored;
     for (const TParagrafo *p : ordered) {
         const QString n = QString::number(p->numero);
+        // The title page stands alone.
+        html += p == ordered.first() ? QStringLiteral("<h2 style=\"page-break-before: always\">")
+                                     : QStringLiteral("<h2>");
         // A number given twice keeps its text; links lead to the first paragraph of that number.
         if (anchored.contains(p->numero)) {
-            html += QStringLiteral("<h2>") + n + QStringLiteral("</h2>\n");
+            html += n + QStringLiteral("</h2>\n");
         } else {
             anchored.insert(p->numero);
             anchors->append(QStringLiteral("p") + n);
-            html += QStringLiteral("<h2><a name=\"p") + n + QStringLiteral("\">") + n +
+            html += QStringLiteral("<a name=\"p") + n + QStringLiteral("\">") + n +
                     QStringLiteral("</a></h2>\n");
         }
         if (!p->titolo.trimmed().isEmpty())
@@ -141,7 +142,7 @@ QByteArray PdfExporter::bytes(const ExportBook &book, const PdfOptions &options,
     QPdfWriter writer(&buffer);
     writer.setPageLayout(pageLayout);
     writer.setTitle(publish::displayTitle(book));
-    writer.setCreator(QStringLiteral("Ramifex ") + book.programVersion);
+    writer.setCreator((QStringLiteral("Ramifex ") + book.programVersion).trimmed());
 
     QTextDocument doc;
     doc.documentLayout()->setPaintDevice(&writer);
@@ -158,7 +159,6 @@ QByteArray PdfExporter::bytes(const ExportBook &book, const PdfOptions &options,
 
     // Where each paragraph lands: the first line of its number, from the layout.
     const QRectF paint = pageLayout.paintRectPoints();
-    const double fullHeight = pageLayout.fullRectPoints().height();
     const double toPoints = 72.0 / writer.resolution();
     QHash<QString, PdfDestination> found;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
@@ -174,7 +174,7 @@ QByteArray PdfExporter::bytes(const ExportBook &book, const PdfOptions &options,
             const double onPage = top - page * body.height();
             for (const QString &name : names)
                 found.insert(name, PdfDestination{name, page, paint.left(),
-                                                  fullHeight - paint.top() - onPage * toPoints});
+                                                  paint.top() + onPage * toPoints});
             break;
         }
     }
@@ -185,21 +185,24 @@ QByteArray PdfExporter::bytes(const ExportBook &book, const PdfOptions &options,
             destinations << *it;
     }
 
+    // Each line is drawn on its own page only: a page clipped from a longer drawing would still
+    // hold the hidden lines of its neighbours, and text readers and search would find them twice.
     QPainter painter(&writer);
-    QAbstractTextDocumentLayout::PaintContext context;
-    // Print in black whatever the desktop's colours; the text's own colours stay.
-    context.palette.setColor(QPalette::Text, Qt::black);
-    const int pages = doc.pageCount();
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0)
-            writer.newPage();
-        painter.save();
-        const QRectF view(0, i * body.height(), body.width(), body.height());
-        painter.translate(0, -view.top());
-        painter.setClipRect(view);
-        context.clip = view;
-        doc.documentLayout()->draw(&painter, context);
-        painter.restore();
+    painter.setPen(Qt::black); // whatever the desktop's colours; the text's own colours stay
+    int page = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *lines = block.layout();
+        const QPointF at = lines->position();
+        for (int l = 0; l < lines->lineCount(); ++l) {
+            const QTextLine line = lines->lineAt(l);
+            const int on = int(std::floor((at.y() + line.y()) / body.height()));
+            for (; page < on; ++page)
+                writer.newPage();
+            painter.save();
+            painter.translate(0, -page * body.height());
+            line.draw(&painter, at);
+            painter.restore();
+        }
     }
     painter.end();
     buffer.close();

@@ -39,11 +39,14 @@ QByteArray resolveInternalLinks(const QByteArray &pdf, const QList<PdfDestinatio
             if (d.page < 0 || size_t(d.page) >= pages.size() || known.contains(d.name))
                 continue;
             known.insert(d.name);
+            QPDFPageObjectHelper &page = pages.at(size_t(d.page));
+            // PDF counts upwards from the bottom of the page as the writer rounded it.
+            const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
             QPDFObjectHandle where = QPDFObjectHandle::newArray();
-            where.appendItem(pages.at(size_t(d.page)).getObjectHandle());
+            where.appendItem(page.getObjectHandle());
             where.appendItem(QPDFObjectHandle::newName("/XYZ"));
-            where.appendItem(QPDFObjectHandle::newReal(d.x, 2));
-            where.appendItem(QPDFObjectHandle::newReal(d.y, 2));
+            where.appendItem(QPDFObjectHandle::newReal(box.llx + d.left, 2));
+            where.appendItem(QPDFObjectHandle::newReal(box.ury - d.top, 2));
             where.appendItem(QPDFObjectHandle::newNull()); // keep the reader's zoom
             tree.insert(utf8(d.name), where);
         }

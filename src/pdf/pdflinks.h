@@ -4,13 +4,14 @@
 #include <QList>
 #include <QString>
 
-/** Where a named destination points: a page (from 0) and a spot on it, in PDF points. */
+/** Where a named destination points: a page (from 0) and a spot on it, in points from the
+ * page's left and top edges. */
 struct PdfDestination
 {
     QString name;
     int page = 0;
-    double x = 0;
-    double y = 0;
+    double left = 0;
+    double top = 0;
 };
 
 namespace pdflinks {
