@@ -63,7 +63,13 @@ void TstPublishForm::valuesRoundTripAndDefaults()
     QCOMPARE(v.marginMm, 15);
     QVERIFY(!form.findChild<QLineEdit *>("identedit")->placeholderText().isEmpty());
 
-    v = PublishValues{PublishValues::Play, "/a.epub", "/b.html", "/c.png", "en-GB", "x-id"};
+    v = PublishValues();
+    v.format = PublishValues::Play;
+    v.epubPath = "/a.epub";
+    v.playPath = "/b.html";
+    v.coverPath = "/c.png";
+    v.language = "en-GB";
+    v.identifier = "x-id";
     form.setValues(v);
     QCOMPARE(form.values().pageSize, QStringLiteral("A5"));
     v.format = PublishValues::Pdf;
