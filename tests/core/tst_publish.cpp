@@ -284,7 +284,9 @@ void TstPublish::playPageHoldsTheBook()
         ++links;
         QVERIFY(page.contains("id=\"p" + it.next().captured(1) + "\""));
     }
-    QCOMPARE(links, 2); // 1 to 2 and 3; paragraph 5's notation cannot be read as links
+    // 1 to 2 and 3, and 5 to 1: the readable link after paragraph 5's faulty notation is a link,
+    // as it is in the book and the other exports
+    QCOMPARE(links, 3);
 }
 
 void TstPublish::epubcheckFindsNothing_data()
