@@ -236,10 +236,10 @@ const QStringList &ItaMsgs()
         QStringLiteral("I numeri dei paragrafi vanno da 1 a 999!"), // 182
         QStringLiteral("Eliminare il paragrafo"),                   // 183
         // publishing: the PDF
-        QStringLiteral("Libro PDF"),                         // 184
-        QStringLiteral("Formato di pagina sconosciuto:"),    // 185
-        QStringLiteral("Margini non validi per la pagina:"), // 186
-        QStringLiteral("Impossibile comporre il PDF:"),      // 187
+        QStringLiteral("Libro PDF"),                         // 212
+        QStringLiteral("Formato di pagina sconosciuto:"),    // 213
+        QStringLiteral("Margini non validi per la pagina:"), // 214
+        QStringLiteral("Impossibile comporre il PDF:"),      // 215
     };
     return msgs;
 }
