@@ -13,6 +13,7 @@
 #include "i18n/trmsg.h"
 #include "model/book.h"
 #include "model/buildinfo.h"
+#include "pdfexporter.h"
 #include "settings/apppaths.h"
 #include "settings/config.h"
 
@@ -22,9 +23,10 @@
 namespace {
 
 const QString kUsage = QStringLiteral(
-    "ramifex-cli export html|html-pages|txt|rtf|dot|epub|play|twee BOOK [-o OUT] [--no-br]"
+    "ramifex-cli export html|html-pages|txt|rtf|dot|epub|play|twee|pdf BOOK [-o OUT] [--no-br]"
     " [--symbols XY] [--keep-going] [--titles] [--keep-formatting] [--block] [--size X,Y]"
-    " [--render] [--language TAG] [--identifier ID] [--cover PICTURE]");
+    " [--render] [--language TAG] [--identifier ID] [--cover PICTURE] [--page-size SIZE]"
+    " [--margin MM]");
 
 constexpr int kDotTimeoutMs = 120000;
 
@@ -88,6 +90,8 @@ QString misplacedOption(const QCommandLineParser &parser, const QString &format)
         {"language", {QStringLiteral("epub"), QStringLiteral("play")}},
         {"identifier", {QStringLiteral("epub"), QStringLiteral("play"), QStringLiteral("twee")}},
         {"cover", {QStringLiteral("epub")}},
+        {"page-size", {QStringLiteral("pdf")}},
+        {"margin", {QStringLiteral("pdf")}},
     };
     for (const Only &o : only) {
         const QString name = QString::fromLatin1(o.option);
@@ -137,11 +141,9 @@ int exportDot(Book &book, const Settings &settings, const QCommandLineParser &pa
     return finish(ExportResult(), job.outFile);
 }
 
-} // namespace
-
-int runExport(const QStringList &args)
+/** The options of every export; one list, so main() can tell a PDF from the rest early. */
+void addOptions(QCommandLineParser &parser)
 {
-    QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::keepGoingOption());
     parser.addOption(QCommandLineOption(QStringLiteral("no-br"),
@@ -170,6 +172,29 @@ int runExport(const QStringList &args)
                                         QStringLiteral("PICTURE")));
     parser.addPositionalArgument(QStringLiteral("FORMAT"), QStringLiteral("the export"));
     parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
+    parser.addOption(QCommandLineOption(QStringLiteral("page-size"),
+                                        QStringLiteral("pdf: the page size (A5)"),
+                                        QStringLiteral("SIZE")));
+    parser.addOption(QCommandLineOption(QStringLiteral("margin"),
+                                        QStringLiteral("pdf: the margin on every side, in mm"),
+                                        QStringLiteral("MM")));
+}
+
+} // namespace
+
+bool exportNeedsGui(const QStringList &args)
+{
+    QCommandLineParser parser;
+    addOptions(parser);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    // The arguments start with the command name, which parse() takes for the program's.
+    return parser.parse(args) && parser.positionalArguments().value(0) == QLatin1String("pdf");
+}
+
+int runExport(const QStringList &args)
+{
+    QCommandLineParser parser;
+    addOptions(parser);
     if (!cli::parseArguments(parser, args, kUsage))
         return cli::Usage;
 
@@ -181,10 +206,10 @@ int runExport(const QStringList &args)
         return cli::Usage;
     const QStringList positional = parser.positionalArguments();
     const QString format = positional.value(0);
-    static const QStringList formats{QStringLiteral("html"), QStringLiteral("html-pages"),
-                                     QStringLiteral("txt"),  QStringLiteral("rtf"),
-                                     QStringLiteral("dot"),  QStringLiteral("epub"),
-                                     QStringLiteral("play"), QStringLiteral("twee")};
+    static const QStringList formats{
+        QStringLiteral("html"), QStringLiteral("html-pages"), QStringLiteral("txt"),
+        QStringLiteral("rtf"),  QStringLiteral("dot"),        QStringLiteral("epub"),
+        QStringLiteral("play"), QStringLiteral("twee"),       QStringLiteral("pdf")};
     if (!formats.contains(format))
         return cli::usageError(kUsage, QStringLiteral("unknown export ") + format);
     const QString misplaced = misplacedOption(parser, format);
@@ -204,6 +229,20 @@ int runExport(const QStringList &args)
     int y = settings.config.graphydim;
     if (!readSize(parser, x, y))
         return cli::usageError(kUsage, QStringLiteral("--size takes two whole numbers, as 40,40"));
+    PdfOptions pdfOptions;
+    pdfOptions.pageSize = settings.config.pdf_page_size;
+    pdfOptions.marginMm = settings.config.pdf_margin_mm;
+    pdfOptions.fontFamily = settings.LastFontStyle.name;
+    pdfOptions.fontSize = settings.LastFontStyle.size;
+    if (parser.isSet(QStringLiteral("page-size")))
+        pdfOptions.pageSize = parser.value(QStringLiteral("page-size"));
+    if (parser.isSet(QStringLiteral("margin"))) {
+        bool ok = false;
+        pdfOptions.marginMm = parser.value(QStringLiteral("margin")).trimmed().toInt(&ok);
+        if (!ok)
+            return cli::usageError(
+                kUsage, QStringLiteral("--margin takes a whole number of millimetres, as 15"));
+    }
 
     cli::loadLanguage();
     Book book;
@@ -244,6 +283,10 @@ int runExport(const QStringList &args)
         options.identifier = parser.value(QStringLiteral("identifier"));
         const QString path = out.isEmpty() ? TweeExporter::path(input.filename) : out;
         return finish(TweeExporter::write(input, options, path), path);
+    }
+    if (format == QLatin1String("pdf")) {
+        const QString path = out.isEmpty() ? PdfExporter::path(input.filename) : out;
+        return finish(PdfExporter::write(input, pdfOptions, path), path);
     }
     if (format == QLatin1String("html")) {
         const QString path = out.isEmpty() ? HtmlExporter::singlePath(input.filename) : out;

@@ -5,7 +5,10 @@
 #include "model/buildinfo.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
+
+#include <memory>
 
 namespace {
 
@@ -33,9 +36,10 @@ const Command commands[] = {
      "import TEXT -o OUT.rfx --phrases LIST.lst [--window N] [--join-lines] [--symbols XY]\n"
      "      build a book from a plain-text gamebook; links.txt is written beside OUT"},
     {"export", runExport,
-     "export html|html-pages|txt|rtf|dot|epub|play|twee BOOK [-o OUT] [--no-br] [--symbols XY]\n"
-     "      [--keep-going] [--titles] [--keep-formatting] [--block] [--size X,Y] [--render]\n"
-     "      [--language TAG] [--identifier ID] [--cover PICTURE]\n"
+     "export html|html-pages|txt|rtf|dot|epub|play|twee|pdf BOOK [-o OUT] [--no-br]\n"
+     "      [--symbols XY] [--keep-going] [--titles] [--keep-formatting] [--block] [--size X,Y]\n"
+     "      [--render] [--language TAG] [--identifier ID] [--cover PICTURE]\n"
+     "      [--page-size A5|A4|A6|B5|B6|Letter|Legal|Executive] [--margin MM]\n"
      "      write an export beside BOOK, or to OUT (a folder for html-pages and dot)"},
     {"import-twee", runImportTwee,
      "import-twee STORY.twee -o BOOK.rfx [--symbols XY]    build a book from a Twee 3 story"},
@@ -70,9 +74,19 @@ int usage(const QString &reason)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // Only the PDF lays text out with QtGui; every other command runs on QtCore alone.
+    const bool gui = args.value(0) == QLatin1String("export") && exportNeedsGui(args);
+    // The PDF needs no screen: a display that is set but cannot be reached must not end the run.
+    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app;
+    if (gui)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
 
     if (args.size() == 1 && args.first() == QLatin1String("--version")) {
         cli::print(stdout,

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void exportToOut_data();
     void exportToOut();
     void tweeBothWays();
+    void exportPdfWithoutDisplay();
 };
 
 void TstCli::version()
@@ -105,7 +106,11 @@ void TstCli::badUsage_data()
     QTest::newRow("check, unknown option") << QStringList{"check", "x.rfx", "--keep-going"};
     QTest::newRow("check, bad symbols") << QStringList{"check", "x.rfx", "--symbols", "<<>"};
     QTest::newRow("export without book") << QStringList{"export", "html"};
-    QTest::newRow("unknown export") << QStringList{"export", "pdf", "x.rfx"};
+    QTest::newRow("unknown export") << QStringList{"export", "odt", "x.rfx"};
+    QTest::newRow("page size on epub")
+        << QStringList{"export", "epub", "x.rfx", "--page-size", "A4"};
+    QTest::newRow("margin, not a number")
+        << QStringList{"export", "pdf", "x.rfx", "--margin", "wide"};
     QTest::newRow("dot option on txt") << QStringList{"export", "txt", "x.rfx", "--render"};
     QTest::newRow("bad size") << QStringList{"export", "dot", "x.rfx", "--size", "40"};
     QTest::newRow("rtf option on html") << QStringList{"export", "html", "x.rfx", "--titles"};
@@ -797,9 +802,11 @@ void TstCli::usageSaysWhatWasWrong_data()
     QTest::newRow("export without format")
         << QStringList{"export"} << "ramifex-cli export: export needs a FORMAT";
     QTest::newRow("unknown export")
-        << QStringList{"export", "pdf", "x.rfx"} << "ramifex-cli export: unknown export pdf";
+        << QStringList{"export", "docx", "x.rfx"} << "ramifex-cli export: unknown export docx";
     QTest::newRow("option of another export") << QStringList{"export", "txt", "x.rfx", "--render"}
                                               << "ramifex-cli export: --render is for dot only";
+    QTest::newRow("PDF option elsewhere") << QStringList{"export", "epub", "x.rfx", "--margin", "9"}
+                                          << "ramifex-cli export: --margin is for pdf only";
     QTest::newRow("save without OUT")
         << QStringList{"save", "x.rfx"} << "ramifex-cli save: save needs -o OUT";
     QTest::newRow("one book too many") << QStringList{"check", "a.rfx", "b.rfx"}
@@ -976,6 +983,36 @@ void TstCli::tweeBothWays()
     QCOMPARE(r.err.trimmed(),
              bad + QStringLiteral(": Intestazione di passaggio non valida, riga 1"));
     QVERIFY(!QFile::exists(none));
+}
+
+void TstCli::exportPdfWithoutDisplay()
+{
+    // No display at all: the command finds a platform of its own instead of aborting.
+    ExportCase c(QStringLiteral("pdf"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    const auto pdf = [&](const QStringList &extra) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(RAMIFEX_CLI),
+                QStringList{QStringLiteral("export"), QStringLiteral("pdf"), c.book} + extra);
+        p.waitForFinished(60000);
+        return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                   p.readAllStandardOutput(), QString::fromLocal8Bit(p.readAllStandardError())};
+    };
+    Run r = pdf({QStringLiteral("--page-size"), QStringLiteral("a4"), QStringLiteral("--margin"),
+                 QStringLiteral("20")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".pdf\n");
+    QVERIFY(readBytes(c.book + ".pdf").startsWith("%PDF-"));
+
+    // A size the exporter does not know: the message, status 1, nothing written.
+    const QString out = QFileInfo(c.book).absolutePath() + "/other.pdf";
+    r = pdf({QStringLiteral("-o"), out, QStringLiteral("--page-size"), QStringLiteral("A9x")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("A9x")), qPrintable(r.err));
+    QVERIFY(!QFile::exists(out));
 }
 
 RAMIFEX_TEST_MAIN(TstCli)

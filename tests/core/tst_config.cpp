@@ -57,6 +57,8 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
     QVERIFY(c.spellcheck);
     QVERIFY(!c.search_ignore_case && !c.search_titles);
     QCOMPARE(c.map_layout_seconds, 3);
+    QCOMPARE(c.pdf_page_size, QStringLiteral("A5"));
+    QCOMPARE(c.pdf_margin_mm, 15);
     QVERIFY(!QFile::exists(path)); // reading creates nothing
 
     s.config.graphvizdir.clear();
@@ -73,7 +75,7 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
                           "LASTDIR",         "RTF_TITLES",         "RTF_KEEP_FORMATTING",
                           "RTF_SAVE_FONTS",  "SPELLCHECK",         "SEARCH_IGNORE_CASE",
                           "SEARCH_TITLES",   "MAP_LAYOUT_SECONDS", "MAP_VISIBLE",
-                          "MAP_WIDTH"}));
+                          "MAP_WIDTH",       "PDF_PAGE_SIZE",      "PDF_MARGIN_MM"}));
     QCOMPARE(ini.readString("General", "WINXPMODE"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "language"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "GRAPHVIZ"), QString());
@@ -85,8 +87,13 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
     s.config.search_ignore_case = true;
     s.config.search_titles = true;
     QVERIFY(SaveConfig(path, s));
+    s.config.pdf_page_size = QStringLiteral("Letter");
+    s.config.pdf_margin_mm = 20;
+    QVERIFY(SaveConfig(path, s));
     const Settings again = LoadConfig(path);
     QVERIFY(again.config.search_ignore_case && again.config.search_titles);
+    QCOMPARE(again.config.pdf_page_size, QStringLiteral("Letter"));
+    QCOMPARE(again.config.pdf_margin_mm, 20);
 }
 
 void TstConfig::handWrittenKeysSurvive()

@@ -7,6 +7,7 @@
 #include "export/epubexporter.h"
 #include "export/playexporter.h"
 #include "model/book.h"
+#include "pdfexporter.h"
 #include "publish/formpubblica.h"
 
 #include <QApplication>
@@ -57,9 +58,24 @@ void TstPublishForm::valuesRoundTripAndDefaults()
     QCOMPARE(v.epubPath, EpubExporter::path(f.in.filename));
     QCOMPARE(v.playPath, PlayExporter::path(f.in.filename));
     QCOMPARE(v.language, QStringLiteral("it"));
+    QCOMPARE(v.pdfPath, PdfExporter::path(f.in.filename));
+    QCOMPARE(v.pageSize, QStringLiteral("A5"));
+    QCOMPARE(v.marginMm, 15);
     QVERIFY(!form.findChild<QLineEdit *>("identedit")->placeholderText().isEmpty());
 
-    v = PublishValues{PublishValues::Play, "/a.epub", "/b.html", "/c.png", "en-GB", "x-id"};
+    v = PublishValues();
+    v.format = PublishValues::Play;
+    v.epubPath = "/a.epub";
+    v.playPath = "/b.html";
+    v.coverPath = "/c.png";
+    v.language = "en-GB";
+    v.identifier = "x-id";
+    form.setValues(v);
+    QCOMPARE(form.values().pageSize, QStringLiteral("A5"));
+    v.format = PublishValues::Pdf;
+    v.pdfPath = "/d.pdf";
+    v.pageSize = "Letter";
+    v.marginMm = 22;
     form.setValues(v);
     const PublishValues back = form.values();
     QCOMPARE(back.format, v.format);
@@ -68,6 +84,9 @@ void TstPublishForm::valuesRoundTripAndDefaults()
     QCOMPARE(back.coverPath, v.coverPath);
     QCOMPARE(back.language, v.language);
     QCOMPARE(back.identifier, v.identifier);
+    QCOMPARE(back.pdfPath, v.pdfPath);
+    QCOMPARE(back.pageSize, v.pageSize);
+    QCOMPARE(back.marginMm, v.marginMm);
     QVERIFY(dialogs.shown.isEmpty());
 }
 
@@ -80,6 +99,7 @@ void TstPublishForm::publishesEachFormat_data()
     QTest::newRow("play") << int(PublishValues::Play) << "es" << true;
     QTest::newRow("epub, bad language") << int(PublishValues::Epub) << "??" << false;
     QTest::newRow("play, bad language") << int(PublishValues::Play) << "a b" << false;
+    QTest::newRow("pdf") << int(PublishValues::Pdf) << "it" << true;
 }
 
 void TstPublishForm::publishesEachFormat()
@@ -95,7 +115,9 @@ void TstPublishForm::publishesEachFormat()
     v.format = format;
     v.language = language;
     form.setValues(v);
-    const QString out = format == PublishValues::Play ? v.playPath : v.epubPath;
+    const QString out = format == PublishValues::Play  ? v.playPath
+                        : format == PublishValues::Pdf ? v.pdfPath
+                                                       : v.epubPath;
     form.findChild<QPushButton *>("pubblicabtn")->click();
     QCOMPARE(QFile::exists(out), written);
     QCOMPARE(dialogs.shown.size(), 1);

@@ -265,6 +265,11 @@ const QStringList &ItaMsgs()
         QStringLiteral("Immagine PNG"),                                              // 209
         QStringLiteral("Impossibile salvare la mappa:"),                             // 210
         QStringLiteral("Memoria insufficiente per l'immagine"),                      // 211
+        // publishing: the PDF
+        QStringLiteral("Libro PDF"),                         // 212
+        QStringLiteral("Formato di pagina sconosciuto:"),    // 213
+        QStringLiteral("Margini non validi per la pagina:"), // 214
+        QStringLiteral("Impossibile comporre il PDF:"),      // 215
     };
     return msgs;
 }

@@ -103,6 +103,8 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle
     c.search_titles = ini.readBool(kGeneral, QStringLiteral("SEARCH_TITLES"), false);
     const qint32 mapSeconds = ini.readInteger(kGeneral, QStringLiteral("MAP_LAYOUT_SECONDS"), 3);
     c.map_layout_seconds = mapSeconds >= 1 ? mapSeconds : 3;
+    c.pdf_page_size = ini.readString(kGeneral, QStringLiteral("PDF_PAGE_SIZE"), c.pdf_page_size);
+    c.pdf_margin_mm = ini.readInteger(kGeneral, QStringLiteral("PDF_MARGIN_MM"), c.pdf_margin_mm);
     s.m_filename = ini.readString(kGeneral, QStringLiteral("lastfile"));
     s.lastDir = ini.readString(kGeneral, QStringLiteral("LASTDIR"));
     s.homePage = ini.readString(kGeneral, QStringLiteral("HOMEPAGE"));
@@ -157,6 +159,8 @@ bool SaveConfig(const QString &cfgfilename, const Settings &settings)
     ini.writeInteger(kGeneral, QStringLiteral("MAP_LAYOUT_SECONDS"), c.map_layout_seconds);
     ini.writeBool(kGeneral, QStringLiteral("MAP_VISIBLE"), settings.mapVisible);
     ini.writeInteger(kGeneral, QStringLiteral("MAP_WIDTH"), settings.mapWidth);
+    ini.setValue(kGeneral, QStringLiteral("PDF_PAGE_SIZE"), c.pdf_page_size);
+    ini.writeInteger(kGeneral, QStringLiteral("PDF_MARGIN_MM"), c.pdf_margin_mm);
     if (!ini.save(cfgfilename)) {
         Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
             1);

@@ -33,6 +33,10 @@ struct TConfig
     bool search_titles = false;
     /** Seconds the map's ranked layout may take before the quicker one is used. */
     qint32 map_layout_seconds = 3;
+    /** The PDF's page size by name (PDF_PAGE_SIZE): A5, the usual gamebook size. */
+    QString pdf_page_size = QStringLiteral("A5");
+    /** The PDF's margin on every side, in millimetres (PDF_MARGIN_MM). */
+    qint32 pdf_margin_mm = 15;
 };
 
 /** A font name and a size in points. */

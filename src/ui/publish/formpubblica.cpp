@@ -6,8 +6,10 @@
 #include "export/publishcommon.h"
 #include "i18n/languageapplier.h"
 #include "i18n/trmsg.h"
+#include "pdfexporter.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -23,6 +26,7 @@ namespace {
 
 const QString kEpubFilter = QStringLiteral("Libro EPUB (*.epub)|*.epub|Tutti i file|*.*");
 const QString kPlayFilter = QStringLiteral("Pagina web (*.html)|*.html|Tutti i file|*.*");
+const QString kPdfFilter = QStringLiteral("Libro PDF (*.pdf)|*.pdf|Tutti i file|*.*");
 const QString kPictureFilter =
     QStringLiteral("Immagini (*.jpg *.jpeg *.png *.gif)|*.jpg;*.jpeg;*.png;*.gif|Tutti i file|*.*");
 
@@ -93,6 +97,28 @@ TformPubblica::TformPubblica(const ExportBook &book, QWidget *parent)
     playGrid->addWidget(playbtn, 0, 2);
     playGrid->setRowStretch(1, 1);
     pagine->addTab(playPage, QStringLiteral("Libro giocabile"));
+
+    auto *pdfPage = new QWidget(pagine);
+    pdfPage->setObjectName(QStringLiteral("pdfpage"));
+    auto *pdfGrid = new QGridLayout(pdfPage);
+    pdfedit = edit("pdfedit", pdfPage);
+    pdfbtn = button("pdfbtn", QStringLiteral("Sfoglia..."), pdfPage);
+    formatocombo = new QComboBox(pdfPage);
+    formatocombo->setObjectName(QStringLiteral("formatocombo"));
+    formatocombo->addItems(PdfExporter::pageSizeNames());
+    marginispin = new QSpinBox(pdfPage);
+    marginispin->setObjectName(QStringLiteral("marginispin"));
+    marginispin->setRange(0, 50);
+    marginispin->setSuffix(QStringLiteral(" mm"));
+    pdfGrid->addWidget(label("pdflabel", QStringLiteral("File PDF"), pdfPage), 0, 0);
+    pdfGrid->addWidget(pdfedit, 0, 1);
+    pdfGrid->addWidget(pdfbtn, 0, 2);
+    pdfGrid->addWidget(label("formatolabel", QStringLiteral("Formato pagina"), pdfPage), 1, 0);
+    pdfGrid->addWidget(formatocombo, 1, 1, Qt::AlignLeft);
+    pdfGrid->addWidget(label("marginilabel", QStringLiteral("Margini"), pdfPage), 2, 0);
+    pdfGrid->addWidget(marginispin, 2, 1, Qt::AlignLeft);
+    pdfGrid->setRowStretch(3, 1);
+    pagine->addTab(pdfPage, QStringLiteral("Libro PDF"));
     layout->addWidget(pagine, 1);
 
     auto *common = new QFormLayout;
@@ -121,12 +147,14 @@ TformPubblica::TformPubblica(const ExportBook &book, QWidget *parent)
     connect(epubbtn, &QPushButton::clicked, this, &TformPubblica::epubbtnClick);
     connect(playbtn, &QPushButton::clicked, this, &TformPubblica::playbtnClick);
     connect(copertinabtn, &QPushButton::clicked, this, &TformPubblica::copertinabtnClick);
+    connect(pdfbtn, &QPushButton::clicked, this, &TformPubblica::pdfbtnClick);
     connect(pubblicabtn, &QPushButton::clicked, this, [this] { pubblicabtnClick(); });
     connect(chiudibtn, &QPushButton::clicked, this, &QDialog::accept);
 
     PublishValues v;
     v.epubPath = EpubExporter::path(book.filename);
     v.playPath = PlayExporter::path(book.filename);
+    v.pdfPath = PdfExporter::path(book.filename);
     v.language = publish::defaultLanguage();
     setValues(v);
 
@@ -144,6 +172,7 @@ void TformPubblica::takeTexts()
     setWindowTitle(titololabel->text());
     pagine->setTabText(PublishValues::Epub, TrMsg(QStringLiteral("Libro EPUB")));
     pagine->setTabText(PublishValues::Play, TrMsg(QStringLiteral("Libro giocabile")));
+    pagine->setTabText(PublishValues::Pdf, TrMsg(QStringLiteral("Libro PDF")));
 }
 
 void TformPubblica::changeEvent(QEvent *e)
@@ -155,23 +184,38 @@ void TformPubblica::changeEvent(QEvent *e)
 
 void TformPubblica::setValues(const PublishValues &v)
 {
-    pagine->setCurrentIndex(v.format == PublishValues::Play ? 1 : 0);
+    pagine->setCurrentIndex(v.format == PublishValues::Play  ? PublishValues::Play
+                            : v.format == PublishValues::Pdf ? PublishValues::Pdf
+                                                             : PublishValues::Epub);
     epubedit->setText(v.epubPath);
     playedit->setText(v.playPath);
     copertinaedit->setText(v.coverPath);
     linguaedit->setText(v.language);
     identedit->setText(v.identifier);
+    pdfedit->setText(v.pdfPath);
+    // A size the list lacks (a hand-edited setting) is shown as it is and refused on publishing.
+    if (formatocombo->findText(v.pageSize, Qt::MatchFixedString) < 0)
+        formatocombo->addItem(v.pageSize);
+    formatocombo->setCurrentIndex(formatocombo->findText(v.pageSize, Qt::MatchFixedString));
+    marginispin->setValue(v.marginMm);
+    m_fontFamily = v.fontFamily;
+    m_fontSize = v.fontSize;
 }
 
 PublishValues TformPubblica::values() const
 {
     PublishValues v;
-    v.format = pagine->currentIndex() == 1 ? PublishValues::Play : PublishValues::Epub;
+    v.format = pagine->currentIndex();
     v.epubPath = epubedit->text().trimmed();
     v.playPath = playedit->text().trimmed();
     v.coverPath = copertinaedit->text().trimmed();
     v.language = linguaedit->text().trimmed();
     v.identifier = identedit->text().trimmed();
+    v.pdfPath = pdfedit->text().trimmed();
+    v.pageSize = formatocombo->currentText();
+    v.marginMm = marginispin->value();
+    v.fontFamily = m_fontFamily;
+    v.fontSize = m_fontSize;
     return v;
 }
 
@@ -188,6 +232,14 @@ bool TformPubblica::pubblicabtnClick()
         options.labels = PlayLabels::translated();
         path = v.playPath.isEmpty() ? PlayExporter::path(m_book.filename) : v.playPath;
         result = PlayExporter::write(m_book, options, path);
+    } else if (v.format == PublishValues::Pdf) {
+        PdfOptions options;
+        options.pageSize = v.pageSize;
+        options.marginMm = v.marginMm;
+        options.fontFamily = v.fontFamily;
+        options.fontSize = v.fontSize;
+        path = v.pdfPath.isEmpty() ? PdfExporter::path(m_book.filename) : v.pdfPath;
+        result = PdfExporter::write(m_book, options, path);
     } else {
         EpubOptions options;
         options.identifier = v.identifier;
@@ -230,4 +282,12 @@ void TformPubblica::copertinabtnClick()
     const QString path = UserDialogs::instance().openFile(start, qtFileFilter(kPictureFilter));
     if (!path.isEmpty())
         copertinaedit->setText(path);
+}
+
+void TformPubblica::pdfbtnClick()
+{
+    const QString path = UserDialogs::instance().saveFile(
+        folderOf(pdfedit->text()), qtFileFilter(kPdfFilter), QStringLiteral("pdf"));
+    if (!path.isEmpty())
+        pdfedit->setText(path);
 }

@@ -4,7 +4,9 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QLabel;
+class QSpinBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -12,7 +14,7 @@ class QTabWidget;
 /** What the publishing dialog holds: the format chosen and its settings. */
 struct PublishValues
 {
-    enum Format { Epub = 0, Play = 1 };
+    enum Format { Epub = 0, Play = 1, Pdf = 2 };
     int format = Epub;
     QString epubPath;
     QString playPath;
@@ -20,10 +22,17 @@ struct PublishValues
     QString language;
     /** Empty: the identity derived from the book file. */
     QString identifier;
+    QString pdfPath;
+    /** The PDF's page size and margin, kept in the settings (PDF_PAGE_SIZE, PDF_MARGIN_MM). */
+    QString pageSize = QStringLiteral("A5");
+    int marginMm = 15;
+    /** The PDF's body font: the default font of the settings. */
+    QString fontFamily;
+    int fontSize = 11;
 };
 
 /**
- * "Pubblica": writes the book as an EPUB 3 e-book or as a playable web page. It takes the book
+ * "Pubblica": writes the book as an EPUB 3 e-book, a playable web page or a PDF. It takes the book
  * as the exports see it and its settings through setValues/values; no book logic inside.
  */
 class TformPubblica : public QDialog
@@ -41,6 +50,7 @@ public:
     void epubbtnClick();
     void playbtnClick();
     void copertinabtnClick();
+    void pdfbtnClick();
 
 protected:
     void changeEvent(QEvent *e) override;
@@ -51,8 +61,12 @@ private:
     ExportBook m_book;
     QTabWidget *pagine = nullptr;
     QLineEdit *epubedit = nullptr, *copertinaedit = nullptr, *playedit = nullptr;
-    QLineEdit *linguaedit = nullptr, *identedit = nullptr;
-    QPushButton *epubbtn = nullptr, *copertinabtn = nullptr, *playbtn = nullptr;
+    QLineEdit *linguaedit = nullptr, *identedit = nullptr, *pdfedit = nullptr;
+    QComboBox *formatocombo = nullptr;
+    QSpinBox *marginispin = nullptr;
+    QString m_fontFamily;
+    int m_fontSize = 11;
+    QPushButton *epubbtn = nullptr, *copertinabtn = nullptr, *playbtn = nullptr, *pdfbtn = nullptr;
     QPushButton *pubblicabtn = nullptr, *chiudibtn = nullptr;
     QLabel *titololabel = nullptr;
 };

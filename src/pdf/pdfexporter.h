@@ -1,0 +1,44 @@
+#pragma once
+
+#include "export/exportcommon.h"
+
+#include <QString>
+#include <QStringList>
+
+struct PdfOptions
+{
+    /** A page size name from PdfExporter::pageSizeNames(). */
+    QString pageSize = QStringLiteral("A5");
+    /** The same margin on every side, in millimetres. */
+    int marginMm = 15;
+    /** The body font; an empty family takes the system's serif face. */
+    QString fontFamily;
+    int fontSize = 11;
+};
+
+/**
+ * The PDF for print and reading on screen: a title page from the book header, then the
+ * paragraphs in number order, each under its number, with their formatting. Every paragraph is a
+ * named destination "p<number>" and every link a jump to it; the fonts are embedded.
+ *
+ * Qt lays the book out (QTextDocument on QPdfWriter) and writes its links as web addresses
+ * "#p12"; the layout tells where each paragraph lands, and libqpdf then turns those links into
+ * jumps to named destinations.
+ */
+class PdfExporter
+{
+public:
+    static QString path(const QString &filename) { return filename + QStringLiteral(".pdf"); }
+
+    /** The page sizes offered, by the names settings and the command line use. */
+    static QStringList pageSizeNames();
+
+    /** The largest margin allowed: the text keeps at least this much room on a page. */
+    static constexpr int kMinTextMm = 40;
+
+    /** The document's bytes; empty with `error` set when the options cannot be used. */
+    static QByteArray bytes(const ExportBook &book, const PdfOptions &options, QString *error);
+
+    static ExportResult write(const ExportBook &book, const PdfOptions &options,
+                              const QString &path);
+};

@@ -1,0 +1,349 @@
+// The PDF read back by real readers from Debian (poppler's pdftotext, pdfinfo, pdffonts and
+// qpdf): every paragraph's text, the title page, the page size, embedded fonts, and every link a
+// jump to a destination that exists on the paragraph's own page.
+
+#include "testenv.h"
+
+#include "bookgenerator.h"
+#include "export/publishcommon.h"
+#include "model/book.h"
+#include "model/bookfile.h"
+#include "model/links.h"
+#include "pdfexporter.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+void add(Book &book, qint32 n, const QString &testo, const QString &stream = QString(),
+         const QString &titolo = QString())
+{
+    auto p = std::make_unique<TParagrafo>();
+    p->numero = n;
+    p->testo = testo;
+    p->stream = stream;
+    p->titolo = titolo;
+    Parser(testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a);
+    book.listaParagrafi.append(QString::number(n), std::move(p));
+}
+
+ExportBook input(const Book &book, const QString &filename)
+{
+    ExportBook in;
+    in.lista = &book.listaParagrafi;
+    in.titolo = book.libro_titolo;
+    in.autore = book.libro_autore;
+    in.versione = book.libro_versione;
+    in.filename = filename;
+    in.symbols = LinkSymbols{QLatin1Char('<'), QLatin1Char('>')};
+    return in;
+}
+
+/** Accents, Greek and an emoji the installed fonts can draw; the book's order is not the
+ * numbers'; a number given twice; a link to no paragraph; formatting from the stored text. */
+void worldBook(Book &book)
+{
+    book.libro_titolo = QStringLiteral("Ὀδύσσεια & città");
+    book.libro_autore = QStringLiteral("Ὅμηρος");
+    book.libro_versione = QStringLiteral("2.0");
+    add(book, 3, QStringLiteral("Morte sull'isola. Torna al <77>."));
+    add(book, 1, QStringLiteral("Κύκλωψ: perché? vai al <2> o al <3> 😀"),
+        QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                       "\\pard\\qc\\f0 {\\b \\u922?\\u973?\\u954?\\u955?\\u969?\\u968?}: "
+                       "{\\cf1 perch\\'e9?} vai al <2> o al <3> \\u-10179?\\u-8704?\\par}"),
+        QStringLiteral("L'inizio"));
+    add(book, 2, QStringLiteral("Fine del viaggio: ¡olé, ñandú!"));
+    add(book, 3, QStringLiteral("Un secondo 3, mai perso"));
+}
+
+QString run(const QString &program, const QStringList &args, int *code = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(120000);
+    if (code)
+        *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool haveReaders()
+{
+    for (const char *tool : {"pdftotext", "pdfinfo", "pdffonts", "qpdf"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+/** Text as compared: no blanks, ligatures ("ﬁ") as their letters, and no characters beyond
+ * the BMP, which Qt 6.4 draws but leaves out of the PDF's text map (checked apart). */
+QString squeezed(const QString &text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const QRegularExpression astral(QStringLiteral("[\\x{10000}-\\x{10FFFF}]"));
+    return text.normalized(QString::NormalizationForm_KC).remove(blanks).remove(astral);
+}
+
+/** The text of each page, as pdftotext reads it (pages end with a form feed). */
+QStringList pageTexts(const QString &pdf)
+{
+    QStringList pages =
+        run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+/** Named destinations from pdfinfo: name to page (from 1). */
+QHash<QString, int> destinations(const QString &pdf)
+{
+    QHash<QString, int> out;
+    static const QRegularExpression line(QStringLiteral("^\\s*(\\d+)\\s+\\[.*\\]\\s+\"(.*)\"$"));
+    const QStringList lines =
+        run(QStringLiteral("pdfinfo"), {QStringLiteral("-dests"), pdf}).split(QLatin1Char('\n'));
+    for (const QString &l : lines) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (m.hasMatch())
+            out.insert(m.captured(2), m.captured(1).toInt());
+    }
+    return out;
+}
+
+/** Every link annotation of the PDF, per page (from 1), read by qpdf in its plain form: the
+ * destination names of the jumps, and how many links still open an address. */
+struct Links
+{
+    QMultiHash<int, QString> jumps;
+    int addresses = 0;
+};
+
+Links links(const QString &pdf)
+{
+    Links out;
+    const QString json =
+        run(QStringLiteral("qpdf"), {QStringLiteral("--json=2"), QStringLiteral("--json-key=pages"),
+                                     QStringLiteral("--json-key=qpdf"), pdf});
+    const QJsonObject root = QJsonDocument::fromJson(json.toUtf8()).object();
+    const QJsonObject objects = root.value("qpdf").toArray().at(1).toObject();
+    const auto object = [&](const QString &ref) {
+        return objects.value("obj:" + ref).toObject().value("value").toObject();
+    };
+    const QJsonArray pages = root.value("pages").toArray();
+    for (int i = 0; i < pages.size(); ++i) {
+        const QJsonObject page = object(pages.at(i).toObject().value("object").toString());
+        QJsonValue annots = page.value("/Annots");
+        if (annots.isString()) // an indirect array
+            annots = objects.value("obj:" + annots.toString()).toObject().value("value");
+        for (const QJsonValue &a : annots.toArray()) {
+            const QJsonObject annot = a.isString() ? object(a.toString()) : a.toObject();
+            if (annot.value("/Subtype").toString() != "/Link")
+                continue;
+            QJsonValue action = annot.value("/A");
+            if (action.isString()) // an indirect action
+                action = object(action.toString());
+            const QJsonObject act = action.toObject();
+            if (act.value("/S").toString() == "/GoTo")
+                out.jumps.insert(i + 1, act.value("/D").toString().mid(2)); // "u:p12"
+            else
+                ++out.addresses;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TstPdf : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void readersFindTheBook_data();
+    void readersFindTheBook();
+    void everyLinkJumpsToItsParagraph();
+    void badOptionsWriteNothing_data();
+    void badOptionsWriteNothing();
+};
+
+void TstPdf::initTestCase()
+{
+    if (!haveReaders())
+        QSKIP("poppler-utils and qpdf are not installed");
+}
+
+void TstPdf::readersFindTheBook_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("pageSize");
+    QTest::addColumn<QString>("pdfinfoSize");
+    QTest::newRow("example book, A5") << "example"
+                                      << "A5"
+                                      << "420 x 595 pts (A5)";
+    QTest::newRow("accents, Greek, emoji, A4") << "world"
+                                               << "A4"
+                                               << "595 x 842 pts (A4)";
+}
+
+void TstPdf::readersFindTheBook()
+{
+    QFETCH(QString, book);
+    QFETCH(QString, pageSize);
+    QFETCH(QString, pdfinfoSize);
+    Book b;
+    if (book == "world") {
+        worldBook(b);
+    } else {
+        const LoadResult r = CaricaLibro(
+            b, QStringLiteral(RAMIFEX_EXAMPLES "/the-lighthouse-keeper.rfx"), LoadOptions());
+        QVERIFY(r.status == LoadResult::Status::Loaded);
+    }
+    const QString dir = TestEnv::current().makeDir(book);
+    const QString pdf = dir + "/b.rfx.pdf";
+    PdfOptions options;
+    options.pageSize = pageSize;
+    const ExportResult r = PdfExporter::write(input(b, dir + "/b.rfx"), options, pdf);
+    QVERIFY2(r.ok, qPrintable(r.message()));
+
+    const QString info = run("pdfinfo", {pdf});
+    const auto field = [&](const QString &name, const QString &value) {
+        for (const QString &line : info.split('\n')) {
+            if (line.startsWith(name + ':'))
+                return line.mid(name.size() + 1).trimmed() == value;
+        }
+        return false;
+    };
+    QVERIFY2(field("Page size", pdfinfoSize), qPrintable(info));
+    QVERIFY2(field("Title", b.libro_titolo), qPrintable(info));
+    if (!b.libro_autore.isEmpty())
+        QVERIFY2(field("Author", b.libro_autore), qPrintable(info));
+
+    const QStringList pages = pageTexts(pdf);
+    QVERIFY(pages.size() >= 2);
+    // The title page holds the header and nothing of the paragraphs.
+    QVERIFY2(squeezed(pages.first()).contains(squeezed(b.libro_titolo)), qPrintable(pages.first()));
+    QVERIFY(squeezed(pages.first()).contains(squeezed(b.libro_autore)));
+    const QString all = squeezed(pages.mid(1).join(QString()));
+    int from = 0;
+    static const QRegularExpression link(QStringLiteral("<(\\d+)>"));
+    for (const TParagrafo *p : publish::numberOrder(b.listaParagrafi)) {
+        // Each paragraph's words, in number order; links read as their numbers, and a link to no
+        // paragraph as written.
+        QString text;
+        qsizetype last = 0;
+        for (auto it = link.globalMatch(p->testo); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            text += p->testo.mid(last, m.capturedStart() - last);
+            text += b.listaParagrafi.find(m.captured(1)) >= 0 ? m.captured(1) : m.captured(0);
+            last = m.capturedEnd();
+        }
+        text += p->testo.mid(last);
+        const QString want = squeezed(QString::number(p->numero) + p->titolo + text);
+        const int at = all.indexOf(want, from);
+        QVERIFY2(at >= 0, qPrintable(QString::number(p->numero) + ": " + want));
+        from = at + want.size();
+    }
+
+    if (book == "world") {
+        QEXPECT_FAIL("", "Qt 6.4 maps only BMP characters back to text; the emoji is drawn",
+                     Continue);
+        QVERIFY(pages.join(QString()).contains(QStringLiteral("😀")));
+    }
+
+    const QStringList fonts = run("pdffonts", {pdf}).split('\n').mid(2);
+    int rows = 0;
+    for (const QString &row : fonts) {
+        if (row.trimmed().isEmpty())
+            continue;
+        ++rows;
+        const QStringList cols = row.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        QVERIFY2(cols.size() > 4 && cols.at(cols.size() - 5) == "yes", qPrintable(row)); // emb
+    }
+    QVERIFY(rows > 0);
+}
+
+void TstPdf::everyLinkJumpsToItsParagraph()
+{
+    // Many pages: a destination on the wrong page or a link left as an address shows.
+    Book b;
+    BookGenerator::generate(b, 120);
+    const QString dir = TestEnv::current().makeDir("links");
+    const QString pdf = dir + "/g.rfx.pdf";
+    const ExportResult r = PdfExporter::write(input(b, dir + "/g.rfx"), PdfOptions(), pdf);
+    QVERIFY2(r.ok, qPrintable(r.message()));
+
+    const QHash<QString, int> dests = destinations(pdf);
+    QCOMPARE(dests.size(), 120);
+    const QStringList pages = pageTexts(pdf);
+    for (int n = 1; n <= 120; ++n) {
+        const int page = dests.value("p" + QString::number(n));
+        QVERIFY(page >= 2 && page <= pages.size());
+        // The paragraph's number, a line of its own, stands on the destination's page.
+        const QString text = '\n' + pages.at(page - 1);
+        QVERIFY2(text.contains(QStringLiteral("\n%1\n").arg(n)), qPrintable(QString::number(n)));
+    }
+
+    const Links found = links(pdf);
+    QCOMPARE(found.addresses, 0);
+    int expected = 0;
+    QSet<QString> targets;
+    for (int i = 0; i < b.listaParagrafi.count(); ++i) {
+        for (int s = 0; s <= MAX_LINK && b.listaParagrafi.at(i)->link_a[s] != 0; ++s) {
+            ++expected;
+            targets.insert("p" + QString::number(b.listaParagrafi.at(i)->link_a[s]));
+        }
+    }
+    // A link whose number changes style midway is drawn, and jumps, in two pieces.
+    QVERIFY2(found.jumps.size() >= expected, qPrintable(QString::number(found.jumps.size())));
+    const QList<QString> jumped = found.jumps.values();
+    QCOMPARE(QSet<QString>(jumped.cbegin(), jumped.cend()), targets);
+    for (const QString &name : jumped)
+        QVERIFY2(dests.contains(name), qPrintable(name));
+}
+
+void TstPdf::badOptionsWriteNothing_data()
+{
+    QTest::addColumn<QString>("pageSize");
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("unknown size") << "A9x" << 15 << "A9x";
+    QTest::newRow("margins eat the page") << "A5" << 60 << "60 mm";
+    QTest::newRow("negative margin") << "A4" << -1 << "-1 mm";
+}
+
+void TstPdf::badOptionsWriteNothing()
+{
+    QFETCH(QString, pageSize);
+    QFETCH(int, margin);
+    QFETCH(QString, named);
+    Book b;
+    worldBook(b);
+    const QString dir = TestEnv::current().makeDir("bad");
+    const QString pdf = dir + "/b.pdf";
+    PdfOptions options;
+    options.pageSize = pageSize;
+    options.marginMm = margin;
+    const ExportResult r = PdfExporter::write(input(b, dir + "/b.rfx"), options, pdf);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(named), qPrintable(r.error));
+    QVERIFY(!QFile::exists(pdf));
+}
+
+int main(int argc, char **argv)
+{
+    TestEnv env;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    TstPdf tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_pdf.moc"
