@@ -10,7 +10,7 @@ void JsonWriter::separate()
         m_out.append(',');
     if (m_depth > 0) {
         m_out.append('\n');
-        m_out.append(QByteArray(m_depth * 2, ' '));
+        m_out.append(qsizetype(m_depth) * 2, ' ');
     }
 }
 
@@ -27,7 +27,7 @@ void JsonWriter::endObject()
     --m_depth;
     if (!m_out.endsWith('{')) {
         m_out.append('\n');
-        m_out.append(QByteArray(m_depth * 2, ' '));
+        m_out.append(qsizetype(m_depth) * 2, ' ');
     }
     m_out.append('}');
     m_needComma = true;
@@ -46,7 +46,7 @@ void JsonWriter::endArray()
     --m_depth;
     if (!m_out.endsWith('[')) {
         m_out.append('\n');
-        m_out.append(QByteArray(m_depth * 2, ' '));
+        m_out.append(qsizetype(m_depth) * 2, ' ');
     }
     m_out.append(']');
     m_needComma = true;
@@ -63,8 +63,24 @@ void JsonWriter::value(const QString &text)
 {
     separate();
     m_out.append('"');
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
+    const char16_t *src = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype done = 0;
+    // Characters that need no escape go out in stretches, each encoded at once.
+    const auto flush = [&](qsizetype upTo) {
+        if (upTo > done)
+            m_out.append(QStringView(src + done, upTo - done).toUtf8());
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = src[i];
+        if (u >= 0x20 && u != '"' && u != '\\' && !QChar::isSurrogate(u))
+            continue;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
+            ++i;
+            continue;
+        }
+        flush(i);
+        done = i + 1;
         switch (u) {
         case '"':
             m_out.append("\\\"");
@@ -82,20 +98,11 @@ void JsonWriter::value(const QString &text)
             m_out.append("\\t");
             break;
         default:
-            if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
-                text.at(i + 1).isLowSurrogate()) {
-                m_out.append(text.mid(i, 2).toUtf8());
-                ++i;
-            } else if (u < 0x20 || QChar::isSurrogate(u)) {
-                m_out.append("\\u");
-                m_out.append(QByteArray::number(int(u), 16).rightJustified(4, '0'));
-            } else if (u < 0x80) {
-                m_out.append(char(u));
-            } else {
-                m_out.append(QString(QChar(u)).toUtf8());
-            }
+            m_out.append("\\u");
+            m_out.append(QByteArray::number(int(u), 16).rightJustified(4, '0'));
         }
     }
+    flush(n);
     m_out.append('"');
     m_needComma = true;
 }

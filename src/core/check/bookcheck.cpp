@@ -102,7 +102,7 @@ ParagraphLinks readLinks(QStringView testo, const LinkSymbols &symbols, const Te
     return out;
 }
 
-bool isSpace(QChar c)
+inline bool isSpace(QChar c)
 {
     // Most texts are nearly all ASCII: answer those without the Unicode tables.
     const char16_t u = c.unicode();
@@ -116,9 +116,10 @@ int countWords(QStringView text)
     int words = 0;
     bool inWord = false;
     for (const QChar c : text) {
-        const bool blank = isSpace(c);
-        if (!blank && !inWord)
-            ++words;
+        const char16_t u = c.unicode();
+        const bool blank = u <= ' ' ? (u == ' ' || (u >= '\t' && u <= '\r'))
+                                    : u >= 0x80 && QChar::isSpace(char32_t(u));
+        words += int(!blank && !inWord);
         inWord = !blank;
     }
     return words;

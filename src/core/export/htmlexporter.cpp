@@ -134,20 +134,23 @@ QByteArray HtmlExporter::encode(QStringView text)
     QByteArray out;
     out.reserve(text.size());
     const qsizetype n = text.size();
+    const char16_t *src = text.utf16();
+    qsizetype done = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (win1252::canEncode(c)) {
-            out += win1252::encodeChar(c);
+        const char16_t c = src[i];
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) || win1252::canEncode(c))
             continue;
-        }
+        // Stretches that the code page holds go in one piece; the rest as character references.
+        win1252::append(out, text.sliced(done, i - done));
         char32_t code = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < n &&
-            QChar::isLowSurrogate(text.at(i + 1).unicode()))
-            code = QChar::surrogateToUcs4(c, text.at(++i).unicode());
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1]))
+            code = QChar::surrogateToUcs4(c, src[++i]);
         else if (QChar::isSurrogate(c))
             code = 0xFFFD; // half a pair names no character
         out += "&#" + QByteArray::number(quint32(code)) + ';';
+        done = i + 1;
     }
+    win1252::append(out, text.sliced(done));
     return out;
 }
 

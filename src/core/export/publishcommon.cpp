@@ -167,7 +167,7 @@ QString bodyHtml(const TParagrafo &p, const LinkSymbols &symbols,
     }
     if (!own || doc.plainText().trimmed().isEmpty() != p.testo.trimmed().isEmpty())
         doc = rtf::Document::fromPlainText(p.testo); // the plain text is what the links come from
-    RtfExporter::convertLinks(doc, p.link_a, symbols, rtf::CharFormat(), false);
+    RtfExporter::convertLinks(doc, symbols, rtf::CharFormat(), false);
 
     QString out;
     for (const rtf::Paragraph &para : std::as_const(doc.paragraphs)) {

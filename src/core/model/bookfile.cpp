@@ -147,16 +147,11 @@ private:
     }
 
     /** Lines up to the one that is exactly `terminator`, joined with `separator`. */
-    QString block(const QString &terminator, QLatin1String separator)
+    QString block(QLatin1StringView terminator, QLatin1StringView separator)
     {
         QString text;
-        bool first = true;
-        for (QString l = line(); l != terminator; l = line()) {
-            if (!first)
-                text += separator;
-            text += l;
-            first = false;
-        }
+        if (!m_lines.readBlock(terminator, separator, text))
+            throw LoadError{TrMsg(QStringLiteral("Fine inattesa del file"))};
         return text;
     }
 
@@ -186,11 +181,11 @@ private:
                 p->note = line();
             line(); // BEGIN
         }
-        p->testo = block(kEnd, QLatin1String("\r\n"));
+        p->testo = block(QLatin1StringView("END"), QLatin1StringView("\r\n"));
 
         if (m_layout >= 2) {
             line(); // BEGIN_STREAM
-            p->stream = block(kEndStream, QLatin1String(""));
+            p->stream = block(QLatin1StringView("END_STREAM"), QLatin1StringView());
         }
         if (p->stream.isEmpty()) {
             // Held as a reload would give it: the file joins RTF lines with nothing.
@@ -341,9 +336,11 @@ private:
 
 bool fits(QStringView text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80 && !win1252::canEncode(c.unicode()))
+    for (qsizetype i = win1252::asciiPrefix(text); i < text.size();
+         i += win1252::asciiPrefix(text.sliced(i))) {
+        if (!win1252::canEncode(text.at(i).unicode()))
             return false;
+        ++i;
     }
     return true;
 }
@@ -380,6 +377,7 @@ LoadResult CaricaLibro(Book &book, const QString &nomefile, const LoadOptions &o
     if (size > 0) {
         if (const uchar *mapped = file.map(0, size)) {
             LineReader lines(reinterpret_cast<const char *>(mapped), size);
+            lines.setReleaseRead(true);
             return readBook(book, lines, nomefile, options);
         }
     }
@@ -402,9 +400,11 @@ bool BookNeedsUtf8(const Book &book, const SaveOptions &options)
     return false;
 }
 
-bool ScriviLibro(const Book &book, QIODevice &device, const SaveOptions &options)
+bool ScriviLibro(const Book &book, QIODevice &device, const SaveOptions &options, bool *wroteUtf8)
 {
     const bool utf8 = BookNeedsUtf8(book, options);
+    if (wroteUtf8)
+        *wroteUtf8 = utf8;
     BookWriter out(device, utf8);
     if (utf8)
         out.line(kHeader4);
@@ -456,7 +456,7 @@ SaveResult SalvaLibro(Book &book, const QString &filen, const SaveOptions &optio
         result.error = file.errorString();
         return result;
     }
-    if (!ScriviLibro(book, file, options)) {
+    if (!ScriviLibro(book, file, options, &result.utf8)) {
         result.error = file.errorString();
         file.cancelWriting();
         return result;

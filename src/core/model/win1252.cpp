@@ -11,6 +11,16 @@ constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 
                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+constexpr std::array<char16_t, 256> kDecode = [] {
+    std::array<char16_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[size_t(b)] = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char16_t(b);
+    return table;
+}();
+
+// Texts are nearly all ASCII: whole blocks of it are copied by loops the compiler vectorises.
+constexpr qsizetype kBlock = 16;
+
 char encodeHigh(char16_t c)
 {
     for (int i = 0; i < 32; ++i) {
@@ -22,14 +32,30 @@ char encodeHigh(char16_t c)
 
 } // namespace
 
+void decodeInto(const char *data, qsizetype size, char16_t *dst)
+{
+    const auto *src = reinterpret_cast<const unsigned char *>(data);
+    qsizetype i = 0;
+    for (; i + kBlock <= size; i += kBlock) {
+        unsigned char any = 0;
+        for (qsizetype k = 0; k < kBlock; ++k)
+            any |= src[i + k];
+        if (any < 0x80) {
+            for (qsizetype k = 0; k < kBlock; ++k)
+                dst[i + k] = src[i + k];
+        } else {
+            for (qsizetype k = 0; k < kBlock; ++k)
+                dst[i + k] = kDecode[src[i + k]];
+        }
+    }
+    for (; i < size; ++i)
+        dst[i] = kDecode[src[i]];
+}
+
 QString decode(const char *data, qsizetype size)
 {
     QString out(size, Qt::Uninitialized);
-    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(data[i]);
-        dst[i] = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char16_t(b);
-    }
+    decodeInto(data, size, reinterpret_cast<char16_t *>(out.data()));
     return out;
 }
 
@@ -47,6 +73,23 @@ char encodeChar(char16_t c)
     return encodeHigh(c);
 }
 
+qsizetype asciiPrefix(QStringView text)
+{
+    const char16_t *src = text.utf16();
+    const qsizetype len = text.size();
+    qsizetype i = 0;
+    for (; i + kBlock <= len; i += kBlock) {
+        char16_t any = 0;
+        for (qsizetype k = 0; k < kBlock; ++k)
+            any |= src[i + k];
+        if (any >= 0x80)
+            break;
+    }
+    while (i < len && src[i] < 0x80)
+        ++i;
+    return i;
+}
+
 void append(QByteArray &out, QStringView text)
 {
     const qsizetype start = out.size();
@@ -55,7 +98,19 @@ void append(QByteArray &out, QStringView text)
     qsizetype n = 0;
     const qsizetype len = text.size();
     const char16_t *src = text.utf16();
-    for (qsizetype i = 0; i < len; ++i) {
+    for (qsizetype i = 0; i < len;) {
+        if (i + kBlock <= len) {
+            char16_t any = 0;
+            for (qsizetype k = 0; k < kBlock; ++k)
+                any |= src[i + k];
+            if (any < 0x80) {
+                for (qsizetype k = 0; k < kBlock; ++k)
+                    dst[n + k] = static_cast<char>(src[i + k]);
+                n += kBlock;
+                i += kBlock;
+                continue;
+            }
+        }
         const char16_t c = src[i];
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             dst[n++] = static_cast<char>(c);
@@ -65,6 +120,7 @@ void append(QByteArray &out, QStringView text)
         } else {
             dst[n++] = encodeHigh(c);
         }
+        ++i;
     }
     out.resize(start + n);
 }

@@ -104,9 +104,9 @@ const Keyword *lookup(QStringView word)
     }();
     const auto it =
         std::lower_bound(sorted.begin(), sorted.end(), word, [](const Keyword *k, QStringView w) {
-            return w.compare(QLatin1String(k->name)) > 0;
+            return compareWord(w, k->name) > 0;
         });
-    if (it != sorted.end() && word.compare(QLatin1String((*it)->name)) == 0)
+    if (it != sorted.end() && compareWord(word, (*it)->name) == 0)
         return *it;
     return nullptr;
 }
@@ -239,6 +239,22 @@ Document Reader::read(qsizetype start)
             controlToken();
             break;
         default:
+            if (m_ucSkip == 0 && !m_stack.empty() && top().dest != Dest::Skip) {
+                // A stretch of plain text goes to the pending text in one piece.
+                qsizetype end = m_pos;
+                while (end < n) {
+                    const char16_t t = m_in[end].unicode();
+                    if (t == '{' || t == '}' || t == '\\' || (t < 0x20 && t != u'\t'))
+                        break;
+                    ++end;
+                }
+                if (end > m_pos) {
+                    flushBytes();
+                    m_text += m_in.sliced(m_pos, end - m_pos);
+                    m_pos = end;
+                    break;
+                }
+            }
             ++m_pos;
             rawChar(c);
             break;

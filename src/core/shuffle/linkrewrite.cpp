@@ -29,40 +29,47 @@ using rtf::syntax::hexValue;
 using rtf::syntax::isAsciiLetter;
 using rtf::syntax::isDigit;
 
-bool isHiddenDestination(QStringView word)
+/** A control word the scan acts on: a destination whose text is hidden, or a character. */
+struct ScanWord
 {
-    static constexpr QStringView words[] = {
-        u"fonttbl",   u"colortbl",  u"stylesheet",   u"info",      u"pict",
-        u"object",    u"fldinst",   u"bkmkstart",    u"bkmkend",   u"header",
-        u"footer",    u"footnote",  u"annotation",   u"listtable", u"listoverridetable",
-        u"themedata", u"datastore", u"latentstyles", u"generator", u"xmlnstbl",
-        u"rsidtbl"};
-    for (const QStringView w : words) {
-        if (word == w)
-            return true;
-    }
-    return false;
-}
+    const char *name;
+    char16_t symbol; // 0: a hidden destination
+};
 
-/** The character a control word stands for in the text, or 0. */
-char16_t symbolOf(QStringView word)
+// Sorted by name, for a binary search.
+constexpr ScanWord kScanWords[] = {{"annotation", 0},   {"bkmkend", 0},
+                                   {"bkmkstart", 0},    {"bullet", 0x2022},
+                                   {"cell", u'\t'},     {"colortbl", 0},
+                                   {"datastore", 0},    {"emdash", 0x2014},
+                                   {"emspace", 0x2003}, {"endash", 0x2013},
+                                   {"enspace", 0x2002}, {"fldinst", 0},
+                                   {"fonttbl", 0},      {"footer", 0},
+                                   {"footnote", 0},     {"generator", 0},
+                                   {"header", 0},       {"info", 0},
+                                   {"latentstyles", 0}, {"ldblquote", 0x201C},
+                                   {"line", 0x2028},    {"listoverridetable", 0},
+                                   {"listtable", 0},    {"lquote", 0x2018},
+                                   {"ltrmark", 0x200E}, {"nestcell", u'\t'},
+                                   {"nestrow", u'\n'},  {"object", 0},
+                                   {"par", u'\n'},      {"pict", 0},
+                                   {"qmspace", 0x2005}, {"rdblquote", 0x201D},
+                                   {"row", u'\n'},      {"rquote", 0x2019},
+                                   {"rsidtbl", 0},      {"rtlmark", 0x200F},
+                                   {"sect", u'\n'},     {"stylesheet", 0},
+                                   {"tab", u'\t'},      {"themedata", 0},
+                                   {"xmlnstbl", 0},     {"zwj", 0x200D},
+                                   {"zwnj", 0x200C}};
+
+const ScanWord *scanWord(QStringView word)
 {
-    static constexpr struct
-    {
-        QStringView word;
-        char16_t c;
-    } symbols[] = {
-        {u"par", u'\n'},      {u"sect", u'\n'},     {u"row", u'\n'},        {u"nestrow", u'\n'},
-        {u"line", 0x2028},    {u"tab", u'\t'},      {u"cell", u'\t'},       {u"nestcell", u'\t'},
-        {u"bullet", 0x2022},  {u"emdash", 0x2014},  {u"endash", 0x2013},    {u"emspace", 0x2003},
-        {u"enspace", 0x2002}, {u"qmspace", 0x2005}, {u"ldblquote", 0x201C}, {u"rdblquote", 0x201D},
-        {u"lquote", 0x2018},  {u"rquote", 0x2019},  {u"ltrmark", 0x200E},   {u"rtlmark", 0x200F},
-        {u"zwj", 0x200D},     {u"zwnj", 0x200C}};
-    for (const auto &entry : symbols) {
-        if (word == entry.word)
-            return entry.c;
-    }
-    return 0;
+    const auto end = std::end(kScanWords);
+    const auto it =
+        std::lower_bound(std::begin(kScanWords), end, word, [](const ScanWord &w, QStringView key) {
+            return rtf::syntax::compareWord(key, w.name) > 0;
+        });
+    if (it != end && rtf::syntax::compareWord(word, it->name) == 0)
+        return it;
+    return nullptr;
 }
 
 /**
@@ -160,10 +167,11 @@ std::vector<SourceChar> scanText(QStringView rtf)
                 cur.v = !hasParam || param != 0;
             } else if (word == u"uc") {
                 cur.uc = int(std::clamp<long long>(param, 0, 10));
-            } else if (const char16_t symbol = symbolOf(word)) {
-                emit(symbol, s, i);
-            } else if (isHiddenDestination(word)) {
-                cur.hidden = true;
+            } else if (const ScanWord *known = scanWord(word)) {
+                if (known->symbol)
+                    emit(known->symbol, s, i);
+                else
+                    cur.hidden = true;
             }
             continue;
         }
