@@ -43,14 +43,15 @@ median_seconds() {
   if [ $have_hyperfine -eq 1 ]; then
     hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/h.json" "$1" \
       >/dev/null 2>&1 || { echo "failed"; return; }
-    jq -r '.results[0].median' "$work/h.json"
+    jq -r '.results[0].median' "$work/h.json" | xargs printf '%.3f\n'
   else
     local times=()
     for ((r = 0; r < runs; r++)); do
       /usr/bin/time -f '%e' -o "$work/t" bash -c "$1" >/dev/null 2>&1 || { echo "failed"; return; }
       times+=("$(cat "$work/t")")
     done
-    printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
+    printf '%s\n' "${times[@]}" | sort -g |
+      awk '{ a[NR] = $1 } END { printf "%.3f\n", a[int((NR + 1) / 2)] }'
   fi
 }
 
@@ -64,6 +65,7 @@ header="command    paragraphs  book MB"
 for ((c = 0; c < ${#clis[@]}; c++)); do
   header+=$(printf '  %10s %8s' "time$((c + 1)) s" "peak MB")
 done
+[ ${#clis[@]} -eq 2 ] && header+="  speed-up"
 echo "$header"
 
 IFS=, read -r -a size_list <<<"$sizes"
@@ -80,10 +82,16 @@ for n in "${size_list[@]}"; do
   )
   for name in shuffle check dump html save; do
     row=$(printf '%-10s %10s %8s' "$name" "$n" "$mb")
+    medians=()
     for cli in "${clis[@]}"; do
       cmd=${cmds[$name]//CLI/$cli}
-      row+=$(printf '  %10s %8s' "$(median_seconds "$cmd")" "$(peak_mb "$cmd")")
+      medians+=("$(median_seconds "$cmd")")
+      row+=$(printf '  %10s %8s' "${medians[-1]}" "$(peak_mb "$cmd")")
     done
+    if [ ${#clis[@]} -eq 2 ]; then
+      row+=$(awk -v a="${medians[0]}" -v b="${medians[1]}" \
+        'BEGIN { if (b > 0) printf "  %7.1fx", a / b; else printf "  %8s", "-" }')
+    fi
     echo "$row"
   done
   yard="cp '$book' '$work/copy.rfx' && sync '$work/copy.rfx'"

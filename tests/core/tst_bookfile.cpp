@@ -79,6 +79,7 @@ private Q_SLOTS:
     void failedSaveKeepsTheBook();
     void backupRotation();
     void anyBookReadsBackAfterOneSave();
+    void largeBookReadsAsFromMemory();
 };
 
 void TstBookFile::readsEveryLayout_data()
@@ -482,6 +483,42 @@ void TstBookFile::anyBookReadsBackAfterOneSave()
     for (int i = 0; i < 300; ++i) {
         QCOMPARE(second.listaParagrafi.at(i)->testo, first.listaParagrafi.at(i)->testo);
         QCOMPARE(second.listaParagrafi.at(i)->morte, book.listaParagrafi.at(i)->morte);
+    }
+}
+
+void TstBookFile::largeBookReadsAsFromMemory()
+{
+    // Big enough that reading the mapped file lets go of the pages behind it several times.
+    constexpr int kCount = 4000;
+    Book book;
+    const QString piece = QStringLiteral("Scendi le scale, è buio e fa freddo. ");
+    for (qint32 n = 1; n <= kCount; ++n) {
+        QString testo;
+        for (int k = 0; k < 64; ++k) {
+            testo += piece;
+            if (k % 6 == 5)
+                testo += QStringLiteral("Vai al <%1>.\r\n").arg((n + k) % kCount + 1);
+        }
+        add(book, n, testo, rtf::plainTextToRtf(testo));
+    }
+    const QString path =
+        TestEnv::current().makeDir(QStringLiteral("large")) + QStringLiteral("/libro.rfx");
+    const SaveResult saved = SalvaLibro(book, path, SaveOptions());
+    QVERIFY2(saved.ok, qPrintable(saved.error));
+    QVERIFY(QFileInfo(path).size() > 16 << 20);
+
+    Book mapped;
+    Book inMemory;
+    QVERIFY(CaricaLibro(mapped, path, LoadOptions()).ok());
+    QVERIFY(CaricaLibroDaDati(inMemory, readBytes(path), path, LoadOptions()).ok());
+    QCOMPARE(mapped.listaParagrafi.count(), kCount);
+    for (int i = 0; i < kCount; ++i) {
+        const TParagrafo *a = mapped.listaParagrafi.at(i);
+        const TParagrafo *b = inMemory.listaParagrafi.at(i);
+        QCOMPARE(a->testo, book.listaParagrafi.at(i)->testo);
+        QCOMPARE(a->testo, b->testo);
+        QCOMPARE(a->stream, b->stream);
+        QCOMPARE(a->link_a, b->link_a);
     }
 }
 

@@ -72,9 +72,11 @@ void numberLines(QString &out, const TParagrafo &p)
 QString convertText(const ExportBook &book, const TParagrafo &p, const QString &linkin,
                     const QString &linkout)
 {
-    const QString text =
+    QString text =
         HtmlExporter::ParseHTML(p.testo, book.symbols.in, book.symbols.out, linkin, linkout);
-    return book.convertiBr ? exportutil::convertBr(text) : text;
+    if (book.convertiBr)
+        text.replace(QLatin1String("\r\n"), QLatin1String("<br>")); // in place: the text is ours
+    return text;
 }
 
 } // namespace
@@ -156,15 +158,20 @@ QByteArray HtmlExporter::encode(QStringView text)
 
 QByteArray HtmlExporter::singleDocument(const ExportBook &book)
 {
+    const ListaParagrafi &lista = *book.lista;
+    qsizetype size = 4096;
+    for (int i = 0; i < lista.count(); ++i)
+        size += lista.at(i)->testo.size() + lista.at(i)->titolo.size() + 200;
     QString out;
+    out.reserve(size + size / 4); // links grow into anchors
     head(out, book);
     bookLines(out, book);
-    const ListaParagrafi &lista = *book.lista;
     for (int i = 0; i < lista.count(); ++i) {
         const TParagrafo &p = *lista.at(i);
         numberLines(out, p);
-        line(out, QStringLiteral("<div class=\"paragrafo\">") + convertText(book, p, {}, {}) +
-                      QStringLiteral("</div><br>") + kCrLf);
+        out += QLatin1String("<div class=\"paragrafo\">");
+        out += convertText(book, p, {}, {});
+        out += QLatin1String("</div><br>\r\n\r\n");
     }
     line(out, QStringLiteral("</body></html>"));
     return encode(out);
