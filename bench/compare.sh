@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times the command-line paths (shuffle, check, dump, export html, save) on generated books and
-# prints one table: the median wall time of each command, and its peak memory.
+# prints one table: the median wall time of each command, its processor time and its peak memory.
 #
 #   bench/compare.sh [--sizes 1000,10000] [--runs N] [--build DIR] [CLI ...]
 #
@@ -38,20 +38,23 @@ mkdir -p "$RAMIFEX_HOME" "$XDG_CONFIG_HOME" "$XDG_STATE_HOME"
 have_hyperfine=0
 command -v hyperfine >/dev/null && have_hyperfine=1
 
-# median_seconds CMD: the median wall time of `runs` runs of the shell command CMD.
-median_seconds() {
+# seconds CMD: "wall cpu", the median wall time and the mean processor time (user + system) of
+# `runs` runs of the shell command CMD; on a loaded machine the processor time says more.
+seconds() {
   if [ $have_hyperfine -eq 1 ]; then
     hyperfine --style none --warmup 1 --runs "$runs" --export-json "$work/h.json" "$1" \
-      >/dev/null 2>&1 || { echo "failed"; return; }
-    jq -r '.results[0].median' "$work/h.json" | xargs printf '%.3f\n'
+      >/dev/null 2>&1 || { echo "failed -"; return; }
+    jq -r '.results[0] | "\(.median) \(.user + .system)"' "$work/h.json" |
+      xargs printf '%.3f %.3f\n'
   else
-    local times=()
+    : >"$work/times"
     for ((r = 0; r < runs; r++)); do
-      /usr/bin/time -f '%e' -o "$work/t" bash -c "$1" >/dev/null 2>&1 || { echo "failed"; return; }
-      times+=("$(cat "$work/t")")
+      /usr/bin/time -f '%e %U %S' -o "$work/t" bash -c "$1" >/dev/null 2>&1 ||
+        { echo "failed -"; return; }
+      cat "$work/t" >>"$work/times"
     done
-    printf '%s\n' "${times[@]}" | sort -g |
-      awk '{ a[NR] = $1 } END { printf "%.3f\n", a[int((NR + 1) / 2)] }'
+    sort -g "$work/times" | awk '{ w[NR] = $1; c += $2 + $3 }
+      END { printf "%.3f %.3f\n", w[int((NR + 1) / 2)], c / NR }'
   fi
 }
 
@@ -63,9 +66,9 @@ peak_mb() {
 
 header="command    paragraphs  book MB"
 for ((c = 0; c < ${#clis[@]}; c++)); do
-  header+=$(printf '  %10s %8s' "time$((c + 1)) s" "peak MB")
+  header+=$(printf '  %8s %7s %7s' "wall$((c + 1)) s" "cpu s" "peak MB")
 done
-[ ${#clis[@]} -eq 2 ] && header+="  speed-up"
+[ ${#clis[@]} -eq 2 ] && header+="  cpu 1/2"
 echo "$header"
 
 IFS=, read -r -a size_list <<<"$sizes"
@@ -82,23 +85,24 @@ for n in "${size_list[@]}"; do
   )
   for name in shuffle check dump html save; do
     row=$(printf '%-10s %10s %8s' "$name" "$n" "$mb")
-    medians=()
+    cpus=()
     for cli in "${clis[@]}"; do
       cmd=${cmds[$name]//CLI/$cli}
-      medians+=("$(median_seconds "$cmd")")
-      row+=$(printf '  %10s %8s' "${medians[-1]}" "$(peak_mb "$cmd")")
+      read -r wall cpu <<<"$(seconds "$cmd")"
+      cpus+=("$cpu")
+      row+=$(printf '  %8s %7s %7s' "$wall" "$cpu" "$(peak_mb "$cmd")")
     done
     if [ ${#clis[@]} -eq 2 ]; then
-      row+=$(awk -v a="${medians[0]}" -v b="${medians[1]}" \
+      row+=$(awk -v a="${cpus[0]}" -v b="${cpus[1]}" \
         'BEGIN { if (b > 0) printf "  %7.1fx", a / b; else printf "  %8s", "-" }')
     fi
     echo "$row"
   done
   yard="cp '$book' '$work/copy.rfx' && sync '$work/copy.rfx'"
-  printf '%-10s %10s %8s  %10s %8s\n' "cp+sync" "$n" "$mb" "$(median_seconds "$yard")" \
-    "$(peak_mb "$yard")"
+  read -r wall cpu <<<"$(seconds "$yard")"
+  printf '%-10s %10s %8s  %8s %7s %7s\n' "cp+sync" "$n" "$mb" "$wall" "$cpu" "$(peak_mb "$yard")"
   unset cmds
 done
-echo "(medians of $runs runs; time1, time2... follow the order of the programs named:"
+echo "(wall: median of $runs runs; cpu: their mean user + system time; 1, 2... are the programs:"
 for ((c = 0; c < ${#clis[@]}; c++)); do echo "  $((c + 1)): ${clis[$c]}"; done
 echo ")"

@@ -1,7 +1,10 @@
 #include "jsonwriter.h"
 
+#include "model/win1252.h"
+
 void JsonWriter::separate()
 {
+    m_justOpened = false;
     if (m_afterKey) {
         m_afterKey = false;
         return;
@@ -14,23 +17,40 @@ void JsonWriter::separate()
     }
 }
 
+void JsonWriter::spill()
+{
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    if (m_sink && m_out.size() >= kPiece) {
+        std::fwrite(m_out.constData(), 1, size_t(m_out.size()), m_sink);
+        m_out.resize(0); // keeps the buffer for the next piece
+    }
+}
+
 void JsonWriter::beginObject()
 {
     separate();
     m_out.append('{');
     ++m_depth;
     m_needComma = false;
+    m_justOpened = true;
+}
+
+void JsonWriter::close(char bracket)
+{
+    --m_depth;
+    if (!m_justOpened) {
+        m_out.append('\n');
+        m_out.append(qsizetype(m_depth) * 2, ' ');
+    }
+    m_out.append(bracket);
+    m_needComma = true;
+    m_justOpened = false;
+    spill();
 }
 
 void JsonWriter::endObject()
 {
-    --m_depth;
-    if (!m_out.endsWith('{')) {
-        m_out.append('\n');
-        m_out.append(qsizetype(m_depth) * 2, ' ');
-    }
-    m_out.append('}');
-    m_needComma = true;
+    close('}');
 }
 
 void JsonWriter::beginArray()
@@ -39,17 +59,32 @@ void JsonWriter::beginArray()
     m_out.append('[');
     ++m_depth;
     m_needComma = false;
+    m_justOpened = true;
 }
 
 void JsonWriter::endArray()
 {
-    --m_depth;
-    if (!m_out.endsWith('[')) {
-        m_out.append('\n');
-        m_out.append(qsizetype(m_depth) * 2, ' ');
+    close(']');
+}
+
+void JsonWriter::finish()
+{
+    m_out.append('\n');
+    if (m_sink) {
+        std::fwrite(m_out.constData(), 1, size_t(m_out.size()), m_sink);
+        m_out.clear();
     }
-    m_out.append(']');
-    m_needComma = true;
+}
+
+void JsonWriter::appendUtf8(QStringView text)
+{
+    // Nearly all text is ASCII: copied byte for byte, the rest through Qt's encoder.
+    const qsizetype ascii = win1252::asciiPrefix(text);
+    if (ascii == text.size()) {
+        win1252::append(m_out, text);
+        return;
+    }
+    m_out.append(text.toUtf8());
 }
 
 void JsonWriter::key(const QString &name)
@@ -63,13 +98,13 @@ void JsonWriter::value(const QString &text)
 {
     separate();
     m_out.append('"');
-    const char16_t *src = text.utf16();
+    const auto *src = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype n = text.size();
     qsizetype done = 0;
     // Characters that need no escape go out in stretches, each encoded at once.
     const auto flush = [&](qsizetype upTo) {
         if (upTo > done)
-            m_out.append(QStringView(src + done, upTo - done).toUtf8());
+            appendUtf8(QStringView(src + done, upTo - done));
     };
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = src[i];

@@ -335,14 +335,19 @@ void TstBookFile::loadErrors()
     QFETCH(QString, reason);
     const QString path = writeFile(TestEnv::current().makeDir(QStringLiteral("errors")),
                                    QStringLiteral("bad.rfx"), bytes);
-    Book book;
-    book.libro_titolo = QStringLiteral("stale");
-    const LoadResult r = CaricaLibro(book, path, LoadOptions());
-    QCOMPARE(r.status, LoadResult::Status::LoadFailed);
-    QCOMPARE(r.message, QStringLiteral("Errore nel caricare il libro ") + path +
-                            QStringLiteral(" [ ") + reason + QStringLiteral(" ]"));
-    QVERIFY(book.listaParagrafi.isEmpty());
-    QVERIFY(book.libro_titolo.isEmpty() && book.m_filename.isEmpty());
+    // Readers that leave the RTF unread fail alike.
+    for (const bool rtf : {true, false}) {
+        Book book;
+        book.libro_titolo = QStringLiteral("stale");
+        LoadOptions options;
+        options.rtf = rtf;
+        const LoadResult r = CaricaLibro(book, path, options);
+        QCOMPARE(r.status, LoadResult::Status::LoadFailed);
+        QCOMPARE(r.message, QStringLiteral("Errore nel caricare il libro ") + path +
+                                QStringLiteral(" [ ") + reason + QStringLiteral(" ]"));
+        QVERIFY(book.listaParagrafi.isEmpty());
+        QVERIFY(book.libro_titolo.isEmpty() && book.m_filename.isEmpty());
+    }
 }
 
 void TstBookFile::linkErrorQuestion()
@@ -509,8 +514,12 @@ void TstBookFile::largeBookReadsAsFromMemory()
 
     Book mapped;
     Book inMemory;
+    Book textOnly;
+    LoadOptions withoutRtf;
+    withoutRtf.rtf = false;
     QVERIFY(CaricaLibro(mapped, path, LoadOptions()).ok());
     QVERIFY(CaricaLibroDaDati(inMemory, readBytes(path), path, LoadOptions()).ok());
+    QVERIFY(CaricaLibro(textOnly, path, withoutRtf).ok());
     QCOMPARE(mapped.listaParagrafi.count(), kCount);
     for (int i = 0; i < kCount; ++i) {
         const TParagrafo *a = mapped.listaParagrafi.at(i);
@@ -519,6 +528,8 @@ void TstBookFile::largeBookReadsAsFromMemory()
         QCOMPARE(a->testo, b->testo);
         QCOMPARE(a->stream, b->stream);
         QCOMPARE(a->link_a, b->link_a);
+        QCOMPARE(textOnly.listaParagrafi.at(i)->testo, a->testo);
+        QVERIFY(textOnly.listaParagrafi.at(i)->stream.isEmpty());
     }
 }
 

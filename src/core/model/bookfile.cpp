@@ -185,9 +185,14 @@ private:
 
         if (m_layout >= 2) {
             line(); // BEGIN_STREAM
-            p->stream = block(QLatin1StringView("END_STREAM"), QLatin1StringView());
+            if (!m_options.rtf) {
+                if (!m_lines.skipBlock(QLatin1StringView("END_STREAM")))
+                    throw LoadError{TrMsg(QStringLiteral("Fine inattesa del file"))};
+            } else {
+                p->stream = block(QLatin1StringView("END_STREAM"), QLatin1StringView());
+            }
         }
-        if (p->stream.isEmpty()) {
+        if (m_options.rtf && p->stream.isEmpty()) {
             // Held as a reload would give it: the file joins RTF lines with nothing.
             p->stream = rtf::plainTextToRtf(p->testo, m_options.textFormat);
             p->stream.remove(QLatin1Char('\r'));

@@ -26,6 +26,11 @@ struct LoadOptions
     rtf::CharFormat textFormat;
     /** Asked, with the full question, whether to go on after a link error; unset means No. */
     std::function<bool(const QString &question)> askContinue;
+    /**
+     * False leaves every paragraph's RTF empty: for readers that never look at it (the check,
+     * the plain-text exports), about half of the file need not be decoded and kept.
+     */
+    bool rtf = true;
 };
 
 struct LoadResult

@@ -127,6 +127,19 @@ bool LineReader::readBlock(QLatin1StringView terminator, QLatin1StringView separ
     return found;
 }
 
+bool LineReader::skipBlock(QLatin1StringView terminator)
+{
+    const char *start = nullptr;
+    qsizetype len = 0;
+    while (nextLine(start, len)) {
+        if (sameLine(start, len, terminator)) {
+            releaseRead();
+            return true;
+        }
+    }
+    return false;
+}
+
 void LineReader::releaseRead()
 {
 #ifdef Q_OS_UNIX

@@ -29,6 +29,8 @@ public:
      * line. False when the text ends first; `text` then holds what was read.
      */
     bool readBlock(QLatin1StringView terminator, QLatin1StringView separator, QString &text);
+    /** Skips lines up to the one that is exactly `terminator`; false when the text ends first. */
+    bool skipBlock(QLatin1StringView terminator);
     /** Number of lines read so far. */
     int lineNumber() const { return m_line; }
     /**
