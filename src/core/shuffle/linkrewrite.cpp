@@ -85,8 +85,9 @@ std::vector<SourceChar> scanText(QStringView rtf)
         bool v = false; // hidden text (\v): not part of the text either
         int uc = 1;
     };
-    std::vector<SourceChar> out;
-    out.reserve(size_t(rtf.size()));
+    // Every character comes from at least one of the source: the source's size is room enough.
+    std::vector<SourceChar> out(size_t(rtf.size()));
+    size_t m = 0;
     std::vector<Group> stack;
     Group cur;
     int ucSkip = 0;
@@ -98,7 +99,7 @@ std::vector<SourceChar> scanText(QStringView rtf)
             return;
         }
         if (!cur.hidden && !cur.v)
-            out.push_back(SourceChar{c, qint32(s), qint32(e)});
+            out[m++] = SourceChar{c, qint32(s), qint32(e)};
     };
     while (i < n) {
         const char16_t ch = rtf[i].unicode();
@@ -122,6 +123,17 @@ std::vector<SourceChar> scanText(QStringView rtf)
             continue;
         }
         if (ch != '\\') {
+            if (ucSkip == 0 && !cur.hidden && !cur.v) {
+                // A stretch of visible plain text, taken in one loop.
+                for (; i < n; ++i) {
+                    const char16_t t = rtf[i].unicode();
+                    if (t == '{' || t == '}' || t == '\\')
+                        break;
+                    if (t >= 0x20 || t == u'\t')
+                        out[m++] = SourceChar{t, qint32(i), qint32(i + 1)};
+                }
+                continue;
+            }
             if (ch >= 0x20 || ch == u'\t')
                 emit(ch, i, i + 1);
             ++i;
@@ -216,6 +228,7 @@ std::vector<SourceChar> scanText(QStringView rtf)
             break;
         }
     }
+    out.resize(m);
     return out;
 }
 
