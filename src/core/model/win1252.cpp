@@ -2,6 +2,10 @@
 
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace win1252 {
 namespace {
 
@@ -21,6 +25,33 @@ constexpr std::array<char16_t, 256> kDecode = [] {
 // Texts are nearly all ASCII: whole blocks of it are copied by loops the compiler vectorises.
 constexpr qsizetype kBlock = 16;
 
+/** Widens 16 ASCII bytes. */
+inline void widenBlock(const unsigned char *src, char16_t *dst)
+{
+#ifdef __SSE2__
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(bytes, zero));
+#else
+    for (qsizetype k = 0; k < kBlock; ++k)
+        dst[k] = src[k];
+#endif
+}
+
+/** Narrows 16 characters below 0x80. */
+inline void narrowBlock(const char16_t *src, char *dst)
+{
+#ifdef __SSE2__
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(low, high));
+#else
+    for (qsizetype k = 0; k < kBlock; ++k)
+        dst[k] = static_cast<char>(src[k]);
+#endif
+}
+
 char encodeHigh(char16_t c)
 {
     for (int i = 0; i < 32; ++i) {
@@ -32,17 +63,17 @@ char encodeHigh(char16_t c)
 
 } // namespace
 
-void decodeInto(const char *data, qsizetype size, char16_t *dst)
+void decodeInto(const char *data, qsizetype size, char16_t *out)
 {
     const auto *src = reinterpret_cast<const unsigned char *>(data);
+    char16_t *dst = out;
     qsizetype i = 0;
     for (; i + kBlock <= size; i += kBlock) {
         unsigned char any = 0;
         for (qsizetype k = 0; k < kBlock; ++k)
             any |= src[i + k];
         if (any < 0x80) {
-            for (qsizetype k = 0; k < kBlock; ++k)
-                dst[i + k] = src[i + k];
+            widenBlock(src + i, dst + i);
         } else {
             for (qsizetype k = 0; k < kBlock; ++k)
                 dst[i + k] = kDecode[src[i + k]];
@@ -104,8 +135,7 @@ void append(QByteArray &out, QStringView text)
             for (qsizetype k = 0; k < kBlock; ++k)
                 any |= src[i + k];
             if (any < 0x80) {
-                for (qsizetype k = 0; k < kBlock; ++k)
-                    dst[n + k] = static_cast<char>(src[i + k]);
+                narrowBlock(src + i, dst + n);
                 n += kBlock;
                 i += kBlock;
                 continue;
