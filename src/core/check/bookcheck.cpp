@@ -113,12 +113,30 @@ inline bool isSpace(QChar c)
 
 int countWords(QStringView text)
 {
+    // A word starts where a character that is no blank follows a blank (or the start). Blocks of
+    // ASCII are counted without branches, which the compiler turns into vector code.
+    constexpr qsizetype kBlock = 16;
+    const auto blankAscii = [](char16_t u) { return u == ' ' || char16_t(u - '\t') <= 4; };
+    const char16_t *src = text.utf16();
+    const qsizetype n = text.size();
     int words = 0;
     bool inWord = false;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool blank = u <= ' ' ? (u == ' ' || (u >= '\t' && u <= '\r'))
-                                    : u >= 0x80 && QChar::isSpace(char32_t(u));
+    qsizetype i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        char16_t any = 0;
+        for (qsizetype k = 0; k < kBlock; ++k)
+            any |= src[i + k];
+        if (any >= 0x80)
+            break;
+        int starts = int(!blankAscii(src[i]) && !inWord);
+        for (qsizetype k = 1; k < kBlock; ++k)
+            starts += int(!blankAscii(src[i + k]) && blankAscii(src[i + k - 1]));
+        words += starts;
+        inWord = !blankAscii(src[i + kBlock - 1]);
+    }
+    for (; i < n; ++i) {
+        const char16_t u = src[i];
+        const bool blank = u < 0x80 ? blankAscii(u) : QChar::isSpace(char32_t(u));
         words += int(!blank && !inWord);
         inWord = !blank;
     }

@@ -41,6 +41,19 @@ QString shown(const QString &line)
     return out;
 }
 
+/** The text without case; an ASCII text, as most titles are, needs no Unicode tables. */
+QString folded(const QString &text)
+{
+    if (win1252::asciiPrefix(text) != text.size())
+        return text.toCaseFolded();
+    QString out = text;
+    for (QChar &c : out) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return out;
+}
+
 /** A failure while reading; its text goes between the brackets of the load-error message. */
 struct LoadError
 {
@@ -108,10 +121,7 @@ public:
     QStringList titles() const
     {
         // Sorting by the folded text once is far cheaper than comparing without case each time.
-        std::vector<std::pair<QString, QString>> keyed;
-        keyed.reserve(size_t(m_titles.size()));
-        for (const QString &t : m_titles)
-            keyed.emplace_back(t.toCaseFolded(), t);
+        std::vector<std::pair<QString, QString>> keyed = m_titles;
         std::sort(keyed.begin(), keyed.end());
         QStringList list;
         list.reserve(qsizetype(keyed.size()));
@@ -165,10 +175,10 @@ private:
 
         p->titolo = line();
         if (!p->titolo.isEmpty()) {
-            const QString folded = p->titolo.toCaseFolded();
-            if (!m_titleSet.contains(folded)) {
-                m_titleSet.insert(folded);
-                m_titles.append(p->titolo);
+            const QString key = folded(p->titolo);
+            if (!m_titleSet.contains(key)) {
+                m_titleSet.insert(key);
+                m_titles.emplace_back(key, p->titolo);
             }
         }
         p->link = line();
@@ -221,7 +231,7 @@ private:
     int m_layout = 0;
     int m_records = 0;
     bool m_utf8 = false;
-    QStringList m_titles;
+    std::vector<std::pair<QString, QString>> m_titles; // folded, as written
     QSet<QString> m_titleSet;
 };
 
