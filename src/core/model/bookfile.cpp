@@ -175,10 +175,10 @@ private:
 
         p->titolo = line();
         if (!p->titolo.isEmpty()) {
-            const QString key = folded(p->titolo);
-            if (!m_titleSet.contains(key)) {
-                m_titleSet.insert(key);
-                m_titles.emplace_back(key, p->titolo);
+            const QString withoutCase = folded(p->titolo);
+            if (!m_titleSet.contains(withoutCase)) {
+                m_titleSet.insert(withoutCase);
+                m_titles.emplace_back(withoutCase, p->titolo);
             }
         }
         p->link = line();
