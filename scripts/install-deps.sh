@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   qt6-multimedia-dev qt6-svg-dev
   libbenchmark-dev
-  jq
+  jq hyperfine
   xvfb xdotool
   pandoc libxml2-utils
   graphviz

@@ -173,10 +173,11 @@ std::function<bool(const QString &)> linkErrorAnswer(bool keepGoing, bool echo)
 } // namespace
 
 bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool keepGoing,
-              LoadResult *result, bool echo)
+              LoadResult *result, bool echo, bool rtf)
 {
     LoadOptions options;
     options.symbols = symbols;
+    options.rtf = rtf;
     options.askContinue = linkErrorAnswer(keepGoing, echo);
     const LoadResult loaded = CaricaLibro(book, path, options);
     if (result)

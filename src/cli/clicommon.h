@@ -62,10 +62,11 @@ void loadLanguage();
 
 /**
  * Reads a book for a command. The link-error question is answered from `keepGoing` and, when
- * `echo`, echoed on standard error. On failure prints the editor's message and returns false.
+ * `echo`, echoed on standard error; without `rtf` the paragraphs' RTF is left unread. On failure
+ * prints the editor's message and returns false.
  */
 bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool keepGoing,
-              LoadResult *result = nullptr, bool echo = true);
+              LoadResult *result = nullptr, bool echo = true, bool rtf = true);
 
 /** Opens a book for a command that changes it; as loadBook, with the document's symbols. */
 bool openBook(BookDocument &document, const QString &path, bool keepGoing);

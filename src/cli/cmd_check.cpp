@@ -21,7 +21,7 @@ void number(JsonWriter &json, const QString &name, qint64 value)
 
 void writeJson(const CheckResult &result)
 {
-    JsonWriter json;
+    JsonWriter json(stdout);
     json.beginObject();
     json.key(QStringLiteral("findings"));
     json.beginArray();
@@ -82,9 +82,7 @@ void writeJson(const CheckResult &result)
     json.endArray();
     json.endObject();
     json.endObject();
-    QByteArray out = json.data();
-    out.append('\n');
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    json.finish();
 }
 
 /** One line per finding in the form compilers use, so editors can jump to it; then a summary. */
@@ -135,7 +133,7 @@ int runCheck(const QStringList &args)
     const QString path = parser.positionalArguments().first();
     Book book;
     // Unreadable links are findings of the check, never a reason to refuse the book.
-    if (!cli::loadBook(book, path, symbols, true, nullptr, false))
+    if (!cli::loadBook(book, path, symbols, true, nullptr, false, false))
         return cli::Failed;
     std::unique_ptr<SpellChecker> speller;
     if (parser.isSet(QStringLiteral("spelling"))) {

@@ -10,7 +10,7 @@ namespace {
 
 void dump(const Book &book, const LoadResult &loaded)
 {
-    JsonWriter json;
+    JsonWriter json(stdout);
     json.beginObject();
     json.key(QStringLiteral("layout"));
     json.value(qint64(loaded.layout));
@@ -66,9 +66,7 @@ void dump(const Book &book, const LoadResult &loaded)
     }
     json.endArray();
     json.endObject();
-    QByteArray out = json.data();
-    out.append('\n');
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    json.finish();
 }
 
 } // namespace

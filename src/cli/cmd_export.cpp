@@ -246,7 +246,11 @@ int runExport(const QStringList &args)
 
     cli::loadLanguage();
     Book book;
-    if (!cli::loadBook(book, positional.at(1), symbols, parser.isSet(QStringLiteral("keep-going"))))
+    // Only the formatted exports read the paragraphs' RTF.
+    const bool rtf = format == QLatin1String("rtf") || format == QLatin1String("epub") ||
+                     format == QLatin1String("play");
+    if (!cli::loadBook(book, positional.at(1), symbols, parser.isSet(QStringLiteral("keep-going")),
+                       nullptr, true, rtf))
         return cli::Failed;
 
     ExportBook input;

@@ -1,7 +1,10 @@
 #include "jsonwriter.h"
 
+#include "model/win1252.h"
+
 void JsonWriter::separate()
 {
+    m_justOpened = false;
     if (m_afterKey) {
         m_afterKey = false;
         return;
@@ -10,7 +13,16 @@ void JsonWriter::separate()
         m_out.append(',');
     if (m_depth > 0) {
         m_out.append('\n');
-        m_out.append(QByteArray(m_depth * 2, ' '));
+        m_out.append(qsizetype(m_depth) * 2, ' ');
+    }
+}
+
+void JsonWriter::spill()
+{
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    if (m_sink && m_out.size() >= kPiece) {
+        std::fwrite(m_out.constData(), 1, size_t(m_out.size()), m_sink);
+        m_out.resize(0); // keeps the buffer for the next piece
     }
 }
 
@@ -20,17 +32,25 @@ void JsonWriter::beginObject()
     m_out.append('{');
     ++m_depth;
     m_needComma = false;
+    m_justOpened = true;
+}
+
+void JsonWriter::close(char bracket)
+{
+    --m_depth;
+    if (!m_justOpened) {
+        m_out.append('\n');
+        m_out.append(qsizetype(m_depth) * 2, ' ');
+    }
+    m_out.append(bracket);
+    m_needComma = true;
+    m_justOpened = false;
+    spill();
 }
 
 void JsonWriter::endObject()
 {
-    --m_depth;
-    if (!m_out.endsWith('{')) {
-        m_out.append('\n');
-        m_out.append(QByteArray(m_depth * 2, ' '));
-    }
-    m_out.append('}');
-    m_needComma = true;
+    close('}');
 }
 
 void JsonWriter::beginArray()
@@ -39,17 +59,32 @@ void JsonWriter::beginArray()
     m_out.append('[');
     ++m_depth;
     m_needComma = false;
+    m_justOpened = true;
 }
 
 void JsonWriter::endArray()
 {
-    --m_depth;
-    if (!m_out.endsWith('[')) {
-        m_out.append('\n');
-        m_out.append(QByteArray(m_depth * 2, ' '));
+    close(']');
+}
+
+void JsonWriter::finish()
+{
+    m_out.append('\n');
+    if (m_sink) {
+        std::fwrite(m_out.constData(), 1, size_t(m_out.size()), m_sink);
+        m_out.clear();
     }
-    m_out.append(']');
-    m_needComma = true;
+}
+
+void JsonWriter::appendUtf8(QStringView text)
+{
+    // Nearly all text is ASCII: copied byte for byte, the rest through Qt's encoder.
+    const qsizetype ascii = win1252::asciiPrefix(text);
+    if (ascii == text.size()) {
+        win1252::append(m_out, text);
+        return;
+    }
+    m_out.append(text.toUtf8());
 }
 
 void JsonWriter::key(const QString &name)
@@ -63,8 +98,24 @@ void JsonWriter::value(const QString &text)
 {
     separate();
     m_out.append('"');
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
+    const auto *src = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype done = 0;
+    // Characters that need no escape go out in stretches, each encoded at once.
+    const auto flush = [&](qsizetype upTo) {
+        if (upTo > done)
+            appendUtf8(QStringView(src + done, upTo - done));
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = src[i];
+        if (u >= 0x20 && u != '"' && u != '\\' && !QChar::isSurrogate(u))
+            continue;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
+            ++i;
+            continue;
+        }
+        flush(i);
+        done = i + 1;
         switch (u) {
         case '"':
             m_out.append("\\\"");
@@ -82,20 +133,11 @@ void JsonWriter::value(const QString &text)
             m_out.append("\\t");
             break;
         default:
-            if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
-                text.at(i + 1).isLowSurrogate()) {
-                m_out.append(text.mid(i, 2).toUtf8());
-                ++i;
-            } else if (u < 0x20 || QChar::isSurrogate(u)) {
-                m_out.append("\\u");
-                m_out.append(QByteArray::number(int(u), 16).rightJustified(4, '0'));
-            } else if (u < 0x80) {
-                m_out.append(char(u));
-            } else {
-                m_out.append(QString(QChar(u)).toUtf8());
-            }
+            m_out.append("\\u");
+            m_out.append(QByteArray::number(int(u), 16).rightJustified(4, '0'));
         }
     }
+    flush(n);
     m_out.append('"');
     m_needComma = true;
 }

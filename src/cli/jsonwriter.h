@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdio>
+
 /**
  * A small streaming JSON writer that keeps members in the order they are written (QJsonObject
  * sorts them), so the dump reads in the book's own order.
@@ -10,6 +12,9 @@
 class JsonWriter
 {
 public:
+    /** With a sink the text goes out in large pieces as it is written, not all at the end. */
+    explicit JsonWriter(FILE *sink = nullptr) : m_sink(sink) {}
+
     void beginObject();
     void endObject();
     void beginArray();
@@ -20,13 +25,21 @@ public:
     void value(qint64 number);
     void value(bool flag);
     void null();
+    /** Writes what is still held to the sink, then a line end. */
+    void finish();
 
+    /** The text written so far (without a sink: all of it). */
     const QByteArray &data() const { return m_out; }
 
 private:
     void separate();
+    void close(char bracket);
+    void appendUtf8(QStringView text);
+    void spill();
     QByteArray m_out;
+    FILE *m_sink = nullptr;
     bool m_needComma = false;
     bool m_afterKey = false;
+    bool m_justOpened = false;
     int m_depth = 0;
 };

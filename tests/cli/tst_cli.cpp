@@ -46,6 +46,7 @@ private Q_SLOTS:
     void badUsage();
     void dumpEveryLayout_data();
     void dumpEveryLayout();
+    void dumpEscapesWhatJsonMust();
     void saveRewritesInTheCurrentLayout_data();
     void saveRewritesInTheCurrentLayout();
     void saveWritesABookWithoutParagraphs();
@@ -180,6 +181,30 @@ void TstCli::saveRewritesInTheCurrentLayout()
     QCOMPARE(after.value(QStringLiteral("symbols")).toString(), QStringLiteral("<>"));
     QCOMPARE(after.value(QStringLiteral("paragraphs")), before.value(QStringLiteral("paragraphs")));
     QCOMPARE(after.value(QStringLiteral("title")), before.value(QStringLiteral("title")));
+}
+
+void TstCli::dumpEscapesWhatJsonMust()
+{
+    const QString tricky = QStringLiteral("a\"b\\c\td") + QChar(0x01) +
+                           QStringLiteral(" è € Ω 😀 ") + QChar(0x1f) + QStringLiteral("z");
+    const QByteArray t = tricky.toUtf8();
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("dump-escapes"));
+    const QString book = writeBytes(
+        dir + QStringLiteral("/b.rfx"),
+        "HEADER4\r\nHEADER3\r\nRFX:x\r\n" + t + "\r\nV\r\nA\r\nS:<:>:\r\nEND_HEADER\r\n1\r\n" + t +
+            "\r\n\r\nFLAGS:000\r\n\r\nBEGIN\r\n" + t + "\r\n" + t +
+            "\r\nEND\r\nBEGIN_STREAM\r\n{\\rtf1 x\\par}\r\nEND_STREAM\r\n");
+    const Run r = cli({QStringLiteral("dump"), book});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.contains("\"title\": \"a\\\"b\\\\c\\td\\u0001 " +
+                           QStringLiteral("è € Ω 😀 ").toUtf8() + "\\u001fz\""));
+    QJsonParseError error;
+    const QJsonObject o = QJsonDocument::fromJson(r.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(o.value(QStringLiteral("title")).toString(), tricky);
+    const QJsonObject p = o.value(QStringLiteral("paragraphs")).toArray().at(0).toObject();
+    QCOMPARE(p.value(QStringLiteral("titolo")).toString(), tricky);
+    QCOMPARE(p.value(QStringLiteral("testo")).toString(), tricky + QStringLiteral("\r\n") + tricky);
 }
 
 void TstCli::saveWritesABookWithoutParagraphs()

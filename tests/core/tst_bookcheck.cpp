@@ -57,6 +57,8 @@ class TstBookCheck : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void wordsAcrossBlocks_data();
+    void wordsAcrossBlocks();
     void findings_data();
     void findings();
     void severities();
@@ -208,6 +210,31 @@ void TstBookCheck::otherSymbols()
     // Links written with other symbols are plain text: the paragraph has none.
     QCOMPARE(brief(check({"1|vai al <2>", "2F|fine"}, section)),
              (QStringList{"dead-end 1", "unreachable 2", "no-ending -"}));
+}
+
+void TstBookCheck::wordsAcrossBlocks_data()
+{
+    // Long ASCII stretches are counted sixteen characters at a time: words across their edges.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("words");
+    const QString a15(15, QLatin1Char('a'));
+    const QString b16(16, QLatin1Char('b'));
+    QTest::newRow("blank before the edge") << a15 + " " + b16 + " cc" << 3;
+    QTest::newRow("blank on the edge") << a15 + "a " + b16 + "\r\nccc" << 3;
+    QTest::newRow("word across the edge") << a15 + "aa\tb" << 2;
+    QTest::newRow("blanks first") << QString(15, QLatin1Char(' ')) + "abbbb\tbbbbbbbbbbb" << 2;
+    QTest::newRow("only blanks") << QString(40, QLatin1Char(' ')) << 0;
+    QTest::newRow("every other") << QStringLiteral("a a a a a a a a a a a a a a a a a") << 17;
+    QTest::newRow("letter beyond ASCII") << a15 + "aaaè x" << 2;
+    QTest::newRow("Unicode blanks") << a15 + "aa" + QChar(0x2003) + b16 + QChar(0xa0) + "c" << 3;
+    QTest::newRow("control characters are no blanks") << a15 + "a\x01" + b16 << 1;
+}
+
+void TstBookCheck::wordsAcrossBlocks()
+{
+    QFETCH(QString, text);
+    QFETCH(int, words);
+    QCOMPARE(check({"1F|" + text}).statistics.words, words);
 }
 
 void TstBookCheck::figures()

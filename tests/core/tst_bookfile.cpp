@@ -79,6 +79,7 @@ private Q_SLOTS:
     void failedSaveKeepsTheBook();
     void backupRotation();
     void anyBookReadsBackAfterOneSave();
+    void largeBookReadsAsFromMemory();
 };
 
 void TstBookFile::readsEveryLayout_data()
@@ -334,14 +335,19 @@ void TstBookFile::loadErrors()
     QFETCH(QString, reason);
     const QString path = writeFile(TestEnv::current().makeDir(QStringLiteral("errors")),
                                    QStringLiteral("bad.rfx"), bytes);
-    Book book;
-    book.libro_titolo = QStringLiteral("stale");
-    const LoadResult r = CaricaLibro(book, path, LoadOptions());
-    QCOMPARE(r.status, LoadResult::Status::LoadFailed);
-    QCOMPARE(r.message, QStringLiteral("Errore nel caricare il libro ") + path +
-                            QStringLiteral(" [ ") + reason + QStringLiteral(" ]"));
-    QVERIFY(book.listaParagrafi.isEmpty());
-    QVERIFY(book.libro_titolo.isEmpty() && book.m_filename.isEmpty());
+    // Readers that leave the RTF unread fail alike.
+    for (const bool rtf : {true, false}) {
+        Book book;
+        book.libro_titolo = QStringLiteral("stale");
+        LoadOptions options;
+        options.rtf = rtf;
+        const LoadResult r = CaricaLibro(book, path, options);
+        QCOMPARE(r.status, LoadResult::Status::LoadFailed);
+        QCOMPARE(r.message, QStringLiteral("Errore nel caricare il libro ") + path +
+                                QStringLiteral(" [ ") + reason + QStringLiteral(" ]"));
+        QVERIFY(book.listaParagrafi.isEmpty());
+        QVERIFY(book.libro_titolo.isEmpty() && book.m_filename.isEmpty());
+    }
 }
 
 void TstBookFile::linkErrorQuestion()
@@ -482,6 +488,48 @@ void TstBookFile::anyBookReadsBackAfterOneSave()
     for (int i = 0; i < 300; ++i) {
         QCOMPARE(second.listaParagrafi.at(i)->testo, first.listaParagrafi.at(i)->testo);
         QCOMPARE(second.listaParagrafi.at(i)->morte, book.listaParagrafi.at(i)->morte);
+    }
+}
+
+void TstBookFile::largeBookReadsAsFromMemory()
+{
+    // Big enough that reading the mapped file lets go of the pages behind it several times.
+    constexpr int kCount = 4000;
+    Book book;
+    const QString piece = QStringLiteral("Scendi le scale, è buio e fa freddo. ");
+    for (qint32 n = 1; n <= kCount; ++n) {
+        QString testo;
+        for (int k = 0; k < 64; ++k) {
+            testo += piece;
+            if (k % 6 == 5)
+                testo += QStringLiteral("Vai al <%1>.\r\n").arg((n + k) % kCount + 1);
+        }
+        add(book, n, testo, rtf::plainTextToRtf(testo));
+    }
+    const QString path =
+        TestEnv::current().makeDir(QStringLiteral("large")) + QStringLiteral("/libro.rfx");
+    const SaveResult saved = SalvaLibro(book, path, SaveOptions());
+    QVERIFY2(saved.ok, qPrintable(saved.error));
+    QVERIFY(QFileInfo(path).size() > 16 << 20);
+
+    Book mapped;
+    Book inMemory;
+    Book textOnly;
+    LoadOptions withoutRtf;
+    withoutRtf.rtf = false;
+    QVERIFY(CaricaLibro(mapped, path, LoadOptions()).ok());
+    QVERIFY(CaricaLibroDaDati(inMemory, readBytes(path), path, LoadOptions()).ok());
+    QVERIFY(CaricaLibro(textOnly, path, withoutRtf).ok());
+    QCOMPARE(mapped.listaParagrafi.count(), kCount);
+    for (int i = 0; i < kCount; ++i) {
+        const TParagrafo *a = mapped.listaParagrafi.at(i);
+        const TParagrafo *b = inMemory.listaParagrafi.at(i);
+        QCOMPARE(a->testo, book.listaParagrafi.at(i)->testo);
+        QCOMPARE(a->testo, b->testo);
+        QCOMPARE(a->stream, b->stream);
+        QCOMPARE(a->link_a, b->link_a);
+        QCOMPARE(textOnly.listaParagrafi.at(i)->testo, a->testo);
+        QVERIFY(textOnly.listaParagrafi.at(i)->stream.isEmpty());
     }
 }
 

@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 /** Links one paragraph can hold, as the editor and the parser read them. */
@@ -102,7 +106,7 @@ ParagraphLinks readLinks(QStringView testo, const LinkSymbols &symbols, const Te
     return out;
 }
 
-bool isSpace(QChar c)
+inline bool isSpace(QChar c)
 {
     // Most texts are nearly all ASCII: answer those without the Unicode tables.
     const char16_t u = c.unicode();
@@ -113,12 +117,41 @@ bool isSpace(QChar c)
 
 int countWords(QStringView text)
 {
+    // A word starts where a character that is no blank follows a blank (or the start).
+    const auto blankAscii = [](char16_t u) { return u == ' ' || char16_t(u - '\t') <= 4; };
+    const char16_t *src = text.utf16();
+    const qsizetype n = text.size();
     int words = 0;
     bool inWord = false;
-    for (const QChar c : text) {
-        const bool blank = isSpace(c);
-        if (!blank && !inWord)
-            ++words;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Sixteen ASCII characters at a time: a mask of the blanks, and the starts counted from it.
+    const __m128i space = _mm_set1_epi16(' ');
+    const __m128i beforeTab = _mm_set1_epi16('\t' - 1);
+    const __m128i afterCr = _mm_set1_epi16('\r' + 1);
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i + 8));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), zero);
+        if (_mm_movemask_epi8(ascii) != 0xFFFF)
+            break; // not ASCII: the careful loop below
+        const auto blanks = [&](__m128i v) {
+            return _mm_or_si128(
+                _mm_cmpeq_epi16(v, space),
+                _mm_and_si128(_mm_cmpgt_epi16(v, beforeTab), _mm_cmplt_epi16(v, afterCr)));
+        };
+        const unsigned blank = unsigned(_mm_movemask_epi8(_mm_packs_epi16(blanks(a), blanks(b))));
+        const unsigned before = ((blank << 1) | (inWord ? 0u : 1u)) & 0xFFFFu;
+        words += __builtin_popcount(~blank & before & 0xFFFFu);
+        inWord = (blank & 0x8000u) == 0;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t u = src[i];
+        const bool blank = u < 0x80 ? blankAscii(u) : QChar::isSpace(char32_t(u));
+        words += int(!blank && !inWord);
         inWord = !blank;
     }
     return words;

@@ -171,7 +171,6 @@ SaveOutcome BookDocument::write(const QString &path, bool backup)
     }
     SaveOptions options = saveOptions();
     options.backup = backup;
-    const bool utf8 = BookNeedsUtf8(m_book, options);
     const bool wasModified = m_book.modificato;
     const QString oldPath = m_book.m_filename;
     const SaveResult result = SalvaLibro(m_book, path, options);
@@ -183,8 +182,8 @@ SaveOutcome BookDocument::write(const QString &path, bool backup)
         return outcome;
     }
     outcome.status = SaveOutcome::Status::Saved;
-    outcome.switchedToUtf8 = utf8 && !m_utf8;
-    m_utf8 = utf8;
+    outcome.switchedToUtf8 = result.utf8 && !m_utf8;
+    m_utf8 = result.utf8;
     // Save as carries the language and identity: the book goes on under its new name.
     if (m_book.m_filename != oldPath && !(m_profile == BookProfile()))
         storeProfile();

@@ -72,9 +72,11 @@ void numberLines(QString &out, const TParagrafo &p)
 QString convertText(const ExportBook &book, const TParagrafo &p, const QString &linkin,
                     const QString &linkout)
 {
-    const QString text =
+    QString text =
         HtmlExporter::ParseHTML(p.testo, book.symbols.in, book.symbols.out, linkin, linkout);
-    return book.convertiBr ? exportutil::convertBr(text) : text;
+    if (book.convertiBr)
+        text.replace(QLatin1String("\r\n"), QLatin1String("<br>")); // in place: the text is ours
+    return text;
 }
 
 } // namespace
@@ -134,34 +136,42 @@ QByteArray HtmlExporter::encode(QStringView text)
     QByteArray out;
     out.reserve(text.size());
     const qsizetype n = text.size();
+    const char16_t *src = text.utf16();
+    qsizetype done = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (win1252::canEncode(c)) {
-            out += win1252::encodeChar(c);
+        const char16_t c = src[i];
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) || win1252::canEncode(c))
             continue;
-        }
+        // Stretches that the code page holds go in one piece; the rest as character references.
+        win1252::append(out, text.sliced(done, i - done));
         char32_t code = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < n &&
-            QChar::isLowSurrogate(text.at(i + 1).unicode()))
-            code = QChar::surrogateToUcs4(c, text.at(++i).unicode());
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1]))
+            code = QChar::surrogateToUcs4(c, src[++i]);
         else if (QChar::isSurrogate(c))
             code = 0xFFFD; // half a pair names no character
         out += "&#" + QByteArray::number(quint32(code)) + ';';
+        done = i + 1;
     }
+    win1252::append(out, text.sliced(done));
     return out;
 }
 
 QByteArray HtmlExporter::singleDocument(const ExportBook &book)
 {
+    const ListaParagrafi &lista = *book.lista;
+    qsizetype size = 4096;
+    for (int i = 0; i < lista.count(); ++i)
+        size += lista.at(i)->testo.size() + lista.at(i)->titolo.size() + 200;
     QString out;
+    out.reserve(size + size / 4); // links grow into anchors
     head(out, book);
     bookLines(out, book);
-    const ListaParagrafi &lista = *book.lista;
     for (int i = 0; i < lista.count(); ++i) {
         const TParagrafo &p = *lista.at(i);
         numberLines(out, p);
-        line(out, QStringLiteral("<div class=\"paragrafo\">") + convertText(book, p, {}, {}) +
-                      QStringLiteral("</div><br>") + kCrLf);
+        out += QLatin1String("<div class=\"paragrafo\">");
+        out += convertText(book, p, {}, {});
+        out += QLatin1String("</div><br>\r\n\r\n");
     }
     line(out, QStringLiteral("</body></html>"));
     return encode(out);

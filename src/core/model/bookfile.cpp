@@ -41,6 +41,19 @@ QString shown(const QString &line)
     return out;
 }
 
+/** The text without case; an ASCII text, as most titles are, needs no Unicode tables. */
+QString folded(const QString &text)
+{
+    if (win1252::asciiPrefix(text) != text.size())
+        return text.toCaseFolded();
+    QString out = text;
+    for (QChar &c : out) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return out;
+}
+
 /** A failure while reading; its text goes between the brackets of the load-error message. */
 struct LoadError
 {
@@ -108,10 +121,7 @@ public:
     QStringList titles() const
     {
         // Sorting by the folded text once is far cheaper than comparing without case each time.
-        std::vector<std::pair<QString, QString>> keyed;
-        keyed.reserve(size_t(m_titles.size()));
-        for (const QString &t : m_titles)
-            keyed.emplace_back(t.toCaseFolded(), t);
+        std::vector<std::pair<QString, QString>> keyed = m_titles;
         std::sort(keyed.begin(), keyed.end());
         QStringList list;
         list.reserve(qsizetype(keyed.size()));
@@ -147,16 +157,11 @@ private:
     }
 
     /** Lines up to the one that is exactly `terminator`, joined with `separator`. */
-    QString block(const QString &terminator, QLatin1String separator)
+    QString block(QLatin1StringView terminator, QLatin1StringView separator)
     {
         QString text;
-        bool first = true;
-        for (QString l = line(); l != terminator; l = line()) {
-            if (!first)
-                text += separator;
-            text += l;
-            first = false;
-        }
+        if (!m_lines.readBlock(terminator, separator, text))
+            throw LoadError{TrMsg(QStringLiteral("Fine inattesa del file"))};
         return text;
     }
 
@@ -170,10 +175,10 @@ private:
 
         p->titolo = line();
         if (!p->titolo.isEmpty()) {
-            const QString folded = p->titolo.toCaseFolded();
-            if (!m_titleSet.contains(folded)) {
-                m_titleSet.insert(folded);
-                m_titles.append(p->titolo);
+            const QString withoutCase = folded(p->titolo);
+            if (!m_titleSet.contains(withoutCase)) {
+                m_titleSet.insert(withoutCase);
+                m_titles.emplace_back(withoutCase, p->titolo);
             }
         }
         p->link = line();
@@ -186,13 +191,18 @@ private:
                 p->note = line();
             line(); // BEGIN
         }
-        p->testo = block(kEnd, QLatin1String("\r\n"));
+        p->testo = block(QLatin1StringView("END"), QLatin1StringView("\r\n"));
 
         if (m_layout >= 2) {
             line(); // BEGIN_STREAM
-            p->stream = block(kEndStream, QLatin1String(""));
+            if (!m_options.rtf) {
+                if (!m_lines.skipBlock(QLatin1StringView("END_STREAM")))
+                    throw LoadError{TrMsg(QStringLiteral("Fine inattesa del file"))};
+            } else {
+                p->stream = block(QLatin1StringView("END_STREAM"), QLatin1StringView());
+            }
         }
-        if (p->stream.isEmpty()) {
+        if (m_options.rtf && p->stream.isEmpty()) {
             // Held as a reload would give it: the file joins RTF lines with nothing.
             p->stream = rtf::plainTextToRtf(p->testo, m_options.textFormat);
             p->stream.remove(QLatin1Char('\r'));
@@ -221,7 +231,7 @@ private:
     int m_layout = 0;
     int m_records = 0;
     bool m_utf8 = false;
-    QStringList m_titles;
+    std::vector<std::pair<QString, QString>> m_titles; // folded, as written
     QSet<QString> m_titleSet;
 };
 
@@ -341,9 +351,11 @@ private:
 
 bool fits(QStringView text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80 && !win1252::canEncode(c.unicode()))
+    for (qsizetype i = win1252::asciiPrefix(text); i < text.size();
+         i += win1252::asciiPrefix(text.sliced(i))) {
+        if (!win1252::canEncode(text.at(i).unicode()))
             return false;
+        ++i;
     }
     return true;
 }
@@ -380,6 +392,7 @@ LoadResult CaricaLibro(Book &book, const QString &nomefile, const LoadOptions &o
     if (size > 0) {
         if (const uchar *mapped = file.map(0, size)) {
             LineReader lines(reinterpret_cast<const char *>(mapped), size);
+            lines.setReleaseRead(true);
             return readBook(book, lines, nomefile, options);
         }
     }
@@ -402,9 +415,11 @@ bool BookNeedsUtf8(const Book &book, const SaveOptions &options)
     return false;
 }
 
-bool ScriviLibro(const Book &book, QIODevice &device, const SaveOptions &options)
+bool ScriviLibro(const Book &book, QIODevice &device, const SaveOptions &options, bool *wroteUtf8)
 {
     const bool utf8 = BookNeedsUtf8(book, options);
+    if (wroteUtf8)
+        *wroteUtf8 = utf8;
     BookWriter out(device, utf8);
     if (utf8)
         out.line(kHeader4);
@@ -456,7 +471,7 @@ SaveResult SalvaLibro(Book &book, const QString &filen, const SaveOptions &optio
         result.error = file.errorString();
         return result;
     }
-    if (!ScriviLibro(book, file, options)) {
+    if (!ScriviLibro(book, file, options, &result.utf8)) {
         result.error = file.errorString();
         file.cancelWriting();
         return result;

@@ -26,6 +26,11 @@ struct LoadOptions
     rtf::CharFormat textFormat;
     /** Asked, with the full question, whether to go on after a link error; unset means No. */
     std::function<bool(const QString &question)> askContinue;
+    /**
+     * False leaves every paragraph's RTF empty: for readers that never look at it (the check,
+     * the plain-text exports), about half of the file need not be decoded and kept.
+     */
+    bool rtf = true;
 };
 
 struct LoadResult
@@ -74,6 +79,8 @@ struct SaveResult
     bool ok = false;
     /** The system's report when the file could not be written. */
     QString error;
+    /** Written in the UTF-8 layout 4. */
+    bool utf8 = false;
 };
 
 /**
@@ -92,9 +99,10 @@ bool BookNeedsUtf8(const Book &book, const SaveOptions &options);
 /**
  * Writes the book file's bytes to `device`; false when a write fails. A book whose texts all fit
  * Windows-1252 is written in layout 3; any other in layout 4: "HEADER4", then the lines of
- * layout 3, all in UTF-8.
+ * layout 3, all in UTF-8; `utf8`, when given, tells which.
  */
-bool ScriviLibro(const Book &book, QIODevice &device, const SaveOptions &options);
+bool ScriviLibro(const Book &book, QIODevice &device, const SaveOptions &options,
+                 bool *utf8 = nullptr);
 
 /**
  * Reads the flag digits that follow "FLAGS:": "1" is true, anything else false; a digit that is

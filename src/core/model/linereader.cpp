@@ -2,26 +2,156 @@
 
 #include "win1252.h"
 
+#include <QtGlobal>
+
 #include <cstring>
 
-bool LineReader::readLine(QString &line)
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+/** Equal to an ASCII line once stray CR bytes, which reading drops, are left out. */
+bool sameLine(const char *start, qsizetype len, QLatin1StringView line)
 {
-    if (atEnd()) {
-        line.clear();
+    if (len == line.size())
+        return std::memcmp(start, line.data(), size_t(len)) == 0;
+    if (len < line.size() || std::memchr(start, '\r', size_t(len)) == nullptr)
         return false;
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < len; ++i) {
+        if (start[i] == '\r')
+            continue;
+        if (k == line.size() || start[i] != line[k].toLatin1())
+            return false;
+        ++k;
     }
-    const char *base = m_data;
-    const qsizetype size = m_size;
-    const auto *lf = static_cast<const char *>(std::memchr(base + m_pos, '\n', size - m_pos));
-    const qsizetype end = lf ? lf - base : size;
-    const char *start = base + m_pos;
-    qsizetype len = end - m_pos;
-    m_pos = lf ? end + 1 : size;
+    return k == line.size();
+}
+
+/** Appends decoded Windows-1252 bytes, stray CR bytes left out. */
+void appendDecoded(QString &text, const char *start, qsizetype len)
+{
+    const qsizetype at = text.size();
+    text.resize(at + len);
+    char16_t *dst = reinterpret_cast<char16_t *>(text.data()) + at;
+    const char16_t *const first = dst;
+    win1252::decodeInto(start, len, dst);
+    if (std::memchr(start, '\r', size_t(len)) != nullptr) {
+        char16_t *out = dst;
+        for (qsizetype i = 0; i < len; ++i) {
+            if (dst[i] != u'\r')
+                *out++ = dst[i];
+        }
+        text.resize(at + (out - first));
+    }
+}
+
+} // namespace
+
+bool LineReader::nextLine(const char *&start, qsizetype &len)
+{
+    if (atEnd())
+        return false;
+    const auto *lf = static_cast<const char *>(std::memchr(m_data + m_pos, '\n', m_size - m_pos));
+    const qsizetype end = lf ? lf - m_data : m_size;
+    start = m_data + m_pos;
+    len = end - m_pos;
+    m_pos = lf ? end + 1 : m_size;
     ++m_line;
     if (lf && len > 0 && start[len - 1] == '\r')
         --len; // the CR of a CR LF line end
+    return true;
+}
+
+bool LineReader::readLine(QString &line)
+{
+    const char *start = nullptr;
+    qsizetype len = 0;
+    if (!nextLine(start, len)) {
+        line.clear();
+        return false;
+    }
     line = m_utf8 ? QString::fromUtf8(start, len) : win1252::decode(start, len);
     if (std::memchr(start, '\r', size_t(len)) != nullptr)
         line.remove(QLatin1Char('\r')); // a stray CR inside a line is dropped
+    releaseRead();
     return true;
+}
+
+bool LineReader::readBlock(QLatin1StringView terminator, QLatin1StringView separator, QString &text)
+{
+    text.clear();
+    // Where the block ends and how long it is, so that the text is sized once.
+    const qsizetype from = m_pos;
+    const int fromLine = m_line;
+    qsizetype bytes = 0;
+    int lines = 0;
+    bool found = false;
+    const char *start = nullptr;
+    qsizetype len = 0;
+    while (nextLine(start, len)) {
+        if (sameLine(start, len, terminator)) {
+            found = true;
+            break;
+        }
+        bytes += len;
+        ++lines;
+    }
+    const qsizetype after = m_pos;
+    const int afterLine = m_line;
+    m_pos = from;
+    m_line = fromLine;
+
+    if (!m_utf8)
+        text.reserve(bytes + qsizetype(lines) * separator.size());
+    for (int i = 0; i < lines; ++i) {
+        nextLine(start, len);
+        if (i > 0)
+            text += separator;
+        if (m_utf8) {
+            // Line by line: a sequence cut at a line end stays as broken as readLine finds it.
+            QString line = QString::fromUtf8(start, len);
+            if (std::memchr(start, '\r', size_t(len)) != nullptr)
+                line.remove(QLatin1Char('\r'));
+            text += line;
+        } else {
+            appendDecoded(text, start, len);
+        }
+    }
+    m_pos = after;
+    m_line = afterLine;
+    releaseRead();
+    return found;
+}
+
+bool LineReader::skipBlock(QLatin1StringView terminator)
+{
+    const char *start = nullptr;
+    qsizetype len = 0;
+    while (nextLine(start, len)) {
+        if (sameLine(start, len, terminator)) {
+            releaseRead();
+            return true;
+        }
+    }
+    return false;
+}
+
+void LineReader::releaseRead()
+{
+#ifdef Q_OS_UNIX
+    if (!m_release)
+        return;
+    static const qsizetype page = qsizetype(::sysconf(_SC_PAGESIZE));
+    constexpr qsizetype kStep = qsizetype(8) << 20;
+    // The pages wholly behind the reader; those of a mapped file are read again if touched.
+    const qsizetype upTo = (m_pos / page) * page;
+    if (upTo - m_released < kStep)
+        return;
+    ::madvise(const_cast<char *>(m_data) + m_released, size_t(upTo - m_released), MADV_DONTNEED);
+    m_released = upTo;
+#endif
 }

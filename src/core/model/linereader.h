@@ -23,14 +23,33 @@ public:
     void setUtf8(bool utf8) { m_utf8 = utf8; }
     /** Reads the next line into `line`; false (and `line` empty) when the text has ended. */
     bool readLine(QString &line);
+    /**
+     * Reads lines up to the one that is exactly `terminator` (ASCII) and gives them joined with
+     * `separator` (ASCII, may be empty), as readLine and appending would, without a string per
+     * line. False when the text ends first; `text` then holds what was read.
+     */
+    bool readBlock(QLatin1StringView terminator, QLatin1StringView separator, QString &text);
+    /** Skips lines up to the one that is exactly `terminator`; false when the text ends first. */
+    bool skipBlock(QLatin1StringView terminator);
     /** Number of lines read so far. */
     int lineNumber() const { return m_line; }
+    /**
+     * Lets the system drop the pages of a mapped file once read: a large book then never holds
+     * its whole file and its text in memory at once.
+     */
+    void setReleaseRead(bool release) { m_release = release; }
 
 private:
+    /** The next line's bytes, CR of the line end excluded; advances past it. */
+    bool nextLine(const char *&start, qsizetype &len);
+    void releaseRead();
+
     QByteArray m_owned;
     const char *m_data = nullptr;
     qsizetype m_size = 0;
     qsizetype m_pos = 0;
+    qsizetype m_released = 0;
     int m_line = 0;
     bool m_utf8 = false;
+    bool m_release = false;
 };

@@ -12,6 +12,8 @@ namespace win1252 {
 
 /** Decodes bytes; the five bytes that Windows-1252 leaves undefined map to the same C1 code. */
 QString decode(const char *data, qsizetype size);
+/** Decodes `size` bytes into `dst`, which has room for as many characters. */
+void decodeInto(const char *data, qsizetype size, char16_t *dst);
 inline QString decode(const QByteArray &bytes)
 {
     return decode(bytes.constData(), bytes.size());
@@ -19,6 +21,9 @@ inline QString decode(const QByteArray &bytes)
 
 /** True when the character has a byte of its own in Windows-1252. */
 bool canEncode(char16_t c);
+
+/** How many characters at the start of the text are ASCII. */
+qsizetype asciiPrefix(QStringView text);
 
 /** The byte of a character, or '?' when Windows-1252 cannot hold it. */
 char encodeChar(char16_t c);

@@ -104,9 +104,9 @@ const Keyword *lookup(QStringView word)
     }();
     const auto it =
         std::lower_bound(sorted.begin(), sorted.end(), word, [](const Keyword *k, QStringView w) {
-            return w.compare(QLatin1String(k->name)) > 0;
+            return compareWord(w, k->name) > 0;
         });
-    if (it != sorted.end() && word.compare(QLatin1String((*it)->name)) == 0)
+    if (it != sorted.end() && compareWord(word, (*it)->name) == 0)
         return *it;
     return nullptr;
 }
@@ -127,6 +127,15 @@ bool isDestination(Kw id)
     default:
         return false;
     }
+}
+
+bool hasSurrogate(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.isSurrogate())
+            return true;
+    }
+    return false;
 }
 
 enum class Dest : quint8 { Body, Skip, FontTable, ColorTable, Bookmark };
@@ -217,6 +226,7 @@ private:
 
     Document m_doc;
     Paragraph m_para;
+    bool m_surrogates = false; // a surrogate reached the text: pairs to check at the end
     int m_paraLength = 0;
 };
 
@@ -239,6 +249,25 @@ Document Reader::read(qsizetype start)
             controlToken();
             break;
         default:
+            if (m_ucSkip == 0 && !m_stack.empty() && top().dest != Dest::Skip) {
+                // A stretch of plain text goes to the pending text in one piece.
+                qsizetype end = m_pos;
+                bool surrogate = false;
+                while (end < n) {
+                    const char16_t t = m_in[end].unicode();
+                    if (t == '{' || t == '}' || t == '\\' || (t < 0x20 && t != u'\t'))
+                        break;
+                    surrogate = surrogate || QChar::isSurrogate(t);
+                    ++end;
+                }
+                if (end > m_pos) {
+                    flushBytes();
+                    m_surrogates = m_surrogates || surrogate;
+                    m_text += m_in.sliced(m_pos, end - m_pos);
+                    m_pos = end;
+                    break;
+                }
+            }
             ++m_pos;
             rawChar(c);
             break;
@@ -253,6 +282,8 @@ Document Reader::read(qsizetype start)
         m_doc.paragraphs.append(Paragraph());
 
     // A surrogate half without its partner is not a character.
+    if (!m_surrogates)
+        return m_doc;
     for (Paragraph &p : m_doc.paragraphs) {
         for (Run &run : p.runs) {
             const qsizetype len = run.text.size();
@@ -577,6 +608,7 @@ void Reader::appendChar(char16_t c)
     if (m_stack.empty() || top().dest == Dest::Skip)
         return;
     flushBytes();
+    m_surrogates = m_surrogates || QChar::isSurrogate(c);
     m_text += QChar(c);
 }
 
@@ -605,6 +637,7 @@ void Reader::flushBytes()
         if (c.unicode() >= 0x20 || c == QLatin1Char('\t'))
             m_text += c;
     }
+    m_surrogates = m_surrogates || hasSurrogate(decoded);
 }
 
 void Reader::flushText()

@@ -34,6 +34,21 @@ inline int hexValue(char16_t c)
     return -1;
 }
 
+/** Orders a control word (ASCII letters) against a name as strcmp orders two names. */
+inline int compareWord(QStringView word, const char *name)
+{
+    const qsizetype n = word.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t a = word[i].unicode();
+        const auto b = static_cast<unsigned char>(name[i]);
+        if (b == 0 || a > b)
+            return 1;
+        if (a < b)
+            return -1;
+    }
+    return name[n] == 0 ? 0 : -1;
+}
+
 /** The code page of a font's `\fcharset`; 0 for the document's own. */
 int codePageOfCharset(int charset);
 

@@ -29,40 +29,47 @@ using rtf::syntax::hexValue;
 using rtf::syntax::isAsciiLetter;
 using rtf::syntax::isDigit;
 
-bool isHiddenDestination(QStringView word)
+/** A control word the scan acts on: a destination whose text is hidden, or a character. */
+struct ScanWord
 {
-    static constexpr QStringView words[] = {
-        u"fonttbl",   u"colortbl",  u"stylesheet",   u"info",      u"pict",
-        u"object",    u"fldinst",   u"bkmkstart",    u"bkmkend",   u"header",
-        u"footer",    u"footnote",  u"annotation",   u"listtable", u"listoverridetable",
-        u"themedata", u"datastore", u"latentstyles", u"generator", u"xmlnstbl",
-        u"rsidtbl"};
-    for (const QStringView w : words) {
-        if (word == w)
-            return true;
-    }
-    return false;
-}
+    const char *name;
+    char16_t symbol; // 0: a hidden destination
+};
 
-/** The character a control word stands for in the text, or 0. */
-char16_t symbolOf(QStringView word)
+// Sorted by name, for a binary search.
+constexpr ScanWord kScanWords[] = {{"annotation", 0},   {"bkmkend", 0},
+                                   {"bkmkstart", 0},    {"bullet", 0x2022},
+                                   {"cell", u'\t'},     {"colortbl", 0},
+                                   {"datastore", 0},    {"emdash", 0x2014},
+                                   {"emspace", 0x2003}, {"endash", 0x2013},
+                                   {"enspace", 0x2002}, {"fldinst", 0},
+                                   {"fonttbl", 0},      {"footer", 0},
+                                   {"footnote", 0},     {"generator", 0},
+                                   {"header", 0},       {"info", 0},
+                                   {"latentstyles", 0}, {"ldblquote", 0x201C},
+                                   {"line", 0x2028},    {"listoverridetable", 0},
+                                   {"listtable", 0},    {"lquote", 0x2018},
+                                   {"ltrmark", 0x200E}, {"nestcell", u'\t'},
+                                   {"nestrow", u'\n'},  {"object", 0},
+                                   {"par", u'\n'},      {"pict", 0},
+                                   {"qmspace", 0x2005}, {"rdblquote", 0x201D},
+                                   {"row", u'\n'},      {"rquote", 0x2019},
+                                   {"rsidtbl", 0},      {"rtlmark", 0x200F},
+                                   {"sect", u'\n'},     {"stylesheet", 0},
+                                   {"tab", u'\t'},      {"themedata", 0},
+                                   {"xmlnstbl", 0},     {"zwj", 0x200D},
+                                   {"zwnj", 0x200C}};
+
+const ScanWord *scanWord(QStringView word)
 {
-    static constexpr struct
-    {
-        QStringView word;
-        char16_t c;
-    } symbols[] = {
-        {u"par", u'\n'},      {u"sect", u'\n'},     {u"row", u'\n'},        {u"nestrow", u'\n'},
-        {u"line", 0x2028},    {u"tab", u'\t'},      {u"cell", u'\t'},       {u"nestcell", u'\t'},
-        {u"bullet", 0x2022},  {u"emdash", 0x2014},  {u"endash", 0x2013},    {u"emspace", 0x2003},
-        {u"enspace", 0x2002}, {u"qmspace", 0x2005}, {u"ldblquote", 0x201C}, {u"rdblquote", 0x201D},
-        {u"lquote", 0x2018},  {u"rquote", 0x2019},  {u"ltrmark", 0x200E},   {u"rtlmark", 0x200F},
-        {u"zwj", 0x200D},     {u"zwnj", 0x200C}};
-    for (const auto &entry : symbols) {
-        if (word == entry.word)
-            return entry.c;
-    }
-    return 0;
+    const auto end = std::end(kScanWords);
+    const auto it =
+        std::lower_bound(std::begin(kScanWords), end, word, [](const ScanWord &w, QStringView key) {
+            return rtf::syntax::compareWord(key, w.name) > 0;
+        });
+    if (it != end && rtf::syntax::compareWord(word, it->name) == 0)
+        return it;
+    return nullptr;
 }
 
 /**
@@ -78,8 +85,9 @@ std::vector<SourceChar> scanText(QStringView rtf)
         bool v = false; // hidden text (\v): not part of the text either
         int uc = 1;
     };
-    std::vector<SourceChar> out;
-    out.reserve(size_t(rtf.size()));
+    // Every character comes from at least one of the source: the source's size is room enough.
+    std::vector<SourceChar> out(size_t(rtf.size()));
+    size_t m = 0;
     std::vector<Group> stack;
     Group cur;
     int ucSkip = 0;
@@ -91,7 +99,7 @@ std::vector<SourceChar> scanText(QStringView rtf)
             return;
         }
         if (!cur.hidden && !cur.v)
-            out.push_back(SourceChar{c, qint32(s), qint32(e)});
+            out[m++] = SourceChar{c, qint32(s), qint32(e)};
     };
     while (i < n) {
         const char16_t ch = rtf[i].unicode();
@@ -115,6 +123,17 @@ std::vector<SourceChar> scanText(QStringView rtf)
             continue;
         }
         if (ch != '\\') {
+            if (ucSkip == 0 && !cur.hidden && !cur.v) {
+                // A stretch of visible plain text, taken in one loop.
+                for (; i < n; ++i) {
+                    const char16_t t = rtf[i].unicode();
+                    if (t == '{' || t == '}' || t == '\\')
+                        break;
+                    if (t >= 0x20 || t == u'\t')
+                        out[m++] = SourceChar{t, qint32(i), qint32(i + 1)};
+                }
+                continue;
+            }
             if (ch >= 0x20 || ch == u'\t')
                 emit(ch, i, i + 1);
             ++i;
@@ -160,10 +179,11 @@ std::vector<SourceChar> scanText(QStringView rtf)
                 cur.v = !hasParam || param != 0;
             } else if (word == u"uc") {
                 cur.uc = int(std::clamp<long long>(param, 0, 10));
-            } else if (const char16_t symbol = symbolOf(word)) {
-                emit(symbol, s, i);
-            } else if (isHiddenDestination(word)) {
-                cur.hidden = true;
+            } else if (const ScanWord *known = scanWord(word)) {
+                if (known->symbol)
+                    emit(known->symbol, s, i);
+                else
+                    cur.hidden = true;
             }
             continue;
         }
@@ -208,6 +228,7 @@ std::vector<SourceChar> scanText(QStringView rtf)
             break;
         }
     }
+    out.resize(m);
     return out;
 }
 
