@@ -265,6 +265,8 @@ const QStringList &ItaMsgs()
         QStringLiteral("Immagine PNG"),                                              // 209
         QStringLiteral("Impossibile salvare la mappa:"),                             // 210
         QStringLiteral("Memoria insufficiente per l'immagine"),                      // 211
+        // spell-check in the window: the check window's spelling on its worker
+        QStringLiteral("Controllo dell'ortografia in corso..."), // 212
     };
     return msgs;
 }

@@ -107,6 +107,11 @@ public:
 Q_SIGNALS:
     /** The editor's paragraph was stored: the book has at least one paragraph. */
     void applied();
+    /**
+     * The context menu is about to open at `pos` (in the editor's viewport), its own entries
+     * set: the moment to put more on top of them.
+     */
+    void contextMenuAboutToOpen(const QPoint &pos);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;

@@ -14,6 +14,7 @@ class BookDocument;
 class BookGridModel;
 class BookHeaderFields;
 class CheckCommand;
+class EditorSpelling;
 class EditorPanel;
 class ExportCommands;
 class FormatBar;
@@ -64,6 +65,7 @@ public:
     ShuffleCommand *shuffleCommand() const { return m_shuffle; }
     CheckCommand *checks() const { return m_checks; }
     Autosave *autosave() const { return m_autosave; }
+    EditorSpelling *spelling() const { return m_spelling; }
     /** Where another feature puts its menu entries: the "&Libro" menu. */
     QMenu *bookMenu() const { return m_bookMenu; }
 
@@ -184,6 +186,7 @@ private:
     GraphCommands *m_graphs = nullptr;
     CheckCommand *m_checks = nullptr;
     Autosave *m_autosave = nullptr;
+    EditorSpelling *m_spelling = nullptr;
 
     // controls, named as the language files know them
     QToolButton *immagine = nullptr, *savebtn = nullptr, *RTFbtn = nullptr, *shufflebtn = nullptr,
@@ -193,4 +196,5 @@ private:
     QProgressBar *ProgressBar1 = nullptr;
     QMenu *m_bookMenu = nullptr;
     QMenu *m_aboutMenu = nullptr;
+    QMenu *m_viewMenu = nullptr;
 };
