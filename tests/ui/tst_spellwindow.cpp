@@ -153,8 +153,8 @@ void TstSpellWindow::contextMenuPutsSuggestionsFirst()
     auto form = start({writeSimpleBook("m.rfx", {kItalianBook})});
     QVERIFY(showActive(form.get()));
     const QStringList own = captions(*form->editor()->contextMenu());
-    const QStringList spelling{"spada",  "-", "Aggiungi al dizionario", "Ignora",
-                               "Lingua: Italiano", "-"};
+    const QStringList spelling{"spada", "-", "Aggiungi al dizionario", "Ignora", "Lingua: Italiano",
+                               "-"};
     // Opened twice: the entries of the first opening do not pile up.
     for (int i = 0; i < 2; ++i) {
         QMenu *menu = openContextMenu(*form, "spadda");
@@ -258,8 +258,8 @@ void TstSpellWindow::checkWindowListsSpelling()
     QSignalSpy shown(form->checks(), &CheckCommand::spellingShown);
     control<QCheckBox>(check, "ortografiacheck")->setChecked(true);
     QVERIFY(shown.wait());
-    QCOMPARE(spellingRows(), (QStringList{"1 Parole sconosciute: spadda",
-                                          "2 Parole sconosciute: portta"}));
+    QCOMPARE(spellingRows(),
+             (QStringList{"1 Parole sconosciute: spadda", "2 Parole sconosciute: portta"}));
 
     // Double-click goes to the paragraph, as for every finding.
     QVERIFY(showActive(check));

@@ -87,14 +87,13 @@ Tconfigform::Tconfigform(const QString &gfxDir, QWidget *parent) : QDialog(paren
         "convertitagbr",
         QStringLiteral("Converti gli a capo nel tag <br> nelle esportazioni HTML e TXT"), this);
     soundenabled = checkBox("soundenabled", QStringLiteral("Sound effects"), this);
-    controlloortografico = checkBox(
-        "controlloortografico",
-        QStringLiteral("Controllo ortografico: sottolinea le parole sconosciute"), this);
+    controlloortografico =
+        checkBox("controlloortografico",
+                 QStringLiteral("Controllo ortografico: sottolinea le parole sconosciute"), this);
     winxpmode = checkBox("winxpmode", QStringLiteral("Windows Interface Mode"), this);
     winxpmode->hide();
-    for (QCheckBox *c :
-         {autostartrtf, autostartjpg, autostarthtml, file_association, convertitagbr, soundenabled,
-          controlloortografico})
+    for (QCheckBox *c : {autostartrtf, autostartjpg, autostarthtml, file_association, convertitagbr,
+                         soundenabled, controlloortografico})
         layout->addWidget(c);
 
     auto *grid = new QGridLayout;

@@ -32,8 +32,7 @@ EditorSpelling::EditorSpelling(BookDocument *document, const Settings *settings,
     connect(editor, &EditorPanel::contextMenuAboutToOpen, this,
             &EditorSpelling::contextMenuAboutToOpen);
     // Before the window shows the new book's first paragraph, so it is checked in its language.
-    connect(document, &BookDocument::bookReplaced, this,
-            [this] { useLanguage(bookLanguage()); });
+    connect(document, &BookDocument::bookReplaced, this, [this] { useLanguage(bookLanguage()); });
 
     const auto chosen = [this](SpellLanguage language) { chooseLanguage(language); };
     Linguaortografia1 = new QMenu(QStringLiteral("Lingua del controllo ortografico"), editor);
@@ -48,8 +47,9 @@ EditorSpelling::EditorSpelling(BookDocument *document, const Settings *settings,
     linguabtn->setPopupMode(QToolButton::InstantPopup);
     auto *buttonMenu = new QMenu(linguabtn);
     buttonMenu->setObjectName(QStringLiteral("linguabtnMenu"));
-    connect(buttonMenu, &QMenu::aboutToShow, this,
-            [this, buttonMenu, chosen] { SpellMenu::fillLanguageMenu(buttonMenu, m_checker, chosen); });
+    connect(buttonMenu, &QMenu::aboutToShow, this, [this, buttonMenu, chosen] {
+        SpellMenu::fillLanguageMenu(buttonMenu, m_checker, chosen);
+    });
     linguabtn->setMenu(buttonMenu);
     bar->addPermanentWidget(linguabtn);
     // The button names the language whatever switched it.
