@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
@@ -220,18 +221,21 @@ void TstSpellWindow::missingDictionaryIsNamedOnce()
     qputenv("RAMIFEX_DICTIONARIES", TestEnv::current().makeDir("none").toLocal8Bit());
     const QString path = writeSimpleBook("n.rfx", {kItalianBook, "2|la portta"});
     auto form = start({path});
-    QStatusBar *bar = form->statusBar();
-    QVERIFY2(bar->currentMessage().contains("hunspell-it"), qPrintable(bar->currentMessage()));
+    QVERIFY(showActive(form.get()));
+    auto *notice = control<QLabel>(form.get(), "dizionariolabel");
+    QVERIFY(notice->isVisible());
+    QVERIFY2(notice->text().contains("hunspell-it"), qPrintable(notice->text()));
+    // Beside the book's path, not over it.
+    QVERIFY(control<QLabel>(form.get(), "InspectorPanel1")->isVisible());
     QCOMPARE(underlined(*form), QStringList{});
 
     // The editor works as before, and the notice is not repeated.
-    QSignalSpy messages(bar, &QStatusBar::messageChanged);
+    notice->hide();
     form->editor()->textEdit()->insertPlainText("casa ");
     form->editor()->AddBtnClick();
     QVERIFY(paragraph(book(*form), 1)->testo.startsWith("casa "));
     QVERIFY(form->apriLibro(path));
-    for (const QList<QVariant> &m : messages)
-        QVERIFY(!m.first().toString().contains("hunspell"));
+    QVERIFY(!notice->isVisible());
 }
 
 void TstSpellWindow::checkWindowListsSpelling()

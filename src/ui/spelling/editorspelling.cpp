@@ -10,8 +10,10 @@
 #include "spelling/spellmenu.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -51,6 +53,14 @@ EditorSpelling::EditorSpelling(BookDocument *document, const Settings *settings,
         SpellMenu::fillLanguageMenu(buttonMenu, m_checker, chosen);
     });
     linguabtn->setMenu(buttonMenu);
+    // Not a message of the bar: shown while the window opens, one would not cover the book's
+    // path.
+    dizionariolabel = new QLabel(bar);
+    dizionariolabel->setObjectName(QStringLiteral("dizionariolabel"));
+    dizionariolabel->setToolTip(QStringLiteral(
+        "Il controllo ortografico ha bisogno del dizionario della lingua del libro"));
+    dizionariolabel->hide();
+    bar->addPermanentWidget(dizionariolabel);
     bar->addPermanentWidget(linguabtn);
     // The button names the language whatever switched it.
     connect(m_checker, &SpellChecker::changed, this, &EditorSpelling::retranslate);
@@ -107,15 +117,19 @@ void EditorSpelling::retranslate()
 
 void EditorSpelling::announceMissingDictionary()
 {
-    if (!m_settings->config.spellcheck || m_checker->hasDictionary())
+    if (!m_settings->config.spellcheck || m_checker->hasDictionary()) {
+        dizionariolabel->hide(); // about a language no longer checked
         return;
+    }
     const int language = int(m_checker->language());
     if (m_announced.contains(language))
         return;
     m_announced.insert(language);
     const QString message = m_checker->missingDictionaryMessage();
     Log(QStringLiteral("SpellChecker"), message, 2);
-    m_bar->showMessage(message, kNoticeMs);
+    dizionariolabel->setText(message);
+    dizionariolabel->show();
+    QTimer::singleShot(kNoticeMs, dizionariolabel, &QWidget::hide);
 }
 
 void EditorSpelling::contextMenuAboutToOpen(const QPoint &pos)

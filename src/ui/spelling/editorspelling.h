@@ -9,6 +9,7 @@
 class BookDocument;
 class EditorPanel;
 class QAction;
+class QLabel;
 class QMenu;
 class QPoint;
 class QStatusBar;
@@ -70,4 +71,6 @@ private:
     // controls, named as the language files know them
     QMenu *Linguaortografia1;
     QToolButton *linguabtn;
+    /** The missing dictionary's notice: a text of its own, beside the bar's other texts. */
+    QLabel *dizionariolabel;
 };
