@@ -266,7 +266,7 @@ const QStringList &ItaMsgs()
         QStringLiteral("Impossibile salvare la mappa:"),                             // 210
         QStringLiteral("Memoria insufficiente per l'immagine"),                      // 211
         // spell-check in the window: the check window's spelling on its worker
-        QStringLiteral("Controllo dell'ortografia in corso..."), // 212
+        QStringLiteral("Controllo dell'ortografia in corso..."), // 216
     };
     return msgs;
 }
