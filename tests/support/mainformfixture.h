@@ -78,6 +78,9 @@ inline Book &book(TmainForm &form)
 /** Starts the main window as the program does, with the given command line. */
 inline std::unique_ptr<TmainForm> start(const QStringList &arguments = {})
 {
+    // The system's dictionaries would make each window depend on what the machine has.
+    if (!qEnvironmentVariableIsSet("RAMIFEX_DICTIONARIES"))
+        qputenv("RAMIFEX_DICTIONARIES", testData(QStringLiteral("hunspell")).toLocal8Bit());
     auto form = std::make_unique<TmainForm>(arguments);
     return form;
 }

@@ -70,7 +70,15 @@ private:
         c.setPosition(to, QTextCursor::KeepAnchor);
         editor(f)->setTextCursor(c);
     }
-    static int formatCount(TmainForm *f) { return int(editor(f)->document()->allFormats().size()); }
+    /** The document's formats but the spell-check's underline, which Qt files there on layout. */
+    static int formatCount(TmainForm *f)
+    {
+        int count = 0;
+        for (const QTextFormat &format : editor(f)->document()->allFormats())
+            if (format.toCharFormat().underlineStyle() != QTextCharFormat::SpellCheckUnderline)
+                ++count;
+        return count;
+    }
     /** The character and paragraph formats (a selection adds a frame format of Qt's own). */
     static QVector<QTextFormat> styles(TmainForm *f)
     {

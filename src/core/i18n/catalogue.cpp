@@ -270,6 +270,8 @@ const QStringList &ItaMsgs()
         QStringLiteral("Formato di pagina sconosciuto:"),    // 213
         QStringLiteral("Margini non validi per la pagina:"), // 214
         QStringLiteral("Impossibile comporre il PDF:"),      // 215
+        // spell-check in the window: the check window's spelling on its worker
+        QStringLiteral("Controllo dell'ortografia in corso..."), // 216
     };
     return msgs;
 }

@@ -6,7 +6,11 @@
 #include "document/bookdocument.h"
 #include "i18n/languageapplier.h"
 #include "i18n/trmsg.h"
+#include "recovery/snapshot.h"
 #include "settings/config.h"
+#include "spelling/spellchecker.h"
+
+#include <QThread>
 
 CheckCommand::CheckCommand(BookDocument *document, const Settings *settings, QWidget *window,
                            const QString &gfxDir)
@@ -15,6 +19,21 @@ CheckCommand::CheckCommand(BookDocument *document, const Settings *settings, QWi
 {
     // Its rows name paragraphs of the book it checked.
     connect(document, &BookDocument::bookReplaced, this, &CheckCommand::refreshCheckForm);
+}
+
+CheckCommand::~CheckCommand()
+{
+    waitForWorker();
+}
+
+void CheckCommand::setSpeller(SpellChecker *speller)
+{
+    m_speller = speller;
+    // Another language, a word added or ignored: the spelling findings change.
+    connect(speller, &SpellChecker::changed, this, [this] {
+        if (m_form && m_form->spellingWanted())
+            refreshCheckForm();
+    });
 }
 
 TcheckForm *CheckCommand::form() const
@@ -50,9 +69,64 @@ void CheckCommand::Verificalibro1Click()
 
 void CheckCommand::refreshCheckForm()
 {
+    ++m_generation;
     // A closed window is checked again when it is shown.
-    if (m_form && m_form->isVisible())
-        m_form->setResult(
-            CheckBook(m_document->book().listaParagrafi,
-                      LinkSymbols{m_settings->config.link_in, m_settings->config.link_out}));
+    if (!m_form || !m_form->isVisible())
+        return;
+    const LinkSymbols symbols{m_settings->config.link_in, m_settings->config.link_out};
+    m_form->setResult(CheckBook(m_document->book().listaParagrafi, symbols));
+    if (!m_form->spellingWanted() || !m_speller) {
+        m_form->showSpellingState(false);
+        return;
+    }
+    if (!m_speller->hasDictionary()) {
+        m_form->showSpellingState(false, m_speller->missingDictionaryMessage());
+        return;
+    }
+    m_form->showSpellingState(true);
+    if (!m_worker)
+        startSpelling(); // else the running one starts it again when it ends
+}
+
+void CheckCommand::startSpelling()
+{
+    m_workerGeneration = m_generation;
+    // The worker reads its own copy: the author keeps editing the book meanwhile.
+    std::shared_ptr<const Book> copy(copyBook(m_document->book()));
+    const LinkSymbols symbols{m_settings->config.link_in, m_settings->config.link_out};
+    const SpellChecker *speller = m_speller;
+    auto result = std::make_shared<CheckResult>();
+    m_workerResult = result;
+    m_worker.reset(QThread::create([copy, symbols, speller, result] {
+        *result = CheckBook(copy->listaParagrafi, symbols, speller);
+    }));
+    connect(m_worker.get(), &QThread::finished, this, &CheckCommand::spellingDone);
+    m_worker->start(QThread::LowPriority);
+}
+
+void CheckCommand::waitForWorker()
+{
+    if (!m_worker)
+        return;
+    m_worker->wait();
+    m_worker.reset();
+    m_workerResult.reset();
+}
+
+void CheckCommand::spellingDone()
+{
+    if (!m_worker)
+        return; // dropped by a wait
+    m_worker->wait();
+    m_worker.reset();
+    const std::shared_ptr<CheckResult> result = std::move(m_workerResult);
+    if (!m_form || !m_form->isVisible() || !m_form->spellingWanted() || !m_speller)
+        return;
+    if (m_workerGeneration != m_generation) {
+        startSpelling(); // the book or the request changed meanwhile
+        return;
+    }
+    m_form->setResult(*result);
+    m_form->showSpellingState(false);
+    Q_EMIT spellingShown();
 }

@@ -4,14 +4,21 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class BookDocument;
+class QThread;
 class QWidget;
+class SpellChecker;
 class TcheckForm;
+struct CheckResult;
 struct Settings;
 
 /**
  * "Verifica libro": checks the book and shows the findings in the check window, which stays
- * open beside the editor and is checked again whenever another book comes in.
+ * open beside the editor and is checked again whenever another book comes in. The spelling,
+ * when the window asks for it, is checked on a worker over a copy of the book, so the window
+ * stays responsive; the other findings show at once.
  */
 class CheckCommand : public QObject
 {
@@ -20,6 +27,13 @@ class CheckCommand : public QObject
 public:
     CheckCommand(BookDocument *document, const Settings *settings, QWidget *window,
                  const QString &gfxDir);
+    ~CheckCommand() override;
+
+    /** The window's spell-checker, for the spelling findings; it must outlive the worker. */
+    void setSpeller(SpellChecker *speller);
+    /** Waits until a spelling check on its worker ends; its result is dropped. */
+    void waitForWorker();
+    bool spellingRunning() const { return m_worker != nullptr; }
 
     /** Applies the paragraph, checks the book and shows the check window. */
     void Verificalibro1Click();
@@ -31,11 +45,22 @@ public:
 Q_SIGNALS:
     /** The author chose a paragraph in the check window. */
     void paragraphChosen(qint32 numero);
+    /** The spelling findings of the latest check are in the window. */
+    void spellingShown();
 
 private:
+    void startSpelling();
+    void spellingDone();
+
     BookDocument *m_document;
     const Settings *m_settings;
     QWidget *m_window;
     QString m_gfxDir;
     QPointer<TcheckForm> m_form;
+    QPointer<SpellChecker> m_speller;
+    std::unique_ptr<QThread> m_worker;
+    std::shared_ptr<CheckResult> m_workerResult;
+    /** Counts the checks asked for: a worker's result is shown only for the latest. */
+    quint64 m_generation = 0;
+    quint64 m_workerGeneration = 0;
 };

@@ -4,6 +4,7 @@
 #include "check/paragraphfiguresmodel.h"
 #include "i18n/trmsg.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -65,11 +66,18 @@ TcheckForm::TcheckForm(const QString &gfxDir, QWidget *parent) : QDialog(parent)
     m_esci->setObjectName(QStringLiteral("escibtn"));
     connect(m_esci, &QPushButton::clicked, this, &QWidget::close);
 
+    // Off at first, as in the check command: spelling findings are many in a draft.
+    m_ortografia = new QCheckBox(QStringLiteral("Controlla anche l'ortografia"), this);
+    m_ortografia->setObjectName(QStringLiteral("ortografiacheck"));
+    connect(m_ortografia, &QCheckBox::toggled, this, &TcheckForm::refreshRequested);
+    m_spellingState = label("ortografialabel", QString(), this);
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_aggiorna);
-    buttons->addStretch();
+    buttons->addWidget(m_ortografia);
+    buttons->addWidget(m_spellingState, 1);
     buttons->addWidget(m_esci);
     layout->addLayout(buttons);
     translateTexts();
@@ -168,4 +176,15 @@ void TcheckForm::setResult(const CheckResult &result)
     for (int i = 0; i < m_values.size(); ++i)
         m_values.at(i)->setText(numbers[i] >= 0 ? QString::number(numbers[i])
                                                 : TrMsg(QStringLiteral("nessuno")));
+}
+
+bool TcheckForm::spellingWanted() const
+{
+    return m_ortografia->isChecked();
+}
+
+void TcheckForm::showSpellingState(bool busy, const QString &notice)
+{
+    m_spellingState->setText(busy ? TrMsg(QStringLiteral("Controllo dell'ortografia in corso..."))
+                                  : notice);
 }

@@ -6,6 +6,7 @@
 
 class CheckFindingsModel;
 class ParagraphFiguresModel;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -26,6 +27,13 @@ public:
 
     /** Shows a check's findings and figures. */
     void setResult(const CheckResult &result);
+    /** Whether the author asked for the spelling too. */
+    bool spellingWanted() const;
+    /**
+     * Says that the spelling is being checked (`busy`), or else `notice`: the missing dictionary
+     * for one, or nothing.
+     */
+    void showSpellingState(bool busy, const QString &notice = QString());
 
     QTableView *findingsView() const { return m_findings; }
     QTableView *figuresView() const { return m_figures; }
@@ -35,7 +43,7 @@ public:
 Q_SIGNALS:
     /** The author double-clicked a row that names a paragraph. */
     void paragraphChosen(qint32 numero);
-    /** "Aggiorna": the book should be checked again. */
+    /** "Aggiorna", or the spelling asked for or no longer: the book should be checked again. */
     void refreshRequested();
 
 private:
@@ -53,6 +61,8 @@ private:
     ParagraphFiguresModel *m_figuresModel = nullptr;
     QLabel *m_summary = nullptr;
     QList<QLabel *> m_values;
+    QCheckBox *m_ortografia;
+    QLabel *m_spellingState;
     QPushButton *m_aggiorna;
     QPushButton *m_esci;
 };

@@ -505,6 +505,7 @@ void EditorPanel::editorContextMenu(const QPoint &pos)
     m_actions->get(ActionId::Copia1)->setEnabled(paragrafoedit->textCursor().hasSelection());
     const QMimeData *clip = QApplication::clipboard()->mimeData();
     m_actions->get(ActionId::Incolla1)->setEnabled(clip && clip->hasText());
+    Q_EMIT contextMenuAboutToOpen(pos);
     editAdvPopupMenu->popup(paragrafoedit->viewport()->mapToGlobal(pos));
 }
 

@@ -109,6 +109,11 @@ Q_SIGNALS:
     void applied();
     /** The editor holds another paragraph number (shown, or about to be created). */
     void currentParagraphChanged(qint32 numero);
+    /**
+     * The context menu is about to open at `pos` (in the editor's viewport), its own entries
+     * set: the moment to put more on top of them.
+     */
+    void contextMenuAboutToOpen(const QPoint &pos);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;

@@ -22,6 +22,7 @@
 #include "settings/desktop.h"
 #include "settings/log.h"
 #include "shuffle/shufflecommand.h"
+#include "spelling/editorspelling.h"
 #include "trace/graphcommands.h"
 #include "trace/tracepanel.h"
 
@@ -124,6 +125,9 @@ void TmainForm::buildUi()
     bar->addWidget(m_sideBarPanel, 1);
     setStatusBar(bar);
     m_editor->setStatusBar(bar);
+    m_spelling = new EditorSpelling(m_doc, &m_settings, m_editor, bar, this);
+    m_viewMenu->addSeparator();
+    m_viewMenu->addMenu(m_spelling->languageMenu());
 
     // Hidden until the font of every paragraph is rewritten.
     ElabPanel = new QWidget(central);
@@ -230,12 +234,12 @@ void TmainForm::buildMenus()
                         ActionId::Shuffledeiparagrafi1, ActionId::Undoshuffle1})
         bookMenu->addAction(m_actions->get(id));
 
-    auto *viewMenu = menuBar()->addMenu(QStringLiteral("&Visualizza"));
-    viewMenu->setObjectName(QStringLiteral("Visualizza1"));
-    viewMenu->addAction(m_actions->get(ActionId::Indietro1));
-    viewMenu->addAction(m_actions->get(ActionId::Avanti1));
-    viewMenu->addSeparator();
-    viewMenu->addAction(m_actions->get(ActionId::Mappa1));
+    m_viewMenu = menuBar()->addMenu(QStringLiteral("&Visualizza"));
+    m_viewMenu->setObjectName(QStringLiteral("Visualizza1"));
+    m_viewMenu->addAction(m_actions->get(ActionId::Indietro1));
+    m_viewMenu->addAction(m_actions->get(ActionId::Avanti1));
+    m_viewMenu->addSeparator();
+    m_viewMenu->addAction(m_actions->get(ActionId::Mappa1));
 
     auto *traceMenu = menuBar()->addMenu(QStringLiteral("Trace"));
     traceMenu->setObjectName(QStringLiteral("Trace1"));

@@ -14,6 +14,7 @@ class BookDocument;
 class BookGridModel;
 class BookHeaderFields;
 class CheckCommand;
+class EditorSpelling;
 class EditorPanel;
 class ExportCommands;
 class FormatBar;
@@ -66,6 +67,7 @@ public:
     CheckCommand *checks() const { return m_checks; }
     Autosave *autosave() const { return m_autosave; }
     MapDock *map() const { return m_map; }
+    EditorSpelling *spelling() const { return m_spelling; }
     /** Where another feature puts its menu entries: the "&Libro" menu. */
     QMenu *bookMenu() const { return m_bookMenu; }
 
@@ -191,6 +193,7 @@ private:
     GraphCommands *m_graphs = nullptr;
     CheckCommand *m_checks = nullptr;
     Autosave *m_autosave = nullptr;
+    EditorSpelling *m_spelling = nullptr;
 
     // controls, named as the language files know them
     QToolButton *immagine = nullptr, *savebtn = nullptr, *RTFbtn = nullptr, *shufflebtn = nullptr,
@@ -201,4 +204,5 @@ private:
     QProgressBar *ProgressBar1 = nullptr;
     QMenu *m_bookMenu = nullptr;
     QMenu *m_aboutMenu = nullptr;
+    QMenu *m_viewMenu = nullptr;
 };

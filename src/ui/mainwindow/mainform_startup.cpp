@@ -27,6 +27,7 @@
 #include "settings/desktop.h"
 #include "settings/log.h"
 #include "shuffle/shufflecommand.h"
+#include "spelling/editorspelling.h"
 #include "trace/graphcommands.h"
 #include "trace/tracepanel.h"
 
@@ -161,6 +162,7 @@ void TmainForm::FormCreate(const QStringList &arguments)
 
     createCommands();
     restoreMap();
+    m_spelling->start();
 
     setProgress(100);
     formsplash->close();
@@ -258,6 +260,9 @@ void TmainForm::addShortcutsToHints()
 void TmainForm::FormDestroy()
 {
     Log(QStringLiteral("FormDestroy"), QStringLiteral("FormDestroy"), 3);
+    // A spelling check on its worker reads the window's spell-checker.
+    if (m_checks)
+        m_checks->waitForWorker();
     delete aboutForm;
     delete importform;
     delete configform;
@@ -276,6 +281,7 @@ void TmainForm::retranslateWindows()
                 "Errore nel caricare i file delle lingue. Reinstallare il programma")));
     // Texts the window itself asks for at run time.
     m_grid->CreateToolBar();
+    m_spelling->retranslate();
     if (m_graphs)
         m_graphs->showTraceState();
     updateCaption();
@@ -300,6 +306,7 @@ void TmainForm::Preferenze1Click()
     if (languageChanged)
         retranslateWindows();
     configureDocument();
+    m_spelling->applySettings();
     m_settings.m_filename = m_doc->path();
     SaveConfig(cfgfilename, m_settings);
     if (!SetFileAssociation(m_settings.config.association, QCoreApplication::applicationFilePath()))
@@ -341,6 +348,7 @@ void TmainForm::createCommands()
                 "Errore nel caricare i file delle lingue. Reinstallare il programma")));
 
     m_checks = new CheckCommand(m_doc, &m_settings, this, gfxDir);
+    m_checks->setSpeller(m_spelling->checker());
     connect(m_actions->get(ActionId::Verificalibro1), &QAction::triggered, m_checks,
             &CheckCommand::Verificalibro1Click);
     connect(checkbtn, &QToolButton::clicked, m_checks, &CheckCommand::Verificalibro1Click);

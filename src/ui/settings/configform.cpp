@@ -87,10 +87,13 @@ Tconfigform::Tconfigform(const QString &gfxDir, QWidget *parent) : QDialog(paren
         "convertitagbr",
         QStringLiteral("Converti gli a capo nel tag <br> nelle esportazioni HTML e TXT"), this);
     soundenabled = checkBox("soundenabled", QStringLiteral("Sound effects"), this);
+    controlloortografico =
+        checkBox("controlloortografico",
+                 QStringLiteral("Controllo ortografico: sottolinea le parole sconosciute"), this);
     winxpmode = checkBox("winxpmode", QStringLiteral("Windows Interface Mode"), this);
     winxpmode->hide();
-    for (QCheckBox *c :
-         {autostartrtf, autostartjpg, autostarthtml, file_association, convertitagbr, soundenabled})
+    for (QCheckBox *c : {autostartrtf, autostartjpg, autostarthtml, file_association, convertitagbr,
+                         soundenabled, controlloortografico})
         layout->addWidget(c);
 
     auto *grid = new QGridLayout;
@@ -230,6 +233,7 @@ void Tconfigform::setValues(const Settings &settings, bool bookOpen)
     m_bookOpen = bookOpen;
     blockgraph->setChecked(c.graph_type == 1);
     soundenabled->setChecked(c.bSoundEnabled);
+    controlloortografico->setChecked(c.spellcheck);
     winxpmode->setChecked(c.winxpmode);
     autostartrtf->setChecked(c.autostartrtf);
     autostartjpg->setChecked(c.autostartjpg);
@@ -275,6 +279,7 @@ Settings Tconfigform::values(const Settings &base) const
     c.language = m_language;
     c.graph_type = blockgraph->isChecked() ? 1 : 0;
     c.bSoundEnabled = soundenabled->isChecked();
+    c.spellcheck = controlloortografico->isChecked();
     c.graphxdim = gvx->value();
     c.graphydim = gvy->value();
     c.converti_br = convertitagbr->isChecked();

@@ -62,7 +62,8 @@ private:
 
     QCheckBox *autostartrtf = nullptr, *autostartjpg = nullptr, *autostarthtml = nullptr,
               *file_association = nullptr, *convertitagbr = nullptr, *applyfontCB = nullptr,
-              *blockgraph = nullptr, *soundenabled = nullptr, *winxpmode = nullptr;
+              *blockgraph = nullptr, *soundenabled = nullptr, *winxpmode = nullptr,
+              *controlloortografico = nullptr;
     QComboBox *separatorilink = nullptr;
     QFontComboBox *fontedit = nullptr;
     QComboBox *fontsizeedit = nullptr;

@@ -89,26 +89,35 @@ void SpellMenu::addEntries(QMenu *menu, const QPoint &pos)
                                     SpellDictionaries::displayName(m_checker->language()),
                                 menu);
     languages->setObjectName(QStringLiteral("spellLanguage"));
-    auto *group = new QActionGroup(languages); // one language at a time: radio items
+    fillLanguageMenu(languages, m_checker, [this](SpellLanguage language) {
+        if (m_checker)
+            m_checker->setLanguage(language);
+        Q_EMIT languageChosen(language);
+    });
+    menu->insertMenu(before, languages);
+    if (before)
+        menu->insertSeparator(before);
+}
+
+void SpellMenu::fillLanguageMenu(QMenu *menu, SpellChecker *checker,
+                                 const std::function<void(SpellLanguage)> &chosen)
+{
+    menu->clear();
+    qDeleteAll(menu->findChildren<QActionGroup *>(QString(), Qt::FindDirectChildrenOnly));
+    auto *group = new QActionGroup(menu); // one language at a time: radio items
     for (const SpellLanguage language : SpellDictionaries::all()) {
         QString caption = SpellDictionaries::displayName(language);
-        const bool installed = m_checker->isInstalled(language);
+        const bool installed = checker->isInstalled(language);
         if (!installed)
             caption += QStringLiteral(" (") + TrMsg(QStringLiteral("manca il pacchetto")) +
                        QLatin1Char(' ') + SpellDictionaries::packageFor(language) +
                        QLatin1Char(')');
-        QAction *action = languages->addAction(caption);
+        QAction *action = menu->addAction(caption);
         action->setCheckable(true);
         action->setActionGroup(group);
-        action->setChecked(language == m_checker->language());
+        action->setChecked(language == checker->language());
         action->setEnabled(installed);
-        connect(action, &QAction::triggered, this, [this, language] {
-            if (m_checker)
-                m_checker->setLanguage(language);
-            Q_EMIT languageChosen(language);
-        });
+        QObject::connect(action, &QAction::triggered, menu,
+                         [chosen, language] { chosen(language); });
     }
-    menu->insertMenu(before, languages);
-    if (before)
-        menu->insertSeparator(before);
 }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QMenu;
 class QPoint;
 class QTextEdit;
@@ -26,6 +28,12 @@ public:
     void setLinkSymbols(const LinkSymbols &symbols) { m_symbols = symbols; }
     /** Adds the entries for the word at `pos` (in the editor's viewport) on top of `menu`. */
     void addEntries(QMenu *menu, const QPoint &pos);
+    /**
+     * Fills `menu` anew with the three languages as radio items, the checker's own checked; a
+     * language without its dictionary is disabled and names the package that brings it.
+     */
+    static void fillLanguageMenu(QMenu *menu, SpellChecker *checker,
+                                 const std::function<void(SpellLanguage)> &chosen);
 
 Q_SIGNALS:
     /** A correction replaced a word: the text changed as by typing. */
