@@ -218,15 +218,7 @@ QByteArray PdfExporter::bytes(const ExportBook &book, const PdfOptions &options,
 ExportResult PdfExporter::write(const ExportBook &book, const PdfOptions &options,
                                 const QString &path)
 {
-    ExportResult result;
     QString error;
     const QByteArray data = bytes(book, options, &error);
-    if (data.isEmpty()) {
-        result.ok = false;
-        result.failedPath = path;
-        result.error = error;
-        return result;
-    }
-    exportutil::writeFile(path, data, result);
-    return result;
+    return exportutil::writeBuilt(path, data, error);
 }

@@ -1,6 +1,7 @@
 // The HTML, text and RTF exports: the link conversion, the files byte for byte, the style sheet in
 // the settings, and the mends (link targets, characters beyond Windows-1252, failed writes).
 
+#include "bookbuilder.h"
 #include "testenv.h"
 
 #include "export/htmlexporter.h"
@@ -24,15 +25,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 TParagrafo *add(Book &book, qint32 n, const QString &testo, const QString &titolo = QString(),
                 const QString &stream = QString())
 {
-    auto p = std::make_unique<TParagrafo>();
-    p->numero = n;
-    p->titolo = titolo;
-    p->testo = testo;
-    p->stream = stream;
-    Parser(testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a);
-    TParagrafo *raw = p.get();
-    book.listaParagrafi.append(QString::number(n), std::move(p));
-    return raw;
+    return &BookBuilder::addParagraph(book, n, testo, titolo, stream);
 }
 
 ExportBook input(const Book &book, const QString &filename = QStringLiteral("/libri/storia.rfx"))

@@ -1,6 +1,7 @@
 // The e-book and the playable book: what they hold, checked in their files, and the e-book
 // checked by the EPUB validator from Debian when it is installed.
 
+#include "bookbuilder.h"
 #include "testenv.h"
 
 #include "bookgenerator.h"
@@ -25,26 +26,14 @@ namespace {
 void add(Book &book, qint32 n, const QString &testo, const QString &stream = QString(),
          const QString &titolo = QString(), bool morte = false, bool finale = false)
 {
-    auto p = std::make_unique<TParagrafo>();
-    p->numero = n;
-    p->testo = testo;
-    p->stream = stream;
-    p->titolo = titolo;
-    p->morte = morte;
-    p->finale = finale;
-    Parser(testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a);
-    book.listaParagrafi.append(QString::number(n), std::move(p));
+    TParagrafo &p = BookBuilder::addParagraph(book, n, testo, titolo, stream);
+    p.morte = morte;
+    p.finale = finale;
 }
 
 ExportBook input(const Book &book, const QString &filename)
 {
-    ExportBook in;
-    in.lista = &book.listaParagrafi;
-    in.titolo = book.libro_titolo;
-    in.autore = book.libro_autore;
-    in.versione = book.libro_versione;
-    in.filename = filename;
-    return in;
+    return BookBuilder::exportInput(book, filename);
 }
 
 /** A small book with formatting, characters beyond Windows-1252, markup characters, a link

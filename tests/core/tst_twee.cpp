@@ -1,5 +1,6 @@
 // Twee 3 both ways: the story written for Twine tools and read back, and stories Twine writes.
 
+#include "bookbuilder.h"
 #include "testenv.h"
 
 #include "export/tweeexporter.h"
@@ -17,16 +18,11 @@ namespace {
 void add(Book &book, qint32 n, const QString &titolo, const QString &testo, bool fisso = false,
          bool morte = false, bool finale = false, const QString &note = QString())
 {
-    auto p = std::make_unique<TParagrafo>();
-    p->numero = n;
-    p->titolo = titolo;
-    p->testo = testo;
-    p->note = note;
-    p->fisso = fisso;
-    p->morte = morte;
-    p->finale = finale;
-    Parser(p->testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a);
-    book.listaParagrafi.append(QString::number(n), std::move(p));
+    TParagrafo &p = BookBuilder::addParagraph(book, n, testo, titolo);
+    p.note = note;
+    p.fisso = fisso;
+    p.morte = morte;
+    p.finale = finale;
 }
 
 ExportBook input(const Book &book, const QString &filename = QStringLiteral("/libri/storia.rfx"))

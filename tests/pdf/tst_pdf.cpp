@@ -2,6 +2,7 @@
 // qpdf): every paragraph's text, the title page, the page size, embedded fonts, and every link a
 // jump to a destination that exists on the paragraph's own page.
 
+#include "bookbuilder.h"
 #include "testenv.h"
 
 #include "bookgenerator.h"
@@ -25,25 +26,12 @@ namespace {
 void add(Book &book, qint32 n, const QString &testo, const QString &stream = QString(),
          const QString &titolo = QString())
 {
-    auto p = std::make_unique<TParagrafo>();
-    p->numero = n;
-    p->testo = testo;
-    p->stream = stream;
-    p->titolo = titolo;
-    Parser(testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a);
-    book.listaParagrafi.append(QString::number(n), std::move(p));
+    BookBuilder::addParagraph(book, n, testo, titolo, stream);
 }
 
 ExportBook input(const Book &book, const QString &filename)
 {
-    ExportBook in;
-    in.lista = &book.listaParagrafi;
-    in.titolo = book.libro_titolo;
-    in.autore = book.libro_autore;
-    in.versione = book.libro_versione;
-    in.filename = filename;
-    in.symbols = LinkSymbols{QLatin1Char('<'), QLatin1Char('>')};
-    return in;
+    return BookBuilder::exportInput(book, filename);
 }
 
 /** Accents, Greek and an emoji the installed fonts can draw; the book's order is not the

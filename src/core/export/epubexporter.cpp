@@ -209,15 +209,7 @@ QByteArray EpubExporter::bytes(const ExportBook &book, const EpubOptions &option
 ExportResult EpubExporter::write(const ExportBook &book, const EpubOptions &options,
                                  const QString &path)
 {
-    ExportResult result;
     QString error;
     const QByteArray data = bytes(book, options, &error);
-    if (data.isEmpty()) {
-        result.ok = false;
-        result.failedPath = path;
-        result.error = error;
-        return result;
-    }
-    exportutil::writeFile(path, data, result);
-    return result;
+    return exportutil::writeBuilt(path, data, error);
 }

@@ -71,6 +71,19 @@ bool writeFile(const QString &path, const QByteArray &bytes, ExportResult &resul
     return false;
 }
 
+ExportResult writeBuilt(const QString &path, const QByteArray &bytes, const QString &error)
+{
+    ExportResult result;
+    if (bytes.isEmpty() || !error.isEmpty()) {
+        result.ok = false;
+        result.failedPath = path;
+        result.error = error;
+        return result;
+    }
+    writeFile(path, bytes, result);
+    return result;
+}
+
 bool writeFiles(const QStringList &paths, const std::function<QByteArray(int)> &bytesOf,
                 ExportResult &result)
 {

@@ -63,6 +63,12 @@ QString threeDigits(qint32 n);
 bool writeFile(const QString &path, const QByteArray &bytes, ExportResult &result);
 
 /**
+ * Writes what a builder made of the whole book, or reports its `error` (or nothing built) without
+ * touching `path`.
+ */
+ExportResult writeBuilt(const QString &path, const QByteArray &bytes, const QString &error);
+
+/**
  * Writes many files, each as `writeFile` would: every file goes first to a temporary beside it,
  * one flush of the file system makes them all durable, and only then does each replace its file.
  * One flush instead of one per file keeps a book of thousands of pages quick. A failure before

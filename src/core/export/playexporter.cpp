@@ -182,15 +182,7 @@ QByteArray PlayExporter::bytes(const ExportBook &book, const PlayOptions &option
 ExportResult PlayExporter::write(const ExportBook &book, const PlayOptions &options,
                                  const QString &path)
 {
-    ExportResult result;
     QString error;
     const QByteArray data = bytes(book, options, &error);
-    if (data.isEmpty()) {
-        result.ok = false;
-        result.failedPath = path;
-        result.error = error;
-        return result;
-    }
-    exportutil::writeFile(path, data, result);
-    return result;
+    return exportutil::writeBuilt(path, data, error);
 }

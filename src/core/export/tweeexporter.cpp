@@ -139,15 +139,7 @@ QByteArray TweeExporter::bytes(const ExportBook &book, const TweeOptions &option
 ExportResult TweeExporter::write(const ExportBook &book, const TweeOptions &options,
                                  const QString &path)
 {
-    ExportResult result;
     QString error;
     const QByteArray data = bytes(book, options, &error);
-    if (!error.isEmpty()) {
-        result.ok = false;
-        result.failedPath = path;
-        result.error = error;
-        return result;
-    }
-    exportutil::writeFile(path, data, result);
-    return result;
+    return exportutil::writeBuilt(path, data, error);
 }
