@@ -490,9 +490,13 @@ void TstDesktopFeel::captionsAreNotCut()
     QFETCH(int, language);
     writeConfig("[General]\r\nUSE_SPLASH=0\r\nLANGUAGE=" + QByteArray::number(language) + "\r\n");
     auto form = open({"1|vai al <3248>", "3248|lontano"});
-    form->resize(1094, 698);
     QVERIFY(showActive(form.get()));
     QStringList cut;
+    // At the window's first size no control of the tool bars hides behind their overflow.
+    for (const char *name : {"cercaEdit", "maiuscolecheck", "titolicheck", "mappabtn"}) {
+        if (!control<QWidget>(form.get(), name)->isVisible())
+            cut << QString::fromLatin1(name);
+    }
     const auto buttons = form->findChildren<QPushButton *>();
     for (QPushButton *b : buttons) {
         if (!b->isVisible() || b->text().isEmpty())

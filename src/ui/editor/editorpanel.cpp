@@ -5,6 +5,7 @@
 #include "editorpanel.h"
 
 #include "common/flowlayout.h"
+#include "common/toolbutton.h"
 #include "common/userdialogs.h"
 #include "editor/appactions.h"
 #include "editor/bookheaderfields.h"
@@ -44,15 +45,6 @@
 
 namespace {
 
-QToolButton *toolButton(const char *name, const QString &hint, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    return b;
-}
-
 QPushButton *pushButton(const char *name, const QString &text, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -90,9 +82,9 @@ void EditorPanel::buildNumberBar()
     numeroedit = new NumberField(m_numberBar);
     numeroedit->setObjectName(QStringLiteral("numeroedit"));
     numeroedit->setToolTip(QStringLiteral("Numero del paragrafo"));
-    delbtn = toolButton("delbtn", QStringLiteral("Elimina il paragrafo"), m_numberBar);
-    nuovoparbtn = toolButton("nuovoparbtn", QStringLiteral("Nuovo paragrafo"), m_numberBar);
-    addBtn = toolButton("addBtn", QStringLiteral("Applica modifiche"), m_numberBar);
+    delbtn = makeToolButton("delbtn", QStringLiteral("Elimina il paragrafo"), m_numberBar);
+    nuovoparbtn = makeToolButton("nuovoparbtn", QStringLiteral("Nuovo paragrafo"), m_numberBar);
+    addBtn = makeToolButton("addBtn", QStringLiteral("Applica modifiche"), m_numberBar);
     top->addWidget(numeroedit, 1);
     top->addWidget(delbtn);
     top->addWidget(nuovoparbtn);

@@ -2,6 +2,7 @@
 
 #include "formatbar.h"
 
+#include "common/toolbutton.h"
 #include "common/userdialogs.h"
 #include "editor/editorpanel.h"
 #include "editor/paragraphedit.h"
@@ -56,15 +57,6 @@ private:
 constexpr int kMinFontSize = 1;
 constexpr int kMaxFontSize = 1638;
 
-QToolButton *toolButton(const char *name, const QString &hint, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    return b;
-}
-
 /** Lines of text drawn the way the alignment places them: no font needs to have the glyphs. */
 QIcon alignmentIcon(Qt::Alignment align)
 {
@@ -118,6 +110,7 @@ FormatBar::FormatBar(QToolBar *bar, EditorPanel *editor)
     fontedit = new QFontComboBox(bar);
     fontedit->setObjectName(QStringLiteral("fontedit"));
     fontedit->setEditable(false);
+    fontedit->setMaximumWidth(180); // long family names must not push the search off the bar
     fontsizeedit = new QComboBox(bar);
     fontsizeedit->setObjectName(QStringLiteral("fontsizeedit"));
     fontsizeedit->setEditable(true);
@@ -128,14 +121,14 @@ FormatBar::FormatBar(QToolBar *bar, EditorPanel *editor)
          QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
          QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("24"), QStringLiteral("26"),
          QStringLiteral("28"), QStringLiteral("36"), QStringLiteral("48"), QStringLiteral("72")});
-    fontcolor = toolButton("fontcolor", QStringLiteral("Colore del testo"), bar);
-    btnBold = toolButton("btnBold", QStringLiteral("Bold"), bar);
-    btnItalic = toolButton("btnItalic", QStringLiteral("Italic"), bar);
-    btnUnderline = toolButton("btnUnderline", QStringLiteral("Underline"), bar);
-    btnLeft = toolButton("btnLeft", QStringLiteral("Left"), bar);
-    btnCenter = toolButton("btnCenter", QStringLiteral("Center"), bar);
-    btnJustify = toolButton("btnJustify", QStringLiteral("Justify"), bar);
-    btnRight = toolButton("btnRight", QStringLiteral("Right"), bar);
+    fontcolor = makeToolButton("fontcolor", QStringLiteral("Colore del testo"), bar);
+    btnBold = makeToolButton("btnBold", QStringLiteral("Bold"), bar);
+    btnItalic = makeToolButton("btnItalic", QStringLiteral("Italic"), bar);
+    btnUnderline = makeToolButton("btnUnderline", QStringLiteral("Underline"), bar);
+    btnLeft = makeToolButton("btnLeft", QStringLiteral("Left"), bar);
+    btnCenter = makeToolButton("btnCenter", QStringLiteral("Center"), bar);
+    btnJustify = makeToolButton("btnJustify", QStringLiteral("Justify"), bar);
+    btnRight = makeToolButton("btnRight", QStringLiteral("Right"), bar);
     btnBold->setText(QStringLiteral("G"));
     btnItalic->setText(QStringLiteral("C"));
     btnUnderline->setText(QStringLiteral("S"));

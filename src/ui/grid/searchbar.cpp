@@ -2,6 +2,7 @@
 
 #include "searchbar.h"
 
+#include "common/toolbutton.h"
 #include "common/userdialogs.h"
 #include "document/bookdocument.h"
 #include "editor/editorpanel.h"
@@ -23,17 +24,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QToolButton *toolButton(const char *name, const QString &hint, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    return b;
-}
-} // namespace
-
 SearchBar::SearchBar(QToolBar *bar, BookDocument *document, Settings *settings, EditorPanel *editor,
                      GridPanel *grid)
     : QObject(bar), m_doc(document), m_settings(settings), m_editor(editor), m_grid(grid)
@@ -41,9 +31,10 @@ SearchBar::SearchBar(QToolBar *bar, BookDocument *document, Settings *settings, 
     cercaEdit = new QLineEdit(bar);
     cercaEdit->setObjectName(QStringLiteral("cercaEdit"));
     cercaEdit->setPlaceholderText(QStringLiteral("cerca..."));
+    cercaEdit->setMinimumWidth(130);
     cercaEdit->setMaximumWidth(200);
-    cercabtn = toolButton("cercabtn", QStringLiteral("Cerca"), bar);
-    toglicercabtn = toolButton("toglicercabtn", QStringLiteral("Togli il filtro"), bar);
+    cercabtn = makeToolButton("cercabtn", QStringLiteral("Cerca"), bar);
+    toglicercabtn = makeToolButton("toglicercabtn", QStringLiteral("Togli il filtro"), bar);
     toglicercabtn->setEnabled(false);
     // The two options one above the other: the bar stays as short as it can.
     auto *options = new QWidget(bar);

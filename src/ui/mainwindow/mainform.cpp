@@ -4,6 +4,7 @@
 #include "mainform.h"
 
 #include "check/checkcommand.h"
+#include "common/toolbutton.h"
 #include "common/userdialogs.h"
 #include "document/bookdocument.h"
 #include "editor/aboutform.h"
@@ -41,19 +42,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QToolButton *toolButton(const char *name, const QString &hint, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    return b;
-}
-
-} // namespace
-
 TmainForm::TmainForm(const QStringList &arguments, QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainForm"));
@@ -88,7 +76,8 @@ void TmainForm::buildUi()
     QFont font(QStringLiteral("Verdana"));
     font.setPointSize(9);
     setFont(font);
-    resize(1094, 698);
+    // Wide enough for the three tool bars on one row; fits a 1366 x 768 screen.
+    resize(1280, 720);
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralPanel"));
@@ -265,14 +254,15 @@ void TmainForm::buildToolBars()
     auto *main = addToolBar(QStringLiteral("Libro"));
     main->setObjectName(QStringLiteral("AdvToolBar1"));
     main->setIconSize(QSize(40, 40));
-    immagine = toolButton("immagine", QStringLiteral("Apri un libro"), main);
-    savebtn = toolButton("savebtn", QStringLiteral("Salva il libro"), main);
-    RTFbtn = toolButton("RTFbtn", QStringLiteral("Esporta in RTF"), main);
-    shufflebtn = toolButton("shufflebtn", QStringLiteral("Shuffle dei paragrafi"), main);
-    htmlbtn = toolButton("htmlbtn", QStringLiteral("Esporta in HTML"), main);
-    graphexportbtn = toolButton("graphexportbtn", QStringLiteral("Esporta file Graphviz"), main);
-    checkbtn = toolButton("checkbtn", QStringLiteral("Verifica libro"), main);
-    mappabtn = toolButton("mappabtn", QStringLiteral("Mostra o nascondi la mappa"), main);
+    immagine = makeToolButton("immagine", QStringLiteral("Apri un libro"), main);
+    savebtn = makeToolButton("savebtn", QStringLiteral("Salva il libro"), main);
+    RTFbtn = makeToolButton("RTFbtn", QStringLiteral("Esporta in RTF"), main);
+    shufflebtn = makeToolButton("shufflebtn", QStringLiteral("Shuffle dei paragrafi"), main);
+    htmlbtn = makeToolButton("htmlbtn", QStringLiteral("Esporta in HTML"), main);
+    graphexportbtn =
+        makeToolButton("graphexportbtn", QStringLiteral("Esporta file Graphviz"), main);
+    checkbtn = makeToolButton("checkbtn", QStringLiteral("Verifica libro"), main);
+    mappabtn = makeToolButton("mappabtn", QStringLiteral("Mostra o nascondi la mappa"), main);
     mappabtn->setCheckable(true);
     for (QToolButton *b :
          {immagine, savebtn, RTFbtn, shufflebtn, htmlbtn, graphexportbtn, checkbtn, mappabtn})
