@@ -115,6 +115,7 @@ private Q_SLOTS:
     void wholeBookSortsAndIsReproducible();
     void wholeBookRefusals_data();
     void wholeBookRefusals();
+    void largeBookNamesTheFirstFault();
     void allFixedChangesNothing();
     void alsoFixedForOneRun_data();
     void alsoFixedForOneRun();
@@ -333,6 +334,29 @@ void TstShuffle::wholeBookRefusals()
     QCOMPARE(o.message, message);
     QCOMPARE(describe(book), before);
     QVERIFY(!book.modificato);
+}
+
+void TstShuffle::largeBookNamesTheFirstFault()
+{
+    // Large enough that the paragraphs are rewritten on several threads at once.
+    Book book;
+    const qint32 n = 3000;
+    for (qint32 i = 1; i <= n; ++i) {
+        QString text = QStringLiteral("<%1>").arg(i % n + 1);
+        if (i == 2900)
+            text = QStringLiteral("vai al <nove>");
+        else if (i == 2200)
+            text = QStringLiteral("vai al <4000>");
+        add(book, i, text);
+    }
+    const QString before = describe(book);
+    Renumbering r(kAngle, 1);
+    const Outcome o = r.shuffleBook(book);
+    QVERIFY(!o.ok);
+    QCOMPARE(o.message,
+             QStringLiteral(
+                 "Il paragrafo 2200 ha un link al paragrafo 4000, che non esiste nel libro!"));
+    QCOMPARE(describe(book), before);
 }
 
 void TstShuffle::allFixedChangesNothing()

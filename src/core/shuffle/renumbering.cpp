@@ -6,7 +6,10 @@
 
 #include <QFile>
 #include <QSet>
+#include <QThread>
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace shuffle {
@@ -55,7 +58,37 @@ struct Staged
 {
     QString testo;
     QString stream;
+    enum class Fault { None, TextLink, Stream, MissingTarget } fault = Fault::None;
+    qint32 missing = 0;
 };
+
+/**
+ * Runs `work(i)` for every i in [from, to), spread over `threads` threads; each i is
+ * independent of the others.
+ */
+template <typename Work> void forEachInParallel(int from, int to, int threads, const Work &work)
+{
+    const int count = to - from;
+    threads = std::min(threads, count);
+    if (threads <= 1) {
+        for (int i = from; i < to; ++i)
+            work(i);
+        return;
+    }
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(threads - 1));
+    const auto range = [&](int t) {
+        const int begin = from + int(qint64(count) * t / threads);
+        const int end = from + int(qint64(count) * (t + 1) / threads);
+        for (int i = begin; i < end; ++i)
+            work(i);
+    };
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(range, t);
+    range(0);
+    for (std::thread &th : pool)
+        th.join();
+}
 
 } // namespace
 
@@ -324,31 +357,63 @@ Outcome Renumbering::renumber(Book &book, const NumberMap &mapping)
         newNumbers.insert(to);
     }
 
-    // Every new text first; the book changes only once all are ready.
+    // Every new text first; the book changes only once all are ready. Each paragraph's new
+    // text depends on nothing but its own, so large books spread the work over the cores.
     std::vector<Staged> staged(static_cast<size_t>(n));
-    const int step = std::max(1, n / 100);
-    for (int i = 0; i < n; ++i) {
+    const auto stage = [&](int i) {
         const TParagrafo *p = lista.at(i);
+        Staged &s = staged[size_t(i)];
         QList<LinkSpan> spans;
-        if (!FindLinks(p->testo, m_symbols.in, m_symbols.out, spans))
-            return refuse(TrMsg(QStringLiteral("Errore in un link di paragrafo al n°")) +
-                          QLatin1Char(' ') + QString::number(p->numero));
-        for (const LinkSpan &s : std::as_const(spans)) {
-            if (s.value != 0 && !numbers.contains(s.value))
-                return refuse(missingTarget(p->numero, s.value));
+        if (!FindLinks(p->testo, m_symbols.in, m_symbols.out, spans)) {
+            s.fault = Staged::Fault::TextLink;
+            return;
+        }
+        for (const LinkSpan &span : std::as_const(spans)) {
+            if (span.value != 0 && !numbers.contains(span.value)) {
+                s.fault = Staged::Fault::MissingTarget;
+                s.missing = span.value;
+                return;
+            }
         }
         StreamRewrite rs = rewriteStreamLinks(p->stream, m_symbols, mapping);
-        if (!rs.ok)
-            return refuse(TrMsg(QStringLiteral("Errore nel paragrafo")) + QLatin1Char(' ') +
-                          QString::number(p->numero));
-        for (const qint32 t : std::as_const(rs.targets)) {
-            if (t != 0 && !numbers.contains(t))
-                return refuse(missingTarget(p->numero, t));
+        if (!rs.ok) {
+            s.fault = Staged::Fault::Stream;
+            return;
         }
-        staged[size_t(i)].testo = rewriteLinks(p->testo, spans, mapping);
-        staged[size_t(i)].stream = std::move(rs.stream);
-        if (m_progress && (i % step == 0))
-            m_progress(i, n);
+        for (const qint32 t : std::as_const(rs.targets)) {
+            if (t != 0 && !numbers.contains(t)) {
+                s.fault = Staged::Fault::MissingTarget;
+                s.missing = t;
+                return;
+            }
+        }
+        s.testo = rewriteLinks(p->testo, spans, mapping);
+        s.stream = std::move(rs.stream);
+    };
+    constexpr int kSerialBelow = 512; // below this, starting threads costs more than it saves
+    const int threads = n < kSerialBelow ? 1 : std::max(1, QThread::idealThreadCount());
+    const int step = std::max(std::max(1, n / 100), threads > 1 ? 256 : 1);
+    for (int from = 0; from < n; from += step) {
+        if (m_progress)
+            m_progress(from, n);
+        forEachInParallel(from, std::min(n, from + step), threads, stage);
+    }
+    // The first fault in book order, as a paragraph-by-paragraph pass would meet it.
+    for (int i = 0; i < n; ++i) {
+        const Staged &s = staged[size_t(i)];
+        const qint32 numero = lista.at(i)->numero;
+        switch (s.fault) {
+        case Staged::Fault::None:
+            continue;
+        case Staged::Fault::TextLink:
+            return refuse(TrMsg(QStringLiteral("Errore in un link di paragrafo al n°")) +
+                          QLatin1Char(' ') + QString::number(numero));
+        case Staged::Fault::Stream:
+            return refuse(TrMsg(QStringLiteral("Errore nel paragrafo")) + QLatin1Char(' ') +
+                          QString::number(numero));
+        case Staged::Fault::MissingTarget:
+            return refuse(missingTarget(numero, s.missing));
+        }
     }
 
     for (int i = 0; i < n; ++i) {
