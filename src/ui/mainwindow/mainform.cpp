@@ -225,10 +225,12 @@ void TmainForm::buildMenus()
     QMenu *bookMenu = m_bookMenu;
     bookMenu->setObjectName(QStringLiteral("Libro1"));
     for (ActionId id : {ActionId::Esporta1, ActionId::EsportainTXT1, ActionId::EsportainHTML1,
-                        ActionId::EsportaiparagrafiinHTML1, ActionId::EsportafileGraphviz1})
+                        ActionId::EsportaiparagrafiinHTML1, ActionId::EsportafileGraphviz1,
+                        ActionId::EsportainTwee1, ActionId::Pubblica1})
         bookMenu->addAction(m_actions->get(id));
     bookMenu->addSeparator();
     bookMenu->addAction(m_actions->get(ActionId::Importadatesto1));
+    bookMenu->addAction(m_actions->get(ActionId::ImportadaTwee1));
     bookMenu->addSeparator();
     for (ActionId id : {ActionId::Visualizzagrigliadistato1, ActionId::Verificalibro1,
                         ActionId::Shuffledeiparagrafi1, ActionId::Undoshuffle1})
