@@ -123,12 +123,11 @@ void TstPublishCommands::publishWritesTheChoiceAndRemembersIt()
     // The paragraph being edited goes into the book before it is published.
     form->editor()->textEdit()->setPlainText(QStringLiteral("vai al <2> subito"));
 
+    PublishValues shown;
     whenModal([&](QWidget *dialog) {
         auto *pubblica = qobject_cast<TformPubblica *>(dialog);
-        QVERIFY(pubblica);
-        PublishValues v = pubblica->values();
-        QCOMPARE(v.format, int(PublishValues::Epub));
-        QCOMPARE(v.pdfPath, book + ".pdf");
+        shown = pubblica->values();
+        PublishValues v = shown;
         v.format = format;
         v.epubPath = v.playPath = v.pdfPath = out;
         v.pageSize = QStringLiteral("A4");
@@ -138,6 +137,8 @@ void TstPublishCommands::publishWritesTheChoiceAndRemembersIt()
     });
     action(form.get(), "Pubblica1")->trigger();
 
+    QCOMPARE(shown.format, int(PublishValues::Epub));
+    QCOMPARE(shown.pdfPath, book + ".pdf");
     QCOMPARE(m_dialogs->texts(), QStringList{kDone + out});
     QCOMPARE(m_shell->opened, QStringList{out});
     QFile file(out);
@@ -152,13 +153,13 @@ void TstPublishCommands::publishWritesTheChoiceAndRemembersIt()
 
     // The dialog opens on the same choices; the window keeps them in config.ini.
     whenModal([&](QWidget *dialog) {
-        const PublishValues v = qobject_cast<TformPubblica *>(dialog)->values();
-        QCOMPARE(v.format, format);
-        QCOMPARE(format == PublishValues::Play ? v.playPath : v.epubPath,
-                 format == PublishValues::Pdf ? book + ".epub" : out);
+        shown = qobject_cast<TformPubblica *>(dialog)->values();
         control<QPushButton>(dialog, "chiudibtn")->click();
     });
     action(form.get(), "Pubblica1")->trigger();
+    QCOMPARE(shown.format, format);
+    QCOMPARE(shown.pdfPath, out);
+    QCOMPARE(shown.pageSize, QString(pdf ? "A4" : "A5"));
     form->close();
     QFile ini(TestEnv::current().home() + QStringLiteral("/config.ini"));
     QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -235,8 +236,8 @@ void TstPublishCommands::brokenTweeLeavesTheOpenBook_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("text before") << QByteArray("hello\n:: 1\nfine\n")
                                  << "Testo prima del primo passaggio, riga 1";
-    QTest::newRow("same name") << QByteArray(":: 1\n[[2]]\n\n:: 2\nx\n\n:: 1\ny\n")
-                               << "Passaggio con un nome già usato, riga 7";
+    QTest::newRow("bad story data") << QByteArray(":: StoryData\n{ \"ifid\": \n\n:: 1\nfine\n")
+                                    << "StoryData non valido, riga 2";
     QTest::newRow("not utf-8") << QByteArray(":: 1\n\xff\xfe\n") << "Il file non è un testo UTF-8.";
 }
 
