@@ -65,17 +65,37 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
     QVERIFY(SaveConfig(path, s));
     IniFile ini;
     QVERIFY(ini.load(path));
-    QCOMPARE(ini.keys("General"),
-             (QStringList{"AUTOSTART_RTF",   "AUTOSTART_JPG",      "AUTOSTART_HTML",
-                          "WINXPMODE",       "FILE_ASSOCIATION",   "CONVERSIONE_TAG_BR",
-                          "SOUND_EFFECTS",   "language",           "GRAPHVIZ",
-                          "GRAPHVIZ_X_DIM",  "GRAPHVIZ_Y_DIM",     "GRAPHVIZ_TYPE",
-                          "link_in",         "link_out",           "lastfile",
-                          "DefaultFontName", "DefaultFontSize",    "AUTOSAVE_SECONDS",
-                          "LASTDIR",         "RTF_TITLES",         "RTF_KEEP_FORMATTING",
-                          "RTF_SAVE_FONTS",  "SPELLCHECK",         "SEARCH_IGNORE_CASE",
-                          "SEARCH_TITLES",   "MAP_LAYOUT_SECONDS", "MAP_VISIBLE",
-                          "MAP_WIDTH",       "PDF_PAGE_SIZE",      "PDF_MARGIN_MM"}));
+    QCOMPARE(ini.keys("General"), (QStringList{"AUTOSTART_RTF",
+                                               "AUTOSTART_JPG",
+                                               "AUTOSTART_HTML",
+                                               "WINXPMODE",
+                                               "FILE_ASSOCIATION",
+                                               "CONVERSIONE_TAG_BR",
+                                               "SOUND_EFFECTS",
+                                               "language",
+                                               "GRAPHVIZ",
+                                               "GRAPHVIZ_X_DIM",
+                                               "GRAPHVIZ_Y_DIM",
+                                               "GRAPHVIZ_TYPE",
+                                               "link_in",
+                                               "link_out",
+                                               "lastfile",
+                                               "DefaultFontName",
+                                               "DefaultFontSize",
+                                               "AUTOSAVE_SECONDS",
+                                               "LASTDIR",
+                                               "RTF_TITLES",
+                                               "RTF_KEEP_FORMATTING",
+                                               "RTF_SAVE_FONTS",
+                                               "PUBLISH_FORMAT",
+                                               "SPELLCHECK",
+                                               "SEARCH_IGNORE_CASE",
+                                               "SEARCH_TITLES",
+                                               "MAP_LAYOUT_SECONDS",
+                                               "MAP_VISIBLE",
+                                               "MAP_WIDTH",
+                                               "PDF_PAGE_SIZE",
+                                               "PDF_MARGIN_MM"}));
     QCOMPARE(ini.readString("General", "WINXPMODE"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "language"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "GRAPHVIZ"), QString());

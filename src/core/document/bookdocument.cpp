@@ -87,6 +87,15 @@ LoadResult BookDocument::openRecovered(const QString &copyFile, const QString &b
     return result;
 }
 
+void BookDocument::openImported(Book &book, const QUuid &identity)
+{
+    book.m_filename.clear();
+    forgetUndo();
+    replaceBook(book, false, true);
+    if (!identity.isNull())
+        m_profile.id = identity; // kept once the book is saved under a name
+}
+
 void BookDocument::close()
 {
     forgetUndo();

@@ -181,6 +181,12 @@ public:
     /** Opens a recovery copy as the book at `bookPath`, marked modified. */
     LoadResult openRecovered(const QString &copyFile, const QString &bookPath,
                              std::function<bool(const QString &)> askContinue = {});
+    /**
+     * Takes a book built from another format (an import) as a new book: no path, so nothing is
+     * written over until the author saves it somewhere, and marked modified. A non-null
+     * `identity` is the one it carries from its source.
+     */
+    void openImported(Book &book, const QUuid &identity = {});
     /** An empty book without a path (close, new). */
     void close();
 

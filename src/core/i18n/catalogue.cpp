@@ -272,6 +272,10 @@ const QStringList &ItaMsgs()
         QStringLiteral("Impossibile comporre il PDF:"),      // 215
         // spell-check in the window: the check window's spelling on its worker
         QStringLiteral("Controllo dell'ortografia in corso..."), // 216
+        // publishing and Twee from the window
+        QStringLiteral("Pubblicazione in corso..."),                              // 217
+        QStringLiteral("Il file scelto è il libro stesso: sceglierne un altro."), // 218
+        QStringLiteral("Storia Twee"),                                            // 219
     };
     return msgs;
 }

@@ -111,6 +111,9 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle
     s.rtfTitles = ini.readBool(kGeneral, QStringLiteral("RTF_TITLES"), false);
     s.rtfKeepFormatting = ini.readBool(kGeneral, QStringLiteral("RTF_KEEP_FORMATTING"), false);
     s.rtfSaveFonts = ini.readBool(kGeneral, QStringLiteral("RTF_SAVE_FONTS"), false);
+    s.publishFormat = ini.readInteger(kGeneral, QStringLiteral("PUBLISH_FORMAT"), 0);
+    if (s.publishFormat < 0 || s.publishFormat > 2)
+        s.publishFormat = 0;
     s.mapVisible = ini.readBool(kGeneral, QStringLiteral("MAP_VISIBLE"), false);
     s.mapWidth = qMax(0, ini.readInteger(kGeneral, QStringLiteral("MAP_WIDTH"), 0));
     s.LastFontStyle.name =
@@ -153,6 +156,7 @@ bool SaveConfig(const QString &cfgfilename, const Settings &settings)
     ini.writeBool(kGeneral, QStringLiteral("RTF_TITLES"), settings.rtfTitles);
     ini.writeBool(kGeneral, QStringLiteral("RTF_KEEP_FORMATTING"), settings.rtfKeepFormatting);
     ini.writeBool(kGeneral, QStringLiteral("RTF_SAVE_FONTS"), settings.rtfSaveFonts);
+    ini.writeInteger(kGeneral, QStringLiteral("PUBLISH_FORMAT"), settings.publishFormat);
     ini.writeBool(kGeneral, QStringLiteral("SPELLCHECK"), c.spellcheck);
     ini.writeBool(kGeneral, QStringLiteral("SEARCH_IGNORE_CASE"), c.search_ignore_case);
     ini.writeBool(kGeneral, QStringLiteral("SEARCH_TITLES"), c.search_titles);

@@ -64,6 +64,9 @@ struct Settings
     bool rtfTitles = false;
     bool rtfKeepFormatting = false;
     bool rtfSaveFonts = false;
+    /** The tab of the publishing dialog last published from (PUBLISH_FORMAT): 0 EPUB, 1 the
+     * playable book, 2 PDF. */
+    int publishFormat = 0;
     /** The map dock was open at the last close (MAP_VISIBLE), and its width (MAP_WIDTH, 0 none). */
     bool mapVisible = false;
     qint32 mapWidth = 0;

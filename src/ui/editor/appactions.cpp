@@ -20,7 +20,10 @@ AppActions::AppActions(QObject *parent) : QObject(parent)
         QStringLiteral("Esporta i paragrafi in HTML"));
     add(ActionId::EsportafileGraphviz1, "EsportafileGraphviz1",
         QStringLiteral("Esporta file &Graphviz"), QStringLiteral("Ctrl+G"));
+    add(ActionId::EsportainTwee1, "EsportainTwee1", QStringLiteral("Esporta in Twee..."));
+    add(ActionId::Pubblica1, "Pubblica1", QStringLiteral("Pubblica..."));
     add(ActionId::Importadatesto1, "Importadatesto1", QStringLiteral("Importa da testo"));
+    add(ActionId::ImportadaTwee1, "ImportadaTwee1", QStringLiteral("Importa da Twee..."));
     add(ActionId::Visualizzagrigliadistato1, "Visualizzagrigliadistato1",
         QStringLiteral("&Visualizza griglia di stato"));
     add(ActionId::Shuffledeiparagrafi1, "Shuffledeiparagrafi1",

@@ -43,13 +43,15 @@ public:
     /** Applies the language file to the dialogs; the error text, empty when all went well. */
     QString translate();
 
+    /** The book as the exports read it, with the header as typed in the window's boxes. */
+    ExportBook bookFromBoxes() const;
+
     TformEsporta *formEsporta() const { return m_formEsporta; }
     TDialogFont *dialogFont() const { return m_dialogFont; }
 
 private:
     /** Applies the paragraph being edited; false when the book has no file (refused). */
     bool prepare(const QString &zone);
-    ExportBook bookFromBoxes() const;
     /** Shows a failed write, or the completion message; true on success. */
     bool report(const ExportResult &result, const QString &shownPath);
     void openViewer(const QString &path);

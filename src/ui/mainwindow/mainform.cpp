@@ -206,6 +206,10 @@ void TmainForm::buildMenus()
     fileMenu->addAction(m_actions->get(ActionId::Salva1));
     fileMenu->addAction(m_actions->get(ActionId::Salvaconnome1));
     fileMenu->addSeparator();
+    // Twee is another book format more than an export: its stories open and save from here.
+    fileMenu->addAction(m_actions->get(ActionId::ImportadaTwee1));
+    fileMenu->addAction(m_actions->get(ActionId::EsportainTwee1));
+    fileMenu->addSeparator();
     fileMenu->addAction(m_actions->get(ActionId::Preferenze1));
     fileMenu->addSeparator();
     fileMenu->addAction(m_actions->get(ActionId::Esci1));
@@ -213,8 +217,9 @@ void TmainForm::buildMenus()
     m_bookMenu = menuBar()->addMenu(QStringLiteral("&Libro"));
     QMenu *bookMenu = m_bookMenu;
     bookMenu->setObjectName(QStringLiteral("Libro1"));
-    for (ActionId id : {ActionId::Esporta1, ActionId::EsportainTXT1, ActionId::EsportainHTML1,
-                        ActionId::EsportaiparagrafiinHTML1, ActionId::EsportafileGraphviz1})
+    for (ActionId id :
+         {ActionId::Esporta1, ActionId::EsportainTXT1, ActionId::EsportainHTML1,
+          ActionId::EsportaiparagrafiinHTML1, ActionId::EsportafileGraphviz1, ActionId::Pubblica1})
         bookMenu->addAction(m_actions->get(id));
     bookMenu->addSeparator();
     bookMenu->addAction(m_actions->get(ActionId::Importadatesto1));

@@ -21,6 +21,7 @@ class FormatBar;
 class GraphCommands;
 class GridPanel;
 class MapDock;
+class PublishCommands;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -62,6 +63,7 @@ public:
     BookGridModel *gridModel() const;
     SearchBar *search() const { return m_search; }
     ExportCommands *exports() const { return m_exports; }
+    PublishCommands *publishing() const { return m_publish; }
     GraphCommands *graphs() const { return m_graphs; }
     ShuffleCommand *shuffleCommand() const { return m_shuffle; }
     CheckCommand *checks() const { return m_checks; }
@@ -190,6 +192,7 @@ private:
     QPointer<Timportform> importform;
     ShuffleCommand *m_shuffle = nullptr;
     ExportCommands *m_exports = nullptr;
+    PublishCommands *m_publish = nullptr;
     GraphCommands *m_graphs = nullptr;
     CheckCommand *m_checks = nullptr;
     Autosave *m_autosave = nullptr;

@@ -88,8 +88,9 @@ void TmainForm::ImpostaMenu(bool valore)
     for (ActionId id :
          {ActionId::Salvaconnome1, ActionId::Chiudi1, ActionId::Esporta1, ActionId::EsportainTXT1,
           ActionId::EsportainHTML1, ActionId::EsportaiparagrafiinHTML1,
-          ActionId::EsportafileGraphviz1, ActionId::Visualizzagrigliadistato1,
-          ActionId::Verificalibro1, ActionId::Shuffledeiparagrafi1})
+          ActionId::EsportafileGraphviz1, ActionId::EsportainTwee1, ActionId::Pubblica1,
+          ActionId::Visualizzagrigliadistato1, ActionId::Verificalibro1,
+          ActionId::Shuffledeiparagrafi1})
         m_actions->get(id)->setEnabled(valore);
     for (QToolButton *b : {htmlbtn, graphexportbtn, RTFbtn, shufflebtn, checkbtn})
         b->setEnabled(valore);

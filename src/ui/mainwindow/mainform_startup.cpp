@@ -20,6 +20,7 @@
 #include "import/importform.h"
 #include "map/mapdock.h"
 #include "model/buildinfo.h"
+#include "publish/publishcommands.h"
 #include "recovery/autosave.h"
 #include "settings/apppaths.h"
 #include "settings/association.h"
@@ -346,6 +347,10 @@ void TmainForm::createCommands()
             UserDialogs::Icon::Error,
             TrMsg(QStringLiteral(
                 "Errore nel caricare i file delle lingue. Reinstallare il programma")));
+
+    m_publish =
+        new PublishCommands(m_doc, &m_settings, m_exports, this, [this] { return offerToSave(); });
+    m_publish->connectCommands(*m_actions);
 
     m_checks = new CheckCommand(m_doc, &m_settings, this, gfxDir);
     m_checks->setSpeller(m_spelling->checker());

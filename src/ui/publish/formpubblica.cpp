@@ -222,6 +222,14 @@ PublishValues TformPubblica::values() const
 bool TformPubblica::pubblicabtnClick()
 {
     const PublishValues v = values();
+    const bool written = m_publisher ? m_publisher(v) : writeHere(v);
+    if (written)
+        accept();
+    return written;
+}
+
+bool TformPubblica::writeHere(const PublishValues &v)
+{
     ExportResult result;
     QString path;
     QApplication::setOverrideCursor(Qt::WaitCursor);

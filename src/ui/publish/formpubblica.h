@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QSpinBox;
@@ -45,7 +47,12 @@ public:
     void setValues(const PublishValues &v);
     PublishValues values() const;
 
-    /** Writes the format of the open tab; true when the file was written. */
+    /** Writes what the values say and tells the outcome; true when the file was written. */
+    using Publisher = std::function<bool(const PublishValues &)>;
+    /** Who writes on "Pubblica": the main window's command; by default the dialog itself. */
+    void setPublisher(Publisher publisher) { m_publisher = std::move(publisher); }
+
+    /** Writes the format of the open tab; true when the file was written, and the dialog closes. */
     bool pubblicabtnClick();
     void epubbtnClick();
     void playbtnClick();
@@ -57,8 +64,10 @@ protected:
 
 private:
     void takeTexts();
+    bool writeHere(const PublishValues &v);
 
     ExportBook m_book;
+    Publisher m_publisher;
     QTabWidget *pagine = nullptr;
     QLineEdit *epubedit = nullptr, *copertinaedit = nullptr, *playedit = nullptr;
     QLineEdit *linguaedit = nullptr, *identedit = nullptr, *pdfedit = nullptr;

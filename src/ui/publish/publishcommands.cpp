@@ -1,0 +1,293 @@
+#include "publishcommands.h"
+
+#include "common/dialogdirs.h"
+#include "common/userdialogs.h"
+#include "document/bookdocument.h"
+#include "editor/appactions.h"
+#include "export/epubexporter.h"
+#include "export/exportcommands.h"
+#include "export/playexporter.h"
+#include "export/publishcommon.h"
+#include "export/tweeexporter.h"
+#include "i18n/trmsg.h"
+#include "import/tweeimport.h"
+#include "model/book.h"
+#include "pdfexporter.h"
+#include "settings/config.h"
+#include "settings/desktop.h"
+#include "settings/log.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+const QString kTweeFilter = QStringLiteral("Storia Twee (*.twee)|*.twee;*.tw|Tutti i file|*.*");
+const QString kDone = QStringLiteral("Esportazione completata sul file");
+
+/** A second command is refused while one runs; the pointer shows the wait. */
+class BusyScope
+{
+public:
+    explicit BusyScope(bool &busy) : m_busy(busy)
+    {
+        m_busy = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyScope()
+    {
+        QApplication::restoreOverrideCursor();
+        m_busy = false;
+    }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    bool &m_busy;
+};
+
+/** A path typed without a folder goes beside the book, not where the program was started. */
+QString besideBook(const QString &path, const QString &bookPath)
+{
+    if (path.isEmpty() || QFileInfo(path).isAbsolute())
+        return path;
+    return QDir(QFileInfo(bookPath).absolutePath()).absoluteFilePath(path);
+}
+
+void showError(const QString &zone, const QString &text)
+{
+    Log(zone, text, 1);
+    UserDialogs::instance().message(UserDialogs::Icon::Error, text);
+}
+
+} // namespace
+
+PublishCommands::PublishCommands(BookDocument *document, Settings *settings,
+                                 ExportCommands *exports, QWidget *window,
+                                 std::function<bool()> offerToSave)
+    : QObject(window), m_document(document), m_settings(settings), m_exports(exports),
+      m_window(window), m_offerToSave(std::move(offerToSave))
+{}
+
+void PublishCommands::connectCommands(const AppActions &actions)
+{
+    connect(actions.get(ActionId::Pubblica1), &QAction::triggered, this,
+            &PublishCommands::Pubblica1Click);
+    connect(actions.get(ActionId::EsportainTwee1), &QAction::triggered, this,
+            &PublishCommands::EsportainTwee1Click);
+    connect(actions.get(ActionId::ImportadaTwee1), &QAction::triggered, this,
+            &PublishCommands::ImportadaTwee1Click);
+}
+
+PublishValues PublishCommands::initialValues(const QString &bookPath) const
+{
+    PublishValues v;
+    if (bookPath == m_lastBook) {
+        v = m_last;
+    } else {
+        v.epubPath = EpubExporter::path(bookPath);
+        v.playPath = PlayExporter::path(bookPath);
+        v.pdfPath = PdfExporter::path(bookPath);
+        // The book's own language (its spelling's, "it_IT") as a language tag.
+        QString language = m_document->profile().language;
+        language.replace(QLatin1Char('_'), QLatin1Char('-'));
+        v.language = publish::isLanguageTag(language) ? language : publish::defaultLanguage();
+    }
+    v.format = m_settings->publishFormat;
+    v.pageSize = m_settings->config.pdf_page_size;
+    v.marginMm = m_settings->config.pdf_margin_mm;
+    v.fontFamily = m_settings->LastFontStyle.name;
+    v.fontSize = m_settings->LastFontStyle.size;
+    return v;
+}
+
+void PublishCommands::Pubblica1Click()
+{
+    if (m_busy)
+        return;
+    m_document->applyPendingEdits();
+    // The files are named and identified after the book file.
+    if (m_document->path().isEmpty()) {
+        showError(QStringLiteral("Pubblica1Click"),
+                  TrMsg(QStringLiteral("Salvare prima il libro!")));
+        return;
+    }
+    Log(QStringLiteral("Pubblica1Click"), QStringLiteral("Pubblica1Click"), 3);
+    const ExportBook book = m_exports->bookFromBoxes();
+    TformPubblica form(book, m_window);
+    form.setValues(initialValues(book.filename));
+    form.setPublisher([this, &book](const PublishValues &v) { return publish(book, v); });
+    form.exec();
+}
+
+bool PublishCommands::refuseBookItself(const QString &out) const
+{
+    const QFileInfo outInfo(out);
+    const QFileInfo bookInfo(m_document->path());
+    if (m_document->path().isEmpty() ||
+        (outInfo.absoluteFilePath() != bookInfo.absoluteFilePath() &&
+         !(outInfo.exists() && outInfo.canonicalFilePath() == bookInfo.canonicalFilePath())))
+        return false;
+    showError(QStringLiteral("Pubblica"),
+              TrMsg(QStringLiteral("Il file scelto è il libro stesso: sceglierne un altro.")));
+    return true;
+}
+
+bool PublishCommands::publish(const ExportBook &book, const PublishValues &v)
+{
+    if (m_busy)
+        return false;
+    std::function<ExportResult()> job;
+    QString path;
+    bool autostart = m_settings->config.autostartrtf;
+    if (v.format == PublishValues::Play) {
+        PlayOptions options;
+        options.identifier = v.identifier;
+        options.language = v.language;
+        options.labels = PlayLabels::translated(); // here: the worker asks no translations
+        path = v.playPath.isEmpty() ? PlayExporter::path(book.filename) : v.playPath;
+        path = besideBook(path, book.filename);
+        job = [book, options, path] { return PlayExporter::write(book, options, path); };
+        autostart = m_settings->config.autostarthtml; // a web page, like the HTML export
+    } else if (v.format == PublishValues::Pdf) {
+        PdfOptions options;
+        options.pageSize = v.pageSize;
+        options.marginMm = v.marginMm;
+        options.fontFamily = v.fontFamily;
+        options.fontSize = v.fontSize;
+        path = v.pdfPath.isEmpty() ? PdfExporter::path(book.filename) : v.pdfPath;
+        path = besideBook(path, book.filename);
+        job = [book, options, path] { return PdfExporter::write(book, options, path); };
+    } else {
+        EpubOptions options;
+        options.identifier = v.identifier;
+        options.language = v.language;
+        options.coverPath = besideBook(v.coverPath, book.filename);
+        path = v.epubPath.isEmpty() ? EpubExporter::path(book.filename) : v.epubPath;
+        path = besideBook(path, book.filename);
+        job = [book, options, path] { return EpubExporter::write(book, options, path); };
+    }
+    if (refuseBookItself(path))
+        return false;
+    Log(QStringLiteral("Pubblica"), path, 3);
+    const ExportResult result = runWithProgress(job);
+    if (!result.ok) {
+        showError(QStringLiteral("Pubblica"), result.message());
+        return false;
+    }
+    // Only choices that gave a book are kept: a refused page size is not offered again.
+    m_last = v;
+    m_lastBook = book.filename;
+    m_settings->publishFormat = v.format;
+    if (v.format == PublishValues::Pdf) {
+        m_settings->config.pdf_page_size = v.pageSize;
+        m_settings->config.pdf_margin_mm = v.marginMm;
+    }
+    UserDialogs::instance().message(UserDialogs::Icon::Information,
+                                    TrMsg(kDone) + QLatin1Char(' ') + path);
+    if (autostart)
+        ShellServices::instance().open(path);
+    return true;
+}
+
+ExportResult PublishCommands::runWithProgress(const std::function<ExportResult()> &job)
+{
+    BusyScope busy(m_busy);
+    ExportResult result;
+    // The exporters build their own documents and read the book only: safe on a worker.
+    std::unique_ptr<QThread> worker(QThread::create([&result, &job] { result = job(); }));
+    QWidget *parent =
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_window;
+    QProgressDialog progress(TrMsg(QStringLiteral("Pubblicazione in corso...")), QString(), 0, 0,
+                             parent);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setCancelButton(nullptr);
+    progress.setMinimumDuration(300); // a quick write shows no box
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    return result;
+}
+
+void PublishCommands::EsportainTwee1Click()
+{
+    if (m_busy)
+        return;
+    m_document->applyPendingEdits();
+    Log(QStringLiteral("EsportainTwee1Click"), QStringLiteral("EsportainTwee1Click"), 3);
+    const QString bookPath = m_document->path();
+    const QString start = bookPath.isEmpty() ? dialogdirs::dialogDir(*m_document, *m_settings)
+                                             : TweeExporter::path(bookPath);
+    const QString path =
+        UserDialogs::instance().saveFile(start, qtFileFilter(kTweeFilter), QStringLiteral("twee"));
+    if (path.isEmpty() || refuseBookItself(path))
+        return;
+    dialogdirs::rememberDir(*m_settings, path);
+    TweeOptions options;
+    // A book never saved has no path to derive its identity from: it has its own.
+    if (bookPath.isEmpty())
+        options.identifier = m_document->identity().toString(QUuid::WithoutBraces);
+    ExportResult result;
+    {
+        BusyScope busy(m_busy);
+        result = TweeExporter::write(m_exports->bookFromBoxes(), options, path);
+    }
+    if (!result.ok) {
+        showError(QStringLiteral("EsportainTwee1Click"), result.message());
+        return;
+    }
+    UserDialogs::instance().message(UserDialogs::Icon::Information,
+                                    TrMsg(kDone) + QLatin1Char(' ') + path);
+}
+
+void PublishCommands::ImportadaTwee1Click()
+{
+    if (m_busy)
+        return;
+    const QString zone = QStringLiteral("ImportadaTwee1Click");
+    Log(zone, zone, 3);
+    m_document->applyPendingEdits();
+    if (!m_offerToSave())
+        return;
+    const QString path = UserDialogs::instance().openFile(
+        dialogdirs::dialogDir(*m_document, *m_settings), qtFileFilter(kTweeFilter));
+    if (path.isEmpty())
+        return;
+    dialogdirs::rememberDir(*m_settings, path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showError(zone, TrMsg(QStringLiteral("Errore nell'aprire il file")) + QLatin1Char(' ') +
+                            path + QStringLiteral(" [ ") + file.errorString() +
+                            QStringLiteral(" ]"));
+        return;
+    }
+    // Read into a book of its own: a story that cannot be read leaves the open book alone.
+    Book book;
+    TweeImportResult result;
+    {
+        BusyScope busy(m_busy);
+        result = ImportTwee(book, file.readAll(), m_document->linkSymbols());
+    }
+    if (!result.ok) {
+        showError(zone, path + QStringLiteral(": ") + result.error);
+        return;
+    }
+    m_document->openImported(book, QUuid::fromString(result.ifid));
+    QString text = TrMsg(QStringLiteral("Passaggi importati:")) + QLatin1Char(' ') +
+                   QString::number(result.passages);
+    for (const QString &warning : result.warnings)
+        text += QLatin1Char('\n') + warning;
+    UserDialogs::instance().message(result.warnings.isEmpty() ? UserDialogs::Icon::Information
+                                                              : UserDialogs::Icon::Warning,
+                                    text);
+}

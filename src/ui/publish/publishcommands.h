@@ -1,0 +1,56 @@
+#pragma once
+
+#include "export/exportcommon.h"
+#include "publish/formpubblica.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class AppActions;
+class BookDocument;
+class ExportCommands;
+class QWidget;
+struct Settings;
+
+/**
+ * The publishing commands of the window: "Pubblica" (EPUB, playable web book, PDF) through its
+ * dialog, and Twee both ways. Long writes run on a worker thread while a progress box keeps the
+ * window painted; the book cannot change meanwhile, since the boxes are modal.
+ */
+class PublishCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    /** `offerToSave` is the window's question before unsaved changes would be replaced. */
+    PublishCommands(BookDocument *document, Settings *settings, ExportCommands *exports,
+                    QWidget *window, std::function<bool()> offerToSave);
+
+    void Pubblica1Click();
+    void EsportainTwee1Click();
+    void ImportadaTwee1Click();
+
+    /** Writes the format the values name, tells the outcome; true when the file was written. */
+    bool publish(const ExportBook &book, const PublishValues &values);
+
+    void connectCommands(const AppActions &actions);
+
+private:
+    /** What the dialog shows first: this book's last choices, else the defaults. */
+    PublishValues initialValues(const QString &bookPath) const;
+    /** Runs `job` on a worker while the window shows a progress box. */
+    ExportResult runWithProgress(const std::function<ExportResult()> &job);
+    /** True (and said) when `out` is the book file itself. */
+    bool refuseBookItself(const QString &out) const;
+
+    BookDocument *m_document;
+    Settings *m_settings;
+    ExportCommands *m_exports;
+    QWidget *m_window;
+    std::function<bool()> m_offerToSave;
+    PublishValues m_last;
+    QString m_lastBook;
+    bool m_busy = false;
+};
