@@ -41,6 +41,13 @@ void measure(
     state.counters["stall_ms"] = longest;
 }
 
+/** The window doing nothing: what the machine's own load gives, to read the others against. */
+void BM_StallIdle(benchmark::State &state)
+{
+    EditorFixture fx(int(state.range(0)));
+    measure(state, [] {});
+}
+
 void BM_StallRenumbering(benchmark::State &state)
 {
     EditorFixture fx(int(state.range(0)));
@@ -134,6 +141,7 @@ void sizes(benchmark::internal::Benchmark *b)
 
 } // namespace
 
+BENCHMARK(BM_StallIdle)->Apply(sizes);
 BENCHMARK(BM_StallRenumbering)->Apply(sizes);
 BENCHMARK(BM_StallHtmlExport)->Apply(sizes);
 BENCHMARK(BM_StallHtmlPagesExport)->Apply(sizes);
