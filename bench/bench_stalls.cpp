@@ -5,16 +5,19 @@
 
 #include "check/checkcommand.h"
 #include "check/checkform.h"
+#include "editor/editorpanel.h"
 #include "editor/paragraphedit.h"
 #include "editorfixture.h"
 #include "export/exportcommands.h"
 #include "export/formesporta.h"
+#include "map/mapdock.h"
 #include "recovery/autosave.h"
 #include "shuffle/formshuffle.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -134,6 +137,30 @@ void BM_StallAutosave(benchmark::State &state)
         [&] { return written; });
 }
 
+/** An apply with the live map open: the map follows a moment later, reading the whole book. */
+void BM_StallApplyWithMap(benchmark::State &state)
+{
+    EditorFixture fx(int(state.range(0)));
+    fx.form->findChild<QAction *>(QStringLiteral("Mappa1"))->setChecked(true);
+    // The map's own layouts are measured by bench_map: the first one ends before the clock runs,
+    // and the window below closes before the next one starts.
+    MapDock *map = fx.form->map();
+    longestStall([] {}, [map] { return !map->isLayingOut(); });
+    auto *edit = fx.form->findChild<ParagraphEdit *>(QStringLiteral("paragrafoedit"));
+    int target = 1;
+    QElapsedTimer since;
+    measure(
+        state,
+        [&] {
+            since.start();
+            edit->moveCursor(QTextCursor::End);
+            typeText(edit, QStringLiteral(" Vai al <%1>.").arg(target));
+            target = target % 900 + 7;
+            fx.form->editor()->AddBtnClick();
+        },
+        [&since] { return since.elapsed() > 400; }); // the map's refresh included
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     b->Arg(999)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -150,6 +177,7 @@ BENCHMARK(BM_StallRtfExport)->Apply(sizes);
 BENCHMARK(BM_StallCheck)->Apply(sizes);
 BENCHMARK(BM_StallCheckWithSpelling)->Apply(sizes);
 BENCHMARK(BM_StallAutosave)->Apply(sizes);
+BENCHMARK(BM_StallApplyWithMap)->Apply(sizes);
 
 int main(int argc, char **argv)
 {

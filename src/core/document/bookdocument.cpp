@@ -3,9 +3,9 @@
 #include "i18n/trmsg.h"
 #include "model/buildinfo.h"
 #include "model/links.h"
+#include "recovery/snapshot.h"
 #include "settings/apppaths.h"
 #include "settings/log.h"
-#include "recovery/snapshot.h"
 #include "shuffle/undocopy.h"
 
 #include <QFile>

@@ -118,8 +118,9 @@ ExportBook ExportCommands::bookFromBoxes() const
     return e;
 }
 
-ExportResult ExportCommands::runExport(
-    ExportBook input, const std::function<ExportResult(const ExportBook &)> &exporter)
+ExportResult
+ExportCommands::runExport(ExportBook input,
+                          const std::function<ExportResult(const ExportBook &)> &exporter)
 {
     const std::unique_ptr<const Book> copy = copyBook(m_document->book());
     input.lista = &copy->listaParagrafi;
