@@ -154,9 +154,11 @@ void BM_StallApplyWithMap(benchmark::State &state)
         [&] {
             since.start();
             edit->moveCursor(QTextCursor::End);
-            typeText(edit, QStringLiteral(" Vai al <%1>.").arg(target));
+            // One key press an event, as typed; then the apply.
+            for (const QChar c : QStringLiteral(" Vai al <%1>.").arg(target))
+                QTimer::singleShot(0, edit, [edit, c] { typeText(edit, QString(c)); });
             target = target % 900 + 7;
-            fx.form->editor()->AddBtnClick();
+            QTimer::singleShot(0, edit, [&fx] { fx.form->editor()->AddBtnClick(); });
         },
         [&since] { return since.elapsed() > 400; }); // the map's refresh included
 }
