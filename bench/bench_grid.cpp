@@ -1,13 +1,16 @@
 // The book grid's costs on a large book, measured on the real main window (offscreen): filling
 // the whole grid, refilling one row, a flag command on 100 selected rows, the hover card, a
-// sort by title and the context menu's list of paragraphs pointing to a row.
+// sort by title and the context menu's list of paragraphs pointing to a row. On a 999-paragraph
+// book, up to the window painted again: a click on a row, and a flag set on the current row.
 
 #include "editorfixture.h"
 #include "grid/bookgridmodel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
@@ -116,6 +119,47 @@ void BM_PointingHereMenu(benchmark::State &state)
         fx.form->grid()->paragrafiPopupMenuPopup(row);
 }
 
+void click(QWidget *viewport, const QPoint &at)
+{
+    const QPointF local(at);
+    const QPointF global(viewport->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+}
+
+/** A click on a row opens its paragraph, the one shown applied first. */
+void BM_GridClick(benchmark::State &state)
+{
+    Fixture fx(int(state.range(0)));
+    const QPoint rows[] = {fx.grid->visualRect(fx.form->gridModel()->index(3, 1)).center(),
+                           fx.grid->visualRect(fx.form->gridModel()->index(8, 1)).center()};
+    int which = 0;
+    for (auto _ : state) {
+        click(fx.grid->viewport(), rows[which]);
+        which = 1 - which;
+        QApplication::processEvents();
+    }
+}
+
+/** "Paragrafo mortale" and back on the paragraph being edited, from the grid's menu. */
+void BM_FlagChangeOneRow(benchmark::State &state)
+{
+    Fixture fx(int(state.range(0)));
+    fx.form->grid()->showRowOf(int(state.range(0)) / 2);
+    QAction *on = fx.form->findChild<QAction *>(QStringLiteral("Paragrafomortale"));
+    QAction *off = fx.form->findChild<QAction *>(QStringLiteral("Paragrafononmortale"));
+    bool set = true;
+    for (auto _ : state) {
+        (set ? on : off)->trigger();
+        set = !set;
+        QApplication::processEvents();
+    }
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     for (int n : {1000, 10000})
@@ -132,6 +176,8 @@ BENCHMARK(BM_HoverCard)->Apply(sizes);
 BENCHMARK(BM_HoverEvent)->Apply(sizes);
 BENCHMARK(BM_SortByTitle)->Apply(sizes);
 BENCHMARK(BM_PointingHereMenu)->Apply(sizes);
+BENCHMARK(BM_GridClick)->Arg(999)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlagChangeOneRow)->Arg(999)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,7 @@
 // The search bar on a large book, measured on the real main window (offscreen): a first search
 // (filter the grid, go to the first paragraph found, select the word) for a word that almost
-// every paragraph holds and for one that few hold, and removing the filter.
+// every paragraph holds and for one that few hold, and removing the filter; and on a 999-paragraph
+// book, one step of a search under way (the next place the word stands, often the next paragraph).
 
 #include "editorfixture.h"
 #include "grid/bookgridmodel.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTextEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +68,35 @@ void BM_RemoveFilter(benchmark::State &state)
     }
 }
 
+void BM_SearchStep(benchmark::State &state)
+{
+    Fixture fx(int(state.range(0)));
+    // One in about twelve paragraphs holds it, once or twice: most steps go to another paragraph.
+    fx.setWord(QStringLiteral("tide slowly"));
+    fx.form->search()->CercaTesto();
+    QApplication::processEvents();
+    const QTextEdit *edit = fx.form->findChild<QTextEdit *>(QStringLiteral("paragrafoedit"));
+    int moves = 0;
+    for (auto _ : state) {
+        const qint32 numero = fx.form->editor()->numeroEditor();
+        const int at = edit->textCursor().position();
+        fx.form->search()->CercaTesto();
+        QApplication::processEvents();
+        if (fx.form->editor()->numeroEditor() != numero)
+            ++moves;
+        else if (edit->textCursor().position() == at) {
+            // The last place found: the search starts again from the top, untimed.
+            state.PauseTiming();
+            fx.form->search()->toglicercabtnClick();
+            fx.form->search()->CercaTesto();
+            QApplication::processEvents();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["paragraph_moves"] =
+        benchmark::Counter(moves, benchmark::Counter::kAvgIterations);
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     for (int n : {1000, 10000})
@@ -78,6 +109,7 @@ void sizes(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_FirstSearchCommonWord)->Apply(sizes);
 BENCHMARK(BM_FirstSearchRareWord)->Apply(sizes);
 BENCHMARK(BM_RemoveFilter)->Apply(sizes);
+BENCHMARK(BM_SearchStep)->Arg(999)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -5,7 +5,10 @@
 #include "settings/log.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +29,67 @@ EditorFixture::EditorFixture(int paragraphs)
     form = std::make_unique<TmainForm>(QStringList{book});
     form->show();
     QApplication::processEvents();
+}
+
+void typeText(QWidget *target, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+StallProbe::StallProbe()
+{
+    m_timer.setInterval(1);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+}
+
+void StallProbe::start()
+{
+    m_longest = 0;
+    m_clock.start();
+    m_last = m_clock.nsecsElapsed();
+    m_timer.start();
+}
+
+void StallProbe::tick()
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    m_longest = qMax(m_longest, now - m_last);
+    m_last = now;
+}
+
+double StallProbe::stop()
+{
+    tick();
+    m_timer.stop();
+    return double(m_longest) / 1e6;
+}
+
+double longestStall(const std::function<void()> &command, const std::function<bool()> &done,
+                    int limitMs)
+{
+    StallProbe probe;
+    QElapsedTimer clock;
+    clock.start();
+    probe.start();
+    bool ran = false;
+    QTimer::singleShot(0, [&ran, &command] {
+        command();
+        ran = true;
+    });
+    while (!(ran && done()) && clock.elapsed() < limitMs)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    // What the command left queued (a repaint, a deferred refresh) counts too.
+    const QDeadlineTimer settle(20);
+    while (!settle.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    const double longest = probe.stop();
+    return clock.elapsed() < limitMs ? longest : -1;
 }
 
 void isolateHome(const QString &root)

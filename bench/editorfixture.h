@@ -5,9 +5,12 @@
 #include "mainwindow/mainform.h"
 #include "shuffle/shufflecommand.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 /**
@@ -22,6 +25,37 @@ struct EditorFixture
     QString book;
     std::unique_ptr<TmainForm> form;
 };
+
+/** Types `text` into `target` one key press at a time, as the author would. */
+void typeText(QWidget *target, const QString &text);
+
+/**
+ * The longest time the event loop went without serving a 1 ms timer while it ran: how long the
+ * window stood still, whatever it was doing meanwhile.
+ */
+class StallProbe
+{
+public:
+    StallProbe();
+    void start();
+    /** Stops, and gives the longest gap in milliseconds. */
+    double stop();
+
+private:
+    void tick();
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+/**
+ * Runs `command` from the event loop (as a click would) and keeps the loop running until `done`
+ * holds, or `limitMs` passed; gives the longest stall meanwhile, or -1 past the limit.
+ */
+double longestStall(const std::function<void()> &command, const std::function<bool()> &done,
+                    int limitMs = 120000);
 
 /** Points HOME, the XDG folders and RAMIFEX_HOME below `root`. */
 void isolateHome(const QString &root);

@@ -7,6 +7,7 @@
 #include "shuffle/undocopy.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 #include <unistd.h>
@@ -414,9 +415,12 @@ void TstBookDocument::renumberAndUndo_data()
     QTest::addColumn<bool>("saved");
     QTest::addColumn<bool>("modified");
     QTest::addColumn<bool>("block");
-    QTest::newRow("saved book, whole") << true << false << false;
-    QTest::newRow("saved book with changes, block") << true << true << true;
-    QTest::newRow("never saved, whole") << false << true << false;
+    QTest::addColumn<bool>("elsewhere");
+    QTest::newRow("saved book, whole") << true << false << false << false;
+    QTest::newRow("saved book with changes, block") << true << true << true << false;
+    QTest::newRow("never saved, whole") << false << true << false << false;
+    QTest::newRow("saved book, whole, on a worker") << true << false << false << true;
+    QTest::newRow("saved book, block, on a worker") << true << false << true << true;
 }
 
 void TstBookDocument::renumberAndUndo()
@@ -424,13 +428,17 @@ void TstBookDocument::renumberAndUndo()
     QFETCH(bool, saved);
     QFETCH(bool, modified);
     QFETCH(bool, block);
+    QFETCH(bool, elsewhere);
     const QString dir = TestEnv::current().makeDir(QString("renumber-") + QTest::currentDataTag());
-    BookDocument doc;
     // Each paragraph links back to the one before: the book stays in the order a reader sorts.
-    for (int n = 1; n <= 12; ++n)
-        doc.applyParagraph(
-            input(QString::number(n),
-                  n == 1 ? QStringLiteral("Inizio.") : QStringLiteral("Vai al <%1>.").arg(n - 1)));
+    const auto fill = [](BookDocument &d) {
+        for (int n = 1; n <= 12; ++n)
+            d.applyParagraph(
+                input(QString::number(n), n == 1 ? QStringLiteral("Inizio.")
+                                                 : QStringLiteral("Vai al <%1>.").arg(n - 1)));
+    };
+    BookDocument doc;
+    fill(doc);
     if (saved)
         QVERIFY(doc.saveAs(dir + "/book.rfx").ok());
     doc.setModified(modified);
@@ -445,9 +453,27 @@ void TstBookDocument::renumberAndUndo()
         request.firstBlock = {1, 2, 3};
         request.secondBlock = {7, 8, 9};
     }
+    // The same renumbering worked here, as the command line does it.
+    BookDocument twin;
+    fill(twin);
+    RenumberRequest here = request;
+    here.keepUndo = false;
+    here.workFiles = false;
+    QVERIFY(twin.renumber(here).ok);
+    bool ranElsewhere = false;
+    if (elsewhere) {
+        request.run = [&ranElsewhere](const std::function<void()> &work) {
+            std::unique_ptr<QThread> worker(QThread::create(work));
+            worker->start();
+            worker->wait();
+            ranElsewhere = true;
+        };
+    }
     const RenumberOutcome outcome = doc.renumber(request);
     QVERIFY2(outcome.ok, qPrintable(outcome.message));
+    QCOMPARE(ranElsewhere, elsewhere);
     QVERIFY(bytesOf(doc) != before);
+    QCOMPARE(bytesOf(doc), bytesOf(twin));
     QVERIFY(doc.canUndoRenumbering());
     QVERIFY(QFile::exists(undo));
     QVERIFY(!QFile::exists(undo + ".new"));

@@ -3,6 +3,7 @@
 #include "i18n/trmsg.h"
 #include "model/buildinfo.h"
 #include "model/links.h"
+#include "recovery/snapshot.h"
 #include "settings/apppaths.h"
 #include "settings/log.h"
 #include "shuffle/undocopy.h"
@@ -434,38 +435,56 @@ RenumberOutcome BookDocument::renumber(const RenumberRequest &request)
     // The undo copy is the book as it stands now, written aside until the renumbering succeeds.
     const QString undoCopy = prefix + QStringLiteral(".undo");
     const QString pending = undoCopy + QStringLiteral(".new");
-    if (request.keepUndo) {
-        const SaveResult copied = shuffle::writeBookCopy(m_book, pending, saveOptions());
-        if (!copied.ok) {
-            Log(kShuffleZone, QStringLiteral("copia per l'undo non scritta: ") + copied.error, 1);
-            result.message =
-                TrMsg(QStringLiteral("Impossibile scrivere la copia per annullare lo shuffle:")) +
-                QLatin1Char(' ') + pending + QStringLiteral(" [ ") + copied.error +
-                QStringLiteral(" ]");
-            return result;
-        }
-    }
-
-    shuffle::Renumbering renumbering(m_symbols, request.seed);
-    if (request.progress)
-        renumbering.setProgress(request.progress);
+    // Run elsewhere, the work has a book of its own: the open one is read meanwhile.
+    std::unique_ptr<Book> copy = request.run ? copyBook(m_book) : nullptr;
+    Book &target = copy ? *copy : m_book;
+    const SaveOptions options = saveOptions();
+    SaveResult copied;
+    copied.ok = true;
     shuffle::Outcome outcome;
-    if (!request.block) {
-        Log(kShuffleZone, QStringLiteral("Esecuzione di uno shuffle completo"), 3);
-        if (request.workFiles)
-            renumbering.setWorkFilePrefix(prefix);
-        outcome = renumbering.shuffleBook(m_book, request.alsoFixed);
-        if (outcome.ok)
-            Log(kShuffleZone, QStringLiteral("Fine shuffle completo"), 3);
-    } else {
-        Log(kShuffleZone, QStringLiteral("shuffle a blocchi"), 3);
-        outcome = renumbering.blockOperation(m_book, *request.block, request.firstBlock,
-                                             request.secondBlock);
-        for (const QString &line : std::as_const(outcome.log))
-            Log(kShuffleZone, line, 3);
-        if (outcome.ok)
-            Log(kShuffleZone, QStringLiteral("Fine shuffle a blocchi"), 3);
+    // The log lines come in the order they always did (the log is safe from any thread).
+    const auto work = [&] {
+        if (request.keepUndo) {
+            copied = shuffle::writeBookCopy(target, pending, options);
+            if (!copied.ok) {
+                Log(kShuffleZone, QStringLiteral("copia per l'undo non scritta: ") + copied.error,
+                    1);
+                return;
+            }
+        }
+        shuffle::Renumbering renumbering(m_symbols, request.seed);
+        if (request.progress)
+            renumbering.setProgress(request.progress);
+        if (!request.block) {
+            Log(kShuffleZone, QStringLiteral("Esecuzione di uno shuffle completo"), 3);
+            if (request.workFiles)
+                renumbering.setWorkFilePrefix(prefix);
+            outcome = renumbering.shuffleBook(target, request.alsoFixed);
+            if (outcome.ok)
+                Log(kShuffleZone, QStringLiteral("Fine shuffle completo"), 3);
+        } else {
+            Log(kShuffleZone, QStringLiteral("shuffle a blocchi"), 3);
+            outcome = renumbering.blockOperation(target, *request.block, request.firstBlock,
+                                                 request.secondBlock);
+            for (const QString &line : std::as_const(outcome.log))
+                Log(kShuffleZone, line, 3);
+            if (outcome.ok)
+                Log(kShuffleZone, QStringLiteral("Fine shuffle a blocchi"), 3);
+        }
+    };
+    if (request.run)
+        request.run(work);
+    else
+        work();
+    if (!copied.ok) {
+        result.message =
+            TrMsg(QStringLiteral("Impossibile scrivere la copia per annullare lo shuffle:")) +
+            QLatin1Char(' ') + pending + QStringLiteral(" [ ") + copied.error +
+            QStringLiteral(" ]");
+        return result;
     }
+    if (copy && outcome.ok)
+        m_book.swap(*copy);
     // The renumbering marks the book itself; the mark is ours to change, and to signal.
     m_book.modificato = wasModified;
     if (request.workFiles) {

@@ -117,6 +117,12 @@ struct RenumberRequest
     bool keepUndo = true;
     /** Write the whole-book shuffle's trace files beside the book while it runs. */
     bool workFiles = true;
+    /**
+     * Runs the long part (the undo copy written, the paragraphs renumbered) and returns when it
+     * is done; it then works on a copy of the book that replaces the book once it succeeded, so
+     * it may run on another thread (`progress` is then called from there). Unset: run here.
+     */
+    std::function<void(const std::function<void()> &work)> run;
 };
 
 struct RenumberOutcome

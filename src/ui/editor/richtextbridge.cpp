@@ -121,6 +121,8 @@ void toTextDocument(const rtf::Document &doc, QTextDocument *target)
     target->setUndoRedoEnabled(false);
     target->clear();
     QTextCursor cursor(target);
+    // One edit: the document is laid out (and its views told) once, not after every run.
+    cursor.beginEditBlock();
     const QList<rtf::Paragraph> paragraphs =
         doc.paragraphs.isEmpty() ? QList<rtf::Paragraph>{rtf::Paragraph()} : doc.paragraphs;
     rtf::CharFormat previous;
@@ -153,6 +155,7 @@ void toTextDocument(const rtf::Document &doc, QTextDocument *target)
         if (!p.runs.isEmpty())
             previous = p.runs.last().format;
     }
+    cursor.endEditBlock();
     target->setUndoRedoEnabled(undo);
     target->setModified(false);
 }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 
+#include "common/backgroundwork.h"
 #include "common/userdialogs.h"
 #include "document/bookdocument.h"
 #include "export/dialogfont.h"
@@ -13,6 +14,7 @@
 #include "i18n/languageapplier.h"
 #include "i18n/trmsg.h"
 #include "model/buildinfo.h"
+#include "recovery/snapshot.h"
 #include "settings/config.h"
 #include "settings/desktop.h"
 #include "settings/log.h"
@@ -116,6 +118,17 @@ ExportBook ExportCommands::bookFromBoxes() const
     return e;
 }
 
+ExportResult
+ExportCommands::runExport(ExportBook input,
+                          const std::function<ExportResult(const ExportBook &)> &exporter)
+{
+    const std::unique_ptr<const Book> copy = copyBook(m_document->book());
+    input.lista = &copy->listaParagrafi;
+    ExportResult result;
+    runInBackground([&] { result = exporter(input); });
+    return result;
+}
+
 bool ExportCommands::report(const ExportResult &result, const QString &shownPath)
 {
     if (!result.ok) {
@@ -144,7 +157,9 @@ void ExportCommands::htmlbtnClick()
     ExportResult result;
     {
         BusyScope busy(m_busy);
-        result = HtmlExporter::EsportaHTML(bookFromBoxes(), path);
+        result = runExport(bookFromBoxes(), [&path](const ExportBook &input) {
+            return HtmlExporter::EsportaHTML(input, path);
+        });
     }
     if (report(result, path) && m_settings->config.autostarthtml)
         openViewer(path);
@@ -159,7 +174,9 @@ void ExportCommands::EsportaiparagrafiinHTML1Click()
     ExportResult result;
     {
         BusyScope busy(m_busy);
-        result = HtmlExporter::EsportaHTMLparagrafi(bookFromBoxes());
+        result = runExport(bookFromBoxes(), [](const ExportBook &input) {
+            return HtmlExporter::EsportaHTMLparagrafi(input);
+        });
     }
     report(result, QString());
 }
@@ -173,7 +190,9 @@ void ExportCommands::EsportainTXT1Click()
     ExportResult result;
     {
         BusyScope busy(m_busy);
-        result = TxtExporter::EsportaTXT(bookFromBoxes(), path);
+        result = runExport(bookFromBoxes(), [&path](const ExportBook &input) {
+            return TxtExporter::EsportaTXT(input, path);
+        });
     }
     if (report(result, path) && m_settings->config.autostarthtml)
         openViewer(path);
@@ -214,7 +233,9 @@ void ExportCommands::EsportazioneRTF(bool apriword)
     ExportResult result;
     {
         BusyScope busy(m_busy);
-        result = RtfExporter::EsportaRTF(input, path, options);
+        result = runExport(input, [&path, &options](const ExportBook &copy) {
+            return RtfExporter::EsportaRTF(copy, path, options);
+        });
     }
     if (!result.ok) {
         report(result, path);

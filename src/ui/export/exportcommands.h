@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class AppActions;
 class BookDocument;
 class QAbstractButton;
@@ -52,6 +54,9 @@ public:
 private:
     /** Applies the paragraph being edited; false when the book has no file (refused). */
     bool prepare(const QString &zone);
+    /** Runs `exporter` on a worker, on a copy of the book, while the window keeps painting. */
+    ExportResult runExport(ExportBook input,
+                           const std::function<ExportResult(const ExportBook &)> &exporter);
     /** Shows a failed write, or the completion message; true on success. */
     bool report(const ExportResult &result, const QString &shownPath);
     void openViewer(const QString &path);

@@ -27,6 +27,8 @@
 namespace {
 
 constexpr int kRelayoutDelayMs = 500;
+/** A change waits this long: the command that made it paints first, and a burst is one refresh. */
+constexpr int kRefreshDelayMs = 200;
 constexpr qreal kMargin = 24;
 // A picture this large would not fit in memory or in most viewers; it is scaled down.
 constexpr qreal kMaxSide = 16000;
@@ -141,17 +143,22 @@ QString MapDock::statusText() const
 
 void MapDock::scheduleRefresh(bool replaced)
 {
-    // An apply signals several paragraphs at once: one refresh follows them all.
+    // An apply signals several paragraphs at once: one refresh follows them all. Rebuilding the
+    // graph reads the whole book, so a change waits until the command has painted; another book
+    // shows at once.
     m_replaced = m_replaced || replaced;
     m_dirty = true;
-    m_refreshTimer.start();
+    if (m_replaced)
+        m_refreshTimer.start(0);
+    else if (!m_refreshTimer.isActive())
+        m_refreshTimer.start(kRefreshDelayMs);
 }
 
 void MapDock::showEvent(QShowEvent *event)
 {
     QDockWidget::showEvent(event);
     if (m_dirty)
-        m_refreshTimer.start();
+        m_refreshTimer.start(0);
 }
 
 void MapDock::changeEvent(QEvent *event)

@@ -1,5 +1,6 @@
 #include "publishcommands.h"
 
+#include "common/backgroundwork.h"
 #include "common/dialogdirs.h"
 #include "common/userdialogs.h"
 #include "document/bookdocument.h"
@@ -20,11 +21,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QThread>
 
 #include <memory>
 
@@ -202,8 +201,6 @@ ExportResult PublishCommands::runWithProgress(const std::function<ExportResult()
 {
     BusyScope busy(m_busy);
     ExportResult result;
-    // The exporters build their own documents and read the book only: safe on a worker.
-    std::unique_ptr<QThread> worker(QThread::create([&result, &job] { result = job(); }));
     QWidget *parent =
         QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_window;
     QProgressDialog progress(TrMsg(QStringLiteral("Pubblicazione in corso...")), QString(), 0, 0,
@@ -211,11 +208,8 @@ ExportResult PublishCommands::runWithProgress(const std::function<ExportResult()
     progress.setWindowModality(Qt::WindowModal);
     progress.setCancelButton(nullptr);
     progress.setMinimumDuration(300); // a quick write shows no box
-    QEventLoop loop;
-    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
+    // The exporters build their own documents and read the book only: safe on a worker.
+    runInBackground([&result, &job] { result = job(); });
     return result;
 }
 

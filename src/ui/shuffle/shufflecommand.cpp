@@ -1,5 +1,6 @@
 #include "shufflecommand.h"
 
+#include "common/backgroundwork.h"
 #include "common/userdialogs.h"
 #include "document/bookdocument.h"
 #include "editor/appactions.h"
@@ -98,8 +99,15 @@ void ShuffleCommand::shufflebtnClick()
         progress->setMinimumDuration(0);
         progress->setCancelButton(nullptr);
         progress->setValue(0);
-        request.progress = [&progress](int done, int) { progress->setValue(done); };
+        // Told from the worker: the dialog moves on this thread, and not after it is gone.
+        QProgressDialog *dialog = progress.get();
+        request.progress = [dialog](int done, int) {
+            QMetaObject::invokeMethod(
+                dialog, [dialog, done] { dialog->setValue(done); }, Qt::QueuedConnection);
+        };
     }
+    // The window keeps painting while the book is renumbered.
+    request.run = runInBackground;
 
     RenumberOutcome outcome;
     {

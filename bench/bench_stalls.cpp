@@ -1,0 +1,187 @@
+// How long the window stands still during the long commands on a 999-paragraph book, measured
+// on the real main window (offscreen) by a 1 ms timer: renumbering the whole book, the HTML,
+// paragraph-pages, text and RTF exports, the book check (with and without spelling) and a
+// recovery copy. Each run reports the longest gap as "stall_ms"; the time is the whole command.
+
+#include "check/checkcommand.h"
+#include "check/checkform.h"
+#include "editor/editorpanel.h"
+#include "editor/paragraphedit.h"
+#include "editorfixture.h"
+#include "export/exportcommands.h"
+#include "export/formesporta.h"
+#include "map/mapdock.h"
+#include "recovery/autosave.h"
+#include "shuffle/formshuffle.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+/** Runs the command once per round and reports the longest stall of all rounds. */
+void measure(
+    benchmark::State &state, const std::function<void()> &command,
+    const std::function<bool()> &done = [] { return true; })
+{
+    double longest = 0;
+    for (auto _ : state) {
+        const double stall = longestStall(command, done);
+        if (stall < 0) {
+            state.SkipWithError("the command did not end in time");
+            break;
+        }
+        longest = qMax(longest, stall);
+    }
+    state.counters["stall_ms"] = longest;
+}
+
+/** The window doing nothing: what the machine's own load gives, to read the others against. */
+void BM_StallIdle(benchmark::State &state)
+{
+    EditorFixture fx(int(state.range(0)));
+    measure(state, [] {});
+}
+
+void BM_StallRenumbering(benchmark::State &state)
+{
+    EditorFixture fx(int(state.range(0)));
+    Tformshuffle *dialog = fx.form->shuffleCommand()->dialog();
+    dialog->findChild<QRadioButton *>(QStringLiteral("radio3"))->setChecked(true);
+    measure(state, [&] {
+        QTimer::singleShot(0, dialog, [dialog] { dialog->okbtnClick(); });
+        fx.form->shuffleCommand()->shufflebtnClick();
+    });
+}
+
+void BM_StallHtmlExport(benchmark::State &state)
+{
+    EditorFixture fx(int(state.range(0)));
+    measure(state, [&] { fx.form->exports()->htmlbtnClick(); });
+}
+
+void BM_StallHtmlPagesExport(benchmark::State &state)
+{
+    EditorFixture fx(int(state.range(0)));
+    measure(state, [&] { fx.form->exports()->EsportaiparagrafiinHTML1Click(); });
+}
+
+void BM_StallTxtExport(benchmark::State &state)
+{
+    EditorFixture fx(int(state.range(0)));
+    measure(state, [&] { fx.form->exports()->EsportainTXT1Click(); });
+}
+
+void BM_StallRtfExport(benchmark::State &state)
+{
+    EditorFixture fx(int(state.range(0)));
+    auto *options = fx.form->findChild<TformEsporta *>();
+    measure(state, [&] {
+        QTimer::singleShot(0, options, [options] { options->accept(); });
+        fx.form->exports()->EsportazioneRTF(false);
+    });
+}
+
+void checkBook(benchmark::State &state, bool spelling)
+{
+    EditorFixture fx(int(state.range(0)));
+    CheckCommand *checks = fx.form->checks();
+    bool shown = false;
+    QObject::connect(checks, &CheckCommand::spellingShown, [&shown] { shown = true; });
+    checks->Verificalibro1Click();
+    checks->form()->findChild<QCheckBox *>(QStringLiteral("ortografiacheck"))->setChecked(spelling);
+    checks->waitForWorker();
+    QApplication::processEvents();
+    measure(
+        state,
+        [&] {
+            shown = false;
+            checks->refreshCheckForm();
+        },
+        [&] { return !spelling || shown; });
+}
+
+void BM_StallCheck(benchmark::State &state)
+{
+    checkBook(state, false);
+}
+
+void BM_StallCheckWithSpelling(benchmark::State &state)
+{
+    checkBook(state, true);
+}
+
+void BM_StallAutosave(benchmark::State &state)
+{
+    EditorFixture fx(int(state.range(0)));
+    auto *edit = fx.form->findChild<ParagraphEdit *>(QStringLiteral("paragrafoedit"));
+    edit->moveCursor(QTextCursor::End);
+    edit->insertPlainText(QStringLiteral(" e poi vai al <3>"));
+    Autosave *autosave = fx.form->autosave();
+    bool written = false;
+    QObject::connect(autosave, &Autosave::copyWritten, [&written] { written = true; });
+    measure(
+        state,
+        [&] {
+            written = false;
+            autosave->writeNow();
+        },
+        [&] { return written; });
+}
+
+/** An apply with the live map open: the map follows a moment later, reading the whole book. */
+void BM_StallApplyWithMap(benchmark::State &state)
+{
+    EditorFixture fx(int(state.range(0)));
+    fx.form->findChild<QAction *>(QStringLiteral("Mappa1"))->setChecked(true);
+    // The map's own layouts are measured by bench_map: the first one ends before the clock runs,
+    // and the window below closes before the next one starts.
+    MapDock *map = fx.form->map();
+    longestStall([] {}, [map] { return !map->isLayingOut(); });
+    auto *edit = fx.form->findChild<ParagraphEdit *>(QStringLiteral("paragrafoedit"));
+    int target = 1;
+    QElapsedTimer since;
+    measure(
+        state,
+        [&] {
+            since.start();
+            edit->moveCursor(QTextCursor::End);
+            // One key press an event, as typed; then the apply.
+            for (const QChar c : QStringLiteral(" Vai al <%1>.").arg(target))
+                QTimer::singleShot(0, edit, [edit, c] { typeText(edit, QString(c)); });
+            target = target % 900 + 7;
+            QTimer::singleShot(0, edit, [&fx] { fx.form->editor()->AddBtnClick(); });
+        },
+        [&since] { return since.elapsed() > 400; }); // the map's refresh included
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(999)->Iterations(3)->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_StallIdle)->Apply(sizes);
+BENCHMARK(BM_StallRenumbering)->Apply(sizes);
+BENCHMARK(BM_StallHtmlExport)->Apply(sizes);
+BENCHMARK(BM_StallHtmlPagesExport)->Apply(sizes);
+BENCHMARK(BM_StallTxtExport)->Apply(sizes);
+BENCHMARK(BM_StallRtfExport)->Apply(sizes);
+BENCHMARK(BM_StallCheck)->Apply(sizes);
+BENCHMARK(BM_StallCheckWithSpelling)->Apply(sizes);
+BENCHMARK(BM_StallAutosave)->Apply(sizes);
+BENCHMARK(BM_StallApplyWithMap)->Apply(sizes);
+
+int main(int argc, char **argv)
+{
+    return runEditorBenchmarks(argc, argv);
+}
