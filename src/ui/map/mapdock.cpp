@@ -224,15 +224,17 @@ void MapDock::refresh()
         m_edges.insert(e, item);
         placeEdge(item);
     }
+    updateArrows();
     updateHighlights();
     updateTracePath();
-    updateSceneRect();
+    updatePicture();
     m_relayoutTimer.start();
 }
 
 void MapDock::rebuild()
 {
     m_tracePath = nullptr;
+    m_arrows = nullptr;
     m_scene->clear();
     m_nodes.clear();
     m_edges.clear();
@@ -251,7 +253,7 @@ void MapDock::rebuild()
     applyLayout(MapLayout::quick(m_graph));
     updateHighlights();
     updateTracePath();
-    updateSceneRect();
+    updatePicture();
     m_view->fit();
 }
 
@@ -301,6 +303,21 @@ void MapDock::applyLayout(const MapLayout &layout)
         else
             item->setGeometry({}, QPointF(), false, nodeRect(from), nodeRect(to));
     }
+    updateArrows();
+}
+
+void MapDock::updateArrows()
+{
+    if (m_edges.isEmpty()) {
+        delete m_arrows;
+        m_arrows = nullptr;
+        return;
+    }
+    if (!m_arrows) {
+        m_arrows = new MapArrowLayer(&m_colours);
+        m_scene->addItem(m_arrows);
+    }
+    m_arrows->setArrows(m_edges.values());
 }
 
 void MapDock::relayout()
@@ -331,7 +348,7 @@ void MapDock::layoutDone(const MapLayout &layout, const QString &note)
     m_layout = layout;
     applyLayout(layout);
     updateTracePath();
-    updateSceneRect();
+    updatePicture();
     if (m_firstLayout) {
         m_firstLayout = false;
         m_view->fit();
@@ -433,7 +450,19 @@ void MapDock::updateTracePath()
 
 QRectF MapDock::pictureRect() const
 {
-    return m_scene->itemsBoundingRect().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    return m_picture.isNull() ? QRectF() : m_picture.adjusted(-kMargin, -kMargin, kMargin, kMargin);
+}
+
+void MapDock::updatePicture()
+{
+    // Kept rather than asked of the scene on every zoom step: that walks every item.
+    QRectF picture;
+    for (const MapNodeItem *n : std::as_const(m_nodes))
+        picture |= n->sceneBoundingRect();
+    if (m_arrows)
+        picture |= m_arrows->boundingRect();
+    m_picture = picture;
+    updateSceneRect();
 }
 
 void MapDock::updateSceneRect()
@@ -471,6 +500,7 @@ void MapDock::readPalette()
     m_colours.match = p.color(QPalette::Link);
     m_colours.trace = m_colours.highlight;
     m_colours.trace.setAlpha(110);
+    m_colours.stamps.clear();
     m_scene->setBackgroundBrush(m_colours.base);
     if (m_tracePath) {
         QPen pen = m_tracePath->pen();
