@@ -164,6 +164,8 @@ void MapDock::changeEvent(QEvent *event)
         buildLegend();
         for (MapNodeItem *n : std::as_const(m_nodes))
             n->update();
+        if (m_arrows)
+            m_arrows->redraw();
         m_scene->update();
     }
 }

@@ -4,10 +4,12 @@
 
 #include <QColor>
 #include <QGraphicsItem>
+#include <QGraphicsObject>
 #include <QHash>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QTimer>
 
 /** The colours the map takes from the window's palette, so it reads in light and dark themes. */
 struct MapColours
@@ -117,16 +119,22 @@ private:
 /**
  * Every arrow of the map in one item: thousands of arrows as separate items cost more in the
  * scene's bookkeeping than in drawing. Arrows are grouped by place so that a frame draws only
- * the groups it shows, each group a few paths; far out, straight lines without heads.
+ * the groups it shows; far out, straight lines without heads. On screen the arrows are kept as
+ * one picture at the view's zoom: panning copies it, and while the zoom changes it is stretched
+ * until the wheel rests, then drawn anew.
  */
-class MapArrowLayer : public QGraphicsItem
+class MapArrowLayer : public QGraphicsObject
 {
+    Q_OBJECT
+
 public:
     explicit MapArrowLayer(const MapColours *colours);
 
     /** Takes the arrows' lines and heads as they are now. */
     void setArrows(const QList<MapEdgeItem *> &arrows);
     int arrowCount() const { return m_count; }
+    /** Draws the arrows anew, in the colours as they are now. */
+    void redraw();
 
     QRectF boundingRect() const override { return m_bounds; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -140,8 +148,14 @@ private:
         QList<QLineF> lines;
     };
 
+    void drawArrows(QPainter *painter, qreal detail, const QRectF &exposed) const;
+
     const MapColours *m_colours;
     QList<Group> m_groups;
     QRectF m_bounds;
     int m_count = 0;
+    QPixmap m_picture;
+    qreal m_pictureScale = 0;
+    bool m_pictureValid = false;
+    QTimer m_settle;
 };
