@@ -237,15 +237,8 @@ void MapNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *optio
             picture);
         painter->setWorldTransform(world);
         if (!far) {
-            // Laid out once, not on every frame.
-            if (m_label.text().isEmpty()) {
-                m_label.setText(QString::number(m_node.numero));
-                m_label.setTextFormat(Qt::PlainText);
-                m_label.prepare(QTransform(), painter->font());
-            }
             painter->setPen(text);
-            const QSizeF label = m_label.size();
-            painter->drawStaticText(QPointF(-label.width() / 2, -label.height() / 2), m_label);
+            painter->drawText(rect, Qt::AlignCenter, QString::number(m_node.numero));
         }
     } else {
         // A picture file or a printer: real shapes.

@@ -9,7 +9,6 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
-#include <QStaticText>
 #include <QTimer>
 
 /** The colours the map takes from the window's palette, so it reads in light and dark themes. */
@@ -72,7 +71,6 @@ private:
     QPainterPath m_path;
     QPainterPath m_fixedPath;
     QPainterPath m_ringPath;
-    QStaticText m_label;
     const MapColours *m_colours;
     QSizeF m_size{40, 26};
     bool m_current = false;
