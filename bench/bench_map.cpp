@@ -1,8 +1,8 @@
 // The live map on three books: the example, a 999-paragraph book shaped like a real one (links
 // mostly forward, some loops) and 999 paragraphs of random links, where dot runs past its budget
 // and sfdp takes over. Figures: the first picture (the quick placement, then Graphviz's), a new
-// layout after an apply, a frame of panning and zooming, and the longest the event loop waits
-// while a layout runs (the window must keep answering the keyboard).
+// layout after an apply, a frame of panning and zooming (together and apart), and the longest the
+// event loop waits while a layout runs (the window must keep answering the keyboard).
 
 #include "bookgenerator.h"
 #include "document/bookdocument.h"
@@ -203,6 +203,41 @@ void BM_MapPanZoomFrame(benchmark::State &state)
     state.counters["items"] = double(w.dock->scene()->items().size());
 }
 
+/** Panning alone (the arrows already drawn at this zoom) and zooming alone (all drawn anew). */
+void panOrZoom(benchmark::State &state, bool zoom)
+{
+    setLabel(state);
+    MapWindow w(int(state.range(0)));
+    w.window->show();
+    if (!w.waitForLayout()) {
+        state.SkipWithError("no layout");
+        return;
+    }
+    MapView *view = w.dock->view();
+    view->fit();
+    view->viewport()->repaint();
+    int step = 0;
+    for (auto _ : state) {
+        if (zoom)
+            view->zoomBy(step % 2 == 0 ? 1.25 : 0.8);
+        else
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() +
+                                                  (step % 2 == 0 ? 40 : -40));
+        view->viewport()->repaint();
+        ++step;
+    }
+}
+
+void BM_MapPanFrame(benchmark::State &state)
+{
+    panOrZoom(state, false);
+}
+
+void BM_MapZoomFrame(benchmark::State &state)
+{
+    panOrZoom(state, true);
+}
+
 void kinds(benchmark::internal::Benchmark *b)
 {
     b->Arg(Example)->Arg(Structured)->Arg(Random)->Unit(benchmark::kMillisecond);
@@ -214,6 +249,9 @@ BENCHMARK(BM_MapFirstPicture)->Apply(kinds)->Iterations(2);
 BENCHMARK(BM_MapRelayoutAfterApply)->Apply(kinds)->Iterations(3);
 BENCHMARK(BM_MapLongestStallWhileLayingOut)->Apply(kinds)->Iterations(3);
 BENCHMARK(BM_MapPanZoomFrame)->Apply(kinds);
+// A fixed count, so that callgrind's counts compare between builds.
+BENCHMARK(BM_MapPanFrame)->Apply(kinds)->Iterations(30);
+BENCHMARK(BM_MapZoomFrame)->Apply(kinds)->Iterations(30);
 
 int main(int argc, char **argv)
 {

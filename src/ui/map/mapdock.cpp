@@ -171,6 +171,8 @@ void MapDock::changeEvent(QEvent *event)
         buildLegend();
         for (MapNodeItem *n : std::as_const(m_nodes))
             n->update();
+        if (m_arrows)
+            m_arrows->redraw();
         m_scene->update();
     }
 }
@@ -231,15 +233,17 @@ void MapDock::refresh()
         m_edges.insert(e, item);
         placeEdge(item);
     }
+    updateArrows();
     updateHighlights();
     updateTracePath();
-    updateSceneRect();
+    updatePicture();
     m_relayoutTimer.start();
 }
 
 void MapDock::rebuild()
 {
     m_tracePath = nullptr;
+    m_arrows = nullptr;
     m_scene->clear();
     m_nodes.clear();
     m_edges.clear();
@@ -258,7 +262,7 @@ void MapDock::rebuild()
     applyLayout(MapLayout::quick(m_graph));
     updateHighlights();
     updateTracePath();
-    updateSceneRect();
+    updatePicture();
     m_view->fit();
 }
 
@@ -308,6 +312,21 @@ void MapDock::applyLayout(const MapLayout &layout)
         else
             item->setGeometry({}, QPointF(), false, nodeRect(from), nodeRect(to));
     }
+    updateArrows();
+}
+
+void MapDock::updateArrows()
+{
+    if (m_edges.isEmpty()) {
+        delete m_arrows;
+        m_arrows = nullptr;
+        return;
+    }
+    if (!m_arrows) {
+        m_arrows = new MapArrowLayer(&m_colours);
+        m_scene->addItem(m_arrows);
+    }
+    m_arrows->setArrows(m_edges.values());
 }
 
 void MapDock::relayout()
@@ -338,7 +357,7 @@ void MapDock::layoutDone(const MapLayout &layout, const QString &note)
     m_layout = layout;
     applyLayout(layout);
     updateTracePath();
-    updateSceneRect();
+    updatePicture();
     if (m_firstLayout) {
         m_firstLayout = false;
         m_view->fit();
@@ -440,7 +459,19 @@ void MapDock::updateTracePath()
 
 QRectF MapDock::pictureRect() const
 {
-    return m_scene->itemsBoundingRect().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    return m_picture.isNull() ? QRectF() : m_picture.adjusted(-kMargin, -kMargin, kMargin, kMargin);
+}
+
+void MapDock::updatePicture()
+{
+    // Kept rather than asked of the scene on every zoom step: that walks every item.
+    QRectF picture;
+    for (const MapNodeItem *n : std::as_const(m_nodes))
+        picture |= n->sceneBoundingRect();
+    if (m_arrows)
+        picture |= m_arrows->boundingRect();
+    m_picture = picture;
+    updateSceneRect();
 }
 
 void MapDock::updateSceneRect()
@@ -478,6 +509,7 @@ void MapDock::readPalette()
     m_colours.match = p.color(QPalette::Link);
     m_colours.trace = m_colours.highlight;
     m_colours.trace.setAlpha(110);
+    m_colours.stamps.clear();
     m_scene->setBackgroundBrush(m_colours.base);
     if (m_tracePath) {
         QPen pen = m_tracePath->pen();
@@ -510,7 +542,7 @@ void MapDock::buildLegend()
     entries << Entry{error, false, true};
 
     const qreal ratio = devicePixelRatioF();
-    constexpr int kColumns = 3;
+    constexpr int kColumns = 2; // narrow enough that opening the map does not widen the window
     for (int i = 0; i < entries.size(); ++i) {
         const Entry &e = entries.at(i);
         QPixmap picture(QSize(30, 18) * ratio);

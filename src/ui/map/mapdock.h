@@ -94,6 +94,8 @@ private:
     void updateHighlights();
     void updateTracePath();
     void updateSceneRect();
+    void updatePicture();
+    void updateArrows();
     void readPalette();
     void buildLegend();
 
@@ -112,6 +114,8 @@ private:
     QHash<qint32, MapNodeItem *> m_nodes;
     QHash<MapEdge, MapEdgeItem *> m_edges;
     QGraphicsPathItem *m_tracePath = nullptr;
+    MapArrowLayer *m_arrows = nullptr;
+    QRectF m_picture;
     QTimer m_refreshTimer;
     QTimer m_relayoutTimer;
     bool m_replaced = true;

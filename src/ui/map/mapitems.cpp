@@ -1,5 +1,6 @@
 #include "mapitems.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QtMath>
@@ -41,8 +42,7 @@ MapNodeItem::MapNodeItem(const MapNode &node, const MapColours *colours)
 {
     setZValue(2);
     setData(0, node.numero);
-    setNode(node);
-    updateCache();
+    takeNode();
 }
 
 void MapNodeItem::setNode(const MapNode &node)
@@ -50,11 +50,18 @@ void MapNodeItem::setNode(const MapNode &node)
     const bool same = node.state == m_node.state && node.fixed == m_node.fixed &&
                       node.error == m_node.error && node.titolo == m_node.titolo;
     m_node = node;
-    setToolTip(node.titolo.isEmpty()
-                   ? QString::number(node.numero)
-                   : QString::number(node.numero) + QStringLiteral(" – ") + node.titolo);
-    if (!same)
-        update();
+    if (same)
+        return;
+    takeNode();
+    update();
+}
+
+void MapNodeItem::takeNode()
+{
+    updatePaths();
+    setToolTip(m_node.titolo.isEmpty()
+                   ? QString::number(m_node.numero)
+                   : QString::number(m_node.numero) + QStringLiteral(" – ") + m_node.titolo);
 }
 
 void MapNodeItem::setSize(const QSizeF &size)
@@ -63,12 +70,7 @@ void MapNodeItem::setSize(const QSizeF &size)
         return;
     prepareGeometryChange();
     m_size = size;
-    updateCache();
-}
-
-void MapNodeItem::updateCache()
-{
-    setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    updatePaths();
 }
 
 void MapNodeItem::setCurrent(bool on)
@@ -90,8 +92,7 @@ void MapNodeItem::setMatch(bool on)
 
 QColor MapNodeItem::fillColour() const
 {
-    const MapStateLook look = MapGraph::look(m_node.state);
-    return look.fill.isEmpty() ? m_colours->base : QColor(look.fill);
+    return m_look.fill.isEmpty() ? m_colours->base : QColor(m_look.fill);
 }
 
 QRectF MapNodeItem::boundingRect() const
@@ -102,9 +103,7 @@ QRectF MapNodeItem::boundingRect() const
 
 QPainterPath MapNodeItem::shape() const
 {
-    return outline(
-        MapGraph::look(m_node.state).shape,
-        QRectF(-m_size.width() / 2, -m_size.height() / 2, m_size.width(), m_size.height()));
+    return m_path;
 }
 
 QPainterPath MapNodeItem::outline(const QString &shape, const QRectF &rect)
@@ -131,8 +130,21 @@ void MapNodeItem::paintNode(QPainter *painter, const QRectF &rect, const MapStat
                             const QColor &fill, const QColor &text, const QColor &outline,
                             bool fixed, bool error, const QString &label)
 {
-    const QPainterPath path = MapNodeItem::outline(look.shape, rect);
+    paintShape(painter, MapNodeItem::outline(look.shape, rect),
+               fixed ? MapNodeItem::outline(look.shape, rect.adjusted(-3, -3, 3, 3))
+                     : QPainterPath(),
+               rect, look, fill, text, outline, error, label);
+}
+
+void MapNodeItem::paintShape(QPainter *painter, const QPainterPath &path,
+                             const QPainterPath &fixedPath, const QRectF &rect,
+                             const MapStateLook &look, const QColor &fill, const QColor &text,
+                             const QColor &outline, bool error, const QString &label)
+{
+    // Cosmetic lines: the same at 100 %, and far out a line of thin dashes is not stroked
+    // piece by piece.
     QPen pen(error ? QColor(MapGraph::errorColour()) : outline, error ? 3 : 1);
+    pen.setCosmetic(true);
     if (look.line == QLatin1String("dashed"))
         pen.setStyle(Qt::DashLine);
     else if (look.line == QLatin1String("dotted"))
@@ -140,10 +152,12 @@ void MapNodeItem::paintNode(QPainter *painter, const QRectF &rect, const MapStat
     painter->setPen(pen);
     painter->setBrush(fill);
     painter->drawPath(path);
-    if (fixed) {
+    if (!fixedPath.isEmpty()) {
         painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(outline, 1));
-        painter->drawPath(MapNodeItem::outline(look.shape, rect.adjusted(-3, -3, 3, 3)));
+        QPen double_(outline, 1);
+        double_.setCosmetic(true);
+        painter->setPen(double_);
+        painter->drawPath(fixedPath);
     }
     if (!label.isEmpty()) {
         painter->setPen(text);
@@ -151,12 +165,51 @@ void MapNodeItem::paintNode(QPainter *painter, const QRectF &rect, const MapStat
     }
 }
 
-void MapNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+void MapNodeItem::updatePaths()
+{
+    m_look = MapGraph::look(m_node.state);
+    const QRectF rect(-m_size.width() / 2, -m_size.height() / 2, m_size.width(), m_size.height());
+    m_path = outline(m_look.shape, rect);
+    m_fixedPath =
+        m_node.fixed ? outline(m_look.shape, rect.adjusted(-3, -3, 3, 3)) : QPainterPath();
+    m_ringPath = outline(m_look.shape, rect.adjusted(-kRing, -kRing, kRing, kRing));
+}
+
+QPixmap MapNodeItem::stamp(qreal scale, qreal ratio, bool antialiased) const
+{
+    if (m_colours->stampScale != scale) {
+        m_colours->stamps.clear();
+        m_colours->stampScale = scale;
+    }
+    const quint64 key =
+        quint64(m_node.state) | quint64(m_node.fixed) << 4 | quint64(m_node.error) << 5 |
+        quint64(antialiased) << 6 | quint64(qRound(ratio * 4)) << 8 |
+        quint64(qRound(m_size.width() * 4)) << 16 | quint64(qRound(m_size.height() * 4)) << 40;
+    const auto found = m_colours->stamps.constFind(key);
+    if (found != m_colours->stamps.cend())
+        return *found;
+    const qreal pad = 4 * scale + 3; // the double border and the thick error line
+    const QSizeF logical(m_size.width() * scale + 2 * pad, m_size.height() * scale + 2 * pad);
+    QPixmap picture((logical * ratio).toSize() + QSize(1, 1));
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    painter.translate(logical.width() / 2, logical.height() / 2);
+    painter.scale(scale, scale);
+    const QRectF rect(-m_size.width() / 2, -m_size.height() / 2, m_size.width(), m_size.height());
+    paintShape(&painter, m_path, m_fixedPath, rect, m_look, fillColour(), m_colours->text,
+               m_colours->text, m_node.error, QString());
+    painter.end();
+    m_colours->stamps.insert(key, picture);
+    return picture;
+}
+
+void MapNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
     const QRectF rect(-m_size.width() / 2, -m_size.height() / 2, m_size.width(), m_size.height());
-    const MapStateLook look = MapGraph::look(m_node.state);
     const QColor fill = fillColour();
-    const QColor text = look.text.isEmpty() ? m_colours->text : QColor(look.text);
+    const QColor text = m_look.text.isEmpty() ? m_colours->text : QColor(m_look.text);
     const qreal detail = option->levelOfDetailFromTransform(painter->worldTransform());
     if (m_current || m_match) {
         QPen ring(m_current ? m_colours->highlight : m_colours->match, m_current ? 4 : 3);
@@ -164,22 +217,42 @@ void MapNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *optio
             ring.setStyle(Qt::DashLine);
         painter->setPen(ring);
         painter->setBrush(Qt::NoBrush);
-        painter->drawPath(outline(look.shape, rect.adjusted(-kRing, -kRing, kRing, kRing)));
+        painter->drawPath(m_ringPath);
     }
     // Far out the numbers cannot be read: shapes only, which keeps a whole book quick to draw.
     const bool far = detail < 0.35;
+    const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
     if (far)
         painter->setRenderHint(QPainter::Antialiasing, false);
-    paintNode(painter, rect, look, fill, text, m_colours->text, m_node.fixed, m_node.error,
-              far ? QString() : QString::number(m_node.numero));
-    if (far)
-        painter->setRenderHint(QPainter::Antialiasing, true);
+    const QTransform world = painter->worldTransform();
+    if (widget && world.type() <= QTransform::TxScale && qFuzzyCompare(world.m11(), world.m22())) {
+        // On screen: a picture shared by every node of this look, instead of drawing each shape.
+        const QPixmap picture = stamp(world.m11(), painter->device()->devicePixelRatioF(),
+                                      painter->testRenderHint(QPainter::Antialiasing));
+        const QPointF centre = world.map(QPointF(0, 0));
+        const QSizeF size = picture.deviceIndependentSize();
+        painter->setWorldTransform(QTransform());
+        painter->drawPixmap(
+            QPointF(qRound(centre.x() - size.width() / 2), qRound(centre.y() - size.height() / 2)),
+            picture);
+        painter->setWorldTransform(world);
+        if (!far) {
+            painter->setPen(text);
+            painter->drawText(rect, Qt::AlignCenter, QString::number(m_node.numero));
+        }
+    } else {
+        // A picture file or a printer: real shapes.
+        paintShape(painter, m_path, m_fixedPath, rect, m_look, fill, text, m_colours->text,
+                   m_node.error, far ? QString() : QString::number(m_node.numero));
+    }
+    painter->setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
 MapEdgeItem::MapEdgeItem(const MapEdge &edge, const MapColours *colours)
     : m_edge(edge), m_colours(colours)
 {
-    setZValue(0);
+    setZValue(1);
+    setVisible(false); // plain: the arrow layer draws it
 }
 
 void MapEdgeItem::setGeometry(const QList<QPointF> &points, const QPointF &tip, bool hasTip,
@@ -231,8 +304,7 @@ void MapEdgeItem::setRole(Role role)
     if (role == m_role)
         return;
     m_role = role;
-    setZValue(role == Role::Plain ? 0 : 1);
-    update();
+    setVisible(role != Role::Plain);
 }
 
 void MapEdgeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
@@ -268,4 +340,131 @@ void MapEdgeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *optio
     painter->setPen(Qt::NoPen);
     painter->setBrush(colour);
     painter->drawPolygon(m_head);
+}
+
+namespace {
+
+constexpr qreal kGroupCell = 400.0;
+constexpr int kSettleMs = 150;
+constexpr qreal kMaxPicturePixels = 4e6;
+
+} // namespace
+
+MapArrowLayer::MapArrowLayer(const MapColours *colours) : m_colours(colours)
+{
+    setZValue(0);
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption); // for the exposed rectangle
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &MapArrowLayer::redraw);
+}
+
+void MapArrowLayer::redraw()
+{
+    m_pictureValid = false;
+    update();
+}
+
+void MapArrowLayer::setArrows(const QList<MapEdgeItem *> &arrows)
+{
+    prepareGeometryChange();
+    m_groups.clear();
+    m_bounds = QRectF();
+    m_count = int(arrows.size());
+    QHash<QPair<int, int>, qsizetype> groupAt;
+    for (const MapEdgeItem *arrow : arrows) {
+        const QRectF bounds = arrow->boundingRect();
+        if (bounds.isNull())
+            continue;
+        const QPointF centre = bounds.center();
+        const QPair<int, int> cell(qFloor(centre.x() / kGroupCell),
+                                   qFloor(centre.y() / kGroupCell));
+        auto found = groupAt.constFind(cell);
+        if (found == groupAt.cend()) {
+            found = groupAt.insert(cell, m_groups.size());
+            m_groups.append(Group());
+        }
+        Group &group = m_groups[*found];
+        group.bounds = group.bounds.isNull() ? bounds : group.bounds.united(bounds);
+        group.curves.addPath(arrow->line());
+        group.heads.append(arrow->head());
+        group.lines.append(QLineF(arrow->startPoint(), arrow->endPoint()));
+        m_bounds = m_bounds.isNull() ? bounds : m_bounds.united(bounds);
+    }
+    m_picture = QPixmap();
+    redraw();
+}
+
+void MapArrowLayer::drawArrows(QPainter *painter, qreal detail, const QRectF &exposed) const
+{
+    const QColor colour = m_colours->arrow;
+    QPen pen(colour, 1.0);
+    pen.setCosmetic(true);
+    // The same levels of detail as a single arrow: far out no smoothing, straight lines, no heads.
+    const bool smooth = detail >= 0.5;
+    const bool straight = detail < 0.3;
+    const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::Antialiasing, antialiased && smooth);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    for (const Group &group : m_groups) {
+        if (!group.bounds.intersects(exposed))
+            continue;
+        if (straight)
+            painter->drawLines(group.lines);
+        else
+            painter->drawPath(group.curves);
+    }
+    if (!straight) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colour);
+        // One filled path of thousands of heads costs far more than the heads one by one.
+        for (const Group &group : m_groups)
+            if (group.bounds.intersects(exposed))
+                for (const QPolygonF &head : group.heads)
+                    painter->drawConvexPolygon(head);
+    }
+    painter->setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
+void MapArrowLayer::paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
+                          QWidget *widget)
+{
+    const QTransform world = painter->worldTransform();
+    const qreal detail = option->levelOfDetailFromTransform(world);
+    const QRectF exposed = option->exposedRect.isEmpty() ? m_bounds : option->exposedRect;
+    const qreal scale = world.m11();
+    const QSizeF device = m_bounds.size() * scale;
+    // A picture file, a printer, or so close that the picture would be too large: drawn as is.
+    if (!widget || world.type() > QTransform::TxScale || !qFuzzyCompare(scale, world.m22()) ||
+        device.width() * device.height() > kMaxPicturePixels) {
+        m_picture = QPixmap();
+        drawArrows(painter, detail, exposed);
+        return;
+    }
+    if (m_pictureValid && !m_picture.isNull() && !qFuzzyCompare(m_pictureScale, scale)) {
+        // Zooming: the last picture stretched, so the map follows the wheel.
+        m_settle.start();
+        painter->drawPixmap(m_bounds, m_picture, QRectF(QPointF(0, 0), m_picture.size()));
+        return;
+    }
+    if (!m_pictureValid || m_picture.isNull()) {
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        m_picture = QPixmap((device * ratio).toSize() + QSize(1, 1));
+        m_picture.setDevicePixelRatio(ratio);
+        m_picture.fill(Qt::transparent);
+        QPainter picture(&m_picture);
+        picture.setRenderHint(QPainter::Antialiasing,
+                              painter->testRenderHint(QPainter::Antialiasing));
+        picture.scale(scale, scale);
+        picture.translate(-m_bounds.topLeft());
+        drawArrows(&picture, detail, m_bounds);
+        picture.end();
+        m_pictureScale = scale;
+        m_pictureValid = true;
+    }
+    const QPointF at = world.map(m_bounds.topLeft());
+    painter->setWorldTransform(QTransform());
+    painter->drawPixmap(QPointF(qRound(at.x()), qRound(at.y())), m_picture);
+    painter->setWorldTransform(world);
 }

@@ -4,8 +4,12 @@
 
 #include <QColor>
 #include <QGraphicsItem>
+#include <QGraphicsObject>
+#include <QHash>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPolygonF>
+#include <QTimer>
 
 /** The colours the map takes from the window's palette, so it reads in light and dark themes. */
 struct MapColours
@@ -18,6 +22,10 @@ struct MapColours
     QColor incoming;
     QColor match;
     QColor trace;
+
+    /** Nodes that look alike share one picture at the view's zoom; cleared with the colours. */
+    mutable QHash<quint64, QPixmap> stamps;
+    mutable qreal stampScale = 0;
 };
 
 /** One paragraph: its state's shape and colour, its number, and the rings that mark it. */
@@ -50,16 +58,30 @@ public:
     static QPainterPath outline(const QString &shape, const QRectF &rect);
 
 private:
-    void updateCache();
+    static void paintShape(QPainter *painter, const QPainterPath &path,
+                           const QPainterPath &fixedPath, const QRectF &rect,
+                           const MapStateLook &look, const QColor &fill, const QColor &text,
+                           const QColor &outline, bool error, const QString &label);
+    void updatePaths();
+    QPixmap stamp(qreal scale, qreal ratio, bool antialiased) const;
+    void takeNode();
 
     MapNode m_node;
+    MapStateLook m_look;
+    QPainterPath m_path;
+    QPainterPath m_fixedPath;
+    QPainterPath m_ringPath;
     const MapColours *m_colours;
     QSizeF m_size{40, 26};
     bool m_current = false;
     bool m_match = false;
 };
 
-/** One arrow: a curve from Graphviz or a straight line, and its head. */
+/**
+ * One arrow: a curve from Graphviz or a straight line, and its head. A plain arrow is drawn by
+ * the map's `MapArrowLayer` with all the others and stays hidden itself; a highlighted one is
+ * drawn on top by its own item.
+ */
 class MapEdgeItem : public QGraphicsItem
 {
 public:
@@ -74,6 +96,12 @@ public:
     void setRole(Role role);
     Role role() const { return m_role; }
     QPointF endPoint() const { return m_tip; }
+    QPointF startPoint() const
+    {
+        return m_line.elementCount() ? QPointF(m_line.elementAt(0)) : m_tip;
+    }
+    const QPainterPath &line() const { return m_line; }
+    const QPolygonF &head() const { return m_head; }
 
     QRectF boundingRect() const override { return m_bounds; }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -86,4 +114,48 @@ private:
     QPointF m_tip;
     QRectF m_bounds;
     Role m_role = Role::Plain;
+};
+
+/**
+ * Every arrow of the map in one item: thousands of arrows as separate items cost more in the
+ * scene's bookkeeping than in drawing. Arrows are grouped by place so that a frame draws only
+ * the groups it shows; far out, straight lines without heads. On screen the arrows are kept as
+ * one picture at the view's zoom: panning copies it, and while the zoom changes it is stretched
+ * until the wheel rests, then drawn anew.
+ */
+class MapArrowLayer : public QGraphicsObject
+{
+    Q_OBJECT
+
+public:
+    explicit MapArrowLayer(const MapColours *colours);
+
+    /** Takes the arrows' lines and heads as they are now. */
+    void setArrows(const QList<MapEdgeItem *> &arrows);
+    int arrowCount() const { return m_count; }
+    /** Draws the arrows anew, in the colours as they are now. */
+    void redraw();
+
+    QRectF boundingRect() const override { return m_bounds; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+private:
+    struct Group
+    {
+        QRectF bounds;
+        QPainterPath curves;
+        QList<QPolygonF> heads;
+        QList<QLineF> lines;
+    };
+
+    void drawArrows(QPainter *painter, qreal detail, const QRectF &exposed) const;
+
+    const MapColours *m_colours;
+    QList<Group> m_groups;
+    QRectF m_bounds;
+    int m_count = 0;
+    QPixmap m_picture;
+    qreal m_pictureScale = 0;
+    bool m_pictureValid = false;
+    QTimer m_settle;
 };
