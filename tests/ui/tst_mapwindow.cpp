@@ -74,6 +74,7 @@ void TstMapWindow::mapFollowsTheWindow()
     QCOMPARE(dock->node(1)->node().state, MapState::Start);
     QCOMPARE(dock->node(4)->node().state, MapState::DeadEnd);
     QCOMPARE(dock->node(5)->node().state, MapState::Unreachable);
+    QVERIFY(dock->node(1)->isCurrentShown()); // the paragraph the book opened on
 
     // A click on a node opens its paragraph, keeping what was typed in the one left.
     QTRY_VERIFY_WITH_TIMEOUT(!dock->isLayingOut(), 10000);

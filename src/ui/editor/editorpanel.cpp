@@ -277,12 +277,11 @@ void EditorPanel::addTitle(const QString &titolo)
 void EditorPanel::setNumeroEditor(qint32 numero)
 {
     noteMove(m_numeroEditor, numero);
-    const bool moved = m_numeroEditor != numero;
     m_numeroEditor = numero;
     numeroedit->setValue(numero);
     m_grid->followEditor(m_numeroEditor);
-    if (moved)
-        Q_EMIT currentParagraphChanged(numero);
+    // Also for the same number: another book may have come in under it.
+    Q_EMIT currentParagraphChanged(numero);
 }
 
 void EditorPanel::CaricaParagrafo(int index)

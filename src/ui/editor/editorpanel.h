@@ -107,7 +107,7 @@ public:
 Q_SIGNALS:
     /** The editor's paragraph was stored: the book has at least one paragraph. */
     void applied();
-    /** The editor holds another paragraph number (shown, or about to be created). */
+    /** The editor holds this paragraph number (shown, or about to be created). */
     void currentParagraphChanged(qint32 numero);
     /**
      * The context menu is about to open at `pos` (in the editor's viewport), its own entries
