@@ -1,26 +1,23 @@
 #include "mapdock.h"
 
+#include "common/toolbutton.h"
 #include "common/userdialogs.h"
 #include "document/bookdocument.h"
 #include "i18n/trmsg.h"
+#include "maplegend.h"
+#include "mappicture.h"
 #include "mapview.h"
 #include "model/listaparagrafi.h"
 #include "settings/apppaths.h"
 #include "settings/config.h"
 
-#include <QBuffer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
-#include <QPainter>
-#include <QSaveFile>
-#include <QSvgGenerator>
-#include <QtMath>
+#include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,17 +27,13 @@ constexpr int kRelayoutDelayMs = 500;
 /** A change waits this long: the command that made it paints first, and a burst is one refresh. */
 constexpr int kRefreshDelayMs = 200;
 constexpr qreal kMargin = 24;
-// A picture this large would not fit in memory or in most viewers; it is scaled down.
-constexpr qreal kMaxSide = 16000;
-constexpr qreal kMaxPixels = 60e6;
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &caption,
                         const QString &hint)
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
+    QToolButton *b = makeToolButton(name, hint, parent);
+    b->setAutoRaise(false);
     b->setText(caption);
-    b->setToolTip(hint);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
 }
@@ -89,13 +82,8 @@ MapDock::MapDock(BookDocument *document, QWidget *parent)
     m_view->setScene(m_scene);
     box->addWidget(m_view, 1);
 
-    auto *legend = new QWidget(content);
-    legend->setObjectName(QStringLiteral("legendaMappa"));
-    m_legend = new QGridLayout(legend);
-    m_legend->setContentsMargins(2, 0, 2, 0);
-    m_legend->setHorizontalSpacing(6);
-    m_legend->setVerticalSpacing(0);
-    box->addWidget(legend);
+    m_legend = new MapLegend(content);
+    box->addWidget(m_legend);
 
     m_status = new QLabel(content);
     m_status->setObjectName(QStringLiteral("statomappalabel"));
@@ -124,7 +112,7 @@ MapDock::MapDock(BookDocument *document, QWidget *parent)
 
     m_layouter.setProgram(LocateGraphvizDot(QString(), AppPaths::programDir()));
     readPalette();
-    buildLegend();
+    m_legend->rebuild(m_colours);
     scheduleRefresh(true);
 }
 
@@ -134,6 +122,11 @@ void MapDock::applySettings(const TConfig &config)
 {
     m_layouter.setProgram(config.graphvizdir);
     m_layouter.setBudgetMs(qMax(1, config.map_layout_seconds) * 1000);
+}
+
+void MapDock::retranslate()
+{
+    m_legend->rebuild(m_colours);
 }
 
 QString MapDock::statusText() const
@@ -165,10 +158,10 @@ void MapDock::changeEvent(QEvent *event)
 {
     QDockWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
-        buildLegend();
+        m_legend->rebuild(m_colours);
     } else if (event->type() == QEvent::PaletteChange) {
         readPalette();
-        buildLegend();
+        m_legend->rebuild(m_colours);
         for (MapNodeItem *n : std::as_const(m_nodes))
             n->update();
         if (m_arrows)
@@ -497,19 +490,8 @@ void MapDock::zoomTo100()
 
 void MapDock::readPalette()
 {
-    const QPalette p = palette();
-    m_colours.base = p.color(QPalette::Base);
-    m_colours.text = p.color(QPalette::Text);
-    m_colours.arrow = m_colours.text;
-    m_colours.arrow.setAlpha(150);
-    m_colours.highlight = p.color(QPalette::Highlight);
-    const bool dark = m_colours.base.lightness() < 128;
-    m_colours.outgoing = QColor(dark ? "#56B4E9" : "#0072B2");
-    m_colours.incoming = QColor("#CC79A7");
-    m_colours.match = p.color(QPalette::Link);
-    m_colours.trace = m_colours.highlight;
-    m_colours.trace.setAlpha(110);
-    m_colours.stamps.clear();
+    // Items point at these colours: assigned in place, which also drops the shared pictures.
+    m_colours = MapColours::fromPalette(palette());
     m_scene->setBackgroundBrush(m_colours.base);
     if (m_tracePath) {
         QPen pen = m_tracePath->pen();
@@ -518,96 +500,10 @@ void MapDock::readPalette()
     }
 }
 
-void MapDock::buildLegend()
-{
-    while (QLayoutItem *item = m_legend->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    struct Entry
-    {
-        MapStateLook look;
-        bool fixed;
-        bool error;
-    };
-    QList<Entry> entries;
-    const QList<MapState> states = MapGraph::states();
-    for (MapState s : states)
-        entries << Entry{MapGraph::look(s), false, false};
-    MapStateLook fixed = MapGraph::look(MapState::Normal);
-    fixed.legend = MapGraph::fixedLegend();
-    entries << Entry{fixed, true, false};
-    MapStateLook error = MapGraph::look(MapState::Normal);
-    error.legend = MapGraph::errorLegend();
-    entries << Entry{error, false, true};
-
-    const qreal ratio = devicePixelRatioF();
-    constexpr int kColumns = 2; // narrow enough that opening the map does not widen the window
-    for (int i = 0; i < entries.size(); ++i) {
-        const Entry &e = entries.at(i);
-        QPixmap picture(QSize(30, 18) * ratio);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        {
-            QPainter painter(&picture);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const QColor fill = e.look.fill.isEmpty() ? m_colours.base : QColor(e.look.fill);
-            MapNodeItem::paintNode(&painter, QRectF(4, 3, 22, 12), e.look, fill, m_colours.text,
-                                   m_colours.text, e.fixed, e.error, QString());
-        }
-        auto *icon = new QLabel(m_legend->parentWidget());
-        icon->setPixmap(picture);
-        auto *text = new QLabel(TrMsg(e.look.legend), m_legend->parentWidget());
-        m_legend->addWidget(icon, i / kColumns, (i % kColumns) * 2);
-        m_legend->addWidget(text, i / kColumns, (i % kColumns) * 2 + 1);
-    }
-}
-
 bool MapDock::saveImage(const QString &path, QString *error) const
 {
-    const QRectF source = pictureRect();
-    const bool svg =
-        QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0;
-    QByteArray bytes;
-    if (svg) {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator generator;
-        generator.setOutputDevice(&buffer);
-        generator.setSize(source.size().toSize());
-        generator.setViewBox(QRectF(QPointF(0, 0), source.size()));
-        generator.setTitle(QFileInfo(m_document->path()).completeBaseName());
-        QPainter painter(&generator);
-        painter.setRenderHint(QPainter::Antialiasing);
-        m_scene->render(&painter, QRectF(QPointF(0, 0), source.size()), source);
-        painter.end();
-    } else {
-        qreal scale = 1.0;
-        scale = qMin(scale, kMaxSide / qMax(source.width(), source.height()));
-        scale = qMin(scale, qSqrt(kMaxPixels / (source.width() * source.height())));
-        const QSize size = (source.size() * scale).toSize().expandedTo(QSize(1, 1));
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull()) {
-            *error = TrMsg(QStringLiteral("Memoria insufficiente per l'immagine"));
-            return false;
-        }
-        image.fill(m_colours.base);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        m_scene->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), source);
-        painter.end();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-    }
-    QSaveFile file(path);
-    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-        !file.commit()) {
-        *error = path + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    return true;
+    return saveMapPicture(m_scene, pictureRect(), m_colours.base,
+                          QFileInfo(m_document->path()).completeBaseName(), path, error);
 }
 
 void MapDock::exportMap()

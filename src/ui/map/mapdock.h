@@ -12,10 +12,10 @@
 #include <QTimer>
 
 class BookDocument;
+class MapLegend;
 class MapView;
 class QGraphicsPathItem;
 class QGraphicsScene;
-class QGridLayout;
 class QLabel;
 class QToolButton;
 struct TConfig;
@@ -48,7 +48,7 @@ public:
     QGraphicsPathItem *tracePath() const { return m_tracePath; }
     QString statusText() const;
     /** The legend in the language of the window. */
-    void retranslate() { buildLegend(); }
+    void retranslate();
     /** The layout last taken from Graphviz ran on this engine; empty for the quick placement. */
     QString layoutEngine() const { return m_layout.engine; }
     bool isLayingOut() const { return m_layouter.isRunning() || m_relayoutTimer.isActive(); }
@@ -97,7 +97,6 @@ private:
     void updatePicture();
     void updateArrows();
     void readPalette();
-    void buildLegend();
 
     BookDocument *m_document;
     MapView *m_view;
@@ -106,7 +105,7 @@ private:
     QToolButton *m_fit;
     QToolButton *m_zoom100;
     QToolButton *m_export;
-    QGridLayout *m_legend;
+    MapLegend *m_legend;
     MapColours m_colours;
     MapGraph m_graph;
     MapLayout m_layout;

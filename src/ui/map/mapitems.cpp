@@ -468,3 +468,20 @@ void MapArrowLayer::paint(QPainter *painter, const QStyleOptionGraphicsItem *opt
     painter->drawPixmap(QPointF(qRound(at.x()), qRound(at.y())), m_picture);
     painter->setWorldTransform(world);
 }
+
+MapColours MapColours::fromPalette(const QPalette &p)
+{
+    MapColours c;
+    c.base = p.color(QPalette::Base);
+    c.text = p.color(QPalette::Text);
+    c.arrow = c.text;
+    c.arrow.setAlpha(150);
+    c.highlight = p.color(QPalette::Highlight);
+    const bool dark = c.base.lightness() < 128;
+    c.outgoing = QColor(dark ? "#56B4E9" : "#0072B2");
+    c.incoming = QColor("#CC79A7");
+    c.match = p.color(QPalette::Link);
+    c.trace = c.highlight;
+    c.trace.setAlpha(110);
+    return c;
+}

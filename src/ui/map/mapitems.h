@@ -7,6 +7,7 @@
 #include <QGraphicsObject>
 #include <QHash>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 #include <QPolygonF>
 #include <QTimer>
@@ -26,6 +27,9 @@ struct MapColours
     /** Nodes that look alike share one picture at the view's zoom; cleared with the colours. */
     mutable QHash<quint64, QPixmap> stamps;
     mutable qreal stampScale = 0;
+
+    /** The colours for this palette; the arrows in and out stay apart for colour-blind eyes. */
+    static MapColours fromPalette(const QPalette &palette);
 };
 
 /** One paragraph: its state's shape and colour, its number, and the rings that mark it. */
