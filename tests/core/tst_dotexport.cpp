@@ -51,10 +51,7 @@ DotJob job(const QString &program, const QString &dot, const QString &out, bool 
 /** An executable shell script standing in for Graphviz. */
 QString fakeGraphviz(const QString &dir, const QByteArray &body)
 {
-    const QString path = writeBytes(dir + QStringLiteral("/fake-dot"), "#!/bin/sh\n" + body);
-    QFile::setPermissions(path,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return path;
+    return writeScript(dir + QStringLiteral("/fake-dot"), body);
 }
 
 QString lines(const QStringList &l)

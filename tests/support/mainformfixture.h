@@ -14,10 +14,13 @@
 #include "testenv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 /** Helpers for driving the real main window in widget tests, by control names. */
@@ -135,6 +138,22 @@ inline QList<qint32> gridNumbers(const TmainForm &form)
     for (int row = 0; row < form.gridModel()->rowCount(); ++row)
         out << form.gridModel()->numeroAt(row);
     return out;
+}
+
+/** Runs `act` on the modal dialog as soon as it is shown (`exec` blocks the test till then). */
+inline void whenModal(const std::function<void(QWidget *)> &act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
 }
 
 /** The paragraph with this number, or null. */

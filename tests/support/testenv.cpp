@@ -61,6 +61,14 @@ QString writeBytes(const QString &path, const QByteArray &bytes)
     return path;
 }
 
+QString writeScript(const QString &path, const QByteArray &body)
+{
+    writeBytes(path, "#!/bin/sh\n" + body + "\n");
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
 QByteArray readBytes(const QString &path)
 {
     QFile f(path);

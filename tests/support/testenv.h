@@ -27,6 +27,8 @@ private:
 
 /** Writes `bytes` to `path`, replacing the file; returns the path. */
 QString writeBytes(const QString &path, const QByteArray &bytes);
+/** Writes an executable shell script of `body` to `path` (a stand-in program); returns the path. */
+QString writeScript(const QString &path, const QByteArray &body);
 /** The bytes of a file, empty when it cannot be read. */
 QByteArray readBytes(const QString &path);
 

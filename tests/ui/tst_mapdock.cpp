@@ -64,11 +64,8 @@ QSet<QPair<int, int>> arrows(const MapDock &dock)
 
 QString script(const QString &name, const QByteArray &body)
 {
-    const QString path =
-        TestEnv::current().makeDir(QStringLiteral("bin-") + name) + QStringLiteral("/dot");
-    writeBytes(path, "#!/bin/sh\n" + body + "\n");
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
-    return path;
+    return writeScript(
+        TestEnv::current().makeDir(QStringLiteral("bin-") + name) + QStringLiteral("/dot"), body);
 }
 
 } // namespace

@@ -18,22 +18,6 @@ using namespace MainFormFixture;
 
 namespace {
 
-/** Runs `act` on the modal dialog as soon as it is shown (`exec` blocks the test till then). */
-void whenModal(const std::function<void(QWidget *)> &act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
-}
-
 struct Snapshot
 {
     qint32 numero;

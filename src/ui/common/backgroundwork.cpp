@@ -1,5 +1,6 @@
 #include "backgroundwork.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QThread>
 
@@ -15,4 +16,16 @@ void runInBackground(const std::function<void()> &work)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     // The loop also ends when the program is quitting: the work still ends before we go on.
     worker->wait();
+}
+
+BusyScope::BusyScope(bool &busy) : m_busy(busy)
+{
+    m_busy = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyScope::~BusyScope()
+{
+    QApplication::restoreOverrideCursor();
+    m_busy = false;
 }

@@ -8,3 +8,19 @@
  * under the work. Returns when the work is done, as if it had run here.
  */
 void runInBackground(const std::function<void()> &work);
+
+/**
+ * Marks a command as running for as long as it lives: `busy` is true (a second command checks it
+ * and is refused) and the pointer shows the wait.
+ */
+class BusyScope
+{
+public:
+    explicit BusyScope(bool &busy);
+    ~BusyScope();
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    bool &m_busy;
+};

@@ -25,27 +25,6 @@
 
 namespace {
 
-/** Marks an export as running: a second command is refused, the pointer shows the wait. */
-class BusyScope
-{
-public:
-    explicit BusyScope(bool &busy) : m_busy(busy)
-    {
-        m_busy = true;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyScope()
-    {
-        QApplication::restoreOverrideCursor();
-        m_busy = false;
-    }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-
-private:
-    bool &m_busy;
-};
-
 const QString kDone = QStringLiteral("Esportazione completata sul file");
 
 } // namespace

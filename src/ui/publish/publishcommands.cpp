@@ -32,27 +32,6 @@ namespace {
 const QString kTweeFilter = QStringLiteral("Storia Twee (*.twee)|*.twee;*.tw|Tutti i file|*.*");
 const QString kDone = QStringLiteral("Esportazione completata sul file");
 
-/** A second command is refused while one runs; the pointer shows the wait. */
-class BusyScope
-{
-public:
-    explicit BusyScope(bool &busy) : m_busy(busy)
-    {
-        m_busy = true;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyScope()
-    {
-        QApplication::restoreOverrideCursor();
-        m_busy = false;
-    }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-
-private:
-    bool &m_busy;
-};
-
 /** A path typed without a folder goes beside the book, not where the program was started. */
 QString besideBook(const QString &path, const QString &bookPath)
 {
