@@ -135,10 +135,13 @@ void SearchBar::CercaTesto()
         m_oldSearchKeyword = k;
         const ListaParagrafi &lista = m_doc->book().listaParagrafi;
         QStringList keys;
+        QList<qint32> numbers;
         const SearchOptions options = searchOptions();
         for (int i = 0; i < lista.count(); ++i) {
-            if (ParagraphMatches(*lista.at(i), k, options))
+            if (ParagraphMatches(*lista.at(i), k, options)) {
                 keys << lista.keyAt(i);
+                numbers << lista.at(i)->numero;
+            }
         }
         if (keys.isEmpty()) {
             UserDialogs::instance().message(UserDialogs::Icon::Information,
@@ -148,10 +151,6 @@ void SearchBar::CercaTesto()
             return;
         }
         toglicercabtn->setEnabled(true);
-        QList<qint32> numbers;
-        numbers.reserve(keys.size());
-        for (const QString &key : std::as_const(keys))
-            numbers << lista.byKey(key)->numero;
         Q_EMIT matchesChanged(numbers);
         // Like every command that leaves the paragraph, keep what the author typed in it.
         m_editor->AddBtnClick();
