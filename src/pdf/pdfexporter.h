@@ -14,6 +14,8 @@ struct PdfOptions
     /** The body font; an empty family takes the system's serif face. */
     QString fontFamily;
     int fontSize = 11;
+    /** How many threads share the layout and drawing; 0 chooses from the book and the cores. */
+    int parts = 0;
 };
 
 /**
@@ -22,8 +24,9 @@ struct PdfOptions
  * named destination "p<number>" and every link a jump to it; the fonts are embedded.
  *
  * Qt lays the book out (QTextDocument on QPdfWriter) and writes its links as web addresses
- * "#p12"; the layout tells where each paragraph lands, and libqpdf then turns those links into
- * jumps to named destinations.
+ * "#p12". The paragraphs are measured on one endless strip and cut into pages here, so a long
+ * book is laid out and drawn by several threads, each into its own PDF; libqpdf joins those and
+ * turns the links into jumps to named destinations.
  */
 class PdfExporter
 {

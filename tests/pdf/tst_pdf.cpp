@@ -11,6 +11,7 @@
 #include "model/bookfile.h"
 #include "model/links.h"
 #include "pdfexporter.h"
+#include "pdfpages.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -105,12 +106,34 @@ QHash<QString, int> destinations(const QString &pdf)
 }
 
 /** Every link annotation of the PDF, per page (from 1), read by qpdf in its plain form: the
- * destination names of the jumps, and how many links still open an address. */
+ * destination names of the jumps with their boxes (points from the page's top left corner), and
+ * how many links still open an address. */
 struct Links
 {
     QMultiHash<int, QString> jumps;
+    QMultiHash<int, QPair<QString, QRectF>> boxes;
     int addresses = 0;
 };
+
+/** The words pdftotext finds on each page (from 1), with their boxes from the top left corner. */
+QMultiHash<int, QPair<QString, QRectF>> words(const QString &pdf)
+{
+    QMultiHash<int, QPair<QString, QRectF>> out;
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, "-"});
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QStringList pages = html.split(QStringLiteral("<page "));
+    for (int i = 1; i < pages.size(); ++i) {
+        for (auto it = word.globalMatch(pages.at(i)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+            out.insert(i, {m.captured(5), box});
+        }
+    }
+    return out;
+}
 
 Links links(const QString &pdf)
 {
@@ -137,9 +160,16 @@ Links links(const QString &pdf)
             if (action.isString()) // an indirect action
                 action = object(action.toString());
             const QJsonObject act = action.toObject();
-            if (act.value("/S").toString() == "/GoTo")
-                out.jumps.insert(i + 1, act.value("/D").toString().mid(2)); // "u:p12"
-            else
+            if (act.value("/S").toString() == "/GoTo") {
+                const QString name = act.value("/D").toString().mid(2); // "u:p12"
+                out.jumps.insert(i + 1, name);
+                const QJsonArray media = page.value("/MediaBox").toArray();
+                const QJsonArray r = annot.value("/Rect").toArray();
+                const double top = media.at(3).toDouble();
+                out.boxes.insert(
+                    i + 1, {name, QRectF(QPointF(r.at(0).toDouble(), top - r.at(3).toDouble()),
+                                         QPointF(r.at(2).toDouble(), top - r.at(1).toDouble()))});
+            } else
                 ++out.addresses;
         }
     }
@@ -156,7 +186,11 @@ private Q_SLOTS:
     void initTestCase();
     void readersFindTheBook_data();
     void readersFindTheBook();
+    void everyLinkJumpsToItsParagraph_data();
     void everyLinkJumpsToItsParagraph();
+    void sharingTheWorkChangesNothing();
+    void pageBreaks_data();
+    void pageBreaks();
     void badOptionsWriteNothing_data();
     void badOptionsWriteNothing();
 };
@@ -257,14 +291,25 @@ void TstPdf::readersFindTheBook()
     QVERIFY(rows > 0);
 }
 
+void TstPdf::everyLinkJumpsToItsParagraph_data()
+{
+    QTest::addColumn<int>("parts");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("three threads") << 3;
+}
+
 void TstPdf::everyLinkJumpsToItsParagraph()
 {
-    // Many pages: a destination on the wrong page or a link left as an address shows.
+    // Many pages: a destination on the wrong page, a link left as an address or a box away
+    // from its number shows.
+    QFETCH(int, parts);
     Book b;
     BookGenerator::generate(b, 120);
-    const QString dir = TestEnv::current().makeDir("links");
+    const QString dir = TestEnv::current().makeDir("links" + QString::number(parts));
     const QString pdf = dir + "/g.rfx.pdf";
-    const ExportResult r = PdfExporter::write(input(b, dir + "/g.rfx"), PdfOptions(), pdf);
+    PdfOptions options;
+    options.parts = parts;
+    const ExportResult r = PdfExporter::write(input(b, dir + "/g.rfx"), options, pdf);
     QVERIFY2(r.ok, qPrintable(r.message()));
 
     const QHash<QString, int> dests = destinations(pdf);
@@ -294,6 +339,92 @@ void TstPdf::everyLinkJumpsToItsParagraph()
     QCOMPARE(QSet<QString>(jumped.cbegin(), jumped.cend()), targets);
     for (const QString &name : jumped)
         QVERIFY2(dests.contains(name), qPrintable(name));
+
+    // Each box covers the number it jumps to, as drawn on its page.
+    const QMultiHash<int, QPair<QString, QRectF>> drawn = words(pdf);
+    for (auto it = found.boxes.cbegin(); it != found.boxes.cend(); ++it) {
+        const QString number = it.value().first.mid(1);
+        const QPointF centre = it.value().second.center();
+        bool covered = false;
+        for (const auto &word : drawn.values(it.key()))
+            covered = covered || (word.second.contains(centre) && word.first.startsWith(number));
+        QVERIFY2(covered,
+                 qPrintable(QStringLiteral("page %1, link to %2").arg(it.key()).arg(number)));
+    }
+}
+
+void TstPdf::sharingTheWorkChangesNothing()
+{
+    // Threads lay out and draw their own shares; the pages, destinations and links come out as
+    // from one thread, also where two shares meet on a page.
+    Book b;
+    BookGenerator::generate(b, 250);
+    const QString dir = TestEnv::current().makeDir("shared");
+    QList<QStringList> texts;
+    QList<QHash<QString, int>> dests;
+    QList<QMultiHash<int, QString>> jumps;
+    for (int parts : {1, 4}) {
+        const QString pdf = dir + QStringLiteral("/g%1.rfx.pdf").arg(parts);
+        PdfOptions options;
+        options.parts = parts;
+        const ExportResult r = PdfExporter::write(input(b, dir + "/g.rfx"), options, pdf);
+        QVERIFY2(r.ok, qPrintable(r.message()));
+        texts << pageTexts(pdf);
+        dests << destinations(pdf);
+        jumps << links(pdf).jumps;
+    }
+    QVERIFY(texts.first().size() > 20);
+    QCOMPARE(texts.last(), texts.first());
+    QCOMPARE(dests.last(), dests.first());
+    QCOMPARE(jumps.last(), jumps.first());
+}
+
+namespace {
+
+/** Paragraphs of lines 10 high, each `count` lines under a number line, 5 apart. */
+QList<pdfpages::Paragraph> lines(const QList<int> &counts)
+{
+    QList<pdfpages::Paragraph> out;
+    for (int count : counts) {
+        pdfpages::Paragraph p;
+        for (int l = 0; l <= count; ++l)
+            p.lines << pdfpages::Line{l * 10.0, 10};
+        p.advance = (count + 1) * 10.0 + 5;
+        out << p;
+    }
+    return out;
+}
+
+} // namespace
+
+void TstPdf::pageBreaks_data()
+{
+    // Pages 100 high; each row: paragraphs' line counts, then "page:top" of every line.
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("fits") << QList<int>{2, 1} << 100.0 << "1:0 1:10 1:20 | 1:35 1:45";
+    QTest::newRow("a line crossing the foot starts the next page")
+        << QList<int>{8} << 55.0 << "1:0 1:10 1:20 1:30 1:40 2:0 2:10 2:20 2:30";
+    QTest::newRow("a number never ends a page alone")
+        << QList<int>{7, 3} << 100.0
+        << "1:0 1:10 1:20 1:30 1:40 1:50 1:60 1:70 | 2:0 2:10 2:20 2:30";
+    QTest::newRow("a line higher than the page stands alone") << QList<int>{1} << 5.0 << "1:0 2:0";
+}
+
+void TstPdf::pageBreaks()
+{
+    QFETCH(QList<int>, counts);
+    QFETCH(double, height);
+    QFETCH(QString, expected);
+    QStringList got;
+    for (const QList<pdfpages::Slot> &para : pdfpages::paginate(lines(counts), height, 1)) {
+        QStringList one;
+        for (const pdfpages::Slot &slot : para)
+            one << QStringLiteral("%1:%2").arg(slot.page).arg(slot.y);
+        got << one.join(QLatin1Char(' '));
+    }
+    QCOMPARE(got.join(QStringLiteral(" | ")), expected);
 }
 
 void TstPdf::badOptionsWriteNothing_data()
