@@ -62,7 +62,9 @@ int runShuffle(const QStringList &args)
         return cli::usageError(usage, QStringLiteral("OUT must be another file than BOOK"));
     }
     cli::loadLanguage();
-    BookDocument document;
+    // Never freed: the process ends right after the command, and handing a large book's memory
+    // back piece by piece would only delay that.
+    BookDocument &document = *new BookDocument;
     document.setLinkSymbols(symbols);
     if (!cli::openBook(document, input, false))
         return cli::Failed;

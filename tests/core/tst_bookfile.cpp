@@ -531,6 +531,32 @@ void TstBookFile::largeBookReadsAsFromMemory()
         QCOMPARE(textOnly.listaParagrafi.at(i)->testo, a->testo);
         QVERIFY(textOnly.listaParagrafi.at(i)->stream.isEmpty());
     }
+
+    // Read on several cores, the faults are still told in the order of the file: the links,
+    // then the cut end.
+    for (qint32 n : {10, kCount - 100})
+        book.listaParagrafi.at(n - 1)->testo += QStringLiteral(" <x>");
+    const QString broken = path + QStringLiteral(".broken");
+    QVERIFY(SalvaLibro(book, broken, SaveOptions()).ok);
+    QFile cut(broken);
+    QVERIFY(cut.resize(cut.size() - 8));
+    QStringList asked;
+    LoadOptions yes;
+    yes.askContinue = [&](const QString &q) {
+        asked << q.section(QLatin1Char(':'), 0, 0);
+        return true;
+    };
+    Book failed;
+    const LoadResult r = CaricaLibro(failed, broken, yes);
+    QVERIFY(!r.ok());
+    QVERIFY2(r.message.contains(QStringLiteral("Fine inattesa del file")), qPrintable(r.message));
+    QCOMPARE(
+        asked,
+        (QStringList{QStringLiteral("Errore in un link di paragrafo al n° 10"),
+                     QStringLiteral("Errore in un link di paragrafo al n° %1").arg(kCount - 100)}));
+    QVERIFY(failed.listaParagrafi.isEmpty());
+    const LoadResult refused = CaricaLibro(failed, broken, LoadOptions());
+    QVERIFY2(refused.message.contains(QStringLiteral("n° 10:")), qPrintable(refused.message));
 }
 
 RAMIFEX_TEST_MAIN(TstBookFile)

@@ -13,10 +13,20 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
 #include <cerrno>
-#include <QSet>
+#include <cstring>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,6 +36,8 @@ const QString kHeader2 = QStringLiteral("HEADER2");
 const QString kHeader1 = QStringLiteral("HEADER");
 const QString kEnd = QStringLiteral("END");
 const QString kEndStream = QStringLiteral("END_STREAM");
+constexpr QLatin1StringView kEndBytes("END");
+constexpr QLatin1StringView kEndStreamBytes("END_STREAM");
 
 /** A line quoted in a message: short, and without the control bytes of a file that is no text. */
 QString shown(const QString &line)
@@ -111,22 +123,38 @@ public:
             line(); // END_HEADER
         }
 
-        while (!m_lines.atEnd())
-            readRecord();
+        // The records are found first, their texts decoded and their links read afterwards,
+        // on every core; what went wrong is then told in the order of the file.
+        std::optional<LoadError> broken;
+        try {
+            while (!m_lines.atEnd())
+                readRecord();
+        } catch (const LoadError &e) {
+            broken = e;
+        }
+        decodeAll();
+        for (Record &r : m_pending)
+            add(r);
+        if (broken)
+            throw *broken;
     }
 
     /** False for a file with no book header whose first record already failed: no book. */
     bool looksLikeABook() const { return m_layout > 0 || m_records > 0; }
 
-    QStringList titles() const
+    QStringList titles()
     {
-        // Sorting by the folded text once is far cheaper than comparing without case each time.
-        std::vector<std::pair<QString, QString>> keyed = m_titles;
-        std::sort(keyed.begin(), keyed.end());
+        // Sorting by the folded text once is far cheaper than comparing without case each time;
+        // of titles equal but for case the first in the file stays.
+        std::stable_sort(m_titles.begin(), m_titles.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        const auto last =
+            std::unique(m_titles.begin(), m_titles.end(),
+                        [](const auto &a, const auto &b) { return a.first == b.first; });
         QStringList list;
-        list.reserve(qsizetype(keyed.size()));
-        for (auto &k : keyed)
-            list.append(std::move(k.second));
+        list.reserve(qsizetype(last - m_titles.begin()));
+        for (auto it = m_titles.begin(); it != last; ++it)
+            list.append(std::move(it->second));
         return list;
     }
 
@@ -137,6 +165,13 @@ private:
         if (!m_lines.readLine(text))
             throw LoadError{TrMsg(QStringLiteral("Fine inattesa del file"))};
         return text;
+    }
+
+    /** A line whose text does not matter, not even decoded. */
+    void skipLine()
+    {
+        if (!m_lines.skipLine())
+            throw LoadError{TrMsg(QStringLiteral("Fine inattesa del file"))};
     }
 
     void checkSymbols(const QString &symbols)
@@ -156,31 +191,38 @@ private:
         }
     }
 
-    /** Lines up to the one that is exactly `terminator`, joined with `separator`. */
-    QString block(QLatin1StringView terminator, QLatin1StringView separator)
+    /** A record found but not yet decoded: where its texts lie, and then what its links hold. */
+    struct Record
     {
-        QString text;
-        if (!m_lines.readBlock(terminator, separator, text))
+        std::unique_ptr<TParagrafo> p;
+        QString key;
+        LineReader::Span text;
+        LineReader::Span stream;
+        bool hasStream = false;
+        LinkError links;
+    };
+
+    LineReader::Span span(QLatin1StringView terminator)
+    {
+        LineReader::Span found;
+        if (!m_lines.scanBlock(terminator, found))
             throw LoadError{TrMsg(QStringLiteral("Fine inattesa del file"))};
-        return text;
+        return found;
     }
 
     void readRecord()
     {
-        auto p = std::make_unique<TParagrafo>();
-        const QString key = line();
-        if (!ConvertiNumero(key, &p->numero))
-            throw LoadError{QStringLiteral("'%1' is not a valid integer value").arg(shown(key))};
+        Record r;
+        r.p = std::make_unique<TParagrafo>();
+        TParagrafo *p = r.p.get();
+        r.key = line();
+        if (!ConvertiNumero(r.key, &p->numero))
+            throw LoadError{QStringLiteral("'%1' is not a valid integer value").arg(shown(r.key))};
         m_book.raiseMax(p->numero);
 
         p->titolo = line();
-        if (!p->titolo.isEmpty()) {
-            const QString withoutCase = folded(p->titolo);
-            if (!m_titleSet.contains(withoutCase)) {
-                m_titleSet.insert(withoutCase);
-                m_titles.emplace_back(withoutCase, p->titolo);
-            }
-        }
+        if (!p->titolo.isEmpty())
+            m_titles.emplace_back(folded(p->titolo), p->titolo);
         p->link = line();
 
         const QString flagsOrBegin = line();
@@ -189,38 +231,97 @@ private:
             AnalizzaFlags(flagsOrBegin.mid(flags + 6), p->fisso, p->morte, p->finale);
             if (m_layout == 3)
                 p->note = line();
-            line(); // BEGIN
+            skipLine(); // BEGIN
         }
-        p->testo = block(QLatin1StringView("END"), QLatin1StringView("\r\n"));
+        r.text = span(QLatin1StringView("END"));
 
         if (m_layout >= 2) {
-            line(); // BEGIN_STREAM
+            skipLine(); // BEGIN_STREAM
             if (!m_options.rtf) {
                 if (!m_lines.skipBlock(QLatin1StringView("END_STREAM")))
                     throw LoadError{TrMsg(QStringLiteral("Fine inattesa del file"))};
             } else {
-                p->stream = block(QLatin1StringView("END_STREAM"), QLatin1StringView());
+                r.stream = span(QLatin1StringView("END_STREAM"));
+                r.hasStream = true;
             }
         }
-        if (m_options.rtf && p->stream.isEmpty()) {
-            // Held as a reload would give it: the file joins RTF lines with nothing.
-            p->stream = rtf::plainTextToRtf(p->testo, m_options.textFormat);
-            p->stream.remove(QLatin1Char('\r'));
-            p->stream.remove(QLatin1Char('\n'));
-        }
+        m_pending.push_back(std::move(r));
+    }
 
+    /** A record's texts and links; touches nothing but the record. */
+    void decode(Record &r) const
+    {
+        TParagrafo &p = *r.p;
+        p.testo = m_lines.decodeBlock(r.text, QLatin1StringView("\r\n"));
+        if (r.hasStream)
+            p.stream = m_lines.decodeBlock(r.stream, QLatin1StringView());
+        if (m_options.rtf && p.stream.isEmpty()) {
+            // Held as a reload would give it: the file joins RTF lines with nothing.
+            p.stream = rtf::plainTextToRtf(p.testo, m_options.textFormat);
+            p.stream.remove(QLatin1Char('\r'));
+            p.stream.remove(QLatin1Char('\n'));
+        }
         QString parsed;
-        const LinkError unreadable = Parser(p->testo, m_options.symbols.in, m_options.symbols.out,
-                                            parsed, p->link_a, &p->link_n);
-        if (unreadable.kind != LinkError::Kind::None) {
-            const QString error = MessaggioErroreLink(p->numero, unreadable);
+        r.links = Parser(p.testo, m_options.symbols.in, m_options.symbols.out, parsed, p.link_a,
+                         &p.link_n);
+    }
+
+    /** Decodes the records in order, letting the pages behind go as it goes. */
+    void decodeRange(size_t from, size_t to)
+    {
+        constexpr qsizetype kStep = qsizetype(4) << 20;
+        qsizetype released = from < to ? m_pending[from].text.from : 0;
+        for (size_t i = from; i < to; ++i) {
+            decode(m_pending[i]);
+            const qsizetype behind =
+                m_pending[i].hasStream ? m_pending[i].stream.to : m_pending[i].text.to;
+            if (behind - released >= kStep) {
+                m_lines.release(released, behind);
+                released = behind;
+            }
+        }
+    }
+
+    void decodeAll()
+    {
+        // A large book is shared among the cores by the size of its texts.
+        constexpr qsizetype kWorthAThread = qsizetype(4) << 20;
+        qsizetype total = 0;
+        for (const Record &r : m_pending)
+            total += r.text.bytes + r.stream.bytes;
+        const int threads = int(std::clamp<qsizetype>(
+            total / kWorthAThread, 1, std::clamp(int(std::thread::hardware_concurrency()), 1, 8)));
+        if (threads == 1) {
+            decodeRange(0, m_pending.size());
+            return;
+        }
+        std::vector<size_t> cuts{0};
+        qsizetype sum = 0;
+        for (size_t i = 0; i < m_pending.size(); ++i) {
+            if (sum * threads >= total * qsizetype(cuts.size()) && int(cuts.size()) < threads)
+                cuts.push_back(i);
+            sum += m_pending[i].text.bytes + m_pending[i].stream.bytes;
+        }
+        cuts.push_back(m_pending.size());
+        std::vector<std::thread> workers;
+        for (size_t t = 1; t + 1 < cuts.size(); ++t)
+            workers.emplace_back([this, &cuts, t] { decodeRange(cuts[t], cuts[t + 1]); });
+        decodeRange(cuts[0], cuts[1]);
+        for (std::thread &w : workers)
+            w.join();
+    }
+
+    void add(Record &r)
+    {
+        if (r.links.kind != LinkError::Kind::None) {
+            const QString error = MessaggioErroreLink(r.p->numero, r.links);
             Log(QStringLiteral("CaricaLibro"), error, 1);
             const QString question =
                 error + QStringLiteral(". ") + TrMsg(QStringLiteral("Aprire comunque il libro?"));
             if (!m_options.askContinue || !m_options.askContinue(question))
                 throw LoadError{error};
         }
-        m_book.listaParagrafi.append(key, std::move(p));
+        m_book.listaParagrafi.append(r.key, std::move(r.p));
         ++m_records;
     }
 
@@ -232,7 +333,7 @@ private:
     int m_records = 0;
     bool m_utf8 = false;
     std::vector<std::pair<QString, QString>> m_titles; // folded, as written
-    QSet<QString> m_titleSet;
+    std::vector<Record> m_pending;
 };
 
 LoadResult readBook(Book &book, LineReader &lines, const QString &nomefile,
@@ -271,6 +372,15 @@ public:
         m_buffer.reserve(kChunk + 4096);
     }
 
+    /** Already encoded bytes, as one line. */
+    void bytes(const char *data, qsizetype size)
+    {
+        m_buffer.append(data, size);
+        m_buffer.append("\r\n", 2);
+        if (m_buffer.size() >= kChunk)
+            flush();
+    }
+
     void line(QStringView text)
     {
         if (m_utf8)
@@ -298,32 +408,42 @@ public:
 
     /**
      * A multi-line block whose lines must never equal its terminator: such a line is written
-     * so that it reads back as text instead of ending the block early.
+     * so that it reads back as text instead of ending the block early. Each line ends in CR LF.
      */
-    void block(QStringView text, const QString &terminator, bool joinedWithNothing)
+    void block(QStringView text, QLatin1StringView terminator, bool joinedWithNothing)
     {
+        // Encoded whole, then cut at its line feeds: a byte scan is cheaper than a character
+        // scan, and no encoding turns anything but a line feed into that byte.
+        m_scratch.truncate(0);
+        if (m_utf8)
+            m_scratch.append(text.toUtf8());
+        else
+            win1252::append(m_scratch, text);
+        const char *const data = m_scratch.constData();
+        const qsizetype n = m_scratch.size();
         qsizetype start = 0;
-        const qsizetype n = text.size();
         while (true) {
-            qsizetype lf = text.indexOf(QLatin1Char('\n'), start);
-            const bool last = lf < 0;
-            if (last)
-                lf = n;
-            QStringView l = text.mid(start, lf - start);
-            if (l.endsWith(QLatin1Char('\r')))
-                l.chop(1);
-            if (last && joinedWithNothing && l.isEmpty() && start > 0)
+            const auto *found =
+                static_cast<const char *>(std::memchr(data + start, '\n', size_t(n - start)));
+            const bool last = found == nullptr;
+            const qsizetype lf = last ? n : found - data;
+            qsizetype len = lf - start;
+            if (len > 0 && data[start + len - 1] == '\r')
+                --len;
+            if (last && joinedWithNothing && len == 0 && start > 0)
                 break; // a trailing line break of RTF adds nothing
-            if (l == terminator) {
+            if (len == terminator.size() &&
+                std::memcmp(data + start, terminator.data(), size_t(len)) == 0) {
                 if (joinedWithNothing) {
                     // RTF lines are joined without separators, so the split changes nothing.
-                    line(l.left(l.size() - 1));
-                    line(l.right(1));
+                    bytes(data + start, len - 1);
+                    bytes(data + start + len - 1, 1);
                 } else {
-                    line(l.toString() + QLatin1Char(' '));
+                    m_buffer.append(data + start, len);
+                    bytes(" ", 1);
                 }
             } else {
-                line(l);
+                bytes(data + start, len);
             }
             if (last)
                 break;
@@ -331,20 +451,101 @@ public:
         }
     }
 
-    bool flush()
+    /**
+     * Hands a full buffer to the writing thread and goes on encoding into the other one; at the
+     * end, or for a book smaller than a buffer, writes here.
+     */
+    void flush(bool last = false)
     {
-        if (!m_buffer.isEmpty()) {
-            if (m_device.write(m_buffer) != m_buffer.size())
-                m_failed = true;
-            m_buffer.clear();
+        if (m_buffer.isEmpty())
+            return;
+        if (last && !m_thread.joinable()) {
+            write(m_buffer);
+            return;
         }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { writeLoop(); });
+        m_ready.wait(lock, [this] { return m_outgoing.isEmpty(); });
+        m_outgoing.swap(m_buffer);
+        m_ready.notify_all();
+    }
+
+    /** Everything written; false when the device refused some of it. */
+    bool finish()
+    {
+        flush(true);
+        stop();
         return !m_failed;
     }
 
+    ~BookWriter() { stop(); }
+
 private:
+    void stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closing = true;
+        }
+        m_ready.notify_all();
+        m_thread.join();
+    }
+
+    void writeLoop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            m_ready.wait(lock, [this] { return !m_outgoing.isEmpty() || m_closing; });
+            if (m_outgoing.isEmpty())
+                return;
+            lock.unlock();
+            write(m_outgoing); // the encoding thread leaves a buffer alone while it is full
+            lock.lock();
+            m_ready.notify_all();
+        }
+    }
+
+    void write(QByteArray &chunk)
+    {
+        if (!m_failed && m_device.write(chunk) != chunk.size())
+            m_failed = true;
+        m_written += chunk.size();
+        chunk.truncate(0); // the memory stays for the next chunk
+        startWriteback();
+    }
+
+    /**
+     * Sets the disk writing what is written so far without waiting for it: the sync that ends
+     * the save then finds most of the file already there.
+     */
+    void startWriteback()
+    {
+#ifdef Q_OS_LINUX
+        auto *file = qobject_cast<QFileDevice *>(&m_device);
+        if (!file || m_failed || m_written - m_started < kWriteback || !file->flush())
+            return;
+        const int fd = file->handle();
+        if (fd >= 0)
+            ::sync_file_range(fd, m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+        m_started = m_written;
+#endif
+    }
+
     static constexpr qsizetype kChunk = 1 << 20;
+    static constexpr qsizetype kWriteback = qsizetype(4) << 20;
     QIODevice &m_device;
+    qint64 m_written = 0;
+    qint64 m_started = 0;
     QByteArray m_buffer;
+    QByteArray m_scratch; // a block's text, encoded
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    QByteArray m_outgoing; // being written; empty when the writer waits
+    bool m_closing = false;
     bool m_failed = false;
     bool m_utf8 = false;
 };
@@ -407,12 +608,25 @@ bool BookNeedsUtf8(const Book &book, const SaveOptions &options)
         !win1252::canEncode(options.symbols.out.unicode()))
         return true;
     const ListaParagrafi &lista = book.listaParagrafi;
-    for (int i = 0; i < lista.count(); ++i) {
-        const TParagrafo &p = *lista.at(i);
-        if (!fits(p.titolo) || !fits(p.link) || !fits(p.note) || !fits(p.testo) || !fits(p.stream))
-            return true;
+    std::atomic<bool> found{false};
+    const auto scan = [&](int from, int to) {
+        for (int i = from; i < to && !found.load(std::memory_order_relaxed); ++i) {
+            const TParagrafo &p = *lista.at(i);
+            if (!fits(p.titolo) || !fits(p.link) || !fits(p.note) || !fits(p.testo) ||
+                !fits(p.stream))
+                found = true;
+        }
+    };
+    // A large book is looked through by two cores, each stopping once either finds a character.
+    constexpr int kWorthAThread = 2000;
+    if (lista.count() < kWorthAThread || std::thread::hardware_concurrency() < 2) {
+        scan(0, lista.count());
+    } else {
+        std::thread other(scan, lista.count() / 2, lista.count());
+        scan(0, lista.count() / 2);
+        other.join();
     }
-    return false;
+    return found;
 }
 
 bool ScriviLibro(const Book &book, QIODevice &device, const SaveOptions &options, bool *wroteUtf8)
@@ -450,16 +664,16 @@ bool ScriviLibro(const Book &book, QIODevice &device, const SaveOptions &options
         out.line(QString::fromLatin1(flags, sizeof flags));
         out.oneLine(p.note);
         out.line(QStringLiteral("BEGIN"));
-        out.block(p.testo, kEnd, false);
+        out.block(p.testo, kEndBytes, false);
         out.line(kEnd);
         out.line(QStringLiteral("BEGIN_STREAM"));
         if (p.stream.isEmpty())
-            out.block(rtf::plainTextToRtf(p.testo, options.textFormat), kEndStream, true);
+            out.block(rtf::plainTextToRtf(p.testo, options.textFormat), kEndStreamBytes, true);
         else
-            out.block(p.stream, kEndStream, true);
+            out.block(p.stream, kEndStreamBytes, true);
         out.line(kEndStream);
     }
-    return out.flush();
+    return out.finish();
 }
 
 SaveResult SalvaLibro(Book &book, const QString &filen, const SaveOptions &options)

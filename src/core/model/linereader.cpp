@@ -83,35 +83,53 @@ bool LineReader::readLine(QString &line)
 
 bool LineReader::readBlock(QLatin1StringView terminator, QLatin1StringView separator, QString &text)
 {
-    text.clear();
-    // Where the block ends and how long it is, so that the text is sized once.
-    const qsizetype from = m_pos;
-    const int fromLine = m_line;
-    qsizetype bytes = 0;
-    int lines = 0;
-    bool found = false;
+    Span span;
+    const bool found = scanBlock(terminator, span);
+    text = decodeBlock(span, separator);
+    return found;
+}
+
+bool LineReader::scanBlock(QLatin1StringView terminator, Span &span)
+{
+    span = Span();
+    span.from = m_pos;
+    span.utf8 = m_utf8;
     const char *start = nullptr;
     qsizetype len = 0;
-    while (nextLine(start, len)) {
-        if (sameLine(start, len, terminator)) {
-            found = true;
-            break;
+    while (true) {
+        const qsizetype lineStart = m_pos;
+        if (!nextLine(start, len)) {
+            span.to = m_size;
+            return false;
         }
-        bytes += len;
-        ++lines;
+        if (sameLine(start, len, terminator)) {
+            span.to = lineStart;
+            releaseRead();
+            return true;
+        }
+        span.bytes += len;
+        ++span.lines;
     }
-    const qsizetype after = m_pos;
-    const int afterLine = m_line;
-    m_pos = from;
-    m_line = fromLine;
+}
 
-    if (!m_utf8)
-        text.reserve(bytes + qsizetype(lines) * separator.size());
-    for (int i = 0; i < lines; ++i) {
-        nextLine(start, len);
+QString LineReader::decodeBlock(const Span &span, QLatin1StringView separator) const
+{
+    QString text;
+    // Sized once, from what the scan counted.
+    if (!span.utf8)
+        text.reserve(span.bytes + qsizetype(span.lines) * separator.size());
+    qsizetype pos = span.from;
+    for (int i = 0; i < span.lines; ++i) {
+        const auto *lf =
+            static_cast<const char *>(std::memchr(m_data + pos, '\n', size_t(span.to - pos)));
+        const char *start = m_data + pos;
+        qsizetype len = (lf ? lf - m_data : span.to) - pos;
+        pos = lf ? lf - m_data + 1 : span.to;
+        if (lf && len > 0 && start[len - 1] == '\r')
+            --len; // the CR of a CR LF line end
         if (i > 0)
             text += separator;
-        if (m_utf8) {
+        if (span.utf8) {
             // Line by line: a sequence cut at a line end stays as broken as readLine finds it.
             QString line = QString::fromUtf8(start, len);
             if (std::memchr(start, '\r', size_t(len)) != nullptr)
@@ -121,10 +139,24 @@ bool LineReader::readBlock(QLatin1StringView terminator, QLatin1StringView separ
             appendDecoded(text, start, len);
         }
     }
-    m_pos = after;
-    m_line = afterLine;
-    releaseRead();
-    return found;
+    return text;
+}
+
+void LineReader::release(qsizetype from, qsizetype to) const
+{
+#ifdef Q_OS_UNIX
+    if (!m_release)
+        return;
+    static const qsizetype page = qsizetype(::sysconf(_SC_PAGESIZE));
+    // A page another thread still reads is only read in again from the file.
+    const qsizetype first = (from + page - 1) / page * page;
+    const qsizetype last = to / page * page;
+    if (last > first)
+        ::madvise(const_cast<char *>(m_data) + first, size_t(last - first), MADV_DONTNEED);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+#endif
 }
 
 bool LineReader::skipBlock(QLatin1StringView terminator)

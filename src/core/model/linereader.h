@@ -29,6 +29,35 @@ public:
      * line. False when the text ends first; `text` then holds what was read.
      */
     bool readBlock(QLatin1StringView terminator, QLatin1StringView separator, QString &text);
+    /** Moves past the next line without decoding it; false when the text has ended. */
+    bool skipLine()
+    {
+        const char *start = nullptr;
+        qsizetype len = 0;
+        return nextLine(start, len);
+    }
+    /** Where a block of lines lies, found without decoding it. */
+    struct Span
+    {
+        qsizetype from = 0;
+        qsizetype to = 0;
+        /** The bytes of its lines, line ends left out. */
+        qsizetype bytes = 0;
+        int lines = 0;
+        bool utf8 = false;
+    };
+    /**
+     * Finds the lines up to the one that is exactly `terminator` (ASCII) and moves past it,
+     * decoding nothing; false when the text ends first (the span then runs to the end).
+     */
+    bool scanBlock(QLatin1StringView terminator, Span &span);
+    /**
+     * The lines of `span` decoded and joined with `separator`, as readBlock gives them. Reads
+     * only the span's bytes, so several threads may decode spans of one reader at once.
+     */
+    QString decodeBlock(const Span &span, QLatin1StringView separator) const;
+    /** With setReleaseRead, lets the system drop the pages wholly inside [from, to). */
+    void release(qsizetype from, qsizetype to) const;
     /** Skips lines up to the one that is exactly `terminator`; false when the text ends first. */
     bool skipBlock(QLatin1StringView terminator);
     /** Number of lines read so far. */
