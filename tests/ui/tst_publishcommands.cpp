@@ -57,6 +57,7 @@ private Q_SLOTS:
     void publishWritesTheChoiceAndRemembersIt_data();
     void publishWritesTheChoiceAndRemembersIt();
     void publishRefusesTheBookItself();
+    void languageOfferedIsTheBooks();
     void tweeRoundTripKeepsTheBook();
     void brokenTweeLeavesTheOpenBook_data();
     void brokenTweeLeavesTheOpenBook();
@@ -150,6 +151,32 @@ void TstPublishCommands::publishWritesTheChoiceAndRemembersIt()
     const QByteArray settings = ini.readAll();
     QVERIFY(settings.contains("PUBLISH_FORMAT=" + QByteArray::number(format)));
     QVERIFY(settings.contains(pdf ? "PDF_PAGE_SIZE=A4" : "PDF_PAGE_SIZE=A5"));
+}
+
+void TstPublishCommands::languageOfferedIsTheBooks()
+{
+    // A book that names no language of its own is offered the one its text is written in, not
+    // a fixed one.
+    const QString dicts = TestEnv::current().makeDir(QStringLiteral("dicts"));
+    writeBytes(dicts + QStringLiteral("/en_US.aff"), "SET UTF-8\n");
+    writeBytes(dicts + QStringLiteral("/en_US.dic"), "4\nthe\ndoor\nopen\nto\n");
+    const QByteArray before = qgetenv("RAMIFEX_DICTIONARIES");
+    qputenv("RAMIFEX_DICTIONARIES", dicts.toLocal8Bit());
+    const QString book =
+        writeSimpleBook(QStringLiteral("en.rfx"),
+                        {QStringLiteral("1|open the door <2>"), QStringLiteral("2|the door")});
+    auto form = start({book});
+    PublishValues shown;
+    whenModal([&](QWidget *dialog) {
+        shown = qobject_cast<TformPubblica *>(dialog)->values();
+        control<QPushButton>(dialog, "chiudibtn")->click();
+    });
+    action(form.get(), "Pubblica1")->trigger();
+    if (before.isEmpty())
+        qunsetenv("RAMIFEX_DICTIONARIES");
+    else
+        qputenv("RAMIFEX_DICTIONARIES", before);
+    QCOMPARE(shown.language, QStringLiteral("en"));
 }
 
 void TstPublishCommands::publishRefusesTheBookItself()

@@ -17,6 +17,7 @@
 #include "settings/config.h"
 #include "settings/desktop.h"
 #include "settings/log.h"
+#include "spelling/spellchecker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,8 +75,11 @@ PublishValues PublishCommands::initialValues(const QString &bookPath) const
         v.epubPath = EpubExporter::path(bookPath);
         v.playPath = PlayExporter::path(bookPath);
         v.pdfPath = PdfExporter::path(bookPath);
-        // The book's own language (its spelling's, "it_IT") as a language tag.
+        // The book's own language (its spelling's, "it_IT") as a language tag; else the one
+        // its text was found written in.
         QString language = m_document->profile().language;
+        if (language.isEmpty() && m_speller)
+            language = SpellDictionaries::code(m_speller->language());
         language.replace(QLatin1Char('_'), QLatin1Char('-'));
         v.language = publish::isLanguageTag(language) ? language : publish::defaultLanguage();
     }
