@@ -13,7 +13,6 @@
 #include "i18n/trmsg.h"
 #include "model/book.h"
 #include "model/buildinfo.h"
-#include "pdfexporter.h"
 #include "settings/apppaths.h"
 #include "settings/config.h"
 
@@ -182,6 +181,15 @@ void addOptions(QCommandLineParser &parser)
 
 } // namespace
 
+namespace {
+PdfWriter pdfWriter = nullptr;
+}
+
+void setPdfWriter(PdfWriter writer)
+{
+    pdfWriter = writer;
+}
+
 bool exportNeedsGui(const QStringList &args)
 {
     QCommandLineParser parser;
@@ -289,8 +297,12 @@ int runExport(const QStringList &args)
         return finish(TweeExporter::write(input, options, path), path);
     }
     if (format == QLatin1String("pdf")) {
-        const QString path = out.isEmpty() ? PdfExporter::path(input.filename) : out;
-        return finish(PdfExporter::write(input, pdfOptions, path), path);
+        const QString path = out.isEmpty() ? pdfPath(input.filename) : out;
+        if (!pdfWriter) {
+            cli::print(stderr, QStringLiteral("ramifex-cli: this program cannot write PDF\n"));
+            return cli::Failed;
+        }
+        return finish(pdfWriter(input, pdfOptions, path), path);
     }
     if (format == QLatin1String("html")) {
         const QString path = out.isEmpty() ? HtmlExporter::singlePath(input.filename) : out;

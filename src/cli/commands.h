@@ -1,5 +1,8 @@
 #pragma once
 
+#include "export/exportcommon.h"
+#include "export/pdfoptions.h"
+
 #include <QStringList>
 
 // One function per command. Each takes the arguments from the command name on and returns the
@@ -15,3 +18,12 @@ int runMap(const QStringList &args);
 
 /** True when the arguments of `export` ask for the PDF, the one output that needs QtGui. */
 bool exportNeedsGui(const QStringList &args);
+
+/**
+ * Writes the PDF. Only the PDF writer's own program (`ramifex-cli-pdf`, which links QtGui) sets
+ * it; `ramifex-cli` hands "export pdf" over to that program, so every other command starts
+ * without loading QtGui.
+ */
+using PdfWriter = ExportResult (*)(const ExportBook &book, const PdfOptions &options,
+                                   const QString &path);
+void setPdfWriter(PdfWriter writer);

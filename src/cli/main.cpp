@@ -4,11 +4,14 @@
 #include "commands.h"
 #include "model/buildinfo.h"
 
+#include "settings/apppaths.h"
+
 #include <QCoreApplication>
-#include <QGuiApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
-#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +73,31 @@ int usage(const QString &reason)
     return cli::Usage;
 }
 
+/** Replaces this process with ramifex-cli-pdf: beside this program, else where it is installed. */
+int runPdfProgram(char *argv[])
+{
+    const QString here = QCoreApplication::applicationDirPath();
+    const QStringList places{here,
+                             QDir::cleanPath(here + QStringLiteral("/" RAMIFEX_PDF_PROGRAM_DIR))};
+    // It finds the languages and settings as this program does, wherever it lies.
+    if (qEnvironmentVariableIsEmpty("RAMIFEX_RESOURCES"))
+        qputenv("RAMIFEX_RESOURCES", AppPaths::resourceDir().toLocal8Bit());
+    for (const QString &dir : places) {
+        const QString program = dir + QStringLiteral("/ramifex-cli-pdf");
+        if (!QFileInfo(program).isExecutable())
+            continue;
+        const QByteArray path = program.toLocal8Bit();
+        argv[0] = const_cast<char *>(path.constData());
+        ::execv(path.constData(), argv);
+        cli::print(stderr, QStringLiteral("ramifex-cli: ") + program + QStringLiteral(": ") +
+                               qt_error_string(errno) + QLatin1Char('\n'));
+        return cli::Failed;
+    }
+    cli::print(stderr, QStringLiteral("ramifex-cli: the PDF writer ramifex-cli-pdf is missing (") +
+                           places.join(QStringLiteral(", ")) + QStringLiteral(")\n"));
+    return cli::Failed;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -77,17 +105,11 @@ int main(int argc, char *argv[])
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    // Only the PDF lays text out with QtGui; every other command runs on QtCore alone.
-    const bool gui = args.value(0) == QLatin1String("export") && exportNeedsGui(args);
-    // The PDF needs no screen: a display that is set but cannot be reached must not end the run.
-    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> app;
-    if (gui)
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
-
+    QCoreApplication app(argc, argv);
+    // Only the PDF lays text out with QtGui, and loading it would slow every other command:
+    // "export pdf" is handed to the PDF writer's own program, with the same arguments.
+    if (args.value(0) == QLatin1String("export") && exportNeedsGui(args))
+        return runPdfProgram(argv);
     if (args.size() == 1 && args.first() == QLatin1String("--version")) {
         cli::print(stdout,
                    QStringLiteral("Ramifex ") + GetBuild(TBuildInfo::biFull) + QLatin1Char('\n'));

@@ -1,22 +1,10 @@
 #pragma once
 
 #include "export/exportcommon.h"
+#include "export/pdfoptions.h"
 
 #include <QString>
 #include <QStringList>
-
-struct PdfOptions
-{
-    /** A page size name from PdfExporter::pageSizeNames(). */
-    QString pageSize = QStringLiteral("A5");
-    /** The same margin on every side, in millimetres. */
-    int marginMm = 15;
-    /** The body font; an empty family takes the system's serif face. */
-    QString fontFamily;
-    int fontSize = 11;
-    /** How many threads share the layout and drawing; 0 chooses from the book and the cores. */
-    int parts = 0;
-};
 
 /**
  * The PDF for print and reading on screen: a title page from the book header, then the
@@ -31,7 +19,7 @@ struct PdfOptions
 class PdfExporter
 {
 public:
-    static QString path(const QString &filename) { return filename + QStringLiteral(".pdf"); }
+    static QString path(const QString &filename) { return pdfPath(filename); }
 
     /** The page sizes offered, by the names settings and the command line use. */
     static QStringList pageSizeNames();

@@ -1038,6 +1038,19 @@ void TstCli::exportPdfWithoutDisplay()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("A9x")), qPrintable(r.err));
     QVERIFY(!QFile::exists(out));
+
+    // ramifex-cli hands the PDF to its own program; without that program it says so.
+    const QString alone = TestEnv::current().makeDir(QStringLiteral("alone"));
+    QVERIFY(QFile::copy(QStringLiteral(RAMIFEX_CLI), alone + QStringLiteral("/ramifex-cli")));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(alone + QStringLiteral("/ramifex-cli"),
+            {QStringLiteral("export"), QStringLiteral("pdf"), c.book, QStringLiteral("-o"), out});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("ramifex-cli-pdf is missing")), qPrintable(err));
+    QVERIFY(!QFile::exists(out));
 }
 
 RAMIFEX_TEST_MAIN(TstCli)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+/** How the PDF is laid out; what both the window and the command line choose. */
+struct PdfOptions
+{
+    /** A page size name from PdfExporter::pageSizeNames(). */
+    QString pageSize = QStringLiteral("A5");
+    /** The same margin on every side, in millimetres. */
+    int marginMm = 15;
+    /** The body font; an empty family takes the system's serif face. */
+    QString fontFamily;
+    int fontSize = 11;
+    /** How many threads share the layout and drawing; 0 chooses from the book and the cores. */
+    int parts = 0;
+};
+
+/** Where the PDF of the book file `filename` goes by default. */
+inline QString pdfPath(const QString &filename)
+{
+    return filename + QStringLiteral(".pdf");
+}
