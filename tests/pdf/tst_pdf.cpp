@@ -188,6 +188,7 @@ private Q_SLOTS:
     void readersFindTheBook();
     void everyLinkJumpsToItsParagraph_data();
     void everyLinkJumpsToItsParagraph();
+    void sharingTheWorkChangesNothing_data();
     void sharingTheWorkChangesNothing();
     void pageBreaks_data();
     void pageBreaks();
@@ -353,27 +354,38 @@ void TstPdf::everyLinkJumpsToItsParagraph()
     }
 }
 
+void TstPdf::sharingTheWorkChangesNothing_data()
+{
+    QTest::addColumn<int>("paragraphs");
+    QTest::addColumn<int>("parts");
+    // Shares meeting on pages; shares so small that one page holds them all.
+    QTest::newRow("250 paragraphs, 4 threads") << 250 << 4;
+    QTest::newRow("3 paragraphs, 3 threads") << 3 << 3;
+}
+
 void TstPdf::sharingTheWorkChangesNothing()
 {
     // Threads lay out and draw their own shares; the pages, destinations and links come out as
-    // from one thread, also where two shares meet on a page.
+    // from one thread.
+    QFETCH(int, paragraphs);
+    QFETCH(int, parts);
     Book b;
-    BookGenerator::generate(b, 250);
-    const QString dir = TestEnv::current().makeDir("shared");
+    BookGenerator::generate(b, paragraphs);
+    const QString dir = TestEnv::current().makeDir("shared" + QString::number(paragraphs));
     QList<QStringList> texts;
     QList<QHash<QString, int>> dests;
     QList<QMultiHash<int, QString>> jumps;
-    for (int parts : {1, 4}) {
-        const QString pdf = dir + QStringLiteral("/g%1.rfx.pdf").arg(parts);
+    for (int threads : {1, parts}) {
+        const QString pdf = dir + QStringLiteral("/g%1.rfx.pdf").arg(threads);
         PdfOptions options;
-        options.parts = parts;
+        options.parts = threads;
         const ExportResult r = PdfExporter::write(input(b, dir + "/g.rfx"), options, pdf);
         QVERIFY2(r.ok, qPrintable(r.message()));
         texts << pageTexts(pdf);
         dests << destinations(pdf);
         jumps << links(pdf).jumps;
     }
-    QVERIFY(texts.first().size() > 20);
+    QCOMPARE(dests.first().size(), paragraphs);
     QCOMPARE(texts.last(), texts.first());
     QCOMPARE(dests.last(), dests.first());
     QCOMPARE(jumps.last(), jumps.first());
