@@ -539,7 +539,7 @@ void TstEditing::deleteSelectedRows()
     action(form.get(), "Eliminaparagrafiselezionati1")->trigger();
 
     const QStringList asked{
-        "I paragrafi verranno eliminati definitivamente. Continuare?",
+        "I paragrafi verranno eliminati definitivamente. Continuare?\n3, 5, 8",
         "Il paragrafo 5 ha dei link, toglierli prima di eliminarlo. Continuare con i paragrafi "
         "successivi?"};
     QCOMPARE(m_dialogs->texts(), asked.mid(0, questions));

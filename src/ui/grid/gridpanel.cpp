@@ -407,21 +407,32 @@ void GridPanel::showFilledGrid(int gotoPar)
 
 void GridPanel::EliminaParagrafiSelezionati()
 {
-    if (!UserDialogs::instance().confirm(
-            UserDialogs::Icon::Question,
-            TrMsg(QStringLiteral("I paragrafi verranno eliminati definitivamente. Continuare?"))))
-        return;
     // In the grid's order, as the author sees them.
     const ListaParagrafi &lista = m_document->book().listaParagrafi;
     QStringList keys;
+    QStringList numbers;
     QItemSelectionModel *selection = bookGrid->selectionModel();
     for (int row = 0; row < m_gridModel->rowCount(); ++row) {
         if (!selection->isRowSelected(row, QModelIndex()))
             continue;
         const int pos = lista.find(m_gridModel->numeroAt(row));
-        if (pos >= 0)
-            keys << lista.keyAt(pos);
+        if (pos < 0)
+            continue;
+        keys << lista.keyAt(pos);
+        numbers << QString::number(lista.at(pos)->numero);
     }
+    if (keys.isEmpty())
+        return;
+    // The question names what goes, so that a stray selection is seen before it is too late.
+    constexpr qsizetype kNamed = 20;
+    QString named = numbers.mid(0, kNamed).join(QStringLiteral(", "));
+    if (numbers.size() > kNamed)
+        named += QStringLiteral(", … (%1)").arg(numbers.size());
+    if (!UserDialogs::instance().confirm(
+            UserDialogs::Icon::Question,
+            TrMsg(QStringLiteral("I paragrafi verranno eliminati definitivamente. Continuare?")) +
+                QLatin1Char('\n') + named))
+        return;
     m_document->deleteParagraphs(keys, [](const QString &question) {
         return UserDialogs::instance().confirm(UserDialogs::Icon::Question, question);
     });
