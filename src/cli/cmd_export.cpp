@@ -2,11 +2,13 @@
 
 #include "clicommon.h"
 #include "commands.h"
+#include "document/bookprofile.h"
 #include "export/dotexporter.h"
 #include "export/dotrunner.h"
 #include "export/epubexporter.h"
 #include "export/htmlexporter.h"
 #include "export/playexporter.h"
+#include "export/publishcommon.h"
 #include "export/rtfexporter.h"
 #include "export/tweeexporter.h"
 #include "export/txtexporter.h"
@@ -272,12 +274,18 @@ int runExport(const QStringList &args)
     input.convertiBr = settings.config.converti_br && !parser.isSet(QStringLiteral("no-br"));
 
     const QString out = parser.value(QStringLiteral("o"));
+    // The language chosen for the book in the window, unless the command names one.
+    const QString language =
+        parser.isSet(QStringLiteral("language"))
+            ? parser.value(QStringLiteral("language"))
+            : publish::languageTagOf(
+                  bookprofile::load(AppPaths::configFile(), input.filename).language);
     if (format == QLatin1String("dot"))
         return exportDot(book, settings, parser, x, y);
     if (format == QLatin1String("epub")) {
         EpubOptions options;
         options.identifier = parser.value(QStringLiteral("identifier"));
-        options.language = parser.value(QStringLiteral("language"));
+        options.language = language;
         options.coverPath = parser.value(QStringLiteral("cover"));
         const QString path = out.isEmpty() ? EpubExporter::path(input.filename) : out;
         return finish(EpubExporter::write(input, options, path), path);
@@ -285,7 +293,7 @@ int runExport(const QStringList &args)
     if (format == QLatin1String("play")) {
         PlayOptions options;
         options.identifier = parser.value(QStringLiteral("identifier"));
-        options.language = parser.value(QStringLiteral("language"));
+        options.language = language;
         options.labels = PlayLabels::translated();
         const QString path = out.isEmpty() ? PlayExporter::path(input.filename) : out;
         return finish(PlayExporter::write(input, options, path), path);

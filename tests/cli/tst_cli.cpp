@@ -1,6 +1,7 @@
 #include "clirun.h"
 #include "testenv.h"
 
+#include "document/bookprofile.h"
 #include "export/dotexporter.h"
 #include "export/epubexporter.h"
 #include "export/htmlexporter.h"
@@ -9,6 +10,7 @@
 #include "export/txtexporter.h"
 #include "model/book.h"
 #include "model/buildinfo.h"
+#include "settings/apppaths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,6 +73,7 @@ private Q_SLOTS:
     void exportDot();
     void exportPublishes_data();
     void exportPublishes();
+    void publishingTakesTheBooksLanguage();
     void usageSaysWhatWasWrong_data();
     void usageSaysWhatWasWrong();
     void helpAndVersionOnEveryCommand_data();
@@ -814,6 +817,23 @@ void TstCli::exportPublishes()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("no good")), qPrintable(r.err));
     QVERIFY(!QFile::exists(path));
+}
+
+void TstCli::publishingTakesTheBooksLanguage()
+{
+    // The language chosen for the book in the window, when the command names none.
+    ExportCase c(QStringLiteral("booklanguage"));
+    BookProfile profile;
+    profile.language = QStringLiteral("es_ES");
+    QVERIFY(bookprofile::store(AppPaths::configFile(), c.book, profile));
+    const QString path = c.book + QStringLiteral(".play.html");
+    const Run r = cli({QStringLiteral("export"), QStringLiteral("play"), c.book});
+    QCOMPARE(r.code, 0);
+    PlayOptions options;
+    options.language = QStringLiteral("es-ES");
+    options.labels = PlayLabels::translated();
+    QString error;
+    QCOMPARE(readBytes(path), PlayExporter::bytes(c.input, options, &error));
 }
 
 void TstCli::usageSaysWhatWasWrong_data()

@@ -58,6 +58,12 @@ bool isLanguageTag(const QString &tag)
     return re.match(tag).hasMatch();
 }
 
+QString languageTagOf(QString language)
+{
+    language.replace(QLatin1Char('_'), QLatin1Char('-'));
+    return isLanguageTag(language) ? language : QString();
+}
+
 QString displayTitle(const ExportBook &book)
 {
     if (!book.titolo.trimmed().isEmpty())

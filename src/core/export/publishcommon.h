@@ -37,6 +37,10 @@ inline QString defaultLanguage()
 /** True for a language tag of the usual form ("it", "en-GB", "es-419"). */
 bool isLanguageTag(const QString &tag);
 
+/** A book's own language as kept for its spelling ("it_IT") as a language tag ("it-IT"); empty
+ * when it names none, or nothing a tag can say. */
+QString languageTagOf(QString language);
+
 /** The title shown: the book's, else the book file's name without its extensions. */
 QString displayTitle(const ExportBook &book);
 

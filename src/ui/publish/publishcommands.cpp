@@ -75,13 +75,11 @@ PublishValues PublishCommands::initialValues(const QString &bookPath) const
         v.epubPath = EpubExporter::path(bookPath);
         v.playPath = PlayExporter::path(bookPath);
         v.pdfPath = PdfExporter::path(bookPath);
-        // The book's own language (its spelling's, "it_IT") as a language tag; else the one
-        // its text was found written in.
-        QString language = m_document->profile().language;
+        // The book's own language; else the one its text was found written in.
+        QString language = publish::languageTagOf(m_document->profile().language);
         if (language.isEmpty() && m_speller)
             language = SpellDictionaries::code(m_speller->language());
-        language.replace(QLatin1Char('_'), QLatin1Char('-'));
-        v.language = publish::isLanguageTag(language) ? language : publish::defaultLanguage();
+        v.language = language.isEmpty() ? publish::defaultLanguage() : language;
     }
     v.format = m_settings->publishFormat;
     v.pageSize = m_settings->config.pdf_page_size;
