@@ -402,6 +402,16 @@ private:
         // Each line is drawn on its own page only: a page clipped from a longer drawing would
         // still hold the hidden lines of its neighbours, and readers would find them twice.
         const double height = bodySize().height();
+        double bottom = 0;
+        for (QTextBlock block = m_title->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout *layout = block.layout();
+            if (layout->lineCount() > 0) {
+                const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+                bottom = std::max(bottom, layout->position().y() + last.y() + last.height());
+            }
+        }
+        // A title that fits stands a third of the way down its page, as books set it.
+        const double shift = bottom <= height * 2 / 3 ? height / 3 : 0;
         int page = 0;
         for (QTextBlock block = m_title->begin(); block.isValid(); block = block.next()) {
             const QTextLayout *layout = block.layout();
@@ -410,7 +420,7 @@ private:
                 const int on = int(std::floor(top / height));
                 for (; page < on; ++page)
                     m_writer->newPage();
-                drawLine(painter, *layout, l, top - on * height);
+                drawLine(painter, *layout, l, top - on * height + shift);
             }
         }
     }
