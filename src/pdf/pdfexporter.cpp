@@ -22,6 +22,9 @@
 
 #include <algorithm>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 #include <vector>
 
@@ -583,6 +586,10 @@ QByteArray PdfExporter::bytes(const ExportBook &book, const PdfOptions &options,
         for (const auto &thread : threads)
             thread->wait();
     }
+#ifdef __GLIBC__
+    // The threads' documents are gone; their memory goes back before the PDF is put together.
+    ::malloc_trim(0);
+#endif
     if (!measuredAll) {
         *error = TrMsg(QStringLiteral("Impossibile comporre il PDF:")) + QLatin1Char(' ') +
                  QStringLiteral("layout");
