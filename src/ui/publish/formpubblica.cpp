@@ -59,6 +59,43 @@ QString folderOf(const QString &path)
 
 } // namespace
 
+PublishJob publishJob(const ExportBook &book, const PublishValues &v,
+                      const std::function<QString(const QString &)> &place)
+{
+    const auto placed = [&place](const QString &path) { return place ? place(path) : path; };
+    PublishJob job;
+    if (v.format == PublishValues::Play) {
+        PlayOptions options;
+        options.identifier = v.identifier;
+        options.language = v.language;
+        options.labels = PlayLabels::translated(); // here: a worker asks no translations
+        job.path = placed(v.playPath.isEmpty() ? PlayExporter::path(book.filename) : v.playPath);
+        job.write = [book, options, path = job.path] {
+            return PlayExporter::write(book, options, path);
+        };
+    } else if (v.format == PublishValues::Pdf) {
+        PdfOptions options;
+        options.pageSize = v.pageSize;
+        options.marginMm = v.marginMm;
+        options.fontFamily = v.fontFamily;
+        options.fontSize = v.fontSize;
+        job.path = placed(v.pdfPath.isEmpty() ? PdfExporter::path(book.filename) : v.pdfPath);
+        job.write = [book, options, path = job.path] {
+            return PdfExporter::write(book, options, path);
+        };
+    } else {
+        EpubOptions options;
+        options.identifier = v.identifier;
+        options.language = v.language;
+        options.coverPath = placed(v.coverPath);
+        job.path = placed(v.epubPath.isEmpty() ? EpubExporter::path(book.filename) : v.epubPath);
+        job.write = [book, options, path = job.path] {
+            return EpubExporter::write(book, options, path);
+        };
+    }
+    return job;
+}
+
 TformPubblica::TformPubblica(const ExportBook &book, QWidget *parent)
     : QDialog(parent), m_book(book)
 {
@@ -230,32 +267,9 @@ bool TformPubblica::pubblicabtnClick()
 
 bool TformPubblica::writeHere(const PublishValues &v)
 {
-    ExportResult result;
-    QString path;
+    const PublishJob job = publishJob(m_book, v);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (v.format == PublishValues::Play) {
-        PlayOptions options;
-        options.identifier = v.identifier;
-        options.language = v.language;
-        options.labels = PlayLabels::translated();
-        path = v.playPath.isEmpty() ? PlayExporter::path(m_book.filename) : v.playPath;
-        result = PlayExporter::write(m_book, options, path);
-    } else if (v.format == PublishValues::Pdf) {
-        PdfOptions options;
-        options.pageSize = v.pageSize;
-        options.marginMm = v.marginMm;
-        options.fontFamily = v.fontFamily;
-        options.fontSize = v.fontSize;
-        path = v.pdfPath.isEmpty() ? PdfExporter::path(m_book.filename) : v.pdfPath;
-        result = PdfExporter::write(m_book, options, path);
-    } else {
-        EpubOptions options;
-        options.identifier = v.identifier;
-        options.language = v.language;
-        options.coverPath = v.coverPath;
-        path = v.epubPath.isEmpty() ? EpubExporter::path(m_book.filename) : v.epubPath;
-        result = EpubExporter::write(m_book, options, path);
-    }
+    const ExportResult result = job.write();
     QApplication::restoreOverrideCursor();
     if (!result.ok) {
         UserDialogs::instance().message(UserDialogs::Icon::Error, result.message());
@@ -263,7 +277,7 @@ bool TformPubblica::writeHere(const PublishValues &v)
     }
     UserDialogs::instance().message(UserDialogs::Icon::Information,
                                     TrMsg(QStringLiteral("Esportazione completata sul file")) +
-                                        QLatin1Char(' ') + path);
+                                        QLatin1Char(' ') + job.path);
     return true;
 }
 

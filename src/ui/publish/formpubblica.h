@@ -33,6 +33,21 @@ struct PublishValues
     int fontSize = 11;
 };
 
+/** What publishing writes: the file, and the work that writes it. */
+struct PublishJob
+{
+    QString path;
+    /** Reads the book only, so it may run on a worker. */
+    std::function<ExportResult()> write;
+};
+
+/**
+ * The job for the format `v` names, its file the one chosen else the default beside the book.
+ * `place` turns each path the author typed (file and cover) into the one used; unset, as typed.
+ */
+PublishJob publishJob(const ExportBook &book, const PublishValues &v,
+                      const std::function<QString(const QString &)> &place = {});
+
 /**
  * "Pubblica": writes the book as an EPUB 3 e-book, a playable web page or a PDF. It takes the book
  * as the exports see it and its settings through setValues/values; no book logic inside.

@@ -125,40 +125,16 @@ bool PublishCommands::publish(const ExportBook &book, const PublishValues &v)
 {
     if (m_busy)
         return false;
-    std::function<ExportResult()> job;
-    QString path;
-    bool autostart = m_settings->config.autostartrtf;
-    if (v.format == PublishValues::Play) {
-        PlayOptions options;
-        options.identifier = v.identifier;
-        options.language = v.language;
-        options.labels = PlayLabels::translated(); // here: the worker asks no translations
-        path = v.playPath.isEmpty() ? PlayExporter::path(book.filename) : v.playPath;
-        path = besideBook(path, book.filename);
-        job = [book, options, path] { return PlayExporter::write(book, options, path); };
-        autostart = m_settings->config.autostarthtml; // a web page, like the HTML export
-    } else if (v.format == PublishValues::Pdf) {
-        PdfOptions options;
-        options.pageSize = v.pageSize;
-        options.marginMm = v.marginMm;
-        options.fontFamily = v.fontFamily;
-        options.fontSize = v.fontSize;
-        path = v.pdfPath.isEmpty() ? PdfExporter::path(book.filename) : v.pdfPath;
-        path = besideBook(path, book.filename);
-        job = [book, options, path] { return PdfExporter::write(book, options, path); };
-    } else {
-        EpubOptions options;
-        options.identifier = v.identifier;
-        options.language = v.language;
-        options.coverPath = besideBook(v.coverPath, book.filename);
-        path = v.epubPath.isEmpty() ? EpubExporter::path(book.filename) : v.epubPath;
-        path = besideBook(path, book.filename);
-        job = [book, options, path] { return EpubExporter::write(book, options, path); };
-    }
+    const PublishJob job = publishJob(
+        book, v, [&book](const QString &path) { return besideBook(path, book.filename); });
+    const QString &path = job.path;
+    // The playable book is a web page, opened like the HTML export; the others like RTF.
+    const bool autostart = v.format == PublishValues::Play ? m_settings->config.autostarthtml
+                                                           : m_settings->config.autostartrtf;
     if (refuseBookItself(path))
         return false;
     Log(QStringLiteral("Pubblica"), path, 3);
-    const ExportResult result = runWithProgress(job);
+    const ExportResult result = runWithProgress(job.write);
     if (!result.ok) {
         showError(QStringLiteral("Pubblica"), result.message());
         return false;
