@@ -67,20 +67,6 @@ const QString kStyle = QStringLiteral(
     "p.justify { text-align: justify; }\n"
     "a.choice { color: #000000; font-weight: bold; text-decoration: none; }\n");
 
-/** The title page's HTML, from the book header. */
-QString titleHtml(const ExportBook &book)
-{
-    QString html = QStringLiteral("<html><body><h1 class=\"book\">") +
-                   publish::escape(publish::displayTitle(book)) + QStringLiteral("</h1>");
-    if (!book.autore.trimmed().isEmpty())
-        html += QStringLiteral("<p class=\"author\">") + publish::escape(book.autore) +
-                QStringLiteral("</p>");
-    if (!book.versione.trimmed().isEmpty())
-        html += QStringLiteral("<p class=\"version\">") + publish::escape(book.versione) +
-                QStringLiteral("</p>");
-    return html + QStringLiteral("</body></html>");
-}
-
 /** What every part of the work reads: the paragraphs in print order and how to write them. */
 struct Job
 {
@@ -308,7 +294,8 @@ public:
     {
         m_title = std::make_unique<QTextDocument>();
         prepare(*m_title, m_job);
-        m_title->setHtml(titleHtml(*m_job.book));
+        m_title->setHtml(QStringLiteral("<html><body>") + publish::titlePageHtml(*m_job.book) +
+                         QStringLiteral("</body></html>"));
         ::layOut(*m_title, m_writer.get(), bodySize());
         return m_title->pageCount();
     }

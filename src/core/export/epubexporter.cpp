@@ -121,15 +121,8 @@ QByteArray EpubExporter::bytes(const ExportBook &book, const EpubOptions &option
                           "</container>\n"),
         false};
 
-    QString titlePage = xhtmlHead(lang, title) + QStringLiteral("<body>\n<h1 class=\"book\">") +
-                        publish::escape(title) + QStringLiteral("</h1>\n");
-    if (!book.autore.trimmed().isEmpty())
-        titlePage += QStringLiteral("<p class=\"author\">") + publish::escape(book.autore) +
-                     QStringLiteral("</p>\n");
-    if (!book.versione.trimmed().isEmpty())
-        titlePage += QStringLiteral("<p class=\"version\">") + publish::escape(book.versione) +
-                     QStringLiteral("</p>\n");
-    titlePage += QStringLiteral("</body>\n</html>\n");
+    const QString titlePage = xhtmlHead(lang, title) + QStringLiteral("<body>\n") +
+                              publish::titlePageHtml(book) + QStringLiteral("</body>\n</html>\n");
 
     QString nav = xhtmlHead(lang, title) +
                   QStringLiteral("<body>\n<nav epub:type=\"toc\" id=\"toc\">\n<h1>") +

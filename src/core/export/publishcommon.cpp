@@ -58,6 +58,19 @@ bool isLanguageTag(const QString &tag)
     return re.match(tag).hasMatch();
 }
 
+QString titlePageHtml(const ExportBook &book)
+{
+    QString html = QStringLiteral("<h1 class=\"book\">") + escape(displayTitle(book)) +
+                   QStringLiteral("</h1>\n");
+    if (!book.autore.trimmed().isEmpty())
+        html +=
+            QStringLiteral("<p class=\"author\">") + escape(book.autore) + QStringLiteral("</p>\n");
+    if (!book.versione.trimmed().isEmpty())
+        html += QStringLiteral("<p class=\"version\">") + escape(book.versione) +
+                QStringLiteral("</p>\n");
+    return html;
+}
+
 QString languageTagOf(QString language)
 {
     language.replace(QLatin1Char('_'), QLatin1Char('-'));

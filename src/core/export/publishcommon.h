@@ -44,6 +44,10 @@ QString languageTagOf(QString language);
 /** The title shown: the book's, else the book file's name without its extensions. */
 QString displayTitle(const ExportBook &book);
 
+/** The title page's content: the title as `<h1 class="book">`, then the author and the version,
+ * when there are, as `<p class="author">` and `<p class="version">`, one element a line. */
+QString titlePageHtml(const ExportBook &book);
+
 /** Text escaped for HTML and XML; characters XML cannot hold are dropped. */
 QString escape(QStringView text);
 
