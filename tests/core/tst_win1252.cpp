@@ -151,9 +151,10 @@ void TstWin1252::readsABlockUpToItsTerminator()
     QFETCH(bool, found);
     QFETCH(QString, next);
     const QByteArray sep = separator.toLatin1();
-    QString got;
+    LineReader::Span span;
     LineReader reader(data);
-    QCOMPARE(reader.readBlock(QLatin1StringView("END"), QLatin1StringView(sep), got), found);
+    QCOMPARE(reader.scanBlock(QLatin1StringView("END"), span), found);
+    QString got = reader.decodeBlock(span, QLatin1StringView(sep));
     QCOMPARE(got, text);
     QString line;
     reader.readLine(line);
@@ -162,7 +163,8 @@ void TstWin1252::readsABlockUpToItsTerminator()
     // Layout 4 reads the same lines as UTF-8.
     LineReader utf8(win1252::decode(data).toUtf8());
     utf8.setUtf8(true);
-    QCOMPARE(utf8.readBlock(QLatin1StringView("END"), QLatin1StringView(sep), got), found);
+    QCOMPARE(utf8.scanBlock(QLatin1StringView("END"), span), found);
+    got = utf8.decodeBlock(span, QLatin1StringView(sep));
     QCOMPARE(got, text);
 }
 

@@ -200,6 +200,11 @@ private:
         LineReader::Span stream;
         bool hasStream = false;
         LinkError links;
+
+        /** The bytes decode() turns into text. */
+        qsizetype work() const { return text.bytes + (hasStream ? stream.bytes : 0); }
+        /** Where the record's bytes end. */
+        qsizetype end() const { return std::max(text.to, stream.to); }
     };
 
     LineReader::Span span(QLatin1StringView terminator)
@@ -237,13 +242,8 @@ private:
 
         if (m_layout >= 2) {
             skipLine(); // BEGIN_STREAM
-            if (!m_options.rtf) {
-                if (!m_lines.skipBlock(QLatin1StringView("END_STREAM")))
-                    throw LoadError{TrMsg(QStringLiteral("Fine inattesa del file"))};
-            } else {
-                r.stream = span(QLatin1StringView("END_STREAM"));
-                r.hasStream = true;
-            }
+            r.stream = span(QLatin1StringView("END_STREAM"));
+            r.hasStream = m_options.rtf; // else only stepped over
         }
         m_pending.push_back(std::move(r));
     }
@@ -273,8 +273,7 @@ private:
         qsizetype released = from < to ? m_pending[from].text.from : 0;
         for (size_t i = from; i < to; ++i) {
             decode(m_pending[i]);
-            const qsizetype behind =
-                m_pending[i].hasStream ? m_pending[i].stream.to : m_pending[i].text.to;
+            const qsizetype behind = m_pending[i].end();
             if (behind - released >= kStep) {
                 m_lines.release(released, behind);
                 released = behind;
@@ -288,7 +287,7 @@ private:
         constexpr qsizetype kWorthAThread = qsizetype(4) << 20;
         qsizetype total = 0;
         for (const Record &r : m_pending)
-            total += r.text.bytes + r.stream.bytes;
+            total += r.work();
         const int threads = int(std::clamp<qsizetype>(
             total / kWorthAThread, 1, std::clamp(int(std::thread::hardware_concurrency()), 1, 8)));
         if (threads == 1) {
@@ -300,7 +299,7 @@ private:
         for (size_t i = 0; i < m_pending.size(); ++i) {
             if (sum * threads >= total * qsizetype(cuts.size()) && int(cuts.size()) < threads)
                 cuts.push_back(i);
-            sum += m_pending[i].text.bytes + m_pending[i].stream.bytes;
+            sum += m_pending[i].work();
         }
         cuts.push_back(m_pending.size());
         std::vector<std::thread> workers;

@@ -49,20 +49,36 @@ void appendDecoded(QString &text, const char *start, qsizetype len)
     }
 }
 
+/** The line of `data` starting at `pos`, up to `end` at most, CR of its line end excluded;
+ * returns where the next line starts. */
+qsizetype splitLine(const char *data, qsizetype pos, qsizetype end, const char *&start,
+                    qsizetype &len)
+{
+    const auto *lf = static_cast<const char *>(std::memchr(data + pos, '\n', size_t(end - pos)));
+    start = data + pos;
+    len = (lf ? lf - data : end) - pos;
+    if (lf && len > 0 && start[len - 1] == '\r')
+        --len; // the CR of a CR LF line end
+    return lf ? lf - data + 1 : end;
+}
+
+/** One line's bytes as text; a stray CR inside it is dropped. */
+QString decodedLine(const char *start, qsizetype len, bool utf8)
+{
+    QString line = utf8 ? QString::fromUtf8(start, len) : win1252::decode(start, len);
+    if (std::memchr(start, '\r', size_t(len)) != nullptr)
+        line.remove(QLatin1Char('\r'));
+    return line;
+}
+
 } // namespace
 
 bool LineReader::nextLine(const char *&start, qsizetype &len)
 {
     if (atEnd())
         return false;
-    const auto *lf = static_cast<const char *>(std::memchr(m_data + m_pos, '\n', m_size - m_pos));
-    const qsizetype end = lf ? lf - m_data : m_size;
-    start = m_data + m_pos;
-    len = end - m_pos;
-    m_pos = lf ? end + 1 : m_size;
+    m_pos = splitLine(m_data, m_pos, m_size, start, len);
     ++m_line;
-    if (lf && len > 0 && start[len - 1] == '\r')
-        --len; // the CR of a CR LF line end
     return true;
 }
 
@@ -74,19 +90,9 @@ bool LineReader::readLine(QString &line)
         line.clear();
         return false;
     }
-    line = m_utf8 ? QString::fromUtf8(start, len) : win1252::decode(start, len);
-    if (std::memchr(start, '\r', size_t(len)) != nullptr)
-        line.remove(QLatin1Char('\r')); // a stray CR inside a line is dropped
+    line = decodedLine(start, len, m_utf8);
     releaseRead();
     return true;
-}
-
-bool LineReader::readBlock(QLatin1StringView terminator, QLatin1StringView separator, QString &text)
-{
-    Span span;
-    const bool found = scanBlock(terminator, span);
-    text = decodeBlock(span, separator);
-    return found;
 }
 
 bool LineReader::scanBlock(QLatin1StringView terminator, Span &span)
@@ -119,25 +125,17 @@ QString LineReader::decodeBlock(const Span &span, QLatin1StringView separator) c
     if (!span.utf8)
         text.reserve(span.bytes + qsizetype(span.lines) * separator.size());
     qsizetype pos = span.from;
+    const char *start = nullptr;
+    qsizetype len = 0;
     for (int i = 0; i < span.lines; ++i) {
-        const auto *lf =
-            static_cast<const char *>(std::memchr(m_data + pos, '\n', size_t(span.to - pos)));
-        const char *start = m_data + pos;
-        qsizetype len = (lf ? lf - m_data : span.to) - pos;
-        pos = lf ? lf - m_data + 1 : span.to;
-        if (lf && len > 0 && start[len - 1] == '\r')
-            --len; // the CR of a CR LF line end
+        pos = splitLine(m_data, pos, span.to, start, len);
         if (i > 0)
             text += separator;
-        if (span.utf8) {
-            // Line by line: a sequence cut at a line end stays as broken as readLine finds it.
-            QString line = QString::fromUtf8(start, len);
-            if (std::memchr(start, '\r', size_t(len)) != nullptr)
-                line.remove(QLatin1Char('\r'));
-            text += line;
-        } else {
+        // Line by line: a UTF-8 sequence cut at a line end stays as broken as readLine finds it.
+        if (span.utf8)
+            text += decodedLine(start, len, true);
+        else
             appendDecoded(text, start, len);
-        }
     }
     return text;
 }
@@ -157,19 +155,6 @@ void LineReader::release(qsizetype from, qsizetype to) const
     Q_UNUSED(from);
     Q_UNUSED(to);
 #endif
-}
-
-bool LineReader::skipBlock(QLatin1StringView terminator)
-{
-    const char *start = nullptr;
-    qsizetype len = 0;
-    while (nextLine(start, len)) {
-        if (sameLine(start, len, terminator)) {
-            releaseRead();
-            return true;
-        }
-    }
-    return false;
 }
 
 void LineReader::releaseRead()

@@ -23,12 +23,6 @@ public:
     void setUtf8(bool utf8) { m_utf8 = utf8; }
     /** Reads the next line into `line`; false (and `line` empty) when the text has ended. */
     bool readLine(QString &line);
-    /**
-     * Reads lines up to the one that is exactly `terminator` (ASCII) and gives them joined with
-     * `separator` (ASCII, may be empty), as readLine and appending would, without a string per
-     * line. False when the text ends first; `text` then holds what was read.
-     */
-    bool readBlock(QLatin1StringView terminator, QLatin1StringView separator, QString &text);
     /** Moves past the next line without decoding it; false when the text has ended. */
     bool skipLine()
     {
@@ -52,14 +46,13 @@ public:
      */
     bool scanBlock(QLatin1StringView terminator, Span &span);
     /**
-     * The lines of `span` decoded and joined with `separator`, as readBlock gives them. Reads
+     * The lines of `span` decoded and joined with `separator` (ASCII, may be empty), as readLine
+     * and appending would give them, without a string per line. Reads
      * only the span's bytes, so several threads may decode spans of one reader at once.
      */
     QString decodeBlock(const Span &span, QLatin1StringView separator) const;
     /** With setReleaseRead, lets the system drop the pages wholly inside [from, to). */
     void release(qsizetype from, qsizetype to) const;
-    /** Skips lines up to the one that is exactly `terminator`; false when the text ends first. */
-    bool skipBlock(QLatin1StringView terminator);
     /** Number of lines read so far. */
     int lineNumber() const { return m_line; }
     /**
