@@ -1,6 +1,7 @@
 // The Graphviz export: colours, arrows, sections and their clusters, the trace graph, escaping,
 // the files, and a real `dot` rendering a small book (skipped when Graphviz is absent).
 
+#include "bookbuilder.h"
 #include "testenv.h"
 
 #include "export/dotexporter.h"
@@ -19,15 +20,9 @@ namespace {
 TParagrafo *add(Book &book, qint32 n, const QString &testo, const QString &titolo = QString(),
                 bool fisso = false)
 {
-    auto p = std::make_unique<TParagrafo>();
-    p->numero = n;
-    p->titolo = titolo;
-    p->testo = testo;
-    p->fisso = fisso;
-    Parser(testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a);
-    TParagrafo *raw = p.get();
-    book.listaParagrafi.append(QString::number(n), std::move(p));
-    return raw;
+    TParagrafo &p = BookBuilder::addParagraph(book, n, testo, titolo);
+    p.fisso = fisso;
+    return &p;
 }
 
 QString colour(int n, const char *rgb)

@@ -27,13 +27,7 @@ void add(Book &book, qint32 n, const QString &titolo, const QString &testo, bool
 
 ExportBook input(const Book &book, const QString &filename = QStringLiteral("/libri/storia.rfx"))
 {
-    ExportBook in;
-    in.lista = &book.listaParagrafi;
-    in.titolo = book.libro_titolo;
-    in.versione = book.libro_versione;
-    in.autore = book.libro_autore;
-    in.filename = filename;
-    return in;
+    return BookBuilder::exportInput(book, filename);
 }
 
 /** A small book with what a story can trip on: every flag, titles, a note, odd lines. */

@@ -1,6 +1,7 @@
 // The publishing dialog: its values in and out, the file choosers, and each format written from
 // the dialog with the outcome told through the message boxes.
 
+#include "bookbuilder.h"
 #include "fakedialogs.h"
 #include "testenv.h"
 
@@ -23,11 +24,7 @@ struct Fixture
     ExportBook in;
     explicit Fixture(const QString &dir)
     {
-        auto p = std::make_unique<TParagrafo>();
-        p->numero = 1;
-        p->testo = QStringLiteral("Inizio e fine.");
-        p->finale = true;
-        book.listaParagrafi.append(QStringLiteral("1"), std::move(p));
+        BookBuilder::addParagraph(book, 1, QStringLiteral("Inizio e fine.")).finale = true;
         in.lista = &book.listaParagrafi;
         in.titolo = QStringLiteral("Libro");
         in.filename = dir + "/libro.rfx";
