@@ -189,6 +189,11 @@ bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool 
     return true;
 }
 
+BookDocument &runDocument()
+{
+    return *new BookDocument;
+}
+
 bool openBook(BookDocument &document, const QString &path, bool keepGoing)
 {
     const LoadResult loaded = document.open(path, linkErrorAnswer(keepGoing, true));

@@ -68,6 +68,12 @@ void loadLanguage();
 bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool keepGoing,
               LoadResult *result = nullptr, bool echo = true, bool rtf = true);
 
+/**
+ * The document of this run's book. It is never freed: the process ends right after the
+ * command, and handing a large book's memory back piece by piece would only delay that.
+ */
+BookDocument &runDocument();
+
 /** Opens a book for a command that changes it; as loadBook, with the document's symbols. */
 bool openBook(BookDocument &document, const QString &path, bool keepGoing);
 

@@ -22,9 +22,7 @@ int runSave(const QStringList &args)
         !cli::expectOption(parser, QStringLiteral("o"), QStringLiteral("OUT"), usage))
         return cli::Usage;
     cli::loadLanguage();
-    // Never freed: the process ends right after the command, and handing a large book's memory
-    // back piece by piece would only delay that.
-    BookDocument &document = *new BookDocument;
+    BookDocument &document = cli::runDocument();
     document.setLinkSymbols(symbols);
     if (!cli::openBook(document, parser.positionalArguments().first(),
                        parser.isSet(QStringLiteral("keep-going"))))

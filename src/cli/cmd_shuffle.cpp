@@ -62,9 +62,7 @@ int runShuffle(const QStringList &args)
         return cli::usageError(usage, QStringLiteral("OUT must be another file than BOOK"));
     }
     cli::loadLanguage();
-    // Never freed: the process ends right after the command, and handing a large book's memory
-    // back piece by piece would only delay that.
-    BookDocument &document = *new BookDocument;
+    BookDocument &document = cli::runDocument();
     document.setLinkSymbols(symbols);
     if (!cli::openBook(document, input, false))
         return cli::Failed;
