@@ -68,6 +68,16 @@ struct MapWindow
         window->resize(1400, 900);
     }
 
+    /** Shows the window and waits for its first layout; false (the benchmark skipped) without. */
+    bool showLaidOut(benchmark::State &state)
+    {
+        window->show();
+        if (waitForLayout())
+            return true;
+        state.SkipWithError("no first layout");
+        return false;
+    }
+
     /** Runs the event loop until the next layout is in the picture; false past `ms`. */
     bool waitForLayout(int ms = 120000, qint64 *longestStall = nullptr)
     {
@@ -145,11 +155,8 @@ void BM_MapRelayoutAfterApply(benchmark::State &state)
 {
     setLabel(state);
     MapWindow w(int(state.range(0)));
-    w.window->show();
-    if (!w.waitForLayout()) {
-        state.SkipWithError("no first layout");
+    if (!w.showLaidOut(state))
         return;
-    }
     for (auto _ : state) {
         w.addLink();
         if (!w.waitForLayout())
@@ -162,11 +169,8 @@ void BM_MapLongestStallWhileLayingOut(benchmark::State &state)
 {
     setLabel(state);
     MapWindow w(int(state.range(0)));
-    w.window->show();
-    if (!w.waitForLayout()) {
-        state.SkipWithError("no first layout");
+    if (!w.showLaidOut(state))
         return;
-    }
     qint64 worst = 0;
     for (auto _ : state) {
         w.addLink();
@@ -182,11 +186,8 @@ void BM_MapPanZoomFrame(benchmark::State &state)
 {
     setLabel(state);
     MapWindow w(int(state.range(0)));
-    w.window->show();
-    if (!w.waitForLayout()) {
-        state.SkipWithError("no layout");
+    if (!w.showLaidOut(state))
         return;
-    }
     MapView *view = w.dock->view();
     view->fit();
     int step = 0;
@@ -208,11 +209,8 @@ void panOrZoom(benchmark::State &state, bool zoom)
 {
     setLabel(state);
     MapWindow w(int(state.range(0)));
-    w.window->show();
-    if (!w.waitForLayout()) {
-        state.SkipWithError("no layout");
+    if (!w.showLaidOut(state))
         return;
-    }
     MapView *view = w.dock->view();
     view->fit();
     view->viewport()->repaint();
