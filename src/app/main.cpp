@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,30 +17,35 @@ int s_signalPipe[2] = {-1, -1};
 
 void onTerminate(int)
 {
+    // Only what is safe in a signal handler: the window hears of it through the socket.
+    const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(s_signalPipe[0], &byte, 1);
+    errno = saved;
 }
 
 /**
- * SIGTERM and SIGINT (log-out, kill, Ctrl+C) close the window the ordinary way, so the settings
- * are written and unsaved changes are asked about, instead of ending the process mid-work.
+ * SIGTERM, SIGHUP and SIGINT (log-out, a service stop, a closed terminal, Ctrl+C) end the program
+ * without a question that nobody would answer: unsaved work goes into the recovery copy, which the
+ * next start offers, and the settings are written.
  */
-void closeOnTermination(QWidget *window)
+void endOnTermination(TmainForm *window)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_signalPipe) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, s_signalPipe) != 0)
         return;
     auto *notifier = new QSocketNotifier(s_signalPipe[1], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window, notifier] {
         char byte = 0;
         [[maybe_unused]] const ssize_t n = ::read(s_signalPipe[1], &byte, 1);
-        window->close();
+        notifier->setEnabled(false); // once is enough
+        window->endWithoutAsking();
     });
     struct sigaction action = {};
     action.sa_handler = onTerminate;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signal, &action, nullptr);
 }
 
 } // namespace
@@ -59,7 +65,7 @@ int main(int argc, char *argv[])
     {
         TmainForm mainForm(arguments);
         if (mainForm.startedUp()) {
-            closeOnTermination(&mainForm);
+            endOnTermination(&mainForm);
             mainForm.showMaximized();
             code = QApplication::exec();
         }

@@ -253,12 +253,21 @@ void TstCli::symbolsAndKeepGoing()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("HEADER3\r\nRFX:x\r\nT\r\nV\r\nA\r\nS:<:>:\r\nEND_HEADER\r\n"
             "1\r\n\r\n\r\nFLAGS:000\r\n\r\nBEGIN\r\n<2> "
-            "<due>\r\nEND\r\nBEGIN_STREAM\r\n\r\nEND_STREAM\r\n");
+            "<due>\r\nEND\r\nBEGIN_STREAM\r\n\r\nEND_STREAM\r\n"
+            "2\r\n\r\n\r\nFLAGS:000\r\n\r\nBEGIN\r\n<tre>\r\nEND\r\n"
+            "BEGIN_STREAM\r\n\r\nEND_STREAM\r\n");
     f.close();
+    // One question for both paragraphs, answered as the window's would be.
+    const QString question = QStringLiteral(
+        "Errore in un link di paragrafo al n° 1, 2 (1: il link <due> non è un numero). Aprire "
+        "comunque il libro?");
     r = cli({QStringLiteral("dump"), f.fileName()});
     QCOMPARE(r.code, 1);
+    QCOMPARE(r.err.count(QStringLiteral("Aprire comunque")), 1);
+    QVERIFY2(r.err.contains(question + QStringLiteral(" no\n")), qPrintable(r.err));
     r = cli({QStringLiteral("dump"), f.fileName(), QStringLiteral("--keep-going")});
     QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, question + QStringLiteral(" yes\n"));
     const QJsonObject p = QJsonDocument::fromJson(r.out)
                               .object()
                               .value(QStringLiteral("paragraphs"))

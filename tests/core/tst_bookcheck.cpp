@@ -4,6 +4,7 @@
 #include "testenv.h"
 
 #include "check/bookcheck.h"
+#include "model/links.h"
 #include "model/listaparagrafi.h"
 #include "spelling/spellchecker.h"
 
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void severities();
     void linkErrorsNameTheLink_data();
     void linkErrorsNameTheLink();
+    void checkReadsTheLinksTheParserReads_data();
+    void checkReadsTheLinksTheParserReads();
     void otherSymbols();
     void figures();
     void shortestEndingPath_data();
@@ -197,6 +200,51 @@ void TstBookCheck::linkErrorsNameTheLink()
         if (f.kind == CheckKind::LinkError)
             errors << f.message;
     QCOMPARE(errors, QStringList{message});
+}
+
+void TstBookCheck::checkReadsTheLinksTheParserReads_data()
+{
+    QTest::addColumn<QString>("symbols");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << "<>"
+                           << "vai al <12> o al <4>";
+    QTest::newRow("unpaired opening symbol before a link") << "<>"
+                                                           << "Half open <12 then <4>.";
+    QTest::newRow("nested") << "<>"
+                            << "<1<2>>";
+    QTest::newRow("two unpaired, a word, links") << "[]"
+                                                 << "[a [b [x] [5] e [6] e [7";
+    QTest::newRow("stray closing symbol") << "<>"
+                                          << "se 3 > 2 vai al <12>";
+    QTest::newRow("unreadable beside readable") << "<>"
+                                                << "<x> <5> <0> <1000>";
+    QTest::newRow("one symbol both ways")
+        << QString::fromUtf8("§§") << QString::fromUtf8("§12 then §4§ o §6§");
+}
+
+void TstBookCheck::checkReadsTheLinksTheParserReads()
+{
+    QFETCH(QString, symbols);
+    QFETCH(QString, text);
+    const LinkSymbols s{symbols.at(0), symbols.at(1)};
+    // Paragraph 100 links to no paragraph of the book: every target is reported as missing.
+    const CheckResult r = check({"100|" + text}, s);
+    QList<qint32> missing;
+    bool checkError = false;
+    for (const CheckFinding &f : r.findings) {
+        if (f.kind == CheckKind::MissingTarget)
+            missing << f.target;
+        checkError = checkError || f.kind == CheckKind::LinkError;
+    }
+    TParagrafo p;
+    const LinkError parsed = Parser(text, s.in, s.out, p.link, p.link_a, &p.link_n);
+    QCOMPARE(missing, DistinctTargets(p));
+    QCOMPARE(r.statistics.perParagraph.at(0).linksOut, p.link_n);
+    // The check names what the editor names: a lost piece, else a lone symbol.
+    const LinkError named = TrovaErroreLink(text, s.in, s.out);
+    QCOMPARE(checkError, named.kind != LinkError::Kind::None);
+    if (parsed.kind != LinkError::Kind::None)
+        QCOMPARE(named.text, parsed.text);
 }
 
 void TstBookCheck::otherSymbols()

@@ -82,6 +82,10 @@ class TstBookDocument : public QObject
 private Q_SLOTS:
     void apply_data();
     void apply();
+    void everyRefusedTargetIsNamed_data();
+    void everyRefusedTargetIsNamed();
+    void firstFreeNumber_data();
+    void firstFreeNumber();
     void openReplacesOnlyABookThatWasRead();
     void openRecoveredTakesTheBooksPathModified();
     void saveRefusesWithoutTouchingAnything_data();
@@ -182,7 +186,57 @@ void TstBookDocument::apply()
     QVERIFY(p);
     QCOMPARE(p->testo, text);
     QCOMPARE(p->link, links);
-    QCOMPARE(!result.linkError.isEmpty() || !result.refusedTarget.isEmpty(), warned);
+    QCOMPARE(!result.linkError.isEmpty() || !result.refusedTargets.isEmpty(), warned);
+}
+
+void TstBookDocument::everyRefusedTargetIsNamed_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("named"); // the links named, as written
+    QTest::newRow("two out of range")
+        << "Vai al <1000>, al <4> o al <0>." << QStringList{"<1000>", "<0>"};
+    QTest::newRow("each once, as first written")
+        << "<-1> <0x0> <-1> <1500>" << QStringList{"<-1>", "<0x0>", "<1500>"};
+    QTest::newRow("none") << "Vai al <999> o al <1>." << QStringList{};
+}
+
+void TstBookDocument::everyRefusedTargetIsNamed()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, named);
+    BookDocument doc;
+    fillSmallBook(doc);
+    const ApplyResult result = doc.applyParagraph(input("2", text));
+    QStringList expected;
+    for (const QString &link : std::as_const(named))
+        expected << "Il link " + link +
+                        " porta a un numero fuori da 1 a 999: il paragrafo non viene creato.";
+    QCOMPARE(result.refusedTargets, expected);
+    QCOMPARE(doc.refusedTargets(result.links), expected);
+}
+
+void TstBookDocument::firstFreeNumber_data()
+{
+    QTest::addColumn<QString>("book"); // paragraph numbers
+    QTest::addColumn<QList<qint32>>("taken");
+    QTest::addColumn<qint32>("expected");
+    QTest::newRow("empty book") << "" << QList<qint32>{} << 1;
+    QTest::newRow("gap") << "1,2,4" << QList<qint32>{} << 3;
+    QTest::newRow("no gap") << "1,2,3" << QList<qint32>{} << 4;
+    QTest::newRow("gap taken") << "1,2,4" << QList<qint32>{3} << 5;
+    QTest::newRow("past the end, taken") << "1,2,3" << QList<qint32>{4, 5, 7} << 6;
+    QTest::newRow("empty book, taken") << "" << QList<qint32>{1, 2} << 3;
+}
+
+void TstBookDocument::firstFreeNumber()
+{
+    QFETCH(QString, book);
+    QFETCH(QList<qint32>, taken);
+    QFETCH(qint32, expected);
+    BookDocument doc;
+    for (const QString &key : book.split(',', Qt::SkipEmptyParts))
+        doc.applyParagraph(input(key, "x"));
+    QCOMPARE(doc.primoLibero(QSet<qint32>(taken.begin(), taken.end())), expected);
 }
 
 void TstBookDocument::openReplacesOnlyABookThatWasRead()

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void loadErrors_data();
     void loadErrors();
     void linkErrorQuestion();
+    void linkErrorsAskedOnce_data();
+    void linkErrorsAskedOnce();
     void missingFlagDigitsReadFalse();
     void unopenableFileChangesNothing();
     void failedSaveKeepsTheBook();
@@ -381,6 +383,50 @@ void TstBookFile::linkErrorQuestion()
     QVERIFY(refused.listaParagrafi.isEmpty());
 }
 
+void TstBookFile::linkErrorsAskedOnce_data()
+{
+    QTest::addColumn<QStringList>("texts"); // one paragraph each, numbered from 34
+    QTest::addColumn<QString>("question");  // empty: nothing asked, and No refuses nothing
+    QTest::newRow("four faulty paragraphs, one question")
+        << QStringList{"<x>", "<y> <2>", "<3 >", "<>", "<5>"}
+        << "Errore in un link di paragrafo al n° 34, 35, 36, 37 (34: il link <x> non è un "
+           "numero). Aprire comunque il libro?";
+    // A lone symbol loses no link: it is not asked about.
+    QTest::newRow("opening symbol met by another")
+        << QStringList{"Half open <12 then <4>.", "<1<2>>"} << "";
+    QTest::newRow("opening symbol never closed") << QStringList{"vai al <12", "<3> e <"} << "";
+}
+
+void TstBookFile::linkErrorsAskedOnce()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QString, question);
+    QStringList lines = kHeader;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        lines += record(QString::number(34 + i), texts.at(i));
+    const QString path = writeFile(TestEnv::current().makeDir(QStringLiteral("asked")),
+                                   QStringLiteral("a.rfx"), crlf(lines));
+    QStringList asked;
+    LoadOptions yes;
+    yes.askContinue = [&](const QString &q) {
+        asked << q;
+        return true;
+    };
+    Book book;
+    QVERIFY(CaricaLibro(book, path, yes).ok());
+    QCOMPARE(book.listaParagrafi.count(), texts.size());
+    QCOMPARE(asked, question.isEmpty() ? QStringList() : QStringList{question});
+
+    Book refused;
+    const LoadResult r = CaricaLibro(refused, path, LoadOptions()); // no callback answers No
+    QCOMPARE(r.ok(), question.isEmpty());
+    if (!question.isEmpty())
+        QVERIFY2(r.message.endsWith(QStringLiteral(" [ ") +
+                                    question.section(QStringLiteral(". "), 0, 0) +
+                                    QStringLiteral(" ]")),
+                 qPrintable(r.message));
+}
+
 void TstBookFile::missingFlagDigitsReadFalse()
 {
     QStringList lines =
@@ -543,20 +589,20 @@ void TstBookFile::largeBookReadsAsFromMemory()
     QStringList asked;
     LoadOptions yes;
     yes.askContinue = [&](const QString &q) {
-        asked << q.section(QLatin1Char(':'), 0, 0);
+        asked << q.section(QLatin1Char('('), 0, 0);
         return true;
     };
     Book failed;
     const LoadResult r = CaricaLibro(failed, broken, yes);
     QVERIFY(!r.ok());
     QVERIFY2(r.message.contains(QStringLiteral("Fine inattesa del file")), qPrintable(r.message));
-    QCOMPARE(
-        asked,
-        (QStringList{QStringLiteral("Errore in un link di paragrafo al n° 10"),
-                     QStringLiteral("Errore in un link di paragrafo al n° %1").arg(kCount - 100)}));
+    QCOMPARE(asked,
+             QStringList{
+                 QStringLiteral("Errore in un link di paragrafo al n° 10, %1 ").arg(kCount - 100)});
     QVERIFY(failed.listaParagrafi.isEmpty());
     const LoadResult refused = CaricaLibro(failed, broken, LoadOptions());
-    QVERIFY2(refused.message.contains(QStringLiteral("n° 10:")), qPrintable(refused.message));
+    QVERIFY2(refused.message.contains(QStringLiteral("n° 10, %1 (10:").arg(kCount - 100)),
+             qPrintable(refused.message));
 }
 
 RAMIFEX_TEST_MAIN(TstBookFile)

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void parserKeepsSlot20AndStopsAtError();
     void editorNamesEveryFaultyPiece_data();
     void editorNamesEveryFaultyPiece();
+    void severalParagraphsInOneMessage_data();
+    void severalParagraphsInOneMessage();
     void createsMissingTargetsOnce();
     void normalisedKeysNameOneParagraph();
     void linkedTo();
@@ -113,9 +115,23 @@ void TstLinks::parser_data()
     QTest::newRow("word before a link") << "<>"
                                         << "Go to <abc> or <3> now."
                                         << "3*" << Slots{3} << "<abc>";
+    // An opening symbol met by another before any closing one is text: the link starts at the
+    // last of them, and nothing is left out.
     QTest::newRow("nested") << "<>"
                             << "<1<2>>"
-                            << "" << Slots{} << "<1<2>";
+                            << "2*" << Slots{2} << "";
+    QTest::newRow("unpaired opening symbol before a link") << "<>"
+                                                           << "Half open <12 then <4>."
+                                                           << "4*" << Slots{4} << "";
+    QTest::newRow("two unpaired, then links") << "[]"
+                                              << "[a [b [5] e [6]"
+                                              << "5*6*" << Slots{5, 6} << "";
+    QTest::newRow("unpaired, then a word") << "<>"
+                                           << "<12 then <x> or <3>"
+                                           << "3*" << Slots{3} << "<x>";
+    QTest::newRow("one symbol both ways pairs in order")
+        << QString::fromUtf8("§§") << QString::fromUtf8("§12 then §4§") << "" << Slots{}
+        << QString::fromUtf8("§12 then §");
     QTest::newRow("stray close") << "<>"
                                  << "se 3 > 2 vai al <12>"
                                  << "12*" << Slots{12} << "> 2 vai al <";
@@ -202,6 +218,9 @@ void TstLinks::editorNamesEveryFaultyPiece_data()
     QTest::newRow("closed link, then one never closed")
         << "vai al <3> o al <12"
         << "il simbolo di link < non ha la sua coppia: <12";
+    QTest::newRow("opening symbol met by another")
+        << "Half open <12 then <4>."
+        << "il simbolo di link < non ha la sua coppia: <12 then <";
     QTest::newRow("closing symbol after the last link")
         << "vai al <3> se 4 > 2"
         << "il simbolo di link > non ha la sua coppia: > 2";
@@ -215,6 +234,35 @@ void TstLinks::editorNamesEveryFaultyPiece()
     QFETCH(QString, text);
     QFETCH(QString, named);
     QCOMPARE(DescriviErroreLink(TrovaErroreLink(text, QLatin1Char('<'), QLatin1Char('>'))), named);
+}
+
+void TstLinks::severalParagraphsInOneMessage_data()
+{
+    QTest::addColumn<QList<qint32>>("numbers");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one: the message of one paragraph")
+        << QList<qint32>{34}
+        << "Errore in un link di paragrafo al n° 34: il link <x> non è un numero";
+    QTest::newRow("four") << QList<qint32>{34, 35, 36, 37}
+                          << "Errore in un link di paragrafo al n° 34, 35, 36, 37 (34: il link <x> "
+                             "non è un numero)";
+    QList<qint32> many;
+    for (qint32 n = 1; n <= 200; ++n)
+        many << n * 2;
+    QTest::newRow("two hundred: the first ten and the last")
+        << many
+        << QString::fromUtf8("Errore in un link di paragrafo al n° 2, 4, 6, 8, 10, 12, 14, 16, "
+                             "18, 20, …, 400 (2: il link <x> non è un numero)");
+}
+
+void TstLinks::severalParagraphsInOneMessage()
+{
+    QFETCH(QList<qint32>, numbers);
+    QFETCH(QString, message);
+    LinkError error;
+    error.kind = LinkError::Kind::NotANumber;
+    error.text = QStringLiteral("<x>");
+    QCOMPARE(MessaggioErroriLink(numbers, error), message);
 }
 
 void TstLinks::createsMissingTargetsOnce()
@@ -283,7 +331,8 @@ void TstLinks::linkedTo()
 
 void TstLinks::scanNamesEveryPiece_data()
 {
-    // Each piece as "link:<text>@pos" (with "!" when the text is no number) or "kind@pos".
+    // Each piece as "link:<text>@pos" (with "!" when the text is no number) or "kind@pos"
+    // (with ">end" for an opening symbol that the next one replaced).
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("symbols");
     QTest::addColumn<QStringList>("pieces");
@@ -296,6 +345,9 @@ void TstLinks::scanNamesEveryPiece_data()
                                                << "<>" << QStringList{"link:5@0", "close-end@8"};
     QTest::newRow("opening symbol alone") << "<5> o <6"
                                           << "<>" << QStringList{"link:5@0", "open@6"};
+    QTest::newRow("opening symbols met by another")
+        << "<12 then <a <4> <6"
+        << "<>" << QStringList{"open-before@0>9", "open-before@9>12", "link:4@12", "open@16"};
     QTest::newRow("one symbol both ways, odd count")
         << QString::fromUtf8("§1§ §2") << QString::fromUtf8("§§")
         << QStringList{"link:1@0", "open@4"};
@@ -322,6 +374,9 @@ void TstLinks::scanNamesEveryPiece()
             break;
         case LinkToken::Kind::OpenWithoutClose:
             got << QStringLiteral("open") + at;
+            break;
+        case LinkToken::Kind::OpenBeforeOpen:
+            got << QStringLiteral("open-before") + at + QLatin1Char('>') + QString::number(t.end);
             break;
         }
         return true;

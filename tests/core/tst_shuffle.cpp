@@ -120,6 +120,7 @@ private Q_SLOTS:
     void alsoFixedForOneRun_data();
     void alsoFixedForOneRun();
     void linksComeFromTheText();
+    void unpairedSymbolIsText();
 
     void blockModes_data();
     void blockModes();
@@ -158,6 +159,10 @@ void TstShuffle::rewriteText_data()
                                   << "vai al §1§ o al §2§" << swap << "vai al §2§ o al §1§";
     QTest::newRow("brackets") << "[]"
                               << "[2][1]" << swap << "[1][2]";
+    // An opening symbol met by another before the closing one is text, as the parser reads it.
+    QTest::newRow("unpaired opening symbol")
+        << "<>"
+        << "Half open <12 then <4>." << QList<qint32>{4, 9, 12, 3} << "Half open <12 then <9>.";
 }
 
 void TstShuffle::rewriteText()
@@ -428,6 +433,24 @@ void TstShuffle::linksComeFromTheText()
     const TParagrafo *t1 = byTitle(book, QStringLiteral("T1"));
     QCOMPARE(t1->link.count(QLatin1Char('*')), 2);
     QCOMPARE(t1->link_a[20], 0);
+}
+
+void TstShuffle::unpairedSymbolIsText()
+{
+    // 12 names no paragraph: "<12" is no link, so nothing refuses the book and only 4 moves.
+    Book book;
+    add(book, 1, QStringLiteral("Half open <12 then <4>."));
+    add(book, 2, QStringLiteral("<1>"));
+    add(book, 3, QStringLiteral("<2>"));
+    add(book, 4, QStringLiteral("<3>"));
+    Renumbering r(kAngle, 5);
+    const Outcome outcome = r.renumber(book, NumberMap{{4, 2}, {2, 4}});
+    QVERIFY2(outcome.ok, qPrintable(outcome.message));
+    const TParagrafo *t1 = byTitle(book, QStringLiteral("T1"));
+    QCOMPARE(t1->testo, QStringLiteral("Half open <12 then <2>."));
+    QCOMPARE(rtf::read(t1->stream).document.plainText(), t1->testo);
+    QCOMPARE(t1->link, QStringLiteral("2*"));
+    QCOMPARE(byTitle(book, QStringLiteral("T4"))->numero, 2);
 }
 
 void TstShuffle::blockModes_data()

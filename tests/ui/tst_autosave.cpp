@@ -114,7 +114,10 @@ private Q_SLOTS:
     void severalCopiesNewestFirst();
     void copyIsOfferedAsWhatItIs_data();
     void copyIsOfferedAsWhatItIs();
+    void keptCopyOutlivesTheWindow();
     void realProgramKilledIsRecovered();
+    void realProgramEndedBySignalKeepsTheWork_data();
+    void realProgramEndedBySignalKeepsTheWork();
     void realProgramKeptCopyNeverReplacesNewerWork();
 
 private:
@@ -445,6 +448,28 @@ void TstAutosave::copyIsOfferedAsWhatItIs()
     QCOMPARE(readBytes(m_book) == saved, savedSince);
 }
 
+void TstAutosave::keptCopyOutlivesTheWindow()
+{
+    writeConfigWith("AUTOSAVE_SECONDS=0\r\n"); // no copies of its own: the signal's is written
+    auto form = startOnBook();
+    typeInEditor(form.get(), QStringLiteral(" tenuto"));
+    QVERIFY(form->autosave()->keepForNextStart());
+    QCOMPARE(copies().size(), 2);
+    const QStringList locks = QDir(recoveryDir()).entryList({QStringLiteral("*.lock")});
+    QCOMPARE(locks.size(), 1);
+    const QByteArray owner = readBytes(recoveryDir() + "/" + locks.first());
+    QVERIFY(owner.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+    // Whatever follows on the way out, the copy and its lock stay as a crash leaves them.
+    action(form.get(), "Salva1")->trigger();
+    QVERIFY(!form->document()->isModified());
+    form.reset();
+    QCOMPARE(copies().size(), 2);
+    QCOMPARE(readBytes(recoveryDir() + "/" + locks.first()), owner);
+    for (const QString &name : copies())
+        if (name.endsWith(".rfx"))
+            QVERIFY(readBytes(recoveryDir() + "/" + name).contains(" tenuto"));
+}
+
 namespace {
 
 /**
@@ -635,6 +660,57 @@ void TstAutosave::realProgramKeptCopyNeverReplacesNewerWork()
     QVERIFY(readBytes(m_book).contains("NEWER"));
     QVERIFY(!readBytes(m_book).contains("KILLTEST"));
     QVERIFY(copyHolds("KILLTEST")); // still there for the author's word
+}
+
+void TstAutosave::realProgramEndedBySignalKeepsTheWork_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("questionShown"); // Save / Don't save / Cancel waits on the screen
+    QTest::newRow("SIGTERM while typing") << int(SIGTERM) << false;
+    QTest::newRow("SIGHUP behind the save question") << int(SIGHUP) << true;
+    QTest::newRow("SIGINT behind the save question") << int(SIGINT) << true;
+}
+
+void TstAutosave::realProgramEndedBySignalKeepsTheWork()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, questionShown);
+    RealDisplay display;
+    if (!display.available())
+        QSKIP("needs Xvfb and xdotool (scripts/install-deps.sh)");
+    QVERIFY(display.start());
+    auto window = [&](const QString &name) { return display.window(name); };
+
+    writeConfigWith("AUTOSAVE_SECONDS=0\r\n"); // the copy can only come from the signal
+    QProcess program;
+    display.startProgram(program, {m_book});
+    QVERIFY(program.waitForStarted(10000));
+    QString main;
+    QTRY_VERIFY_WITH_TIMEOUT(!(main = window("^Ramifex  -")).isEmpty(), 30000);
+    display.clickMiddle(main);
+    display.xdo({"type", "--delay", "20", "SIGNALTEST"});
+    QTRY_VERIFY_WITH_TIMEOUT(!window("^Ramifex  -.*\\*$").isEmpty(), 20000);
+    if (questionShown) {
+        display.key(main, "ctrl+q");
+        QTRY_VERIFY_WITH_TIMEOUT(!window("^Ramifex$").isEmpty(), 20000);
+    }
+    QVERIFY(copies().isEmpty());
+    ::kill(pid_t(program.processId()), signal);
+    // Ends by itself, asking nothing; a generous wait only tells an end from a hang.
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(copyHolds("SIGNALTEST"));
+    QVERIFY(!readBytes(m_book).contains("SIGNALTEST"));
+    QVERIFY(readBytes(TestEnv::current().home() + "/config.ini").contains("libro.rfx"));
+
+    // The next start offers the copy as after a crash.
+    auto form = start();
+    QVERIFY(!m_dialogs->shown.isEmpty());
+    const QString question = m_dialogs->shown.first().text;
+    QVERIFY2(question.startsWith(kRecoverStart + m_book), qPrintable(question));
+    QVERIFY(paragraph(MainFormFixture::book(*form), 1)->testo.contains("SIGNALTEST"));
+    QVERIFY(form->document()->isModified());
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstAutosave)

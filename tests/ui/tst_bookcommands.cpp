@@ -5,6 +5,7 @@
 
 #include "editor/paragraphedit.h"
 #include "model/bookfile.h"
+#include "model/links.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void droppedFiles();
     void failedOpenKeepsTheOpenBook_data();
     void failedOpenKeepsTheOpenBook();
+    void linkErrorsAskedOnceOnOpen();
     void failedSaveLeavesEveryBackup_data();
     void failedSaveLeavesEveryBackup();
     void charactersBeyondTheCodePageSurvive();
@@ -243,6 +245,25 @@ void TstBookCommands::failedOpenKeepsTheOpenBook()
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 2);
     QVERIFY(form->bookPictureOpen());
     QVERIFY(action(form.get(), "Undoshuffle1")->isEnabled());
+}
+
+void TstBookCommands::linkErrorsAskedOnceOnOpen()
+{
+    // Four faulty paragraphs are one question; a lone symbol is none.
+    const QString first = writeSimpleBook("first.rfx", {"1|uno"});
+    const QString bad =
+        writeSimpleBook("faulty.rfx", {"1|vai al <34>", "34|<x>", "35|<y>", "36|<3 >", "37|<>",
+                                       "38|Half open <12 then <4>.", "4|vai al <2"});
+    auto form = startOnBook(first);
+    m_dialogs->answers = {true};
+    m_dialogs->openPaths = {bad};
+    action(form.get(), "Carica1")->trigger();
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{"Errore in un link di paragrafo al n° 34, 35, 36, 37 (34: il link <x> "
+                         "non è un numero). Aprire comunque il libro?"});
+    QCOMPARE(MainFormFixture::book(*form).m_filename, bad);
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 4, 34, 35, 36, 37, 38}));
+    QCOMPARE(DistinctTargets(*paragraph(MainFormFixture::book(*form), 38)), QList<qint32>{4});
 }
 
 void TstBookCommands::failedSaveLeavesEveryBackup_data()

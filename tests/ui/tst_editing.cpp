@@ -432,16 +432,30 @@ void TstEditing::insertFirstFree_data()
 {
     QTest::addColumn<QStringList>("book");
     QTest::addColumn<qint32>("deleted");
+    QTest::addColumn<bool>("newParagraph"); // the new-paragraph button first
+    QTest::addColumn<int>("presses");
     QTest::addColumn<QString>("inserted");
-    QTest::newRow("gap") << QStringList{"1|uno", "2|b", "4|d"} << 0 << "<3>";
-    QTest::newRow("no gap") << QStringList{"1|uno", "2|b", "3|c"} << 0 << "<4>";
-    QTest::newRow("highest deleted") << QStringList{"1|uno", "2|b", "3|c", "4|d"} << 4 << "<4>";
+    QTest::newRow("gap") << QStringList{"1|uno", "2|b", "4|d"} << 0 << false << 1 << "<3>";
+    QTest::newRow("no gap") << QStringList{"1|uno", "2|b", "3|c"} << 0 << false << 1 << "<4>";
+    QTest::newRow("highest deleted")
+        << QStringList{"1|uno", "2|b", "3|c", "4|d"} << 4 << false << 1 << "<4>";
+    // Nothing is applied between presses: the numbers the text links to are taken too.
+    QTest::newRow("twice, in a gap")
+        << QStringList{"1|uno", "2|b", "4|d"} << 0 << false << 2 << "<3><5>";
+    QTest::newRow("three times, past the end")
+        << QStringList{"1|uno", "2|b", "3|c"} << 0 << false << 3 << "<4><5><6>";
+    QTest::newRow("a number the text already links to")
+        << QStringList{"1|uno <3>", "2|b", "4|d"} << 0 << false << 1 << "<5>";
+    QTest::newRow("not the new paragraph's own number")
+        << QStringList{"1|uno", "2|b", "3|c"} << 0 << true << 1 << "<5>";
 }
 
 void TstEditing::insertFirstFree()
 {
     QFETCH(QStringList, book);
     QFETCH(qint32, deleted);
+    QFETCH(bool, newParagraph);
+    QFETCH(int, presses);
     QFETCH(QString, inserted);
     auto form = openBook(book);
     if (deleted) {
@@ -449,17 +463,21 @@ void TstEditing::insertFirstFree()
         QTest::mouseClick(control<QToolButton>(form.get(), "delbtn"), Qt::LeftButton);
         QCOMPARE(paragraph(MainFormFixture::book(*form), deleted), nullptr);
     }
+    const QString before = paragraph(MainFormFixture::book(*form), 1)->testo;
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 1);
+    if (newParagraph)
+        QTest::mouseClick(control<QToolButton>(form.get(), "nuovoparbtn"), Qt::LeftButton);
     ParagraphEdit *edit = editor(form.get());
+    const QString start = edit->toPlainText();
     edit->setFocus();
     QCOMPARE(QApplication::focusWidget(), edit);
     edit->moveCursor(QTextCursor::End);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); // the editor's key, not "open"
+    for (int i = 0; i < presses; ++i)
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); // the editor's key, not "open"
 
-    QCOMPARE(edit->toPlainText(), "uno" + inserted);
+    QCOMPARE(edit->toPlainText(), start + inserted);
     QCOMPARE(m_dialogs->openAsked, 0);
-    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo,
-             QStringLiteral("uno")); // nothing applied
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, before); // nothing applied
     QVERIFY(form->document()->isModified());
 }
 

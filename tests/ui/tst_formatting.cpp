@@ -37,6 +37,8 @@ class TstFormatting : public QObject
 private Q_SLOTS:
     void init();
     void boldOnAndOffFindsTheEarlierStyle();
+    void keysSetBoldItalicUnderline_data();
+    void keysSetBoldItalicUnderline();
     void sameFontAndSizeTwiceAddOneStyle();
     void caretCommandFormatsTheNextTypedText();
     void conversionSurvivesApply_data();
@@ -185,6 +187,48 @@ void TstFormatting::boldOnAndOffFindsTheEarlierStyle()
     bold->click();
     QCOMPARE(formatCount(form.get()), withBold);
     QCOMPARE(editor(form.get())->toPlainText(), kText);
+}
+
+void TstFormatting::keysSetBoldItalicUnderline_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Ctrl+B") << int(Qt::Key_B) << "btnBold";
+    QTest::newRow("Ctrl+I") << int(Qt::Key_I) << "btnItalic";
+    QTest::newRow("Ctrl+U") << int(Qt::Key_U) << "btnUnderline";
+}
+
+void TstFormatting::keysSetBoldItalicUnderline()
+{
+    QFETCH(int, key);
+    QFETCH(QString, button);
+    auto form = openBook();
+    QToolButton *shown = control<QToolButton>(form.get(), button.toLatin1().constData());
+    const auto formatted = [&](int pos) {
+        const QTextCharFormat f = formatAt(form.get(), pos);
+        return key == Qt::Key_B   ? f.fontWeight() == QFont::Bold
+               : key == Qt::Key_I ? f.fontItalic()
+                                  : f.underlineStyle() == QTextCharFormat::SingleUnderline;
+    };
+    ParagraphEdit *edit = editor(form.get());
+    edit->setFocus();
+    select(form.get(), kWordStart, kWordEnd);
+    QTest::keyClick(edit, Qt::Key(key), Qt::ControlModifier);
+    QVERIFY(shown->isChecked());
+    QVERIFY(formatted(kWordStart) && formatted(kWordEnd - 1) && !formatted(kWordEnd));
+    QVERIFY(form->document()->isModified());
+    QCOMPARE(edit->toPlainText(), kText);
+
+    // Pressed again, off; at the caret alone it formats the text typed next.
+    QTest::keyClick(edit, Qt::Key(key), Qt::ControlModifier);
+    QVERIFY(!shown->isChecked());
+    QVERIFY(!formatted(kWordStart));
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key(key), Qt::ControlModifier);
+    QVERIFY(shown->isChecked());
+    QTest::keyClicks(edit, "x");
+    QVERIFY(formatted(kText.size()));
+    QCOMPARE(edit->toPlainText(), kText + "x");
 }
 
 void TstFormatting::sameFontAndSizeTwiceAddOneStyle()

@@ -88,6 +88,7 @@ ParagraphLinks readLinks(QStringView testo, const LinkSymbols &symbols, const Te
             setError(texts.lonesymbol, context(testo, token.pos, true));
             return true;
         case LinkToken::Kind::OpenWithoutClose:
+        case LinkToken::Kind::OpenBeforeOpen:
             setError(texts.lonesymbol, context(testo, token.pos, false));
             return true;
         case LinkToken::Kind::Link:

@@ -278,19 +278,12 @@ ApplyResult BookDocument::applyParagraph(const ParagraphInput &input)
     const auto pieces = QStringView(links).split(QLatin1Char('*'), Qt::SkipEmptyParts);
     for (const QStringView piece : pieces) {
         qint32 value = 0;
-        if (ConvertiNumero(piece, &value) && (value < 1 || value > kMaxNumero) &&
-            lista.find(value) < 0) {
-            if (result.refusedTarget.isEmpty())
-                result.refusedTarget =
-                    TrMsg(QStringLiteral("Il link ")) + m_symbols.in + piece.toString() +
-                    m_symbols.out +
-                    TrMsg(QStringLiteral(
-                        " porta a un numero fuori da 1 a 999: il paragrafo non viene creato."));
+        if (ConvertiNumero(piece, &value) && !creatableTarget(value))
             continue;
-        }
         creatable += piece;
         creatable += QLatin1Char('*');
     }
+    result.refusedTargets = refusedTargets(links);
     const QList<int> created = CreaNuoviLink(m_book, creatable, key);
     for (int at : created)
         result.createdTargets.append(lista.keyAt(at));
@@ -411,13 +404,37 @@ DeleteOutcome BookDocument::deleteParagraphs(
     return outcome;
 }
 
-qint32 BookDocument::primoLibero() const
+qint32 BookDocument::primoLibero(const QSet<qint32> &alsoTaken) const
 {
-    for (qint32 n = 1; n <= m_book.iMaxParagrafo; ++n) {
-        if (m_book.listaParagrafi.find(n) < 0)
+    // Past the highest number seen no paragraph can stand.
+    for (qint32 n = 1;; ++n) {
+        if (!alsoTaken.contains(n) &&
+            (n > m_book.iMaxParagrafo || m_book.listaParagrafi.find(n) < 0))
             return n;
     }
-    return m_book.iMaxParagrafo + 1;
+}
+
+bool BookDocument::creatableTarget(qint32 target) const
+{
+    return (target >= 1 && target <= kMaxNumero) || m_book.listaParagrafi.find(target) >= 0;
+}
+
+QStringList BookDocument::refusedTargets(QStringView links) const
+{
+    QStringList warnings;
+    QList<qint32> named;
+    const auto pieces = links.split(QLatin1Char('*'), Qt::SkipEmptyParts);
+    for (const QStringView piece : pieces) {
+        qint32 value = 0;
+        if (!ConvertiNumero(piece, &value) || creatableTarget(value) || named.contains(value))
+            continue;
+        named.append(value);
+        warnings << TrMsg(QStringLiteral("Il link ")) + m_symbols.in + piece.toString() +
+                        m_symbols.out +
+                        TrMsg(QStringLiteral(
+                            " porta a un numero fuori da 1 a 999: il paragrafo non viene creato."));
+    }
+    return warnings;
 }
 
 RenumberOutcome BookDocument::renumber(const RenumberRequest &request)

@@ -64,8 +64,8 @@ struct ApplyResult
     QString links;
     /** Why the links could not be read, ready to show as an error; empty when they read well. */
     QString linkError;
-    /** A link target outside 1 to 999 that was not created, ready to show as a warning. */
-    QString refusedTarget;
+    /** Each link target outside 1 to 999 that was not created, ready to show as warnings. */
+    QStringList refusedTargets;
     /** Keys of the link targets created empty. */
     QStringList createdTargets;
     /** The book changed. */
@@ -252,8 +252,16 @@ public:
     DeleteOutcome
     deleteParagraphs(const QStringList &keys,
                      const std::function<bool(const QString &question)> &continueAfterRefusal = {});
-    /** The lowest number that no paragraph has, or the highest seen plus one. */
-    qint32 primoLibero() const;
+    /**
+     * The lowest number from 1 up that no paragraph has and `alsoTaken` does not hold (the
+     * numbers the paragraph being edited already uses), searching 1 to the highest seen.
+     */
+    qint32 primoLibero(const QSet<qint32> &alsoTaken = {}) const;
+    /**
+     * One warning for each target of the link list `links` that the number field cannot hold
+     * and the book lacks, so that no paragraph is created for it; each target named once.
+     */
+    QStringList refusedTargets(QStringView links) const;
 
     /** Renumbers the book; a refusal leaves it exactly as it was. */
     RenumberOutcome renumber(const RenumberRequest &request);
@@ -285,6 +293,8 @@ Q_SIGNALS:
     void undoAvailableChanged(bool available);
 
 private:
+    /** A link target the editor may create, or one the book already has. */
+    bool creatableTarget(qint32 target) const;
     SaveOutcome write(const QString &path, bool backup);
     /** `read` takes the old book, which lives on until the caller drops it. */
     void replaceBook(Book &read, bool utf8, bool modified,

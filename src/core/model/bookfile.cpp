@@ -133,8 +133,9 @@ public:
             broken = e;
         }
         decodeAll();
+        askAboutLinks();
         for (Record &r : m_pending)
-            add(r);
+            m_book.listaParagrafi.append(r.key, std::move(r.p));
         if (broken)
             throw *broken;
     }
@@ -246,6 +247,7 @@ private:
             r.hasStream = m_options.rtf; // else only stepped over
         }
         m_pending.push_back(std::move(r));
+        ++m_records;
     }
 
     /** A record's texts and links; touches nothing but the record. */
@@ -310,18 +312,29 @@ private:
             w.join();
     }
 
-    void add(Record &r)
+    /**
+     * One question for every paragraph whose links lose a piece (a lone symbol loses nothing and
+     * is not asked about); each is logged with its own reason. No is a load error.
+     */
+    void askAboutLinks()
     {
-        if (r.links.kind != LinkError::Kind::None) {
-            const QString error = MessaggioErroreLink(r.p->numero, r.links);
-            Log(QStringLiteral("CaricaLibro"), error, 1);
-            const QString question =
-                error + QStringLiteral(". ") + TrMsg(QStringLiteral("Aprire comunque il libro?"));
-            if (!m_options.askContinue || !m_options.askContinue(question))
-                throw LoadError{error};
+        QList<qint32> faulty;
+        const LinkError *first = nullptr;
+        for (const Record &r : m_pending) {
+            if (r.links.kind == LinkError::Kind::None)
+                continue;
+            Log(QStringLiteral("CaricaLibro"), MessaggioErroreLink(r.p->numero, r.links), 1);
+            faulty.append(r.p->numero);
+            if (!first)
+                first = &r.links;
         }
-        m_book.listaParagrafi.append(r.key, std::move(r.p));
-        ++m_records;
+        if (faulty.isEmpty())
+            return;
+        const QString error = MessaggioErroriLink(faulty, *first);
+        const QString question =
+            error + QStringLiteral(". ") + TrMsg(QStringLiteral("Aprire comunque il libro?"));
+        if (!m_options.askContinue || !m_options.askContinue(question))
+            throw LoadError{error};
     }
 
     Book &m_book;

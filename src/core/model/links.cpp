@@ -69,7 +69,7 @@ void ScanLinks(QStringView testo, QChar codice_in, QChar codice_out,
     const qsizetype n = testo.size();
     while (rest < n) {
         LinkToken token;
-        const qsizetype open = testo.indexOf(codice_in, rest);
+        qsizetype open = testo.indexOf(codice_in, rest);
         if (open < 0) {
             const qsizetype stray = testo.indexOf(codice_out, rest);
             if (stray >= 0) {
@@ -96,6 +96,21 @@ void ScanLinks(QStringView testo, QChar codice_in, QChar codice_out,
             rest = close + 1;
             continue;
         }
+        if (codice_in != codice_out) {
+            // An opening symbol that meets another before any closing one is text: the link, if
+            // any, starts at the last of them.
+            qsizetype next = testo.sliced(open + 1, close - open - 1).indexOf(codice_in);
+            while (next >= 0) {
+                token.kind = LinkToken::Kind::OpenBeforeOpen;
+                token.pos = open;
+                token.end = open + 1 + next;
+                if (!visit(token))
+                    return;
+                open = token.end;
+                next = testo.sliced(open + 1, close - open - 1).indexOf(codice_in);
+            }
+            token = LinkToken();
+        }
         token.pos = open;
         token.end = close + 1;
         token.text = testo.mid(open + 1, close - open - 1);
@@ -118,6 +133,8 @@ bool FindLinks(QStringView testo, QChar codice_in, QChar codice_out, QList<LinkS
         case LinkToken::Kind::CloseAtEnd:
         case LinkToken::Kind::OpenWithoutClose:
             return false;
+        case LinkToken::Kind::OpenBeforeOpen: // text; the link after it counts
+            return true;
         case LinkToken::Kind::Link:
             break;
         }
@@ -146,7 +163,7 @@ LinkError unpaired(QStringView testo, qsizetype pos, qsizetype length)
 
 /**
  * The parser's walk. `lone` (when given) receives the first symbol without its pair that hides
- * no link; the walk ends there, as it always did.
+ * no link.
  */
 LinkError readLinks(QStringView testo, QChar codice_in, QChar codice_out, QString &links,
                     std::array<qint32, MAX_LINK + 1> &alink, int &slot, LinkError *lone)
@@ -167,9 +184,14 @@ LinkError readLinks(QStringView testo, QChar codice_in, QChar codice_out, QStrin
             keep(unpaired(testo, token.pos, open - token.pos + 1));
             return true;
         }
+        case LinkToken::Kind::OpenBeforeOpen:
+            // Named up to the opening symbol that took its place; the links after it count.
+            if (lone && lone->kind == LinkError::Kind::None)
+                *lone = unpaired(testo, token.pos, token.end - token.pos + 1);
+            return true;
         case LinkToken::Kind::CloseAtEnd:
         case LinkToken::Kind::OpenWithoutClose:
-            if (lone)
+            if (lone && lone->kind == LinkError::Kind::None)
                 *lone = unpaired(testo, token.pos, testo.size() - token.pos);
             return false;
         case LinkToken::Kind::Link:
@@ -238,6 +260,30 @@ QString MessaggioErroreLink(qint32 numero, const LinkError &error)
     const QString reason = DescriviErroreLink(error);
     if (!reason.isEmpty())
         text += QStringLiteral(": ") + reason;
+    return text;
+}
+
+QString MessaggioErroriLink(const QList<qint32> &numeri, const LinkError &first)
+{
+    if (numeri.size() == 1)
+        return MessaggioErroreLink(numeri.first(), first);
+    // A question about hundreds of paragraphs names the first few and the last.
+    constexpr qsizetype kAll = 12;
+    constexpr qsizetype kHead = 10;
+    QStringList shown;
+    for (qsizetype i = 0; i < numeri.size(); ++i) {
+        if (numeri.size() > kAll && i == kHead) {
+            shown << QStringLiteral("…") << QString::number(numeri.last());
+            break;
+        }
+        shown << QString::number(numeri.at(i));
+    }
+    QString text = TrMsg(QStringLiteral("Errore in un link di paragrafo al n°")) +
+                   QLatin1Char(' ') + shown.join(QStringLiteral(", "));
+    const QString reason = DescriviErroreLink(first);
+    if (!numeri.isEmpty() && !reason.isEmpty())
+        text += QStringLiteral(" (") + QString::number(numeri.first()) + QStringLiteral(": ") +
+                reason + QLatin1Char(')');
     return text;
 }
 

@@ -30,11 +30,16 @@ struct LinkToken
         CloseBeforeOpen,  ///< a closing symbol standing before the next opening symbol
         CloseAtEnd,       ///< a closing symbol after the last link
         OpenWithoutClose, ///< an opening symbol with no closing symbol after it
+        /** An opening symbol met by another opening symbol before any closing one: mere text. */
+        OpenBeforeOpen,
     };
     Kind kind = Kind::Link;
-    /** Position of the opening symbol (Link, OpenWithoutClose) or of the lone closing one. */
+    /** Position of the opening symbol (Link and the Open kinds) or of the lone closing one. */
     qsizetype pos = 0;
-    /** Position just after the closing symbol of a Link. */
+    /**
+     * Position just after the closing symbol of a Link; for OpenBeforeOpen, the position of the
+     * opening symbol that follows.
+     */
     qsizetype end = 0;
     /** The link text between the symbols (Link only). */
     QStringView text;
@@ -46,8 +51,10 @@ struct LinkToken
 /**
  * Walks the link notation of `testo` in order and calls `visit` for each piece; the walk stops
  * when `visit` returns false, at a CloseAtEnd and at an OpenWithoutClose. After a CloseBeforeOpen
- * it goes on after that symbol. Shared by the link parser and the book check, which reads the
- * same notation more strictly.
+ * it goes on after that symbol, after an OpenBeforeOpen at the next opening symbol: a link is
+ * the last opening symbol before a closing one, so "<12 then <4>" holds the link <4>. The one
+ * reading of the notation, shared by the link parser, the renumbering's rewriting and the book
+ * check, which reads it more strictly.
  */
 void ScanLinks(QStringView testo, QChar codice_in, QChar codice_out,
                const std::function<bool(const LinkToken &)> &visit);
@@ -105,6 +112,13 @@ QString DescriviErroreLink(const LinkError &error);
  * reason when it is known.
  */
 QString MessaggioErroreLink(qint32 numero, const LinkError &error);
+
+/**
+ * The link-error message for several paragraphs at once: "Errore in un link di paragrafo al n°",
+ * their numbers in a short list (a long one keeps its first numbers and its last), then the first
+ * paragraph's reason. For one paragraph it is MessaggioErroreLink's message.
+ */
+QString MessaggioErroriLink(const QList<qint32> &numeri, const LinkError &first);
 
 /**
  * Creates, empty, each paragraph that the link list names and the book lacks, except the one

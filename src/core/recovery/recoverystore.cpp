@@ -151,6 +151,25 @@ void RecoveryStore::discard()
     m_currentPath.clear();
 }
 
+void RecoveryStore::leaveForNextRun()
+{
+    if (m_currentId.isEmpty())
+        return;
+    // Letting go of the lock removes its file: it is written back as it was, so that it names
+    // this process, which will have ended by the time anyone looks.
+    const QString path = lockPath(m_currentId);
+    QByteArray owner;
+    QFile lockFile(path);
+    if (lockFile.open(QIODevice::ReadOnly))
+        owner = lockFile.readAll();
+    lockFile.close();
+    unlock(m_currentId);
+    if (!owner.isEmpty() && lockFile.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        lockFile.write(owner);
+    m_currentId.clear();
+    m_currentPath.clear();
+}
+
 QList<RecoveryStore::Found> RecoveryStore::claimLeftovers()
 {
     QList<Found> found;

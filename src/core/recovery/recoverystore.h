@@ -77,6 +77,12 @@ public:
     Files current() const;
     /** Deletes this instance's copy and lets go of its lock. */
     void discard();
+    /**
+     * For a process about to end without its ordinary close: leaves this instance's copy, and its
+     * lock file naming this process, as a run that never ended would, so the next start offers
+     * the copy as after a crash. The instance no longer holds the copy.
+     */
+    void leaveForNextRun();
 
     /**
      * The copies that no running instance holds (left by runs that did not end normally), newest

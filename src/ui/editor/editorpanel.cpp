@@ -369,17 +369,7 @@ QStringList EditorPanel::linkProblems(const QString &testo, qint32 numero) const
     QString links;
     std::array<qint32, MAX_LINK + 1> slots;
     Parser(testo, in, out, links, slots);
-    const auto pieces = QStringView(links).split(QLatin1Char('*'), Qt::SkipEmptyParts);
-    for (const QStringView piece : pieces) {
-        qint32 value = 0;
-        if (ConvertiNumero(piece, &value) && (value < 1 || value > NumberField::kMaxNumber) &&
-            m_doc->book().listaParagrafi.find(value) < 0) {
-            problems << TrMsg(QStringLiteral("Il link ")) + in + piece.toString() + out +
-                            TrMsg(QStringLiteral(" porta a un numero fuori da 1 a 999: il "
-                                                 "paragrafo non viene creato."));
-            break;
-        }
-    }
+    problems << m_doc->refusedTargets(links);
     return problems;
 }
 
@@ -484,9 +474,17 @@ void EditorPanel::InserisciPrimoLibero()
     const QAction *action = m_actions->get(ActionId::Inserisciprimolibero1);
     if (!action->isEnabled())
         return;
-    paragrafoedit->insertPlainText(QString(m_settings->config.link_in) +
-                                   QString::number(m_doc->primoLibero()) +
-                                   m_settings->config.link_out);
+    // Nothing is applied: the numbers this paragraph already links to, and its own, are taken
+    // too, so a second press does not repeat the first.
+    const QChar in = m_settings->config.link_in;
+    const QChar out = m_settings->config.link_out;
+    QSet<qint32> taken{m_numeroEditor};
+    ScanLinks(paragrafoedit->toPlainText(), in, out, [&taken](const LinkToken &token) {
+        if (token.kind == LinkToken::Kind::Link && token.valid)
+            taken.insert(token.value);
+        return true;
+    });
+    paragrafoedit->insertPlainText(in + QString::number(m_doc->primoLibero(taken)) + out);
 }
 
 void EditorPanel::editorContextMenu(const QPoint &pos)

@@ -154,6 +154,11 @@ FormatBar::FormatBar(QToolBar *bar, EditorPanel *editor)
     connect(btnBold, &QToolButton::clicked, this, [this] { btnBoldClick(1); });
     connect(btnItalic, &QToolButton::clicked, this, [this] { btnBoldClick(2); });
     connect(btnUnderline, &QToolButton::clicked, this, [this] { btnBoldClick(3); });
+    // The keys press the button, so it shows the state they set.
+    connect(paragrafoedit, &ParagraphEdit::formatRequested, this, [this](int code) {
+        QToolButton *button = code == 1 ? btnBold : code == 2 ? btnItalic : btnUnderline;
+        button->click();
+    });
     connect(alignment, &QButtonGroup::buttonClicked, this, &FormatBar::btnLeftClick);
     connect(fontedit, qOverload<int>(&QComboBox::activated), this, &FormatBar::fonteditSelect);
     connect(fontsizeedit, qOverload<int>(&QComboBox::activated), this,

@@ -15,6 +15,18 @@ bool isCtrl(const QKeyEvent *e, int key)
     return e->key() == key && (e->modifiers() & Qt::ControlModifier) &&
            !(e->modifiers() & (Qt::AltModifier | Qt::ShiftModifier));
 }
+
+/** The formatting code Ctrl and this key asks for; 0 for none. */
+int formatCode(const QKeyEvent *e)
+{
+    if (isCtrl(e, Qt::Key_B))
+        return 1;
+    if (isCtrl(e, Qt::Key_I))
+        return 2;
+    if (isCtrl(e, Qt::Key_U))
+        return 3;
+    return 0;
+}
 } // namespace
 
 bool ParagraphEdit::event(QEvent *e)
@@ -22,7 +34,7 @@ bool ParagraphEdit::event(QEvent *e)
     if (e->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(e);
         // Inside the editor these keys are the editor's, not the window's shortcuts.
-        if (isCtrl(key, Qt::Key_A) || isCtrl(key, Qt::Key_W)) {
+        if (isCtrl(key, Qt::Key_A) || isCtrl(key, Qt::Key_W) || formatCode(key) != 0) {
             e->accept();
             return true;
         }
@@ -45,6 +57,10 @@ void ParagraphEdit::keyPressEvent(QKeyEvent *e)
     }
     if (isCtrl(e, Qt::Key_W)) {
         Q_EMIT applyRequested();
+        return;
+    }
+    if (const int code = formatCode(e)) {
+        Q_EMIT formatRequested(code);
         return;
     }
     QTextEdit::keyPressEvent(e);

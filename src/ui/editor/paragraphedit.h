@@ -6,8 +6,9 @@
 
 /**
  * The rich-text editor of the paragraph. It takes over the keys the window gives a meaning of its
- * own (Ctrl+A inserts a link to the first free number, Ctrl+W applies, Shift+Tab goes to the grid),
- * reports Enter after inserting the line break, and offers a dropped book file to the window first.
+ * own (Ctrl+A inserts a link to the first free number, Ctrl+W applies, Shift+Tab goes to the grid,
+ * Ctrl+B, Ctrl+I and Ctrl+U ask for bold, italic and underline), reports Enter after inserting the
+ * line break, and offers a dropped book file to the window first.
  */
 class ParagraphEdit : public QTextEdit
 {
@@ -24,6 +25,8 @@ Q_SIGNALS:
     void enterReleased();
     void applyRequested();
     void insertFirstFreeRequested();
+    /** Ctrl+B, Ctrl+I, Ctrl+U: the formatting code 1 (bold), 2 (italic) or 3 (underline). */
+    void formatRequested(int code);
     void focusGridRequested();
 
 protected:

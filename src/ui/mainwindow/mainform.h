@@ -51,6 +51,12 @@ public:
 
     /** False when start-up could not finish (a missing picture): the program must end. */
     bool startedUp() const { return m_startedUp; }
+    /**
+     * The program is being ended from outside (log-out, a service stop, a terminal closed): the
+     * unsaved work goes into the recovery copy, which the next start offers, and the program ends
+     * without asking anything, leaving any box or dialog open now.
+     */
+    void endWithoutAsking();
 
     /** The open book: every change to it goes through here. */
     BookDocument *document() const { return m_doc; }
@@ -151,6 +157,8 @@ private:
      * go on (saved, or the author chose not to save).
      */
     bool offerToSave();
+    /** What ending the program leaves behind: no undo copy, the settings written. */
+    void windUp();
     /** A book file dropped on the editor; true when the drop was taken. */
     bool bookDropped(const QString &path);
     void Importadatesto1Click();
@@ -177,6 +185,8 @@ private:
     bool m_startedUp = false;
     bool m_bookPictureOpen = false;
     bool m_rewritingFont = false;
+    /** Closing on a signal: nothing is asked. */
+    bool m_endingFromOutside = false;
 
     AppActions *m_actions = nullptr;
     EditorPanel *m_editor = nullptr;

@@ -18,6 +18,7 @@
 #include "map/mapdock.h"
 #include "model/bookfile.h"
 #include "model/fontrewrite.h"
+#include "recovery/autosave.h"
 #include "settings/log.h"
 #include "shuffle/undocopy.h"
 
@@ -278,13 +279,31 @@ bool TmainForm::saveAsDialog()
     return scriviLibro(path, false);
 }
 
+void TmainForm::endWithoutAsking()
+{
+    Log(QStringLiteral("FormClose"), QStringLiteral("Chiusura dall'esterno"), 3);
+    if (m_autosave)
+        m_autosave->keepForNextStart();
+    m_endingFromOutside = true;
+    // Not through close(): a close already waiting on its question would make that a no-op.
+    windUp();
+    // Ends every event loop, a box's or a dialog's as well as the window's.
+    QCoreApplication::exit(0);
+}
+
 void TmainForm::closeEvent(QCloseEvent *e)
 {
     Log(QStringLiteral("FormClose"), QStringLiteral("FormClose"), 3);
-    if (!offerToSave()) {
+    if (!m_endingFromOutside && !offerToSave()) {
         e->ignore();
         return;
     }
+    windUp();
+    e->accept();
+}
+
+void TmainForm::windUp()
+{
     m_doc->forgetUndo();
     if (!m_doc->path().isEmpty())
         QFile::remove(shuffle::undoCopyPath(m_doc->path())); // one a crash left behind
@@ -293,7 +312,6 @@ void TmainForm::closeEvent(QCloseEvent *e)
     if (m_settings.mapVisible)
         m_settings.mapWidth = m_map->width();
     SaveConfig(cfgfilename, m_settings);
-    e->accept();
 }
 
 void TmainForm::Importadatesto1Click()

@@ -42,6 +42,8 @@ Autosave::~Autosave()
 
 void Autosave::arm()
 {
+    if (m_kept)
+        return;
     const int seconds = m_settings->config.autosave_seconds;
     if (seconds <= 0) {
         m_timer->stop();
@@ -72,13 +74,41 @@ void Autosave::settingsChanged()
 void Autosave::discard()
 {
     waitForWrite();
-    m_store.discard();
+    if (!m_kept)
+        m_store.discard();
+}
+
+bool Autosave::keepForNextStart()
+{
+    if (m_kept)
+        return true;
+    m_timer->stop();
+    waitForWrite();
+    m_kept = true;
+    if (!m_document->isModified())
+        return true;
+    const QString bookPath = m_document->path();
+    const RecoveryStore::Files files = m_store.prepare(bookPath);
+    const std::unique_ptr<Book> copy = m_snapshot();
+    const RecoveryStore::WriteResult result =
+        files.id.isEmpty() ? RecoveryStore::WriteResult{false, m_store.dir()}
+                           : RecoveryStore::writeCopy(*copy, m_document->saveOptions(), files,
+                                                      bookPath, QDateTime::currentDateTimeUtc());
+    if (!result.ok) {
+        Log(kZone,
+            TrMsg(QStringLiteral("Impossibile scrivere la copia di recupero")) +
+                QStringLiteral(" [ ") + result.error + QStringLiteral(" ]"),
+            1);
+        return false;
+    }
+    m_store.leaveForNextRun();
+    return true;
 }
 
 void Autosave::writeNow()
 {
     arm(); // the interval may have changed since the last copy
-    if (!m_document->isModified() || m_settings->config.autosave_seconds <= 0)
+    if (m_kept || !m_document->isModified() || m_settings->config.autosave_seconds <= 0)
         return;
     if (m_writer) {
         if (!m_writer->isFinished())

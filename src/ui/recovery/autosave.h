@@ -50,6 +50,13 @@ public:
     void writeNow();
     /** Waits for a write in progress, and reports it. */
     void waitForWrite();
+    /**
+     * The program is being ended from outside (log-out, a service stop, a kill): writes the copy
+     * now, whatever the interval, when the book is modified, and leaves it for the next start,
+     * which offers it as after a crash. From then on this object writes and deletes nothing.
+     * True when there was nothing to keep or the copy was written.
+     */
+    bool keepForNextStart();
 
     RecoveryStore &store() { return m_store; }
     QTimer *timer() const { return m_timer; }
@@ -70,4 +77,6 @@ private:
     QTimer *m_timer;
     std::unique_ptr<QThread> m_writer;
     std::shared_ptr<RecoveryStore::WriteResult> m_result;
+    /** The copy was left for the next start. */
+    bool m_kept = false;
 };
