@@ -122,6 +122,9 @@ void TstCli::badUsage_data()
         << QStringList{"shuffle", "x.rfx", "-o", "y.rfx", "--fix", "1,uno"};
     QTest::newRow("cover on play") << QStringList{"export", "play", "x.rfx", "--cover", "c.png"};
     QTest::newRow("language on txt") << QStringList{"export", "txt", "x.rfx", "--language", "en"};
+    QTest::newRow("escaping on txt") << QStringList{"export", "txt", "x.rfx", "--escape-markup"};
+    QTest::newRow("html language, no tag")
+        << QStringList{"export", "html", "x.rfx", "--language", "english please"};
 }
 
 void TstCli::badUsage()
@@ -685,6 +688,16 @@ void TstCli::exportWritesWhatTheEditorWrites()
     QCOMPARE(r.code, 0);
     QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".html\n");
     QCOMPARE(readBytes(c.book + ".html"), HtmlExporter::singleDocument(c.input));
+    {
+        r = cli({QStringLiteral("export"), QStringLiteral("html"), c.book,
+                 QStringLiteral("--escape-markup"), QStringLiteral("--language"),
+                 QStringLiteral("en")});
+        QCOMPARE(r.code, 0);
+        ExportBook escaped = c.input;
+        escaped.escapeMarkup = true;
+        escaped.language = QStringLiteral("en");
+        QCOMPARE(readBytes(c.book + ".html"), HtmlExporter::singleDocument(escaped));
+    }
 
     r = cli({QStringLiteral("export"), QStringLiteral("html-pages"), c.book});
     QCOMPARE(r.code, 0);
@@ -834,6 +847,9 @@ void TstCli::publishingTakesTheBooksLanguage()
     options.labels = PlayLabels::translated();
     QString error;
     QCOMPARE(readBytes(path), PlayExporter::bytes(c.input, options, &error));
+    // The HTML pages' own words too.
+    QCOMPARE(cli({QStringLiteral("export"), QStringLiteral("html"), c.book}).code, 0);
+    QVERIFY(readBytes(c.book + ".html").contains("CONTENT=\"Spanish\""));
 }
 
 void TstCli::usageSaysWhatWasWrong_data()
