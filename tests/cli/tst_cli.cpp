@@ -74,6 +74,7 @@ private Q_SLOTS:
     void exportPublishes_data();
     void exportPublishes();
     void publishingTakesTheBooksLanguage();
+    void htmlOfABookFromSomeoneElse();
     void usageSaysWhatWasWrong_data();
     void usageSaysWhatWasWrong();
     void helpAndVersionOnEveryCommand_data();
@@ -688,16 +689,6 @@ void TstCli::exportWritesWhatTheEditorWrites()
     QCOMPARE(r.code, 0);
     QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".html\n");
     QCOMPARE(readBytes(c.book + ".html"), HtmlExporter::singleDocument(c.input));
-    {
-        r = cli({QStringLiteral("export"), QStringLiteral("html"), c.book,
-                 QStringLiteral("--escape-markup"), QStringLiteral("--language"),
-                 QStringLiteral("en")});
-        QCOMPARE(r.code, 0);
-        ExportBook escaped = c.input;
-        escaped.escapeMarkup = true;
-        escaped.language = QStringLiteral("en");
-        QCOMPARE(readBytes(c.book + ".html"), HtmlExporter::singleDocument(escaped));
-    }
 
     r = cli({QStringLiteral("export"), QStringLiteral("html-pages"), c.book});
     QCOMPARE(r.code, 0);
@@ -850,6 +841,31 @@ void TstCli::publishingTakesTheBooksLanguage()
     // The HTML pages' own words too.
     QCOMPARE(cli({QStringLiteral("export"), QStringLiteral("html"), c.book}).code, 0);
     QVERIFY(readBytes(c.book + ".html").contains("CONTENT=\"Spanish\""));
+}
+
+void TstCli::htmlOfABookFromSomeoneElse()
+{
+    // A book opened anyway: its unreadable link stays text; its markup is escaped when asked.
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("hostile"));
+    const QString book = dir + QStringLiteral("/h.rfx");
+    writeBytes(book, "HEADER3\r\nRFX:x\r\nT & <b>U</b>\r\nV\r\nA\r\nS:<:>:\r\nEND_HEADER\r\n"
+                     "1\r\n\r\n\r\nFLAGS:000\r\n\r\nBEGIN\r\n<x\" onmouseover=\"alert(8)\" y=\"\"> "
+                     "<1>\r\nEND\r\nBEGIN_STREAM\r\n\r\nEND_STREAM\r\n");
+    const QString html = book + QStringLiteral(".html");
+    for (const bool escape : {false, true}) {
+        QStringList args{
+            QStringLiteral("export"),       QStringLiteral("html"),       book,
+            QStringLiteral("--keep-going"), QStringLiteral("--language"), QStringLiteral("en")};
+        if (escape)
+            args << QStringLiteral("--escape-markup");
+        QCOMPARE(cli(args).code, 0);
+        const QByteArray page = readBytes(html);
+        QVERIFY(page.contains("<div class=\"paragrafo\">&lt;x&quot; onmouseover=&quot;alert(8)"
+                              "&quot; y=&quot;&quot;&gt; <a href=\"#1\">1</a></div>"));
+        QVERIFY(page.contains(escape ? "<title>T &amp; &lt;b&gt;U&lt;/b&gt;</title>"
+                                     : "<title>T & <b>U</b></title>"));
+        QVERIFY(page.contains("CONTENT=\"English\""));
+    }
 }
 
 void TstCli::usageSaysWhatWasWrong_data()
