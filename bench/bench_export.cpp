@@ -19,9 +19,12 @@ struct Fixture
     QTemporaryDir dir;
     ExportBook input;
 
-    explicit Fixture(int count)
+    explicit Fixture(int count, bool linkLine = false)
     {
-        BookGenerator::generate(book, count);
+        if (linkLine)
+            BookGenerator::generateLinkLine(book, count);
+        else
+            BookGenerator::generate(book, count);
         input.lista = &book.listaParagrafi;
         input.titolo = QStringLiteral("Libro");
         input.versione = QStringLiteral("1");
@@ -31,17 +34,17 @@ struct Fixture
     }
 };
 
-template <typename Run> void exportBench(benchmark::State &state, Run run)
+template <typename Run> void exportBench(benchmark::State &state, Run run, bool linkLine = false)
 {
     const int count = int(state.range(0));
-    Fixture f(count);
+    Fixture f(count, linkLine);
     for (auto _ : state) {
         const ExportResult r = run(f.input);
         if (!r.ok)
             state.SkipWithError("the export could not be written");
     }
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["paragraphs"] = count;
+    state.counters[linkLine ? "links" : "paragraphs"] = count;
 }
 
 void BM_ExportHtml(benchmark::State &state)
@@ -103,6 +106,57 @@ void BM_ExportDotFiles(benchmark::State &state)
     });
 }
 
+// One paragraph whose one line holds many links: each writer must stay linear in them.
+
+void BM_LinkLineHtml(benchmark::State &state)
+{
+    exportBench(
+        state,
+        [](const ExportBook &b) {
+            return HtmlExporter::EsportaHTML(b, HtmlExporter::singlePath(b.filename));
+        },
+        true);
+}
+
+void BM_LinkLineHtmlPages(benchmark::State &state)
+{
+    exportBench(
+        state, [](const ExportBook &b) { return HtmlExporter::EsportaHTMLparagrafi(b); }, true);
+}
+
+void BM_LinkLineTxt(benchmark::State &state)
+{
+    exportBench(
+        state,
+        [](const ExportBook &b) {
+            return TxtExporter::EsportaTXT(b, TxtExporter::path(b.filename));
+        },
+        true);
+}
+
+void BM_LinkLineRtf(benchmark::State &state)
+{
+    exportBench(
+        state,
+        [](const ExportBook &b) {
+            return RtfExporter::EsportaRTF(b, RtfExporter::outputPath({}, b.filename),
+                                           RtfExportOptions());
+        },
+        true);
+}
+
+void BM_LinkLineRtfKeepFormatting(benchmark::State &state)
+{
+    RtfExportOptions options;
+    options.mantenereFormat = true;
+    exportBench(
+        state,
+        [&options](const ExportBook &b) {
+            return RtfExporter::EsportaRTF(b, RtfExporter::outputPath({}, b.filename), options);
+        },
+        true);
+}
+
 } // namespace
 
 BENCHMARK(BM_DotText)
@@ -134,6 +188,21 @@ BENCHMARK(BM_ExportRtf)
 BENCHMARK(BM_ExportRtfKeepFormatting)
     ->Arg(1000)
     ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Aim: under a second each for 100,000 links.
+BENCHMARK(BM_LinkLineHtml)->Arg(16000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LinkLineHtmlPages)
+    ->Arg(16000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_LinkLineTxt)->Arg(16000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LinkLineRtf)->Arg(16000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LinkLineRtfKeepFormatting)
+    ->Arg(16000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

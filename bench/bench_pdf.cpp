@@ -37,9 +37,26 @@ void BM_PublishPdf(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * book.listaParagrafi.count());
 }
 
+/** One paragraph whose one line holds many links (aim: under a second for 100,000). */
+void BM_PdfLinkLine(benchmark::State &state)
+{
+    Book book;
+    BookGenerator::generateLinkLine(book, int(state.range(0)));
+    QTemporaryDir dir;
+    ExportBook input;
+    input.lista = &book.listaParagrafi;
+    input.filename = dir.path() + QStringLiteral("/book.rfx");
+    for (auto _ : state) {
+        if (!PdfExporter::write(input, PdfOptions(), PdfExporter::path(input.filename)).ok)
+            state.SkipWithError("the book could not be written");
+    }
+    state.counters["links"] = double(state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(BM_PublishPdf)->Arg(0)->Arg(999)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfLinkLine)->Arg(16000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -103,6 +103,40 @@ void generateStructured(Book &book, int count)
     }
 }
 
+void generateLinkLine(Book &book, int links)
+{
+    book.libro_titolo = QStringLiteral("Link line");
+    book.libro_versione = QStringLiteral("1");
+    book.libro_autore = QStringLiteral("bench");
+    auto first = std::make_unique<TParagrafo>();
+    first->numero = 1;
+    QString text;
+    rtf::Paragraph para;
+    rtf::CharFormat bold;
+    bold.bold = true;
+    for (int i = 0; i < links; ++i) {
+        const QString words = i % 2 ? QStringLiteral(" or go to ") : QStringLiteral(" then ");
+        const QString link = QLatin1Char('<') + QString::number(2 + i % 9) + QLatin1Char('>');
+        text += words + link;
+        para.runs.append(rtf::Run{words, i % 2 ? bold : rtf::CharFormat()});
+        para.runs.append(rtf::Run{link, rtf::CharFormat()});
+    }
+    first->testo = text;
+    rtf::Document doc;
+    doc.paragraphs.append(para);
+    first->stream = rtf::write(doc);
+    Parser(first->testo, QLatin1Char('<'), QLatin1Char('>'), first->link, first->link_a);
+    book.listaParagrafi.append(QStringLiteral("1"), std::move(first));
+    for (int n = 2; n <= 10; ++n) {
+        auto p = std::make_unique<TParagrafo>();
+        p->numero = n;
+        p->testo = QStringLiteral("The end.");
+        Parser(p->testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a);
+        book.listaParagrafi.append(QString::number(n), std::move(p));
+    }
+    book.raiseMax(10);
+}
+
 QByteArray fileOf(const Book &book)
 {
     QByteArray bytes;

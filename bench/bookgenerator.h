@@ -20,6 +20,13 @@ void generate(Book &book, int count, int targetSpread = 1);
  */
 void generateStructured(Book &book, int count);
 
+/**
+ * Fills the empty `book` with one paragraph whose one line holds `links` links, to paragraphs 2
+ * to 10, and their nine short paragraphs. Its stored rich text holds the same line, every link in
+ * a run of its own between bold and plain words, so converting it touches many runs.
+ */
+void generateLinkLine(Book &book, int links);
+
 /** The book file's bytes for a generated book. */
 QByteArray generateFile(int count);
 /** The book file's bytes for any book. */

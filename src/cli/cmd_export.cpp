@@ -27,7 +27,7 @@ const QString kUsage = QStringLiteral(
     "ramifex-cli export html|html-pages|txt|rtf|dot|epub|play|twee|pdf BOOK [-o OUT] [--no-br]"
     " [--symbols XY] [--keep-going] [--titles] [--keep-formatting] [--block] [--size X,Y]"
     " [--render] [--language TAG] [--identifier ID] [--cover PICTURE] [--page-size SIZE]"
-    " [--margin MM]");
+    " [--margin MM] [--escape-markup]");
 
 constexpr int kDotTimeoutMs = 120000;
 
@@ -88,7 +88,10 @@ QString misplacedOption(const QCommandLineParser &parser, const QString &format)
         {"block", {QStringLiteral("dot")}},
         {"size", {QStringLiteral("dot")}},
         {"render", {QStringLiteral("dot")}},
-        {"language", {QStringLiteral("epub"), QStringLiteral("play")}},
+        {"language",
+         {QStringLiteral("epub"), QStringLiteral("play"), QStringLiteral("html"),
+          QStringLiteral("html-pages")}},
+        {"escape-markup", {QStringLiteral("html"), QStringLiteral("html-pages")}},
         {"identifier", {QStringLiteral("epub"), QStringLiteral("play"), QStringLiteral("twee")}},
         {"cover", {QStringLiteral("epub")}},
         {"page-size", {QStringLiteral("pdf")}},
@@ -162,9 +165,13 @@ void addOptions(QCommandLineParser &parser)
         QStringLiteral("size"), QStringLiteral("dot: the graph's size"), QStringLiteral("X,Y")));
     parser.addOption(
         QCommandLineOption(QStringLiteral("render"), QStringLiteral("dot: make the JPEG picture")));
-    parser.addOption(QCommandLineOption(QStringLiteral("language"),
-                                        QStringLiteral("epub, play: the book's language (it)"),
-                                        QStringLiteral("TAG")));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("language"),
+                           QStringLiteral("epub, play, html, html-pages: the book's language (it)"),
+                           QStringLiteral("TAG")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("escape-markup"),
+        QStringLiteral("html, html-pages: write the markup in the texts as text")));
     parser.addOption(QCommandLineOption(
         QStringLiteral("identifier"),
         QStringLiteral("epub, play, twee: the book's identity (UUID)"), QStringLiteral("ID")));
@@ -225,6 +232,9 @@ int runExport(const QStringList &args)
     const QString misplaced = misplacedOption(parser, format);
     if (!misplaced.isEmpty())
         return cli::usageError(kUsage, misplaced);
+    if (format.startsWith(QLatin1String("html")) && parser.isSet(QStringLiteral("language")) &&
+        !publish::isLanguageTag(parser.value(QStringLiteral("language"))))
+        return cli::usageError(kUsage, QStringLiteral("--language takes a tag, as en or es-ES"));
     if (parser.isSet(QStringLiteral("o")) && parser.value(QStringLiteral("o")).isEmpty())
         return cli::usageError(kUsage, QStringLiteral("-o needs a file or folder"));
     // An export never writes over its own book.
@@ -272,6 +282,7 @@ int runExport(const QStringList &args)
     input.programVersion = GetBuild(TBuildInfo::biFull);
     input.symbols = symbols;
     input.convertiBr = settings.config.converti_br && !parser.isSet(QStringLiteral("no-br"));
+    input.escapeMarkup = settings.htmlEscapeMarkup || parser.isSet(QStringLiteral("escape-markup"));
 
     const QString out = parser.value(QStringLiteral("o"));
     // The language chosen for the book in the window, unless the command names one.
@@ -280,6 +291,8 @@ int runExport(const QStringList &args)
             ? parser.value(QStringLiteral("language"))
             : publish::languageTagOf(
                   bookprofile::load(AppPaths::configFile(), input.filename).language);
+    // The HTML pages' own words follow only a language stated for the book.
+    input.language = language;
     if (format == QLatin1String("dot"))
         return exportDot(book, settings, parser, x, y);
     if (format == QLatin1String("epub")) {

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void exportPublishes_data();
     void exportPublishes();
     void publishingTakesTheBooksLanguage();
+    void htmlOfABookFromSomeoneElse();
     void usageSaysWhatWasWrong_data();
     void usageSaysWhatWasWrong();
     void helpAndVersionOnEveryCommand_data();
@@ -122,6 +123,9 @@ void TstCli::badUsage_data()
         << QStringList{"shuffle", "x.rfx", "-o", "y.rfx", "--fix", "1,uno"};
     QTest::newRow("cover on play") << QStringList{"export", "play", "x.rfx", "--cover", "c.png"};
     QTest::newRow("language on txt") << QStringList{"export", "txt", "x.rfx", "--language", "en"};
+    QTest::newRow("escaping on txt") << QStringList{"export", "txt", "x.rfx", "--escape-markup"};
+    QTest::newRow("html language, no tag")
+        << QStringList{"export", "html", "x.rfx", "--language", "english please"};
 }
 
 void TstCli::badUsage()
@@ -843,6 +847,34 @@ void TstCli::publishingTakesTheBooksLanguage()
     options.labels = PlayLabels::translated();
     QString error;
     QCOMPARE(readBytes(path), PlayExporter::bytes(c.input, options, &error));
+    // The HTML pages' own words too.
+    QCOMPARE(cli({QStringLiteral("export"), QStringLiteral("html"), c.book}).code, 0);
+    QVERIFY(readBytes(c.book + ".html").contains("CONTENT=\"Spanish\""));
+}
+
+void TstCli::htmlOfABookFromSomeoneElse()
+{
+    // A book opened anyway: its unreadable link stays text; its markup is escaped when asked.
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("hostile"));
+    const QString book = dir + QStringLiteral("/h.rfx");
+    writeBytes(book, "HEADER3\r\nRFX:x\r\nT & <b>U</b>\r\nV\r\nA\r\nS:<:>:\r\nEND_HEADER\r\n"
+                     "1\r\n\r\n\r\nFLAGS:000\r\n\r\nBEGIN\r\n<x\" onmouseover=\"alert(8)\" y=\"\"> "
+                     "<1>\r\nEND\r\nBEGIN_STREAM\r\n\r\nEND_STREAM\r\n");
+    const QString html = book + QStringLiteral(".html");
+    for (const bool escape : {false, true}) {
+        QStringList args{
+            QStringLiteral("export"),       QStringLiteral("html"),       book,
+            QStringLiteral("--keep-going"), QStringLiteral("--language"), QStringLiteral("en")};
+        if (escape)
+            args << QStringLiteral("--escape-markup");
+        QCOMPARE(cli(args).code, 0);
+        const QByteArray page = readBytes(html);
+        QVERIFY(page.contains("<div class=\"paragrafo\">&lt;x&quot; onmouseover=&quot;alert(8)"
+                              "&quot; y=&quot;&quot;&gt; <a href=\"#1\">1</a></div>"));
+        QVERIFY(page.contains(escape ? "<title>T &amp; &lt;b&gt;U&lt;/b&gt;</title>"
+                                     : "<title>T & <b>U</b></title>"));
+        QVERIFY(page.contains("CONTENT=\"English\""));
+    }
 }
 
 void TstCli::usageSaysWhatWasWrong_data()

@@ -103,6 +103,11 @@ class TstExport : public QObject
 private Q_SLOTS:
     void parseHtml_data();
     void parseHtml();
+    void escapedMarkup_data();
+    void escapedMarkup();
+    void escapedBook();
+    void pageWordsFollowTheBooksLanguage_data();
+    void pageWordsFollowTheBooksLanguage();
     void parseTxt_data();
     void parseTxt();
     void singleDocumentByteForByte();
@@ -117,6 +122,7 @@ private Q_SLOTS:
     void rtfKeepFormatting();
     void rtfLinkWalkEdges_data();
     void rtfLinkWalkEdges();
+    void rtfLinksAcrossRuns();
     void rtfOutputPath_data();
     void rtfOutputPath();
     void rtfStylesApply();
@@ -150,8 +156,8 @@ void TstExport::parseHtml_data()
                                   << "<a href=\"#12\"> 12</a>" << a12 + " 12</a>";
     QTest::newRow("not a number") << "vai <su>"
                                   << "<>"
-                                  << "vai <a href=\"#su\">su</a>"
-                                  << "vai <su>";
+                                  << "vai &lt;su&gt;"
+                                  << "vai &lt;su&gt;";
     QTest::newRow("unclosed") << "a <12 b"
                               << "<>"
                               << "a <12 b"
@@ -170,8 +176,20 @@ void TstExport::parseHtml_data()
                                    << "vai al " + a12 + "12</a> o §";
     QTest::newRow("empty link") << "x <> y"
                                 << "<>"
-                                << "x <a href=\"#\"></a> y"
-                                << "x <> y";
+                                << "x &lt;&gt; y"
+                                << "x &lt;&gt; y";
+    // A link that is no number must not break out of an attribute.
+    QTest::newRow("attribute breaker")
+        << "<x\" onmouseover=\"alert(8)\" y=\"\"> o <3>"
+        << "<>"
+        << "&lt;x&quot; onmouseover=&quot;alert(8)&quot; y=&quot;&quot;&gt; o <a href=\"#3\">3</a>"
+        << "&lt;x&quot; onmouseover=&quot;alert(8)&quot; y=&quot;&quot;&gt; o <a "
+           "href=\"storia.rfx_003.html\">3</a>";
+    QTest::newRow("markup outside links stays")
+        << "<b>forte</b> & [2]"
+        << "[]"
+        << "<b>forte</b> & <a href=\"#2\">2</a>"
+        << "<b>forte</b> & <a href=\"storia.rfx_002.html\">2</a>";
 }
 
 void TstExport::parseHtml()
@@ -184,6 +202,110 @@ void TstExport::parseHtml()
     QCOMPARE(HtmlExporter::ParseHTML(text, symbols.at(0), symbols.at(1),
                                      QStringLiteral("storia.rfx_"), QStringLiteral(".html")),
              pages);
+}
+
+void TstExport::escapedMarkup_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("symbols");
+    QTest::addColumn<QString>("single");
+    QTest::newRow("markup") << "<b>forte</b> & \"tu\" [2]"
+                            << "[]"
+                            << "&lt;b&gt;forte&lt;/b&gt; &amp; &quot;tu&quot; <a href=\"#2\">2</a>";
+    QTest::newRow("unreadable link") << "[<i>] e [ 2]"
+                                     << "[]"
+                                     << "[&lt;i&gt;] e <a href=\"#2\"> 2</a>";
+    QTest::newRow("attribute breaker") << "<x\" y=\"> <4>"
+                                       << "<>"
+                                       << "&lt;x&quot; y=&quot;&gt; <a href=\"#4\">4</a>";
+}
+
+void TstExport::escapedMarkup()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, symbols);
+    QFETCH(QString, single);
+    QCOMPARE(HtmlExporter::ParseHTML(text, symbols.at(0), symbols.at(1), {}, {}, true), single);
+}
+
+void TstExport::escapedBook()
+{
+    // Every text of the book escaped, in both forms; the pages' own markup untouched.
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("escaped"));
+    Book book;
+    add(book, 1, QStringLiteral("<i>a</i> & <2>\r\nfine"), QStringLiteral("<b>Uno</b>"));
+    ExportBook e = input(book, dir + QStringLiteral("/storia.rfx"));
+    e.titolo = QStringLiteral("T<script>");
+    e.autore = QStringLiteral("A \"&\"");
+    e.versione = QStringLiteral("<1>");
+    e.escapeMarkup = true;
+    const QString t = QStringLiteral("T&lt;script&gt;");
+    const QString a = QStringLiteral("A &quot;&amp;&quot;");
+    const QStringList book3{"<div class=\"titololibro\">" + t + "</div>",
+                            QStringLiteral("<div class=\"versionelibro\">&lt;1&gt;</div>"),
+                            "<div class=\"autorelibro\">" + a + "</div>"};
+    const QString number = QStringLiteral("<a class=\"linkparagrafo\" name=\"1\"></a>\r\n"
+                                          "<div class=\"numeroparagrafo\">1</div>\r\n"
+                                          "<div class=\"titoloparagrafo\">&lt;b&gt;Uno&lt;/b&gt;"
+                                          "</div><br>\r\n\r\n");
+    const QString text = QStringLiteral("&lt;i&gt;a&lt;/i&gt; &amp; <a href=\"%1\">2</a><br>fine");
+    QCOMPARE(HtmlExporter::singleDocument(e),
+             win1252::encode(head(t, a) + lines(book3) + number + "<div class=\"paragrafo\">" +
+                             text.arg("#2") + "</div><br>\r\n\r\n</body></html>\r\n"));
+    QCOMPARE(HtmlExporter::paragraphDocument(e, 0),
+             win1252::encode(
+                 head(t, a) + lines(QStringList{"<div class=\"pagina\">"} + book3) +
+                 "<a href=\"https://www.librogame.net/\" class=\"credits\">Scritto con Ramifex "
+                 "0.1.0 (build 1)</a>\r\n" +
+                 number + "<div class=\"paragrafo\">" + text.arg("storia.rfx_002.html") + "\r\n" +
+                 lines({"<div class=\"ontop\"><a href=\"storia.rfx_001.html\" "
+                        "class=\"ontop\">Torna al paragrafo 1</a></div>",
+                        "</div></div>", "</body></html>"})));
+}
+
+void TstExport::pageWordsFollowTheBooksLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("words"); // content language, by, keywords, credits, back
+    const QStringList italian{"Italian", " di ", "libro game", "Scritto con Ramifex",
+                              "Torna al paragrafo 1"};
+    const QStringList english{"English", " by ", "gamebook", "Written with Ramifex",
+                              "Back to paragraph 1"};
+    const QStringList spanish{"Spanish", " de ", "librojuego", "Escrito con Ramifex",
+                              QStringLiteral("Volver al párrafo 1")};
+    QTest::newRow("none") << "" << italian;
+    QTest::newRow("Italian") << "it_IT" << italian;
+    QTest::newRow("English") << "en_US" << english;
+    QTest::newRow("British, as a tag") << "en-GB" << english;
+    QTest::newRow("Spanish") << "es_ES" << spanish;
+    QTest::newRow("Spanish, language only") << "es" << spanish;
+    QTest::newRow("another language") << "fr_FR" << italian;
+}
+
+void TstExport::pageWordsFollowTheBooksLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, words);
+    Book book;
+    add(book, 1, QStringLiteral("vai al <2>"));
+    ExportBook e = input(book);
+    e.language = language;
+    const QString single = QString::fromLatin1(HtmlExporter::singleDocument(e));
+    const QString page = QString::fromLatin1(HtmlExporter::paragraphDocument(e, 0));
+    for (const QString &html : {single, page}) {
+        QVERIFY(html.contains("CONTENT-LANGUAGE\" CONTENT=\"" + words.at(0) + "\">"));
+        QVERIFY(html.contains("content=\"Storia" + words.at(1) + "Anna\" />"));
+        QVERIFY(html.contains("<meta name=\"keywords\" content=\"" + words.at(2) + "\" />"));
+    }
+    QVERIFY(page.contains("class=\"credits\">" + words.at(3) + " 0.1.0 (build 1)</a>"));
+    QVERIFY(page.contains("class=\"ontop\">" + words.at(4) + "</a></div>"));
+    // Italian pages are those of a book that states no language, byte for byte.
+    if (words.first() == QLatin1String("Italian")) {
+        ExportBook plain = e;
+        plain.language.clear();
+        QCOMPARE(HtmlExporter::singleDocument(e), HtmlExporter::singleDocument(plain));
+        QCOMPARE(HtmlExporter::paragraphDocument(e, 0), HtmlExporter::paragraphDocument(plain, 0));
+    }
 }
 
 void TstExport::parseTxt_data()
@@ -528,6 +650,46 @@ void TstExport::rtfLinkWalkEdges()
         }
         QCOMPARE(found, targets);
     }
+}
+
+void TstExport::rtfLinksAcrossRuns()
+{
+    // Stored rich text may cut a link between runs, hold empty runs and bookmarks anywhere: each
+    // link becomes one run in the format of its first character, nothing else moves or is lost.
+    rtf::CharFormat italic, bold;
+    italic.italic = true;
+    bold.bold = true;
+    rtf::Paragraph p;
+    p.runs = {{QStringLiteral("vai <1"), rtf::CharFormat()},
+              {QStringLiteral("2> o "), italic},
+              {QString(), bold},
+              {QStringLiteral("<3>!<"), bold},
+              {QString(), italic},
+              {QStringLiteral("4>"), rtf::CharFormat()}};
+    // "vai <12> o <3>!<4>": at the start, inside a link, between links, after a link, the end.
+    for (const int at : {0, 5, 9, 12, 14, 18})
+        p.bookmarks.append(rtf::Bookmark{QString::number(at), at, 1});
+    rtf::Document doc;
+    doc.paragraphs = {p};
+    RtfExporter::convertLinks(doc, LinkSymbols(), rtf::CharFormat(), true);
+
+    const auto link = [](rtf::CharFormat f, const char *to) {
+        f.bold = true;
+        f.link = QLatin1String(to);
+        return f;
+    };
+    const rtf::Paragraph &out = doc.paragraphs.at(0);
+    QCOMPARE(out.runs, (QList<rtf::Run>{{QStringLiteral("vai "), rtf::CharFormat()},
+                                        {QStringLiteral("12"), link(rtf::CharFormat(), "#p12")},
+                                        {QStringLiteral(" o "), italic},
+                                        {QString(), bold},
+                                        {QStringLiteral("3"), link(bold, "#p3")},
+                                        {QStringLiteral("!"), bold},
+                                        {QStringLiteral("4"), link(bold, "#p4")}}));
+    QList<int> offsets;
+    for (const rtf::Bookmark &b : out.bookmarks)
+        offsets << b.offset;
+    QCOMPARE(offsets, (QList<int>{0, 4, 7, 9, 10, 12}));
 }
 
 void TstExport::rtfOutputPath_data()

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void anotherBookForgetsTheOutputPath();
     void fontDialogEditsOnlyWhenConfirmed();
     void rtfChoicesLastAcrossRuns();
+    void htmlEscapesMarkupWhenChosen();
     void sampleSpeaksTheInterfaceLanguage_data();
     void sampleSpeaksTheInterfaceLanguage();
 
@@ -278,6 +279,43 @@ void TstExportCommands::rtfChoicesLastAcrossRuns()
     QVERIFY(!control<QCheckBox>(options, "titolocheck")->isChecked());
     QVERIFY(control<QCheckBox>(options, "formatparagrafocheck")->isChecked());
     QVERIFY(!control<QCheckBox>(options, "fontdefaultcheck")->isChecked());
+}
+
+void TstExportCommands::htmlEscapesMarkupWhenChosen()
+{
+    auto form = openBook(QStringLiteral("markup.rfx"));
+    const QString book = MainFormFixture::book(*form).m_filename;
+    const auto exportHtml = [&] {
+        action(form.get(), "EsportainHTML1")->trigger();
+        return readBytes(book + ".html");
+    };
+    QVERIFY(exportHtml().contains("fine & basta"));
+
+    // A cancelled dialog changes nothing; a confirmed one holds for the HTML too, and is kept.
+    const auto choose = [&](const char *button) {
+        whenModal([button](QWidget *dialog) {
+            control<QCheckBox>(dialog, "escapemarkupcheck")->setChecked(true);
+            click(dialog, button);
+        });
+        action(form.get(), "Esporta1")->trigger();
+    };
+    choose("exitbtn");
+    QVERIFY(!control<QCheckBox>(form->exports()->formEsporta(), "escapemarkupcheck")->isChecked());
+    QVERIFY(exportHtml().contains("fine & basta"));
+    choose("okbtn");
+    const QByteArray escaped = exportHtml();
+    QVERIFY(escaped.contains("fine &amp; basta"));
+    QVERIFY(escaped.contains("vai al <a href=\"#2\">2</a>"));
+    QVERIFY(form->close());
+    IniFile ini;
+    QVERIFY(ini.load(TestEnv::current().home() + QStringLiteral("/config.ini")));
+    QVERIFY(ini.readBool(QStringLiteral("General"), QStringLiteral("HTML_ESCAPE_MARKUP"), false));
+
+    // The pages' own words follow the language the author set for the book.
+    form = start({book});
+    QVERIFY(exportHtml().contains("CONTENT=\"Italian\""));
+    form->document()->setLanguage(QStringLiteral("es_ES"));
+    QVERIFY(exportHtml().contains("CONTENT=\"Spanish\""));
 }
 
 void TstExportCommands::sampleSpeaksTheInterfaceLanguage_data()

@@ -27,6 +27,14 @@ struct ExportBook
     LinkSymbols symbols;
     /** Turn each CR LF of a paragraph text into <br> (HTML and text exports). */
     bool convertiBr = true;
+    /**
+     * The HTML exports write the book's texts as the author typed them, markup included; with
+     * this set they escape it, so that a book from someone else shows its text and runs nothing.
+     */
+    bool escapeMarkup = false;
+    /** The language the author set for the book ("en_US", "es"); empty when none. The HTML
+     * pages' own words follow it. */
+    QString language;
 };
 
 struct ExportResult

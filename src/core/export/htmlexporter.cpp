@@ -10,6 +10,43 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+/** What the pages say besides the book's texts; Italian unless the book says otherwise. */
+struct PageWords
+{
+    QString language; // the CONTENT-LANGUAGE meta line
+    QString by;       // between title and author in the description
+    QString keywords;
+    QString writtenWith; // the credits line, before the program's version
+    QString backToFirst;
+};
+
+const PageWords &pageWords(const QString &bookLanguage)
+{
+    static const PageWords italian{
+        QStringLiteral("Italian"), QStringLiteral(" di "), QStringLiteral("libro game"),
+        QStringLiteral("Scritto con Ramifex "), QStringLiteral("Torna al paragrafo 1")};
+    static const PageWords english{
+        QStringLiteral("English"), QStringLiteral(" by "), QStringLiteral("gamebook"),
+        QStringLiteral("Written with Ramifex "), QStringLiteral("Back to paragraph 1")};
+    static const PageWords spanish{
+        QStringLiteral("Spanish"), QStringLiteral(" de "), QStringLiteral("librojuego"),
+        QStringLiteral("Escrito con Ramifex "), QStringLiteral("Volver al párrafo 1")};
+    // "en_US", "en-GB", "es": the language, whatever the country.
+    const QString primary =
+        bookLanguage.trimmed().section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0);
+    if (primary.compare(QLatin1String("en"), Qt::CaseInsensitive) == 0)
+        return english;
+    if (primary.compare(QLatin1String("es"), Qt::CaseInsensitive) == 0)
+        return spanish;
+    return italian;
+}
+
+/** A book text as the page shows it: as typed, or with its markup escaped. */
+QString bookText(const ExportBook &book, const QString &text)
+{
+    return book.escapeMarkup ? text.toHtmlEscaped() : text;
+}
+
 void line(QString &out, const QString &text)
 {
     out += text;
@@ -18,16 +55,18 @@ void line(QString &out, const QString &text)
 
 void head(QString &out, const ExportBook &book)
 {
-    const QString &t = book.titolo;
-    const QString &a = book.autore;
+    const QString t = bookText(book, book.titolo);
+    const QString a = bookText(book, book.autore);
+    const PageWords &words = pageWords(book.language);
     line(out, QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
                              "\"http://www.w3.org/TR/html4/loose.dtd\">"));
     line(out, QStringLiteral("<html>"));
     line(out, QStringLiteral("<head>"));
     line(out, QStringLiteral("<title>") + t + QStringLiteral("</title>"));
-    line(out, QStringLiteral("<meta name=\"description\" content=\"") + t + QStringLiteral(" di ") +
-                  a + QStringLiteral("\" />"));
-    line(out, QStringLiteral("<meta name=\"keywords\" content=\"libro game\" />"));
+    line(out, QStringLiteral("<meta name=\"description\" content=\"") + t + words.by + a +
+                  QStringLiteral("\" />"));
+    line(out, QStringLiteral("<meta name=\"keywords\" content=\"") + words.keywords +
+                  QStringLiteral("\" />"));
     line(out, QStringLiteral("<meta name=\"title\" content=\"") + t + QStringLiteral("\" />"));
     line(out, QStringLiteral("<meta name=\"owner\" content=\"") + HtmlExporter::ownerAddress() +
                   QStringLiteral("\" />"));
@@ -42,7 +81,8 @@ void head(QString &out, const ExportBook &book)
     line(out,
          QStringLiteral(
              "<meta http-equiv=\"Content-Type\" content=\"text/html;>charset=iso-8859-1\" />"));
-    line(out, QStringLiteral("<META HTTP-EQUIV=\"CONTENT-LANGUAGE\" CONTENT=\"Italian\">"));
+    line(out, QStringLiteral("<META HTTP-EQUIV=\"CONTENT-LANGUAGE\" CONTENT=\"") + words.language +
+                  QStringLiteral("\">"));
     line(out, QStringLiteral("<META HTTP-EQUIV=\"VW96.OBJECT TYPE\" CONTENT=\"Document\">"));
     line(out, QStringLiteral("<link href=\"template.css\" rel=\"stylesheet\" type=\"text/css\">"));
     line(out, QStringLiteral("</head>"));
@@ -51,29 +91,29 @@ void head(QString &out, const ExportBook &book)
 
 void bookLines(QString &out, const ExportBook &book)
 {
-    line(out,
-         QStringLiteral("<div class=\"titololibro\">") + book.titolo + QStringLiteral("</div>"));
-    line(out, QStringLiteral("<div class=\"versionelibro\">") + book.versione +
+    line(out, QStringLiteral("<div class=\"titololibro\">") + bookText(book, book.titolo) +
                   QStringLiteral("</div>"));
-    line(out,
-         QStringLiteral("<div class=\"autorelibro\">") + book.autore + QStringLiteral("</div>"));
+    line(out, QStringLiteral("<div class=\"versionelibro\">") + bookText(book, book.versione) +
+                  QStringLiteral("</div>"));
+    line(out, QStringLiteral("<div class=\"autorelibro\">") + bookText(book, book.autore) +
+                  QStringLiteral("</div>"));
 }
 
-void numberLines(QString &out, const TParagrafo &p)
+void numberLines(QString &out, const ExportBook &book, const TParagrafo &p)
 {
     const QString n = QString::number(p.numero);
     line(out, QStringLiteral("<a class=\"linkparagrafo\" name=\"") + n + QStringLiteral("\"></a>"));
     line(out, QStringLiteral("<div class=\"numeroparagrafo\">") + n + QStringLiteral("</div>"));
     if (!p.titolo.isEmpty())
-        line(out, QStringLiteral("<div class=\"titoloparagrafo\">") + p.titolo +
+        line(out, QStringLiteral("<div class=\"titoloparagrafo\">") + bookText(book, p.titolo) +
                       QStringLiteral("</div><br>") + kCrLf);
 }
 
 QString convertText(const ExportBook &book, const TParagrafo &p, const QString &linkin,
                     const QString &linkout)
 {
-    QString text =
-        HtmlExporter::ParseHTML(p.testo, book.symbols.in, book.symbols.out, linkin, linkout);
+    QString text = HtmlExporter::ParseHTML(p.testo, book.symbols.in, book.symbols.out, linkin,
+                                           linkout, book.escapeMarkup);
     if (book.convertiBr)
         text.replace(QLatin1String("\r\n"), QLatin1String("<br>")); // in place: the text is ours
     return text;
@@ -92,35 +132,34 @@ QString HtmlExporter::ownerAddress()
 }
 
 QString HtmlExporter::ParseHTML(QStringView testoin, QChar codice_in, QChar codice_out,
-                                const QString &linkin, const QString &linkout)
+                                const QString &linkin, const QString &linkout, bool escapeMarkup)
 {
     QString appo;
     appo.reserve(testoin.size() + testoin.size() / 2);
     exportutil::scanLinks(
-        testoin, codice_in, codice_out, [&](QStringView s) { appo += s; },
+        testoin, codice_in, codice_out,
+        [&](QStringView s) {
+            if (escapeMarkup)
+                appo += s.toString().toHtmlEscaped();
+            else
+                appo += s;
+        },
         [&](QStringView numero) {
             qint32 value = 0;
-            const bool isNumber = ConvertiNumero(numero, &value);
-            if (linkin.isEmpty()) {
-                // The anchor of a paragraph is its plain number, whatever the link's spelling.
-                appo += QStringLiteral("<a href=\"#");
-                if (isNumber)
-                    appo += QString::number(value);
-                else
-                    appo += numero;
-            } else {
-                if (!isNumber) {
-                    // No page to point to: the link stays as the author wrote it.
-                    appo += codice_in;
-                    appo += numero;
-                    appo += codice_out;
-                    return;
-                }
+            if (!ConvertiNumero(numero, &value)) {
+                // No paragraph to point to: the link reads as the author wrote it, as text, so
+                // that nothing of it can stand inside a tag.
+                appo += (codice_in + numero.toString() + codice_out).toHtmlEscaped();
+                return;
+            }
+            // The anchor of a paragraph is its plain number, whatever the link's spelling.
+            if (linkin.isEmpty())
+                appo += QStringLiteral("<a href=\"#") + QString::number(value);
+            else
                 appo += QStringLiteral("<a href=\"") + linkin + exportutil::threeDigits(value) +
                         linkout;
-            }
             appo += QStringLiteral("\">");
-            appo += numero;
+            appo += numero; // digits, blanks, a sign or a hexadecimal prefix only
             appo += QStringLiteral("</a>");
         });
     return appo;
@@ -168,7 +207,7 @@ QByteArray HtmlExporter::singleDocument(const ExportBook &book)
     bookLines(out, book);
     for (int i = 0; i < lista.count(); ++i) {
         const TParagrafo &p = *lista.at(i);
-        numberLines(out, p);
+        numberLines(out, book, p);
         out += QLatin1String("<div class=\"paragrafo\">");
         out += convertText(book, p, {}, {});
         out += QLatin1String("</div><br>\r\n\r\n");
@@ -181,18 +220,20 @@ QByteArray HtmlExporter::paragraphDocument(const ExportBook &book, int pos)
 {
     const QString fileName = QFileInfo(book.filename).fileName();
     const TParagrafo &p = *book.lista->at(pos);
+    const PageWords &words = pageWords(book.language);
     QString out;
     head(out, book);
     line(out, QStringLiteral("<div class=\"pagina\">"));
     bookLines(out, book);
     line(out, QStringLiteral("<a href=\"") + communityPage() +
-                  QStringLiteral("\" class=\"credits\">Scritto con Ramifex ") +
+                  QStringLiteral("\" class=\"credits\">") + words.writtenWith +
                   book.programVersion + QStringLiteral("</a>"));
-    numberLines(out, p);
+    numberLines(out, book, p);
     line(out, QStringLiteral("<div class=\"paragrafo\">") +
                   convertText(book, p, fileName + QLatin1Char('_'), QStringLiteral(".html")));
     line(out, QStringLiteral("<div class=\"ontop\"><a href=\"") + fileName +
-                  QStringLiteral("_001.html\" class=\"ontop\">Torna al paragrafo 1</a></div>"));
+                  QStringLiteral("_001.html\" class=\"ontop\">") + words.backToFirst +
+                  QStringLiteral("</a></div>"));
     line(out, QStringLiteral("</div></div>"));
     line(out, QStringLiteral("</body></html>"));
     return encode(out);

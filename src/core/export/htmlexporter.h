@@ -6,8 +6,9 @@
 
 /**
  * The HTML export: one page holding the whole book, or one page per paragraph. Texts are written
- * as the author typed them, not escaped, in Windows-1252 with CR LF; a character that
- * Windows-1252 cannot hold becomes a numeric character reference.
+ * as the author typed them, markup included (unless the book asks to escape it), in Windows-1252
+ * with CR LF; a character that Windows-1252 cannot hold becomes a numeric character reference.
+ * The pages' own words are Italian unless the book's language is English or Spanish.
  */
 class HtmlExporter
 {
@@ -20,10 +21,13 @@ public:
     /**
      * Converts one paragraph text: every link becomes an anchor. With `linkin` empty (the single
      * page) the anchor jumps to "#" + the number; otherwise to `linkin` + the number in "00#" form
-     * + `linkout`. The text shown is the link text as written.
+     * + `linkout`. The text shown is the link text as written. A link whose text is no number is
+     * written as text, symbols included and escaped. The rest is written as typed, or escaped
+     * with `escapeMarkup`.
      */
     static QString ParseHTML(QStringView testoin, QChar codice_in, QChar codice_out,
-                             const QString &linkin, const QString &linkout);
+                             const QString &linkin, const QString &linkout,
+                             bool escapeMarkup = false);
 
     /** The single page's path for a book file. */
     static QString singlePath(const QString &filename)

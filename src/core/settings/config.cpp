@@ -111,6 +111,7 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle
     s.rtfTitles = ini.readBool(kGeneral, QStringLiteral("RTF_TITLES"), false);
     s.rtfKeepFormatting = ini.readBool(kGeneral, QStringLiteral("RTF_KEEP_FORMATTING"), false);
     s.rtfSaveFonts = ini.readBool(kGeneral, QStringLiteral("RTF_SAVE_FONTS"), false);
+    s.htmlEscapeMarkup = ini.readBool(kGeneral, QStringLiteral("HTML_ESCAPE_MARKUP"), false);
     s.publishFormat = ini.readInteger(kGeneral, QStringLiteral("PUBLISH_FORMAT"), 0);
     if (s.publishFormat < 0 || s.publishFormat > 2)
         s.publishFormat = 0;
@@ -165,6 +166,7 @@ bool SaveConfig(const QString &cfgfilename, const Settings &settings)
     ini.writeInteger(kGeneral, QStringLiteral("MAP_WIDTH"), settings.mapWidth);
     ini.setValue(kGeneral, QStringLiteral("PDF_PAGE_SIZE"), c.pdf_page_size);
     ini.writeInteger(kGeneral, QStringLiteral("PDF_MARGIN_MM"), c.pdf_margin_mm);
+    ini.writeBool(kGeneral, QStringLiteral("HTML_ESCAPE_MARKUP"), settings.htmlEscapeMarkup);
     if (!ini.save(cfgfilename)) {
         Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
             1);

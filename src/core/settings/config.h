@@ -64,6 +64,9 @@ struct Settings
     bool rtfTitles = false;
     bool rtfKeepFormatting = false;
     bool rtfSaveFonts = false;
+    /** The HTML exports escape the markup of the book's texts (HTML_ESCAPE_MARKUP): for books
+     * from someone else. Off, texts are written as typed. */
+    bool htmlEscapeMarkup = false;
     /** The tab of the publishing dialog last published from (PUBLISH_FORMAT): 0 EPUB, 1 the
      * playable book, 2 PDF. */
     int publishFormat = 0;

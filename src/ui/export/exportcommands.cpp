@@ -44,6 +44,7 @@ ExportCommands::ExportCommands(BookDocument *document, Settings *settings, QWidg
     });
     m_formEsporta->setChoices(settings->rtfTitles, settings->rtfKeepFormatting,
                               settings->rtfSaveFonts);
+    m_formEsporta->setEscapeMarkup(settings->htmlEscapeMarkup);
 }
 
 QString ExportCommands::translate()
@@ -94,6 +95,8 @@ ExportBook ExportCommands::bookFromBoxes() const
     e.programVersion = GetBuild(TBuildInfo::biFull);
     e.symbols = LinkSymbols{config.link_in, config.link_out};
     e.convertiBr = config.converti_br;
+    e.escapeMarkup = m_settings->htmlEscapeMarkup;
+    e.language = m_document->profile().language;
     return e;
 }
 
@@ -190,11 +193,15 @@ void ExportCommands::EsportazioneRTF(bool apriword)
         return;
     }
     Log(QStringLiteral("EsportazioneRTF"), QStringLiteral("EsportazioneRTF"), 3);
-    if (m_formEsporta->exec() != QDialog::Accepted)
+    if (m_formEsporta->exec() != QDialog::Accepted) {
+        // The HTML exports read the choice at once: a cancelled dialog leaves it as it was.
+        m_formEsporta->setEscapeMarkup(m_settings->htmlEscapeMarkup);
         return;
+    }
     const RtfExportOptions options = m_formEsporta->options();
     // Remembered in config.ini with the other settings.
     Settings &settings = *m_settings;
+    settings.htmlEscapeMarkup = m_formEsporta->escapeMarkup();
     settings.rtfTitles = options.titoli;
     settings.rtfKeepFormatting = options.mantenereFormat;
     settings.rtfSaveFonts = m_formEsporta->saveFontsAsDefault();

@@ -47,6 +47,9 @@ TformEsporta::TformEsporta(TDialogFont *fontDialog, const QString &gfxDir, QWidg
     titolocheck->setObjectName(QStringLiteral("titolocheck"));
     fontdefaultcheck = new QCheckBox(QStringLiteral("Salva i font come default"), this);
     fontdefaultcheck->setObjectName(QStringLiteral("fontdefaultcheck"));
+    escapemarkupcheck = new QCheckBox(
+        QStringLiteral("HTML: scrivere come testo il markup dei testi (libri di altri)"), this);
+    escapemarkupcheck->setObjectName(QStringLiteral("escapemarkupcheck"));
 
     auto *folderlabel = new QLabel(QStringLiteral("Nome del file da esportare"), this);
     folderlabel->setObjectName(QStringLiteral("folderlabel"));
@@ -100,6 +103,7 @@ TformEsporta::TformEsporta(TDialogFont *fontDialog, const QString &gfxDir, QWidg
     layout->addWidget(formatparagrafocheck);
     layout->addWidget(titolocheck);
     layout->addWidget(fontdefaultcheck);
+    layout->addWidget(escapemarkupcheck);
     layout->addWidget(folderlabel);
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(folderedit, 1);
@@ -152,6 +156,16 @@ void TformEsporta::setChoices(bool titles, bool keepFormatting, bool saveFonts)
     titolocheck->setChecked(titles);
     formatparagrafocheck->setChecked(keepFormatting);
     fontdefaultcheck->setChecked(saveFonts);
+}
+
+bool TformEsporta::escapeMarkup() const
+{
+    return escapemarkupcheck->isChecked();
+}
+
+void TformEsporta::setEscapeMarkup(bool escape)
+{
+    escapemarkupcheck->setChecked(escape);
 }
 
 void TformEsporta::setfontnumerobtnClick(int index)

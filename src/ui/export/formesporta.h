@@ -11,8 +11,8 @@ class TDialogFont;
 
 /**
  * The RTF export options: output file, titles, each paragraph's own formatting, and the style
- * sheet with its sample. Created once with the main window; every choice lasts from one export
- * to the next.
+ * sheet with its sample; and whether the HTML exports escape the markup of the texts. Created
+ * once with the main window; every choice lasts from one export to the next.
  */
 class TformEsporta : public QDialog
 {
@@ -33,6 +33,9 @@ public:
     bool saveFontsAsDefault() const;
     /** Sets the three check boxes, as remembered from an earlier run. */
     void setChoices(bool titles, bool keepFormatting, bool saveFonts);
+    /** The HTML exports escape the markup of the book's texts. */
+    bool escapeMarkup() const;
+    void setEscapeMarkup(bool escape);
 
     /** Edits style `index` (1 number, 2 title, 0 body, 3 link) with the font dialog. */
     void setfontnumerobtnClick(int index);
@@ -51,7 +54,7 @@ protected:
 private:
     TDialogFont *m_fontDialog;
     ExportStyleSheet m_styles;
-    QCheckBox *formatparagrafocheck, *titolocheck, *fontdefaultcheck;
+    QCheckBox *formatparagrafocheck, *titolocheck, *fontdefaultcheck, *escapemarkupcheck;
     QLineEdit *folderedit;
     QTextEdit *esempioedit;
 };
