@@ -232,15 +232,17 @@ void TstCliOverwrite::theReplacedBookBecomesItsBackup()
 void TstCliOverwrite::aFullDiskKeepsEveryBackup_data()
 {
     QTest::addColumn<bool>("tmpfs");
+    QTest::addColumn<QString>("reason");
     // No privileges needed: the command may write no file past 16 KB (RLIMIT_FSIZE).
-    QTest::newRow("file size limit") << false;
+    QTest::newRow("file size limit") << false << "File too large";
     // A real small file system filled up to 16 KB free, where the test may mount one.
-    QTest::newRow("full tmpfs") << true;
+    QTest::newRow("full tmpfs") << true << "No space left on device";
 }
 
 void TstCliOverwrite::aFullDiskKeepsEveryBackup()
 {
     QFETCH(bool, tmpfs);
+    QFETCH(QString, reason);
     constexpr qint64 kRoom = 16 * 1024;
     const QString dir =
         TestEnv::current().makeDir(tmpfs ? QStringLiteral("tmpfs") : QStringLiteral("limit"));
@@ -275,8 +277,8 @@ void TstCliOverwrite::aFullDiskKeepsEveryBackup()
 
     Run r = runCli({QStringLiteral("save"), book, QStringLiteral("-o"), out}, {}, limit);
     QCOMPARE(r.code, 1);
-    QVERIFY2(r.err.startsWith(kBackupFailed) && r.err.contains(QStringLiteral("--no-backup")),
-             qPrintable(r.err));
+    QCOMPARE(r.err, kBackupFailed + QLatin1Char(' ') + out + QStringLiteral(".bak: ") + reason +
+                        QStringLiteral(" (--no-backup)\n"));
     QCOMPARE(snapshot(dir), before);
 
     // On the author's word the book is written without its copy; every older copy stays.

@@ -20,7 +20,8 @@ bool copyWhole(const QString &from, const QString &to, QString *error)
     }
     // Written aside and put in place only once complete: a full disk leaves no half copy.
     QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // Unbuffered: the chunks are large already, and a failed write tells its own reason.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *error = to + QStringLiteral(": ") + out.errorString();
         return false;
     }
@@ -34,10 +35,16 @@ bool copyWhole(const QString &from, const QString &to, QString *error)
         }
         if (got == 0)
             break;
-        if (out.write(chunk.constData(), got) != got) {
-            *error = to + QStringLiteral(": ") + out.errorString();
-            out.cancelWriting();
-            return false;
+        // A write cut short (the disk just filled up) is tried again for the rest: the next
+        // one fails with the system's reason.
+        for (qint64 done = 0; done < got;) {
+            const qint64 wrote = out.write(chunk.constData() + done, got - done);
+            if (wrote <= 0) {
+                *error = to + QStringLiteral(": ") + out.errorString();
+                out.cancelWriting();
+                return false;
+            }
+            done += wrote;
         }
     }
     if (!out.commit()) {
@@ -90,8 +97,12 @@ BackupResult Backup(const QString &filename, const BackupFileOps &ops)
     const QString fresh = bak + QStringLiteral(".new");
     QString error;
     // The one step that needs room comes first: when it fails nothing has moved yet.
-    if (!ops.copy(filename, fresh, &error))
+    if (!ops.copy(filename, fresh, &error)) {
+        // The author knows the copy by the name it was to take.
+        if (error.startsWith(fresh))
+            error.replace(0, fresh.size(), bak);
         return failed(error);
+    }
     for (int n = 3; n >= 0; --n) {
         const QString from = n == 0 ? bak : bak + QString::number(n);
         if (!QFileInfo::exists(from))
