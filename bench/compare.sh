@@ -77,11 +77,13 @@ for n in "${size_list[@]}"; do
   "$generator" --generate "$n" "$book"
   mb=$(awk -v b="$(stat -c %s "$book")" 'BEGIN { printf "%.1f", b / 1048576 }')
   declare -A cmds=(
-    [shuffle]="CLI shuffle '$book' -o '$work/out.rfx' --seed 7"
+    # OUT is removed first: a book already there would be kept as its backup copy, work that
+    # older builds do not do.
+    [shuffle]="rm -f '$work'/out.rfx*; CLI shuffle '$book' -o '$work/out.rfx' --seed 7"
     [check]="CLI check '$book' >/dev/null || [ \$? -eq 1 ]"
     [dump]="CLI dump '$book' >/dev/null"
     [html]="CLI export html '$book' >/dev/null"
-    [save]="CLI save '$book' -o '$work/out.rfx'"
+    [save]="rm -f '$work'/out.rfx*; CLI save '$book' -o '$work/out.rfx'"
   )
   for name in shuffle check dump html save; do
     row=$(printf '%-10s %10s %8s' "$name" "$n" "$mb")

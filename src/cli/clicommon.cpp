@@ -5,9 +5,13 @@
 #include "i18n/trmsg.h"
 #include "model/book.h"
 #include "model/buildinfo.h"
+#include "model/samefile.h"
 #include "settings/apppaths.h"
 #include "settings/config.h"
 #include "settings/log.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdlib>
 #include <functional>
@@ -202,10 +206,42 @@ bool openBook(BookDocument &document, const QString &path, bool keepGoing)
     return loaded.ok();
 }
 
-bool saveBook(BookDocument &document, const QString &path)
+bool writesOverInput(const QString &usage, const QStringList &outputs, const QList<Input> &inputs)
 {
-    const SaveOutcome saved = document.saveAs(path, BookDocument::EmptyBook::Write);
-    if (!saved.ok())
+    QStringList paths;
+    for (const Input &input : inputs)
+        paths << input.path;
+    const OverwriteClash clash = FindOverwrite(outputs, paths);
+    if (!clash.found())
+        return false;
+    const Input &input = inputs.at(paths.indexOf(clash.input));
+    usageError(usage, QDir::cleanPath(QFileInfo(clash.output).absoluteFilePath()) +
+                          QStringLiteral(" is ") + input.name + QStringLiteral(" itself (") +
+                          input.path + QStringLiteral("): choose another -o"));
+    return true;
+}
+
+QCommandLineOption noBackupOption()
+{
+    return QCommandLineOption(
+        QStringLiteral("no-backup"),
+        QStringLiteral("replace OUT without keeping the old file as OUT.bak"));
+}
+
+QString backupFailure(const QString &reason)
+{
+    return TrMsg(QStringLiteral("Impossibile creare la copia di sicurezza del libro:")) +
+           QLatin1Char(' ') + reason + QStringLiteral(" (--no-backup)");
+}
+
+bool saveBook(BookDocument &document, const QString &path, bool backup)
+{
+    const SaveOutcome saved =
+        document.saveAs(path, BookDocument::EmptyBook::Write,
+                        backup ? BookDocument::Backups::Rotate : BookDocument::Backups::Skip);
+    if (saved.status == SaveOutcome::Status::BackupFailed)
+        print(stderr, saved.message + QStringLiteral(" (--no-backup)\n"));
+    else if (!saved.ok())
         print(stderr, saved.message + QLatin1Char('\n'));
     return saved.ok();
 }
@@ -217,7 +253,9 @@ bool saveBook(Book &book, const QString &path, const LinkSymbols &symbols, bool 
     save.symbols = symbols;
     save.version = GetBuild(TBuildInfo::biFull);
     const SaveResult saved = SalvaLibro(book, path, save);
-    if (!saved.ok)
+    if (saved.backupFailed)
+        print(stderr, backupFailure(saved.error) + QLatin1Char('\n'));
+    else if (!saved.ok)
         print(stderr, path + QStringLiteral(": ") + saved.error + QLatin1Char('\n'));
     return saved.ok;
 }

@@ -77,11 +77,36 @@ BookDocument &runDocument();
 /** Opens a book for a command that changes it; as loadBook, with the document's symbols. */
 bool openBook(BookDocument &document, const QString &path, bool keepGoing);
 
+/** A file a command reads, named as its usage line names it (BOOK, TEXT, LIST...). */
+struct Input
+{
+    QString name;
+    QString path;
+};
+
 /**
- * Writes the book as the editor's "Save as" does (the version of this program in the header); on
- * failure prints why ("OUT: reason") and returns false.
+ * Refuses a command that would write any of `outputs` (the paths it will really write, suffixes
+ * and folders included) over one of its `inputs`: the same file by any path, `..`, a symbolic or
+ * a hard link. Prints the reason and the usage and returns true; the command ends with
+ * Exit::Usage, having written nothing.
  */
-bool saveBook(BookDocument &document, const QString &path);
+bool writesOverInput(const QString &usage, const QStringList &outputs, const QList<Input> &inputs);
+
+/**
+ * `--no-backup`: replace OUT without keeping the old file as its newest backup copy. Without it
+ * the commands that write books keep that copy, and fail when it cannot be made.
+ */
+QCommandLineOption noBackupOption();
+
+/** The message for a backup copy that cannot be made, with the option that goes without it. */
+QString backupFailure(const QString &reason);
+
+/**
+ * Writes the book as the editor's "Save as" does (the version of this program in the header);
+ * with `backup` a file already at `path` becomes its newest backup copy. On failure prints why
+ * ("OUT: reason") and returns false.
+ */
+bool saveBook(BookDocument &document, const QString &path, bool backup);
 
 /**
  * Writes a book as the editor saves it (the version of this program in the header); on failure

@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 const QString kUsage = QStringLiteral(
@@ -106,7 +108,8 @@ QString misplacedOption(const QCommandLineParser &parser, const QString &format)
     return QString();
 }
 
-int exportDot(Book &book, const Settings &settings, const QCommandLineParser &parser, int x, int y)
+int exportDot(Book &book, const Settings &settings, const QCommandLineParser &parser, int x, int y,
+              const std::function<bool(const QStringList &)> &refused)
 {
     if (parser.isSet(QStringLiteral("o"))) {
         book.m_filename = baseInFolder(parser.value(QStringLiteral("o")), book.m_filename);
@@ -114,6 +117,13 @@ int exportDot(Book &book, const Settings &settings, const QCommandLineParser &pa
             return cli::Failed;
     }
     const int graphType = parser.isSet(QStringLiteral("block")) ? 1 : 0;
+    QStringList outputs{DotExporter::dotPath(book.m_filename)};
+    if (graphType == 0)
+        outputs << DotExporter::blockPath(book.m_filename);
+    if (parser.isSet(QStringLiteral("render")))
+        outputs << DotExporter::jpgPath(book.m_filename);
+    if (refused(outputs))
+        return cli::Usage;
     const DotGraphs graphs = DotExporter::EsportaFileGraphviz(
         book.listaParagrafi, DotExporter::Kind::Book, QStringList(), x, y);
     bool utf8 = false;
@@ -237,13 +247,6 @@ int runExport(const QStringList &args)
         return cli::usageError(kUsage, QStringLiteral("--language takes a tag, as en or es-ES"));
     if (parser.isSet(QStringLiteral("o")) && parser.value(QStringLiteral("o")).isEmpty())
         return cli::usageError(kUsage, QStringLiteral("-o needs a file or folder"));
-    // An export never writes over its own book.
-    const QFileInfo outInfo(parser.value(QStringLiteral("o")));
-    const QFileInfo bookInfo(positional.at(1));
-    if (parser.isSet(QStringLiteral("o")) &&
-        (outInfo.absoluteFilePath() == bookInfo.absoluteFilePath() ||
-         (outInfo.exists() && outInfo.canonicalFilePath() == bookInfo.canonicalFilePath())))
-        return cli::usageError(kUsage, QStringLiteral("OUT must be another file than BOOK"));
 
     int x = settings.config.graphxdim;
     int y = settings.config.graphydim;
@@ -293,14 +296,24 @@ int runExport(const QStringList &args)
                   bookprofile::load(AppPaths::configFile(), input.filename).language);
     // The HTML pages' own words follow only a language stated for the book.
     input.language = language;
+    // No export writes over what it reads, whatever the path that leads there: checked on the
+    // very files it writes, suffixes and folders included.
+    const QList<cli::Input> inputs{
+        {QStringLiteral("BOOK"), positional.at(1)},
+        {QStringLiteral("PICTURE"), parser.value(QStringLiteral("cover"))}};
+    const auto refused = [&inputs](const QStringList &outputs) {
+        return cli::writesOverInput(kUsage, outputs, inputs);
+    };
     if (format == QLatin1String("dot"))
-        return exportDot(book, settings, parser, x, y);
+        return exportDot(book, settings, parser, x, y, refused);
     if (format == QLatin1String("epub")) {
         EpubOptions options;
         options.identifier = parser.value(QStringLiteral("identifier"));
         options.language = language;
         options.coverPath = parser.value(QStringLiteral("cover"));
         const QString path = out.isEmpty() ? EpubExporter::path(input.filename) : out;
+        if (refused({path}))
+            return cli::Usage;
         return finish(EpubExporter::write(input, options, path), path);
     }
     if (format == QLatin1String("play")) {
@@ -309,16 +322,22 @@ int runExport(const QStringList &args)
         options.language = language;
         options.labels = PlayLabels::translated();
         const QString path = out.isEmpty() ? PlayExporter::path(input.filename) : out;
+        if (refused({path}))
+            return cli::Usage;
         return finish(PlayExporter::write(input, options, path), path);
     }
     if (format == QLatin1String("twee")) {
         TweeOptions options;
         options.identifier = parser.value(QStringLiteral("identifier"));
         const QString path = out.isEmpty() ? TweeExporter::path(input.filename) : out;
+        if (refused({path}))
+            return cli::Usage;
         return finish(TweeExporter::write(input, options, path), path);
     }
     if (format == QLatin1String("pdf")) {
         const QString path = out.isEmpty() ? pdfPath(input.filename) : out;
+        if (refused({path}))
+            return cli::Usage;
         if (!pdfWriter) {
             cli::print(stderr, QStringLiteral("ramifex-cli: this program cannot write PDF\n"));
             return cli::Failed;
@@ -327,6 +346,8 @@ int runExport(const QStringList &args)
     }
     if (format == QLatin1String("html")) {
         const QString path = out.isEmpty() ? HtmlExporter::singlePath(input.filename) : out;
+        if (refused({path}))
+            return cli::Usage;
         return finish(HtmlExporter::EsportaHTML(input, path), path);
     }
     if (format == QLatin1String("html-pages")) {
@@ -336,11 +357,18 @@ int runExport(const QStringList &args)
             if (input.filename.isEmpty())
                 return cli::Failed;
         }
+        QStringList pages;
+        for (int i = 0; i < book.listaParagrafi.count(); ++i)
+            pages << HtmlExporter::paragraphPath(input.filename, book.listaParagrafi.at(i)->numero);
+        if (refused(pages))
+            return cli::Usage;
         return finish(HtmlExporter::EsportaHTMLparagrafi(input),
                       QFileInfo(input.filename).absolutePath(), true);
     }
     if (format == QLatin1String("txt")) {
         const QString path = out.isEmpty() ? TxtExporter::path(input.filename) : out;
+        if (refused({path}))
+            return cli::Usage;
         return finish(TxtExporter::EsportaTXT(input, path), path);
     }
     RtfExportOptions options;
@@ -348,5 +376,7 @@ int runExport(const QStringList &args)
     options.mantenereFormat = parser.isSet(QStringLiteral("keep-formatting"));
     options.styles = LoadExportStyles(AppPaths::configFile());
     const QString path = RtfExporter::outputPath(parser.value(QStringLiteral("o")), input.filename);
+    if (refused({path}))
+        return cli::Usage;
     return finish(RtfExporter::EsportaRTF(input, path, options), path);
 }

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "i18n/trmsg.h"
 #include "import/textimport.h"
+#include "model/samefile.h"
 #include "settings/apppaths.h"
 #include "settings/config.h"
 
@@ -28,10 +29,12 @@ bool readWhole(const QString &path, QByteArray &bytes)
 
 int runImport(const QStringList &args)
 {
-    const QString usage = QStringLiteral("ramifex-cli import TEXT -o OUT.rfx --phrases LIST.lst "
-                                         "[--window N] [--join-lines] [--symbols XY]");
+    const QString usage =
+        QStringLiteral("ramifex-cli import TEXT -o OUT.rfx --phrases LIST.lst "
+                       "[--window N] [--join-lines] [--no-backup] [--symbols XY]");
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
+    parser.addOption(cli::noBackupOption());
     parser.addOption(QCommandLineOption(QStringLiteral("o"), QStringLiteral("the book to write"),
                                         QStringLiteral("OUT")));
     parser.addOption(QCommandLineOption(QStringLiteral("phrases"),
@@ -57,11 +60,20 @@ int runImport(const QStringList &args)
         return cli::Usage;
     if (!windowOk || window < 0)
         return cli::usageError(usage, QStringLiteral("--window takes a whole number, 0 or more"));
+    const QString textFile = parser.positionalArguments().first();
+    if (SameFile(output, importLogPath(output)))
+        return cli::usageError(usage,
+                               QStringLiteral("OUT cannot be links.txt: the results go there"));
+    // The book and the results beside it.
+    if (cli::writesOverInput(
+            usage, {output, importLogPath(output)},
+            {{QStringLiteral("TEXT"), textFile}, {QStringLiteral("LIST"), phrasesFile}}))
+        return cli::Usage;
     cli::loadLanguage();
 
     QByteArray text;
     QByteArray list;
-    if (!readWhole(parser.positionalArguments().first(), text) || !readWhole(phrasesFile, list))
+    if (!readWhole(textFile, text) || !readWhole(phrasesFile, list))
         return cli::Failed;
 
     ImportOptions options;
@@ -77,9 +89,11 @@ int runImport(const QStringList &args)
         cli::print(stderr, result.error + QLatin1Char('\n'));
         return cli::Failed;
     }
-    const QString error = saveImport(result, output);
+    bool backupFailed = false;
+    const QString error =
+        saveImport(result, output, !parser.isSet(QStringLiteral("no-backup")), &backupFailed);
     if (!error.isEmpty()) {
-        cli::print(stderr, error + QLatin1Char('\n'));
+        cli::print(stderr, (backupFailed ? cli::backupFailure(error) : error) + QLatin1Char('\n'));
         return cli::Failed;
     }
     // The results, as the last lines of links.txt give them.

@@ -7,14 +7,14 @@
 #include "model/book.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 int runImportTwee(const QStringList &args)
 {
-    const QString usage =
-        QStringLiteral("ramifex-cli import-twee STORY.twee -o BOOK.rfx [--symbols XY]");
+    const QString usage = QStringLiteral(
+        "ramifex-cli import-twee STORY.twee -o BOOK.rfx [--no-backup] [--symbols XY]");
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
+    parser.addOption(cli::noBackupOption());
     parser.addOption(QCommandLineOption(QStringLiteral("o"),
                                         QStringLiteral("the book to write (an old one is kept "
                                                        "as its .bak copy)"),
@@ -28,8 +28,8 @@ int runImportTwee(const QStringList &args)
         return cli::Usage;
     const QString input = parser.positionalArguments().first();
     const QString output = parser.value(QStringLiteral("o"));
-    if (QFileInfo(output).absoluteFilePath() == QFileInfo(input).absoluteFilePath())
-        return cli::usageError(usage, QStringLiteral("BOOK must be another file than STORY"));
+    if (cli::writesOverInput(usage, {output}, {{QStringLiteral("STORY"), input}}))
+        return cli::Usage;
     cli::loadLanguage();
 
     QFile file(input);
@@ -48,7 +48,7 @@ int runImportTwee(const QStringList &args)
     for (const QString &warning : result.warnings)
         cli::print(stderr, input + QStringLiteral(": ") + warning + QLatin1Char('\n'));
     // A book already there is not lost: it becomes the newest backup copy.
-    if (!cli::saveBook(book, output, symbols, true))
+    if (!cli::saveBook(book, output, symbols, !parser.isSet(QStringLiteral("no-backup"))))
         return cli::Failed;
     cli::print(stdout, TrMsg(QStringLiteral("Passaggi importati:")) + QLatin1Char(' ') +
                            QString::number(result.passages) + QLatin1Char('\n'));

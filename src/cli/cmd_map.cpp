@@ -49,6 +49,8 @@ int runMap(const QStringList &args)
         !QStringList{QStringLiteral("auto"), QStringLiteral("dot"), QStringLiteral("sfdp")}
              .contains(engine))
         return cli::usageError(kUsage);
+    if (cli::writesOverInput(kUsage, {out}, {{QStringLiteral("BOOK"), positional.first()}}))
+        return cli::Usage;
 
     const Settings settings = LoadConfig(AppPaths::configFile());
     LinkSymbols symbols{settings.config.link_in, settings.config.link_out};

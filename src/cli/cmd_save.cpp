@@ -7,10 +7,11 @@
 int runSave(const QStringList &args)
 {
     const QString usage =
-        QStringLiteral("ramifex-cli save BOOK -o OUT [--symbols XY] [--keep-going]");
+        QStringLiteral("ramifex-cli save BOOK -o OUT [--no-backup] [--symbols XY] [--keep-going]");
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::keepGoingOption());
+    parser.addOption(cli::noBackupOption());
     parser.addOption(QCommandLineOption(QStringLiteral("o"), QStringLiteral("the file to write"),
                                         QStringLiteral("OUT")));
     parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
@@ -21,11 +22,15 @@ int runSave(const QStringList &args)
     if (!cli::expectPositional(parser, {QStringLiteral("BOOK")}, usage) ||
         !cli::expectOption(parser, QStringLiteral("o"), QStringLiteral("OUT"), usage))
         return cli::Usage;
+    const QString input = parser.positionalArguments().first();
+    if (cli::writesOverInput(usage, {output}, {{QStringLiteral("BOOK"), input}}))
+        return cli::Usage;
     cli::loadLanguage();
     BookDocument &document = cli::runDocument();
     document.setLinkSymbols(symbols);
-    if (!cli::openBook(document, parser.positionalArguments().first(),
-                       parser.isSet(QStringLiteral("keep-going"))))
+    if (!cli::openBook(document, input, parser.isSet(QStringLiteral("keep-going"))))
         return cli::Failed;
-    return cli::saveBook(document, output) ? cli::Ok : cli::Failed;
+    return cli::saveBook(document, output, !parser.isSet(QStringLiteral("no-backup")))
+               ? cli::Ok
+               : cli::Failed;
 }

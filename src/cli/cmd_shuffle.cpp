@@ -7,15 +7,15 @@
 #include "shuffle/renumbering.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QSet>
 
 int runShuffle(const QStringList &args)
 {
     const QString usage = QStringLiteral(
-        "ramifex-cli shuffle BOOK -o OUT [--seed N] [--fix N[,N...]] [--symbols XY]");
+        "ramifex-cli shuffle BOOK -o OUT [--seed N] [--fix N[,N...]] [--no-backup] [--symbols XY]");
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
+    parser.addOption(cli::noBackupOption());
     parser.addOption(QCommandLineOption(QStringLiteral("o"), QStringLiteral("the file to write"),
                                         QStringLiteral("OUT")));
     parser.addOption(QCommandLineOption(QStringLiteral("seed"),
@@ -56,11 +56,8 @@ int runShuffle(const QStringList &args)
     }
     const QString input = parser.positionalArguments().first();
     // The book itself is never written.
-    if (QFileInfo(output).absoluteFilePath() == QFileInfo(input).absoluteFilePath() ||
-        (QFileInfo::exists(output) &&
-         QFileInfo(output).canonicalFilePath() == QFileInfo(input).canonicalFilePath())) {
-        return cli::usageError(usage, QStringLiteral("OUT must be another file than BOOK"));
-    }
+    if (cli::writesOverInput(usage, {output}, {{QStringLiteral("BOOK"), input}}))
+        return cli::Usage;
     cli::loadLanguage();
     BookDocument &document = cli::runDocument();
     document.setLinkSymbols(symbols);
@@ -86,7 +83,7 @@ int runShuffle(const QStringList &args)
         cli::print(stderr, outcome.message + QLatin1Char('\n'));
         return cli::Failed;
     }
-    if (!cli::saveBook(document, output))
+    if (!cli::saveBook(document, output, !parser.isSet(QStringLiteral("no-backup"))))
         return cli::Failed;
     // Reading starts at 1: a book whose opening went elsewhere reads from the wrong place.
     if (startMoves)

@@ -26,17 +26,19 @@ struct Command
 const Command commands[] = {
     {"dump", runDump, "dump BOOK [--symbols XY] [--keep-going]    print the book as JSON (UTF-8)"},
     {"save", runSave,
-     "save BOOK -o OUT [--symbols XY] [--keep-going]    write the book in the current layout"},
+     "save BOOK -o OUT [--no-backup] [--symbols XY] [--keep-going]    write the book in the "
+     "current "
+     "layout"},
     {"check", runCheck,
      "check BOOK [--json] [--strict] [--symbols XY] [--spelling [--language it|en|es]]\n"
      "      report broken, unreachable and dead-end paragraphs (with --spelling, unknown words)\n"
      "      and the book's figures"},
     {"shuffle", runShuffle,
-     "shuffle BOOK -o OUT [--seed N] [--fix N[,N...]] [--symbols XY]    renumber the book at "
-     "random, rewriting "
-     "every link; BOOK is left as it is"},
+     "shuffle BOOK -o OUT [--seed N] [--fix N[,N...]] [--no-backup] [--symbols XY]    renumber "
+     "the book at random, rewriting every link; BOOK is left as it is"},
     {"import", runImport,
-     "import TEXT -o OUT.rfx --phrases LIST.lst [--window N] [--join-lines] [--symbols XY]\n"
+     "import TEXT -o OUT.rfx --phrases LIST.lst [--window N] [--join-lines] [--no-backup]\n"
+     "      [--symbols XY]\n"
      "      build a book from a plain-text gamebook; links.txt is written beside OUT"},
     {"export", runExport,
      "export html|html-pages|txt|rtf|dot|epub|play|twee|pdf BOOK [-o OUT] [--no-br]\n"
@@ -45,7 +47,8 @@ const Command commands[] = {
      "      [--page-size A5|A4|A6|B5|B6|Letter|Legal|Executive] [--margin MM]\n"
      "      write an export beside BOOK, or to OUT (a folder for html-pages and dot)"},
     {"import-twee", runImportTwee,
-     "import-twee STORY.twee -o BOOK.rfx [--symbols XY]    build a book from a Twee 3 story"},
+     "import-twee STORY.twee -o BOOK.rfx [--no-backup] [--symbols XY]    build a book from a "
+     "Twee 3 story"},
     {"map", runMap,
      "map BOOK -o OUT.svg|OUT.png [--engine auto|dot|sfdp] [--symbols XY] [--keep-going]\n"
      "      draw the book's map with Graphviz (auto: dot, then sfdp past the time limit)"},
@@ -63,7 +66,10 @@ QString usageText()
         "  --json        (check) one JSON object instead of lines\n"
         "  --strict      (check) exit 1 on warnings as well as errors\n"
         "  --spelling    (check) also the words the dictionary lacks, in the book's language\n"
-        "  --seed N      (shuffle) the same renumbering on every run and machine\n");
+        "  --seed N      (shuffle) the same renumbering on every run and machine\n"
+        "  --no-backup   (save, shuffle, import, import-twee) replace OUT without keeping it as\n"
+        "                OUT.bak; without it, a backup that cannot be made stops the command\n"
+        "  -o OUT        never a file the command reads, by any path (status 2)\n");
     return text;
 }
 

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void unopenableFileChangesNothing();
     void failedSaveKeepsTheBook();
     void backupRotation();
+    void backupStepThatFailsLosesNoCopy_data();
+    void backupStepThatFailsLosesNoCopy();
     void anyBookReadsBackAfterOneSave();
     void largeBookReadsAsFromMemory();
 };
@@ -490,6 +492,64 @@ void TstBookFile::backupRotation()
     QCOMPARE(readBytes(name + QStringLiteral(".bak2")), QByteArray("3"));
     QCOMPARE(readBytes(name + QStringLiteral(".bak3")), QByteArray("2"));
     QCOMPARE(readBytes(name + QStringLiteral(".bak4")), QByteArray("1"));
+}
+
+void TstBookFile::backupStepThatFailsLosesNoCopy_data()
+{
+    QTest::addColumn<QString>("step");
+    // Each step of the rotation fails in turn: copying the book aside (no room on the disk), the
+    // first rename (.bak3 to .bak4), one in the middle (.bak1 to .bak2), the book's copy to .bak.
+    QTest::newRow("copy of the book") << "copy 1";
+    QTest::newRow("first rename") << "rename 1";
+    QTest::newRow("middle rename") << "rename 3";
+    QTest::newRow("last rename") << "rename 5";
+}
+
+void TstBookFile::backupStepThatFailsLosesNoCopy()
+{
+    QFETCH(QString, step);
+    const QString dir =
+        TestEnv::current().makeDir(QStringLiteral("bakfail-") + QString(step).replace(' ', '-'));
+    const QString name = writeFile(dir, QStringLiteral("libro.rfx"), "book");
+    const QStringList suffixes{".bak", ".bak1", ".bak2", ".bak3", ".bak4"};
+    for (int i = 0; i < suffixes.size(); ++i)
+        writeFile(dir, QStringLiteral("libro.rfx") + suffixes.at(i), QByteArray::number(i));
+    const QStringList before = QDir(dir).entryList(QDir::Files, QDir::Name);
+
+    const BackupFileOps system = BackupFileOps::system();
+    int copies = 0;
+    int renames = 0;
+    const auto failAt = [&step](const char *kind, int count, const QString &to, QString *error) {
+        if (step != QLatin1String(kind) + QLatin1Char(' ') + QString::number(count))
+            return false;
+        *error = to + QStringLiteral(": No space left on device");
+        return true;
+    };
+    BackupFileOps ops;
+    ops.copy = [&](const QString &from, const QString &to, QString *error) {
+        return !failAt("copy", ++copies, to, error) && system.copy(from, to, error);
+    };
+    ops.rename = [&](const QString &from, const QString &to, QString *error) {
+        return !failAt("rename", ++renames, to, error) && system.rename(from, to, error);
+    };
+    const BackupResult result = Backup(name, ops);
+
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.endsWith(QStringLiteral(": No space left on device")),
+             qPrintable(result.error));
+    QCOMPARE(readBytes(name), QByteArray("book"));
+    // No copy aside is left behind, and every generation but the oldest is still there; the
+    // oldest too when nothing had moved yet.
+    QStringList kept;
+    for (const QString &suffix : suffixes)
+        kept << QString::fromLatin1(readBytes(name + suffix));
+    for (const char *generation : {"0", "1", "2", "3"})
+        QVERIFY2(kept.contains(QLatin1String(generation)), qPrintable(kept.join(',')));
+    if (step == QLatin1String("copy 1") || step == QLatin1String("rename 1")) {
+        QCOMPARE(QDir(dir).entryList(QDir::Files, QDir::Name), before);
+        QCOMPARE(kept, (QStringList{"0", "1", "2", "3", "4"}));
+    }
+    QVERIFY(!QFile::exists(name + QStringLiteral(".bak.new")));
 }
 
 // Whatever a book holds in memory, its file reads back without error, and one round trip makes it

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 /** One run of ramifex-cli (RAMIFEX_CLI names the program): its exit status and what it printed. */
 struct CliRun
 {
@@ -16,9 +18,11 @@ struct CliRun
 /**
  * Runs ramifex-cli with `args` and waits for it; a crash gives code -1. The messages' language
  * comes from the settings, else from the locale: the run gets LANG=C (Italian, the default)
- * unless `locale` names other variables, as "LANG=en_GB.UTF-8".
+ * unless `locale` names other variables, as "LANG=en_GB.UTF-8". `childSetup` runs in the child
+ * before the program starts (a limit on the files it may write, say).
  */
-inline CliRun runCli(const QStringList &args, const QStringList &locale = {})
+inline CliRun runCli(const QStringList &args, const QStringList &locale = {},
+                     const std::function<void()> &childSetup = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("LC_ALL"));
@@ -28,6 +32,10 @@ inline CliRun runCli(const QStringList &args, const QStringList &locale = {})
         env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     QProcess p;
     p.setProcessEnvironment(env);
+#ifdef Q_OS_UNIX
+    if (childSetup)
+        p.setChildProcessModifier(childSetup);
+#endif
     p.start(QStringLiteral(RAMIFEX_CLI), args);
     p.waitForFinished(60000);
     return CliRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,

@@ -15,6 +15,8 @@
 #include <QtTest>
 #include <QUrl>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace MainFormFixture;
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void unchangedBookSurvivesSaveAsAndReopen();
     void failedSaveKeepsTheBookModified_data();
     void failedSaveKeepsTheBookModified();
+    void backupThatCannotBeMadeIsAsked();
+    void saveAsOntoTheBookItselfKeepsItsBackup();
 
 private:
     /** Starts the window on a book of paragraphs 1 and 2, as after a shuffle (undo enabled). */
@@ -608,6 +612,75 @@ void TstBookCommands::failedSaveKeepsTheBookModified()
     QVERIFY(form->isWindowModified());
     QVERIFY(action(form.get(), "Salva1")->isEnabled());
     QCOMPARE(MainFormFixture::book(*form).m_filename, path);
+}
+
+void TstBookCommands::backupThatCannotBeMadeIsAsked()
+{
+    TestEnv::current().makeDir("nobackup");
+    const QString path = writeSimpleBook("nobackup/book.rfx", {"1|uno"});
+    const QStringList suffixes{".bak", ".bak1", ".bak2", ".bak3", ".bak4"};
+    for (const QString &suffix : suffixes)
+        writeBytes(path + suffix, suffix.toLatin1());
+    auto form = startOnBook(path);
+    typeInEditor(form.get());
+    // The file on disk has grown past what may still be written: its copy cannot be made (a
+    // file size limit stands for a full disk), while the small new book can.
+    const QByteArray large(64 * 1024, 'o');
+    writeBytes(path, large);
+    rlimit was{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = was;
+    small.rlim_cur = 16 * 1024;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto restore = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &was);
+        ::signal(SIGXFSZ, oldHandler);
+    });
+
+    m_dialogs->answers = {false};
+    action(form.get(), "Salva1")->trigger();
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    const auto &asked = m_dialogs->shown.first();
+    QVERIFY(asked.question && asked.defaultNo);
+    QVERIFY2(asked.text.startsWith("Impossibile creare la copia di sicurezza del libro: ") &&
+                 asked.text.endsWith("\nSalvare il libro senza copia di sicurezza?"),
+             qPrintable(asked.text));
+    QCOMPARE(contents(path), large);
+    for (const QString &suffix : suffixes)
+        QCOMPARE(contents(path + suffix), suffix.toLatin1());
+    QVERIFY(form->document()->isModified());
+
+    m_dialogs->answers = {true};
+    action(form.get(), "Salva1")->trigger();
+    QCOMPARE(m_dialogs->shown.size(), 2);
+    Book saved;
+    QVERIFY(readBook(saved, path));
+    QCOMPARE(paragraph(saved, 1)->testo, QStringLiteral("unox"));
+    for (const QString &suffix : suffixes)
+        QCOMPARE(contents(path + suffix), suffix.toLatin1());
+    QVERIFY(!form->document()->isModified());
+}
+
+void TstBookCommands::saveAsOntoTheBookItselfKeepsItsBackup()
+{
+    TestEnv::current().makeDir("saveasself");
+    const QString path = writeSimpleBook("saveasself/book.rfx", {"1|uno"});
+    const QString link = QFileInfo(path).absolutePath() + "/link.rfx";
+    QVERIFY(QFile::link(path, link));
+    const QByteArray original = contents(path);
+    auto form = startOnBook(path);
+    typeInEditor(form.get());
+    // Chosen by another name, it is still the book: replacing it is a save, with its backup.
+    m_dialogs->savePaths = {link};
+    action(form.get(), "Salvaconnome1")->trigger();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QCOMPARE(contents(path + ".bak"), original);
+    QCOMPARE(MainFormFixture::book(*form).m_filename, path);
+    QVERIFY(QFileInfo(link).isSymLink());
+    Book saved;
+    QVERIFY(readBook(saved, path));
+    QCOMPARE(paragraph(saved, 1)->testo, QStringLiteral("unox"));
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstBookCommands)

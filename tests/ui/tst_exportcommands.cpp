@@ -19,6 +19,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 using namespace MainFormFixture;
 
 namespace {
@@ -52,6 +54,8 @@ private Q_SLOTS:
     void htmlEscapesMarkupWhenChosen();
     void sampleSpeaksTheInterfaceLanguage_data();
     void sampleSpeaksTheInterfaceLanguage();
+    void noExportReplacesTheBook_data();
+    void noExportReplacesTheBook();
 
 private:
     std::unique_ptr<TmainForm> openBook(const QString &name);
@@ -344,6 +348,61 @@ void TstExportCommands::sampleSpeaksTheInterfaceLanguage()
     // The link numbers keep the link style.
     QTextCursor cursor = sample->document()->find(QStringLiteral("10"));
     QVERIFY(cursor.charFormat().isAnchor());
+}
+
+void TstExportCommands::noExportReplacesTheBook_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("action");
+    // A name beside the book made to lead to it ("=" a hard link, "~" a symbolic one).
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<bool>("rtfToAlias");
+    QTest::newRow("rtf beside a book named .rtf") << "libro.rtf"
+                                                  << "Esporta1"
+                                                  << "" << false;
+    QTest::newRow("rtf chosen as a link to the book") << "scelto.rfx"
+                                                      << "Esporta1"
+                                                      << "~scelto-copia.rtf" << true;
+    QTest::newRow("html onto a hard link") << "h.rfx"
+                                           << "EsportainHTML1"
+                                           << "=h.rfx.html" << false;
+    QTest::newRow("pages onto a link") << "p.rfx"
+                                       << "EsportaiparagrafiinHTML1"
+                                       << "~p.rfx_002.html" << false;
+    QTest::newRow("txt onto a link") << "t.rfx"
+                                     << "EsportainTXT1"
+                                     << "~t.rfx.txt" << false;
+}
+
+void TstExportCommands::noExportReplacesTheBook()
+{
+    QFETCH(QString, book);
+    QFETCH(QString, action);
+    QFETCH(QString, alias);
+    QFETCH(bool, rtfToAlias);
+    auto form = openBook(book);
+    const QString path = MainFormFixture::book(*form).m_filename;
+    const QString aliasPath = TestEnv::current().root() + QLatin1Char('/') + alias.mid(1);
+    if (alias.startsWith('='))
+        QCOMPARE(
+            ::link(QFile::encodeName(path).constData(), QFile::encodeName(aliasPath).constData()),
+            0);
+    else if (alias.startsWith('~'))
+        QVERIFY(QFile::link(path, aliasPath));
+    const QByteArray before = readBytes(path);
+    if (action == "Esporta1") {
+        whenModal([&](QWidget *dialog) {
+            if (rtfToAlias)
+                control<QLineEdit>(dialog, "folderedit")->setText(aliasPath);
+            click(dialog, "okbtn");
+        });
+    }
+    MainFormFixture::action(form.get(), action.toLatin1().constData())->trigger();
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{"Il file scelto è il libro stesso: sceglierne un altro."});
+    QCOMPARE(m_dialogs->shown.first().icon, UserDialogs::Icon::Error);
+    QCOMPARE(readBytes(path), before);
+    QVERIFY(m_shell->opened.isEmpty());
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstExportCommands)

@@ -158,6 +158,10 @@ void TstImportForm::startRefusesAndWritesNothing_data()
     QTest::newRow("not a gamebook") << "t.txt"
                                     << "x.rfx"
                                     << "Errore nel caricare il file.";
+    QTest::newRow("the book onto its text")
+        << "t.txt"
+        << "t.txt"
+        << "Questo file verrebbe scritto sopra un file da leggere: %1/t.txt";
 }
 
 void TstImportForm::startRefusesAndWritesNothing()
@@ -166,7 +170,8 @@ void TstImportForm::startRefusesAndWritesNothing()
     QFETCH(QString, out);
     QFETCH(QString, message);
     const QString dir = TestEnv::current().makeDir(QTest::currentDataTag());
-    writeBytes(dir + "/t.txt", "Prefazione\r\n1\r\ntesto\r\n");
+    const QByteArray text = "Prefazione\r\n1\r\ntesto\r\n";
+    writeBytes(dir + "/t.txt", text);
     auto form = start();
     bool imported = true;
     whenShown([&](Timportform *dialog) {
@@ -180,6 +185,7 @@ void TstImportForm::startRefusesAndWritesNothing()
     QCOMPARE(m_dialogs->texts(), QStringList{message.contains("%1") ? message.arg(dir) : message});
     QVERIFY(!QFile::exists(dir + "/x.rfx"));
     QVERIFY(!QFile::exists(dir + "/links.txt"));
+    QCOMPARE(readBytes(dir + "/t.txt"), text);
     QVERIFY(MainFormFixture::book(*form).listaParagrafi.isEmpty());
 }
 

@@ -142,7 +142,7 @@ bool BookDocument::utf8NoticeDue() const
     return !m_utf8 && BookNeedsUtf8(m_book, saveOptions());
 }
 
-SaveOutcome BookDocument::save()
+SaveOutcome BookDocument::save(Backups backups)
 {
     SaveOutcome outcome;
     if (m_book.listaParagrafi.isEmpty()) {
@@ -154,10 +154,10 @@ SaveOutcome BookDocument::save()
         outcome.status = SaveOutcome::Status::NeedsPath;
         return outcome;
     }
-    return write(m_book.m_filename, true);
+    return write(m_book.m_filename, backups == Backups::Rotate);
 }
 
-SaveOutcome BookDocument::saveAs(const QString &path, EmptyBook empty)
+SaveOutcome BookDocument::saveAs(const QString &path, EmptyBook empty, Backups backups)
 {
     if (empty == EmptyBook::Refuse && m_book.listaParagrafi.isEmpty()) {
         SaveOutcome outcome;
@@ -165,7 +165,7 @@ SaveOutcome BookDocument::saveAs(const QString &path, EmptyBook empty)
         outcome.message = TrMsg(QStringLiteral("Niente da salvare!"));
         return outcome;
     }
-    return write(path, false);
+    return write(path, backups == Backups::Rotate);
 }
 
 SaveOutcome BookDocument::write(const QString &path, bool backup)
@@ -187,6 +187,13 @@ SaveOutcome BookDocument::write(const QString &path, bool backup)
     if (!result.ok) {
         m_book.modificato = wasModified;
         m_book.m_filename = oldPath;
+        if (result.backupFailed) {
+            outcome.status = SaveOutcome::Status::BackupFailed;
+            outcome.message =
+                TrMsg(QStringLiteral("Impossibile creare la copia di sicurezza del libro:")) +
+                QLatin1Char(' ') + result.error;
+            return outcome;
+        }
         outcome.status = SaveOutcome::Status::Failed;
         outcome.message = path + QStringLiteral(": ") + result.error;
         return outcome;

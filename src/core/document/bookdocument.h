@@ -85,6 +85,9 @@ struct SaveOutcome
         Refused,
         /** The write failed; the old file and backups are whole. `message` is "path: reason". */
         Failed,
+        /** The backup copy could not be made, so nothing was written and every older copy is
+         * whole; `message` says why. The caller may save again without the copy. */
+        BackupFailed,
     };
     Status status = Status::Failed;
     QString message;
@@ -196,12 +199,15 @@ public:
     /** An empty book without a path (close, new). */
     void close();
 
+    /** Whether the file replaced is kept as the newest backup copy (the author may say no). */
+    enum class Backups { Rotate, Skip };
     /** Writes the book in place with the backup rotation; NeedsPath when it has none. */
-    SaveOutcome save();
+    SaveOutcome save(Backups backups = Backups::Rotate);
     /** Whether a book without paragraphs is written (the command line's rewrite) or refused. */
     enum class EmptyBook { Refuse, Write };
-    /** Writes the book to `path` (no backups) and takes that path. */
-    SaveOutcome saveAs(const QString &path, EmptyBook empty = EmptyBook::Refuse);
+    /** Writes the book to `path` (no backups unless asked) and takes that path. */
+    SaveOutcome saveAs(const QString &path, EmptyBook empty = EmptyBook::Refuse,
+                       Backups backups = Backups::Skip);
     /** The next save writes the UTF-8 layout for the first time: the author is told once. */
     bool utf8NoticeDue() const;
     /** Why the book cannot be written at `path` (its folder, then the file), or empty. */

@@ -276,6 +276,10 @@ const QStringList &ItaMsgs()
         QStringLiteral("Pubblicazione in corso..."),                              // 217
         QStringLiteral("Il file scelto è il libro stesso: sceglierne un altro."), // 218
         QStringLiteral("Storia Twee"),                                            // 219
+        // backups that cannot be made, outputs that would replace what is read
+        QStringLiteral("Impossibile creare la copia di sicurezza del libro:"),    // 220
+        QStringLiteral("Salvare il libro senza copia di sicurezza?"),             // 221
+        QStringLiteral("Questo file verrebbe scritto sopra un file da leggere:"), // 222
     };
     return msgs;
 }

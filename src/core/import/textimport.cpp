@@ -1,6 +1,7 @@
 #include "textimport.h"
 
 #include "i18n/trmsg.h"
+#include "model/backup.h"
 #include "model/linereader.h"
 #include "model/win1252.h"
 
@@ -10,6 +11,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -358,18 +360,39 @@ QString importLogPath(const QString &bookPath)
 }
 
 namespace {
-QString writeWhole(const QString &path, const QByteArray &bytes)
+/** `keep` runs once the new file is whole, just before it replaces the old one. */
+QString writeWhole(const QString &path, const QByteArray &bytes,
+                   const std::function<QString()> &keep = {})
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return path + QStringLiteral(": ") + file.errorString();
+    if (keep) {
+        const QString error = keep();
+        if (!error.isEmpty()) {
+            file.cancelWriting();
+            return error;
+        }
+    }
+    if (!file.commit())
         return path + QStringLiteral(": ") + file.errorString();
     return QString();
 }
 } // namespace
 
-QString saveImport(const ImportResult &result, const QString &bookPath)
+QString saveImport(const ImportResult &result, const QString &bookPath, bool backup,
+                   bool *backupFailed)
 {
-    const QString error = writeWhole(bookPath, result.book);
+    std::function<QString()> keep;
+    if (backup) {
+        keep = [&bookPath, backupFailed] {
+            const BackupResult kept = Backup(bookPath);
+            if (backupFailed)
+                *backupFailed = !kept.ok;
+            return kept.error;
+        };
+    }
+    const QString error = writeWhole(bookPath, result.book, keep);
     if (!error.isEmpty())
         return error;
     return writeWhole(importLogPath(bookPath), TextImporter::logFile(result.log));

@@ -92,9 +92,12 @@ QString importLogPath(const QString &bookPath);
 
 /**
  * Writes a completed conversion: the book to `bookPath` and the log to links.txt beside it, each
- * replaced only once complete. Returns an error text, empty on success.
+ * replaced only once complete. With `backup` a book already there becomes its newest backup
+ * copy, and when that copy cannot be made nothing is written (`*backupFailed`, the error its
+ * reason). Returns an error text, empty on success.
  */
-QString saveImport(const ImportResult &result, const QString &bookPath);
+QString saveImport(const ImportResult &result, const QString &bookPath, bool backup = false,
+                   bool *backupFailed = nullptr);
 
 /** The thousands separator of the interface language (0 Italian, 1 English, 2 Spanish). */
 QString importGroupSeparator(int language);

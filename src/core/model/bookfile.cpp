@@ -703,14 +703,21 @@ SaveResult SalvaLibro(Book &book, const QString &filen, const SaveOptions &optio
         return result;
     }
     if (options.backup) {
-        // Rotating only makes sense when the new file can take the old one's place.
+        // Rotating only makes sense when the new file can take the old one's place. A device
+        // or a pipe is no book: there is nothing to back up.
         const QFileInfo target(filen);
-        if (target.exists() && (!target.isFile() || !target.isWritable())) {
+        if (target.isDir() || (target.isFile() && !target.isWritable())) {
             result.error = qt_error_string(target.isDir() ? EISDIR : EACCES);
             file.cancelWriting();
             return result;
         }
-        Backup(filen);
+        const BackupResult backup = Backup(filen);
+        if (!backup.ok) {
+            result.error = backup.error;
+            result.backupFailed = true;
+            file.cancelWriting();
+            return result;
+        }
     }
     if (!file.commit()) {
         result.error = file.errorString();

@@ -69,7 +69,8 @@ struct SaveOptions
     /**
      * Rotate the backup copies of the file being replaced, once the new book is written whole
      * and just before it takes the old file's place, so that a save that cannot happen leaves
-     * every backup as it was.
+     * every backup as it was. A backup that cannot be made stops the save (`backupFailed`): the
+     * old book is not replaced without its copy unless the caller asks again without `backup`.
      */
     bool backup = false;
 };
@@ -81,6 +82,8 @@ struct SaveResult
     QString error;
     /** Written in the UTF-8 layout 4. */
     bool utf8 = false;
+    /** Nothing written because the backup copy could not be made; `error` says why. */
+    bool backupFailed = false;
 };
 
 /**

@@ -5,6 +5,7 @@
 
 #include "common/backgroundwork.h"
 #include "common/userdialogs.h"
+#include "common/writeguard.h"
 #include "document/bookdocument.h"
 #include "export/dialogfont.h"
 #include "export/formesporta.h"
@@ -136,6 +137,9 @@ void ExportCommands::htmlbtnClick()
         return;
     Log(QStringLiteral("EsportaHTML"), QStringLiteral("EsportaHTML"), 3);
     const QString path = HtmlExporter::singlePath(m_document->path());
+    if (refuseOverwritingInput(QStringLiteral("htmlbtnClick"), {path}, {m_document->path()},
+                               m_document->path()))
+        return;
     ExportResult result;
     {
         BusyScope busy(m_busy);
@@ -153,6 +157,13 @@ void ExportCommands::EsportaiparagrafiinHTML1Click()
     if (m_busy || !prepare(QStringLiteral("EsportaHTMLparagrafi")))
         return;
     Log(QStringLiteral("EsportaHTMLparagrafi"), QStringLiteral("EsportaHTMLparagrafi"), 3);
+    const Book &book = m_document->book();
+    QStringList pages;
+    for (int i = 0; i < book.listaParagrafi.count(); ++i)
+        pages << HtmlExporter::paragraphPath(book.m_filename, book.listaParagrafi.at(i)->numero);
+    if (refuseOverwritingInput(QStringLiteral("EsportaHTMLparagrafi"), pages, {book.m_filename},
+                               book.m_filename))
+        return;
     ExportResult result;
     {
         BusyScope busy(m_busy);
@@ -169,6 +180,9 @@ void ExportCommands::EsportainTXT1Click()
         return;
     Log(QStringLiteral("EsportaTXT"), QStringLiteral("EsportaTXT"), 3);
     const QString path = TxtExporter::path(m_document->path());
+    if (refuseOverwritingInput(QStringLiteral("EsportaTXT"), {path}, {m_document->path()},
+                               m_document->path()))
+        return;
     ExportResult result;
     {
         BusyScope busy(m_busy);
@@ -216,6 +230,9 @@ void ExportCommands::EsportazioneRTF(bool apriword)
     input.versione = book.libro_versione;
     input.autore = book.libro_autore;
     const QString path = RtfExporter::outputPath(m_formEsporta->folder(), book.m_filename);
+    if (refuseOverwritingInput(QStringLiteral("EsportazioneRTF"), {path}, {book.m_filename},
+                               book.m_filename))
+        return;
     ExportResult result;
     {
         BusyScope busy(m_busy);

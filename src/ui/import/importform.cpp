@@ -2,6 +2,7 @@
 
 #include "common/fadein.h"
 #include "common/userdialogs.h"
+#include "common/writeguard.h"
 #include "i18n/languageapplier.h"
 #include "i18n/translator.h"
 #include "i18n/trmsg.h"
@@ -296,6 +297,10 @@ void Timportform::StartClick()
             TrMsg(QStringLiteral("Indicare il file di testo e il file .rfx!")));
         return;
     }
+    // The book and the results beside it never replace the text they are made from.
+    if (refuseOverwritingInput(QStringLiteral("StartClick"), {outPath, importLogPath(outPath)},
+                               {inPath}))
+        return;
     QFile input(inPath);
     if (!input.open(QIODevice::ReadOnly)) {
         const QString text =

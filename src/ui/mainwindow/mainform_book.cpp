@@ -18,6 +18,7 @@
 #include "map/mapdock.h"
 #include "model/bookfile.h"
 #include "model/fontrewrite.h"
+#include "model/samefile.h"
 #include "recovery/autosave.h"
 #include "settings/log.h"
 #include "shuffle/undocopy.h"
@@ -201,6 +202,10 @@ void TmainForm::copyHeaderFields()
 bool TmainForm::scriviLibro(const QString &path, bool backup)
 {
     copyHeaderFields();
+    // "Save as" onto the open book's own file, by whatever name, is a save: the version it
+    // replaces is kept as the newest backup copy.
+    if (!backup && SameFile(path, m_doc->path()))
+        backup = true;
     // Said before anything is touched, with the way out the author has.
     const QString refusal = BookDocument::writeRefusal(path);
     if (!refusal.isEmpty()) {
@@ -219,7 +224,17 @@ bool TmainForm::scriviLibro(const QString &path, bool backup)
                                  "Ramifex non sanno leggere: viene salvato in un formato che "
                                  "esse non possono aprire.")));
     }
-    const SaveOutcome outcome = backup ? m_doc->save() : m_doc->saveAs(path);
+    SaveOutcome outcome = backup ? m_doc->save() : m_doc->saveAs(path);
+    if (outcome.status == SaveOutcome::Status::BackupFailed) {
+        // Nothing was written: the old book goes without its copy only on the author's word.
+        Log(QStringLiteral("scriviLibro"), outcome.message, 1);
+        if (!UserDialogs::instance().confirmDefaultNo(
+                UserDialogs::Icon::Warning,
+                outcome.message + QLatin1Char('\n') +
+                    TrMsg(QStringLiteral("Salvare il libro senza copia di sicurezza?"))))
+            return false;
+        outcome = m_doc->save(BookDocument::Backups::Skip);
+    }
     if (!outcome.ok()) {
         UserDialogs::instance().message(UserDialogs::Icon::Error, outcome.message);
         return false;

@@ -2,6 +2,7 @@
 
 #include "common/toolbutton.h"
 #include "common/userdialogs.h"
+#include "common/writeguard.h"
 #include "document/bookdocument.h"
 #include "i18n/trmsg.h"
 #include "maplegend.h"
@@ -518,6 +519,9 @@ void MapDock::exportMap()
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("svg") && suffix != QLatin1String("png"))
         path += QStringLiteral(".svg");
+    if (refuseOverwritingInput(QStringLiteral("exportMap"), {path}, {m_document->path()},
+                               m_document->path()))
+        return;
     QString error;
     if (!saveImage(path, &error)) {
         UserDialogs::instance().message(UserDialogs::Icon::Error,

@@ -3,6 +3,7 @@
 #include "common/backgroundwork.h"
 #include "common/dialogdirs.h"
 #include "common/userdialogs.h"
+#include "common/writeguard.h"
 #include "document/bookdocument.h"
 #include "editor/appactions.h"
 #include "export/epubexporter.h"
@@ -108,17 +109,10 @@ void PublishCommands::Pubblica1Click()
     form.exec();
 }
 
-bool PublishCommands::refuseBookItself(const QString &out) const
+bool PublishCommands::refuseBookItself(const QString &out, const QString &cover) const
 {
-    const QFileInfo outInfo(out);
-    const QFileInfo bookInfo(m_document->path());
-    if (m_document->path().isEmpty() ||
-        (outInfo.absoluteFilePath() != bookInfo.absoluteFilePath() &&
-         !(outInfo.exists() && outInfo.canonicalFilePath() == bookInfo.canonicalFilePath())))
-        return false;
-    showError(QStringLiteral("Pubblica"),
-              TrMsg(QStringLiteral("Il file scelto è il libro stesso: sceglierne un altro.")));
-    return true;
+    return refuseOverwritingInput(QStringLiteral("Pubblica"), {out}, {m_document->path(), cover},
+                                  m_document->path());
 }
 
 bool PublishCommands::publish(const ExportBook &book, const PublishValues &v)
@@ -131,7 +125,9 @@ bool PublishCommands::publish(const ExportBook &book, const PublishValues &v)
     // The playable book is a web page, opened like the HTML export; the others like RTF.
     const bool autostart = v.format == PublishValues::Play ? m_settings->config.autostarthtml
                                                            : m_settings->config.autostartrtf;
-    if (refuseBookItself(path))
+    if (refuseBookItself(path, v.format == PublishValues::Epub
+                                   ? besideBook(v.coverPath, book.filename)
+                                   : QString()))
         return false;
     Log(QStringLiteral("Pubblica"), path, 3);
     const ExportResult result = runWithProgress(job.write);

@@ -46,8 +46,8 @@ private:
     PublishValues initialValues(const QString &bookPath) const;
     /** Runs `job` on a worker while the window shows a progress box. */
     ExportResult runWithProgress(const std::function<ExportResult()> &job);
-    /** True (and said) when `out` is the book file itself. */
-    bool refuseBookItself(const QString &out) const;
+    /** True (and said) when `out` is the book file itself, or the `cover` picture it reads. */
+    bool refuseBookItself(const QString &out, const QString &cover = QString()) const;
 
     BookDocument *m_document;
     Settings *m_settings;

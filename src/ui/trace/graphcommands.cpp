@@ -3,6 +3,7 @@
 
 #include "common/dialogdirs.h"
 #include "common/userdialogs.h"
+#include "common/writeguard.h"
 #include "document/bookdocument.h"
 #include "export/dotexporter.h"
 #include "i18n/trmsg.h"
@@ -124,6 +125,9 @@ void GraphCommands::savetraceClick()
     if (path.isEmpty())
         return;
     dialogdirs::rememberDir(*m_settings, path);
+    if (refuseOverwritingInput(QStringLiteral("savetraceClick"), {path}, {m_document->path()},
+                               m_document->path()))
+        return;
     const QString text = trace.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     ExportResult result;
     if (!exportutil::writeFile(
@@ -191,6 +195,11 @@ void GraphCommands::render(DotExporter::Picture picture)
     if (traceGraph && config.graph_type == 1)
         graphs.block = graphs.plain; // the trace has no sections: its plain graph is the picture
     const QString base = DotExporter::pictureBase(book.m_filename, picture);
+    if (refuseOverwritingInput(
+            QStringLiteral("Graphviz"),
+            {DotExporter::dotPath(base), DotExporter::blockPath(base), DotExporter::jpgPath(base)},
+            {book.m_filename}, book.m_filename))
+        return;
     bool utf8 = false;
     const ExportResult written = DotExporter::write(base, graphs, config.graph_type, &utf8);
     if (!written.ok) {
