@@ -119,6 +119,7 @@ private Q_SLOTS:
     void exportWritesSvgAndPng();
     void largeBookShowsSfdpFirst_data();
     void largeBookShowsSfdpFirst();
+    void aChangeIsNotHeldBackByDot();
     void currentParagraphStaysInView_data();
     void currentParagraphStaysInView();
     void startIsOnTop_data();
@@ -469,6 +470,32 @@ void TstMapDock::largeBookShowsSfdpFirst()
     QCOMPARE(engines.last(), tooSlow ? QStringLiteral("sfdp") : QStringLiteral("dot"));
     if (tooSlow)
         QCOMPARE(QString::fromLocal8Bit(readBytes(log)).count(QStringLiteral("-Ksfdp")), 1);
+}
+
+void TstMapDock::aChangeIsNotHeldBackByDot()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("dot")).isEmpty())
+        QSKIP("Graphviz is not installed");
+    // dot would take its whole budget of 30 s; sfdp answers at once.
+    settings(script(QStringLiteral("slowdot"),
+                    "case \"$*\" in *-Ksfdp*) exec dot \"$@\";; esac\nexec sleep 60"),
+             30);
+    m_dock->setRaceFrom(1);
+    m_dock->setRelayoutDelay(0);
+    m_doc->close();
+    QTRY_VERIFY(m_dock->scene()->items().isEmpty());
+    QSignalSpy laid(m_dock, &MapDock::layoutApplied);
+    for (const Written &w : kBook)
+        apply(*m_doc, QLatin1String(w.key), QLatin1String(w.text), w.flags);
+    QTRY_COMPARE_WITH_TIMEOUT(laid.size(), 1, 15000);
+    QCOMPARE(m_dock->layoutEngine(), QStringLiteral("sfdp"));
+    QVERIFY(m_dock->isLayingOut()); // dot still at work behind sfdp's picture
+
+    // A change while dot works on the older text is laid out at once, not after dot's budget.
+    apply(*m_doc, QStringLiteral("6"), QStringLiteral("Un muro; scavalca: <3>."));
+    QTRY_COMPARE_WITH_TIMEOUT(laid.size(), 2, 15000);
+    QCOMPARE(m_dock->layoutEngine(), QStringLiteral("sfdp"));
+    QVERIFY(arrows(*m_dock).contains({6, 3}));
 }
 
 void TstMapDock::currentParagraphStaysInView_data()

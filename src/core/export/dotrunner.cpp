@@ -80,9 +80,11 @@ void DotRunner::stop()
     QProcess *process = m_process;
     m_process = nullptr;
     process->disconnect(this);
+    // Not waited for: the window goes on, and the process is freed once it has ended.
+    process->setParent(nullptr);
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    QObject::connect(process, &QProcess::errorOccurred, process, &QObject::deleteLater);
     process->kill();
-    process->waitForFinished(2000);
-    delete process;
 }
 
 namespace {

@@ -125,6 +125,12 @@ bool MapLayouter::layout(const QString &dot, int nodes)
         Q_EMIT failed(TrMsg(QStringLiteral("Configurare il collegamento a GraphViz")));
         return false;
     }
+    if (m_sfdpShown && m_dot && !m_sfdp) {
+        // sfdp's picture is shown and dot would only replace it with one of the older text: the
+        // newer text races again rather than waiting out dot's budget.
+        drop(m_dot);
+        m_file.reset();
+    }
     if (isRunning()) {
         m_pending = dot;
         m_pendingNodes = nodes;

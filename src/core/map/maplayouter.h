@@ -18,7 +18,7 @@ class MapLayoutRun;
  * the start); when it runs past the budget, `sfdp` for that book from then on. On a large book
  * whose fate is not known yet, sfdp starts beside dot: whichever ends first is shown, and dot's
  * replaces sfdp's when it ends within the budget. A layout asked for while one runs follows it,
- * with the latest text only.
+ * with the latest text only; while dot alone still runs behind sfdp's picture, it starts at once.
  */
 class MapLayouter : public QObject
 {
