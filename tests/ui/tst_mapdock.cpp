@@ -446,6 +446,8 @@ void TstMapDock::largeBookShowsSfdpFirst()
     settings(program, 5);
     m_dock->setRaceFrom(raceFrom);
     const QString book = dir + QStringLiteral("/libro.rfx");
+    const QString other = dir + QStringLiteral("/altro.rfx");
+    QVERIFY(m_doc->saveAs(other).ok());
     QVERIFY(m_doc->saveAs(book).ok());
     QStringList engines;
     QObject listening;
@@ -468,8 +470,15 @@ void TstMapDock::largeBookShowsSfdpFirst()
     QVERIFY(m_doc->open(book).ok());
     QTRY_VERIFY_WITH_TIMEOUT(!engines.isEmpty() && !m_dock->isLayingOut(), 20000);
     QCOMPARE(engines.last(), tooSlow ? QStringLiteral("sfdp") : QStringLiteral("dot"));
-    if (tooSlow)
-        QCOMPARE(QString::fromLocal8Bit(readBytes(log)).count(QStringLiteral("-Ksfdp")), 1);
+    if (!tooSlow)
+        return;
+    QCOMPARE(QString::fromLocal8Bit(readBytes(log)).count(QStringLiteral("-Ksfdp")), 1);
+    // Saved under another name it stays known; another book opened after it does not inherit it.
+    const QString copy = dir + QStringLiteral("/copia.rfx");
+    QVERIFY(m_doc->saveAs(copy).ok());
+    QVERIFY(DotRunner::knownTooSlow(copy));
+    QVERIFY(m_doc->open(other).ok());
+    QVERIFY(!DotRunner::knownTooSlow(other)); // (dot has not even started on it)
 }
 
 void TstMapDock::aChangeIsNotHeldBackByDot()

@@ -114,6 +114,13 @@ void MapLayouter::reset(const QString &path)
     m_file.reset();
 }
 
+void MapLayouter::setBook(const QString &path)
+{
+    m_book = path;
+    if (m_fallback)
+        DotRunner::rememberTooSlow(path);
+}
+
 bool MapLayouter::isRunning() const
 {
     return m_dot || m_sfdp;

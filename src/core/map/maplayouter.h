@@ -45,6 +45,9 @@ public:
      */
     void reset(const QString &path = QString());
 
+    /** The book was saved under another name: what was learned of it goes with it. */
+    void setBook(const QString &path);
+
     /** Lays out the DOT text of `nodes` paragraphs; false (and `failed`) at once when there is
      * no program. */
     bool layout(const QString &dot, int nodes = 0);

@@ -113,6 +113,11 @@ MapDock::MapDock(BookDocument *document, QWidget *parent)
     connect(document, &BookDocument::bookReplaced, this, [this] { scheduleRefresh(true); });
     connect(document, &BookDocument::paragraphChanged, this, [this] { scheduleRefresh(false); });
     connect(document, &BookDocument::paragraphsRemoved, this, [this] { scheduleRefresh(false); });
+    // Saved under another name (another book comes with bookReplaced first, and resets it).
+    connect(document, &BookDocument::pathChanged, this, [this](const QString &path) {
+        if (!m_replaced)
+            m_layouter.setBook(path);
+    });
 
     m_layouter.setProgram(LocateGraphvizDot(QString(), AppPaths::programDir()));
     readPalette();
