@@ -1,8 +1,10 @@
 // The live map on three books: the example, a 999-paragraph book shaped like a real one (links
 // mostly forward, some loops) and 999 paragraphs of random links, where dot runs past its budget
-// and sfdp takes over. Figures: the first picture (the quick placement, then Graphviz's), a new
-// layout after an apply, a frame of panning and zooming (together and apart), and the longest the
-// event loop waits while a layout runs (the window must keep answering the keyboard).
+// and sfdp takes over. Figures: the first picture (the quick placement, then Graphviz's; aim for
+// the random book: under 1 s), the first picture of the same book opened again (as after a
+// renumbering), a new layout after an apply, a frame of panning and zooming (together and apart),
+// and the longest the event loop waits while a layout runs (the window must keep answering the
+// keyboard).
 
 #include "bookgenerator.h"
 #include "document/bookdocument.h"
@@ -50,13 +52,15 @@ QString bookFile(const QTemporaryDir &dir, int kind)
 struct MapWindow
 {
     QTemporaryDir dir;
+    QString path;
     BookDocument document;
     std::unique_ptr<QMainWindow> window;
     MapDock *dock = nullptr;
 
     explicit MapWindow(int kind)
     {
-        document.open(bookFile(dir, kind));
+        path = bookFile(dir, kind);
+        document.open(path);
         window = std::make_unique<QMainWindow>();
         window->setCentralWidget(new QWidget);
         dock = new MapDock(&document, window.get());
@@ -68,12 +72,17 @@ struct MapWindow
         window->resize(1400, 900);
     }
 
-    /** Shows the window and waits for its first layout; false (the benchmark skipped) without. */
+    /**
+     * Shows the window and waits for its first layout, and for dot's after sfdp's on a large
+     * book; false (the benchmark skipped) without.
+     */
     bool showLaidOut(benchmark::State &state)
     {
         window->show();
-        if (waitForLayout())
+        if (waitForLayout()) {
+            waitIdle();
             return true;
+        }
         state.SkipWithError("no first layout");
         return false;
     }
@@ -107,6 +116,15 @@ struct MapWindow
         if (longestStall)
             *longestStall = qMax(longest, since.elapsed());
         return done;
+    }
+
+    /** Runs the event loop until no layout runs or waits (dot may follow sfdp's picture). */
+    void waitIdle()
+    {
+        QElapsedTimer limit;
+        limit.start();
+        while (dock->isLayingOut() && limit.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
 
     void addLink()
@@ -149,6 +167,24 @@ void BM_MapFirstPicture(benchmark::State &state)
         state.counters["engine_sfdp"] = w.dock->layoutEngine() == QLatin1String("sfdp");
     }
     state.counters["quick_ms"] = quickMs;
+}
+
+/** The book opened again with the map shown, as after a renumbering: the time to its layout. */
+void BM_MapFirstPictureReopened(benchmark::State &state)
+{
+    setLabel(state);
+    MapWindow w(int(state.range(0)));
+    if (!w.showLaidOut(state))
+        return;
+    for (auto _ : state) {
+        w.document.open(w.path);
+        if (!w.waitForLayout())
+            state.SkipWithError("no layout");
+        w.dock->view()->viewport()->repaint();
+        state.PauseTiming();
+        w.waitIdle();
+        state.ResumeTiming();
+    }
 }
 
 void BM_MapRelayoutAfterApply(benchmark::State &state)
@@ -244,6 +280,7 @@ void kinds(benchmark::internal::Benchmark *b)
 } // namespace
 
 BENCHMARK(BM_MapFirstPicture)->Apply(kinds)->Iterations(2);
+BENCHMARK(BM_MapFirstPictureReopened)->Apply(kinds)->Iterations(2);
 BENCHMARK(BM_MapRelayoutAfterApply)->Apply(kinds)->Iterations(3);
 BENCHMARK(BM_MapLongestStallWhileLayingOut)->Apply(kinds)->Iterations(3);
 BENCHMARK(BM_MapPanZoomFrame)->Apply(kinds);

@@ -65,7 +65,7 @@ void generate(Book &book, int count, int targetSpread)
         p->stream = rtf::write(doc);
         p->stream.remove(QLatin1Char('\r'));
         p->stream.remove(QLatin1Char('\n'));
-        Parser(p->testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a);
+        Parser(p->testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a, &p->link_n);
         book.raiseMax(n);
         book.listaParagrafi.append(QString::number(n), std::move(p));
     }
@@ -97,7 +97,7 @@ void generateStructured(Book &book, int count)
             }
         }
         p->testo = text;
-        Parser(p->testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a);
+        Parser(p->testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a, &p->link_n);
         book.raiseMax(n);
         book.listaParagrafi.append(QString::number(n), std::move(p));
     }

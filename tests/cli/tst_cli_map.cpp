@@ -1,14 +1,18 @@
 // ramifex-cli map: the map drawn by Graphviz itself, valid and complete, and a failed run that
 // leaves an earlier picture whole.
 
+#include "bookbuilder.h"
 #include "clirun.h"
 #include "testenv.h"
+
+#include "model/bookfile.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -73,6 +77,9 @@ private Q_SLOTS:
     void badUsage();
     void graphvizRuns_data();
     void graphvizRuns();
+    void hostileTitlesAreDrawn_data();
+    void hostileTitlesAreDrawn();
+    void exportDotRenderReportsGraphviz();
 };
 
 void TstCliMap::svgHasOneNodePerParagraph_data()
@@ -162,6 +169,59 @@ void TstCliMap::graphvizRuns()
         QCOMPARE(readBytes(out), QByteArray("an earlier picture"));
     else
         QVERIFY(validXml(out));
+}
+
+void TstCliMap::hostileTitlesAreDrawn_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("NUL") << QStringLiteral("Il") + QChar(0) + QStringLiteral("pozzo");
+    QTest::newRow("control characters") << QString::fromUtf8("a\x01"
+                                                             "b\x1b"
+                                                             "c\x7f"
+                                                             "d\u0085");
+    QTest::newRow("quotes and backslashes") << "Il \"ponte\" \\ rotto \\";
+    QTest::newRow("over Graphviz's 16,384 characters") << QString(20000, QLatin1Char('x'));
+}
+
+void TstCliMap::hostileTitlesAreDrawn()
+{
+    QFETCH(QString, title);
+    if (QStandardPaths::findExecutable(QStringLiteral("dot")).isEmpty())
+        QSKIP("Graphviz is not installed");
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("hostile"));
+    Book book;
+    BookBuilder::addParagraph(book, 1, QStringLiteral("Vai al <2>."), QStringLiteral("Inizio"));
+    BookBuilder::addParagraph(book, 2, QStringLiteral("Fine."), title);
+    const QString path = dir + QStringLiteral("/ostile.rfx");
+    QVERIFY(SalvaLibro(book, path, SaveOptions()).ok);
+
+    // The map, and the block diagram (whose cluster the title labels) rendered by dot.
+    const QString svg = dir + QStringLiteral("/map.svg");
+    CliRun r = runCli({QStringLiteral("map"), path, QStringLiteral("-o"), svg});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(validXml(svg));
+    QFile::remove(path + QStringLiteral(".jpg"));
+    r = runCli({QStringLiteral("export"), QStringLiteral("dot"), path, QStringLiteral("--block"),
+                QStringLiteral("--render")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(readBytes(path + QStringLiteral(".jpg")).startsWith("\xff\xd8"));
+}
+
+void TstCliMap::exportDotRenderReportsGraphviz()
+{
+    const QString program =
+        script(QStringLiteral("refuses"), "echo 'Error: syntax error in line 3' >&2; exit 1");
+    writeConfig("GRAPHVIZ=" + program.toLocal8Bit() + "\r\n");
+    const QString path =
+        TestEnv::current().makeDir(QStringLiteral("render")) + QStringLiteral("/libro.rfx");
+    QFile::copy(kBook, path);
+    const CliRun r =
+        runCli({QStringLiteral("export"), QStringLiteral("dot"), path, QStringLiteral("--render")});
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.out.isEmpty()); // no word of success
+    QVERIFY2(r.err.contains(QStringLiteral("Graphviz è terminato con il codice di errore 1.")),
+             qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("Error: syntax error in line 3")), qPrintable(r.err));
 }
 
 RAMIFEX_TEST_MAIN(TstCliMap)

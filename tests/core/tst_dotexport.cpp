@@ -6,10 +6,15 @@
 
 #include "export/dotexporter.h"
 #include "export/dotrunner.h"
+#include "map/mapgraph.h"
+#include "map/maplayout.h"
 #include "model/book.h"
 #include "model/links.h"
 #include "model/win1252.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -54,6 +59,42 @@ QString lines(const QStringList &l)
     return l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
+/** The real dot's JSON of a DOT file, or an empty object (with the failure) when it fails. */
+QJsonObject dotJson(const QString &program, const QString &dotFile, bool latin1, QString *failure)
+{
+    DotJob j = job(program, dotFile, QString(), latin1, 60000);
+    j.format = QStringLiteral("json0");
+    const DotRunner::Result r = DotRunner::run(j);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.output, &error);
+    *failure = !r.ok ? r.detail : doc.isObject() ? QString() : error.errorString();
+    return doc.object();
+}
+
+/** The labels of the clusters in dot's JSON. */
+QStringList clusterLabels(const QJsonObject &json)
+{
+    QStringList out;
+    const QJsonArray objects = json.value(QLatin1String("objects")).toArray();
+    for (const QJsonValue &o : objects) {
+        if (o.toObject()
+                .value(QLatin1String("name"))
+                .toString()
+                .startsWith(QLatin1String("cluster")))
+            out << o.toObject().value(QLatin1String("label")).toString();
+    }
+    return out;
+}
+
+QSet<QPair<int, int>> mapArrows(const Book &book)
+{
+    QSet<QPair<int, int>> out;
+    const MapGraph g = MapGraph::build(book.listaParagrafi, LinkSymbols());
+    for (const MapEdge &e : g.edges)
+        out.insert({e.from, e.to});
+    return out;
+}
+
 } // namespace
 
 class TstDotExport : public QObject
@@ -66,6 +107,10 @@ private Q_SLOTS:
     void sectionsAndClusters();
     void traceGraph();
     void labelsAreEscapedAndMissingParagraphsTolerated();
+    void linksToZeroAreDrawn_data();
+    void linksToZeroAreDrawn();
+    void hostileTitlesGiveFilesDotReads_data();
+    void hostileTitlesGiveFilesDotReads();
     void filesByGraphType();
     void realDotRendersAPicture();
     void dotFailureIsReported();
@@ -162,6 +207,119 @@ void TstDotExport::labelsAreEscapedAndMissingParagraphsTolerated()
         book.listaParagrafi, DotExporter::Kind::Trace, {"1", "3", "x\"y"}, 40, 40);
     QVERIFY(t.plain.contains(QLatin1String("  3 -> \"x\\\"y\";")));
     QCOMPARE(DotExporter::escape(QStringLiteral("a\\b\"c")), QStringLiteral("a\\\\b\\\"c"));
+}
+
+void TstDotExport::linksToZeroAreDrawn_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("arrows");
+    QTest::newRow("0 first") << "Vai al <0> o al <1200> o al <2>."
+                             << QStringList{"  1 -> 0;", "  1 -> 1200;", "  1 -> 2;"};
+    QTest::newRow("0 alone") << "Torna al <0>." << QStringList{"  1 -> 0;"};
+    QTest::newRow("0 between repeats")
+        << "<2> <0> <2> <0> <1200>" << QStringList{"  1 -> 2;", "  1 -> 0;", "  1 -> 1200;"};
+}
+
+void TstDotExport::linksToZeroAreDrawn()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, arrows);
+    // A link to 0 is a link like any other: it neither ends the paragraph's links nor leaves it
+    // drawn as one without links.
+    Book book;
+    add(book, 0, QStringLiteral("Prologo."));
+    add(book, 1, text);
+    add(book, 2, QStringLiteral("Fine."));
+    add(book, 1200, QStringLiteral("Appendice."));
+    const DotGraphs g =
+        DotExporter::EsportaFileGraphviz(book.listaParagrafi, DotExporter::Kind::Book, {}, 40, 40);
+    QVERIFY(g.plain.contains(lines(arrows)));
+    QCOMPARE(g.plain.count(QLatin1String(" -> ")), arrows.size());
+    QVERIFY(!g.plain.contains(colour(1, "#00AA00")));
+    QSet<QPair<int, int>> expected;
+    for (const QString &a : arrows)
+        expected.insert({1, a.section(QLatin1String(" -> "), 1).chopped(1).toInt()});
+    QCOMPARE(mapArrows(book), expected);
+}
+
+void TstDotExport::hostileTitlesGiveFilesDotReads_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown"); // what the picture shows
+    QTest::addColumn<bool>("utf8");
+    const QString x200 = QString(DotExporter::kMaxLabel - 3, QLatin1Char('x')) + "...";
+    const QChar han(0x4E2D);
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "ab" << false;
+    QTest::newRow("control characters") << QString::fromUtf8("a\x01"
+                                                             "b\x1b"
+                                                             "c\x7f"
+                                                             "d\u0085"
+                                                             "e\x1f")
+                                        << "abcde" << false;
+    QTest::newRow("line breaks and tabs") << "a\r\nb\tc"
+                                          << "a  b c" << false;
+    QTest::newRow("quotes and backslashes") << "Il \"ponte\" \\ rotto \\N \\"
+                                            << "Il \"ponte\" \\ rotto \\N \\" << false;
+    QTest::newRow("over Graphviz's 16,384 characters")
+        << QString(20000, QLatin1Char('x')) << x200 << false;
+    QTest::newRow("wide letters, cut")
+        << QString(300, han) << QString(DotExporter::kMaxLabel - 3, han) + "..." << true;
+    QTest::newRow("lone surrogates")
+        << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00)
+        << QStringLiteral("a") + QChar(QChar::ReplacementCharacter) + QStringLiteral("b") +
+               QChar(QChar::ReplacementCharacter)
+        << true;
+    QTest::newRow("a pair at the cut")
+        << QString(DotExporter::kMaxLabel - 4, QLatin1Char('x')) + QString::fromUtf8("😀yyyy")
+        << QString(DotExporter::kMaxLabel - 4, QLatin1Char('x')) + "..." << false;
+    QTest::newRow("Windows-1252 punctuation, in UTF-8 for Graphviz")
+        << QString::fromUtf8("L’antro “buio” – 5 €") << QString::fromUtf8("L’antro “buio” – 5 €")
+        << true;
+    QTest::newRow("Latin-1") << QString::fromUtf8("Città perché")
+                             << QString::fromUtf8("Città perché") << false;
+}
+
+void TstDotExport::hostileTitlesGiveFilesDotReads()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    QFETCH(bool, utf8);
+    QCOMPARE(DotExporter::label(title), DotExporter::escape(shown));
+
+    const QString dot = QStandardPaths::findExecutable(QStringLiteral("dot"));
+    if (dot.isEmpty())
+        QSKIP("Graphviz dot is not installed (scripts/install-deps.sh installs graphviz)");
+    // The title labels the cluster of the arrows into its paragraph, and is the map's tooltip.
+    Book book;
+    add(book, 1, QStringLiteral("<2>"), QStringLiteral("Inizio"));
+    add(book, 2, QStringLiteral("Fine."), title);
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("hostile"));
+    const QString base = dir + QStringLiteral("/h.rfx");
+    const DotGraphs g =
+        DotExporter::EsportaFileGraphviz(book.listaParagrafi, DotExporter::Kind::Book, {}, 40, 40);
+    bool wide = !utf8;
+    QVERIFY(DotExporter::write(base, g, 0, &wide).ok);
+    QCOMPARE(wide, utf8);
+    QString failure;
+    for (const QString &file : {DotExporter::dotPath(base), DotExporter::blockPath(base)}) {
+        const QJsonObject json = dotJson(dot, file, !wide, &failure);
+        QVERIFY2(failure.isEmpty(), qPrintable(file + ": " + failure));
+        // Graphviz keeps the label as written and reads "\\" as one backslash when drawing.
+        if (file == DotExporter::blockPath(base))
+            QCOMPARE(clusterLabels(json), QStringList{QString(shown).replace(
+                                              QLatin1String("\\"), QLatin1String("\\\\"))});
+    }
+
+    // The map's own graph, legend and all, and the layout read back from it.
+    const QString mapDot = writeBytes(
+        dir + QStringLiteral("/map.dot"),
+        MapGraph::build(book.listaParagrafi, LinkSymbols()).toDot(MapGraph::DotOptions()).toUtf8());
+    const QJsonObject json = dotJson(dot, mapDot, false, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    MapLayout layout;
+    QVERIFY2(MapLayout::fromJson(QJsonDocument(json).toJson(), layout, &failure),
+             qPrintable(failure));
+    QCOMPARE(layout.nodes.size(), 2);
 }
 
 void TstDotExport::filesByGraphType()

@@ -20,7 +20,7 @@ inline TParagrafo &addParagraph(Book &book, qint32 n, const QString &testo,
     p->titolo = titolo;
     p->testo = testo;
     p->stream = stream;
-    Parser(testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a);
+    Parser(testo, QLatin1Char('<'), QLatin1Char('>'), p->link, p->link_a, &p->link_n);
     TParagrafo &added = *p;
     book.listaParagrafi.append(QString::number(n), std::move(p));
     return added;

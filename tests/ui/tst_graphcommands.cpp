@@ -294,6 +294,19 @@ void TstGraphCommands::timeLimitOffersSfdp()
     // The same DOT file, laid out by sfdp.
     QCOMPARE(readBytes(book + ".jpg"), QFile::encodeName(book + ".dot"));
     QCOMPARE(m_shell->opened, QStringList{book + ".jpg"});
+
+    // Known now for this book: sfdp is offered at once, before any wait for dot.
+    m_dialogs->clear();
+    m_dialogs->answers << true;
+    QFile::remove(book + ".jpg");
+    control<QToolButton>(form.get(), "graphexportbtn")->click();
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    QVERIFY(m_dialogs->shown.first().question);
+    QVERIFY(
+        m_dialogs->texts().first().startsWith(QStringLiteral("dot ha superato il tempo massimo")));
+    QVERIFY(spy.wait(20000));
+    QCOMPARE(spy.last().first().toBool(), true);
+    QCOMPARE(readBytes(book + ".jpg"), QFile::encodeName(book + ".dot"));
 }
 
 void TstGraphCommands::eachPictureHasItsOwnFiles_data()

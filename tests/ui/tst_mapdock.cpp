@@ -5,6 +5,8 @@
 #include "testenv.h"
 
 #include "document/bookdocument.h"
+#include "export/dotrunner.h"
+#include "i18n/translator.h"
 #include "map/mapdock.h"
 #include "map/mapview.h"
 #include "settings/config.h"
@@ -14,6 +16,7 @@
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 #include <QSignalSpy>
@@ -68,6 +71,33 @@ QString script(const QString &name, const QByteArray &body)
         TestEnv::current().makeDir(QStringLiteral("bin-") + name) + QStringLiteral("/dot"), body);
 }
 
+/** The node's box as the view shows it lies wholly in the view. */
+bool inView(const MapDock &dock, const MapNodeItem *node)
+{
+    const QSizeF s = node->size();
+    const QRectF box(node->pos() - QPointF(s.width() / 2, s.height() / 2), s);
+    return dock.view()->viewport()->rect().contains(dock.view()->mapFromScene(box).boundingRect());
+}
+
+/** How far the node is from the middle of the view, in pixels. */
+int offCentre(const MapDock &dock, const MapNodeItem *node)
+{
+    return (dock.view()->mapFromScene(node->pos()) - dock.view()->viewport()->rect().center())
+        .manhattanLength();
+}
+
+QStringList legendTexts(const MapDock &dock)
+{
+    QStringList out;
+    const auto labels =
+        dock.findChild<QWidget *>(QStringLiteral("legendaMappa"))->findChildren<QLabel *>();
+    for (const QLabel *l : labels) {
+        if (!l->text().isEmpty())
+            out << l->text();
+    }
+    return out;
+}
+
 } // namespace
 
 class TstMapDock : public QObject
@@ -87,6 +117,15 @@ private Q_SLOTS:
     void graphvizProblemsShowInTheStatusLine();
     void currentSearchAndTraceStandOut();
     void exportWritesSvgAndPng();
+    void largeBookShowsSfdpFirst_data();
+    void largeBookShowsSfdpFirst();
+    void aChangeIsNotHeldBackByDot();
+    void currentParagraphStaysInView_data();
+    void currentParagraphStaysInView();
+    void startIsOnTop_data();
+    void startIsOnTop();
+    void newNodesCoverNoOther();
+    void textsFollowTheLanguage();
 
 private:
     std::unique_ptr<FakeUserDialogs> m_dialogs;
@@ -94,6 +133,8 @@ private:
     std::unique_ptr<QMainWindow> m_window;
     MapDock *m_dock = nullptr;
     void settings(const QString &program, int seconds = 3);
+    /** Replaces the book with `paragraphs` (key, text) and waits for dot's layout. */
+    void writeBook(const QList<QPair<QString, QString>> &paragraphs);
 };
 
 void TstMapDock::init()
@@ -349,6 +390,275 @@ void TstMapDock::exportWritesSvgAndPng()
     QCOMPARE(m_dialogs->shown.size(), 1);
     QCOMPARE(m_dialogs->shown.first().icon, UserDialogs::Icon::Error);
     QVERIFY(!QFile::exists(dir + QStringLiteral("/missing")));
+
+    // A saved book offers its own name with the picture's suffix, beside it.
+    QCOMPARE(m_doc->saveAs(dir + QStringLiteral("/faro.rfx")).ok(), true);
+    m_dock->exportMap();
+    QCOMPARE(m_dialogs->dirs.last(), dir + QStringLiteral("/faro.svg"));
+}
+
+void TstMapDock::writeBook(const QList<QPair<QString, QString>> &paragraphs)
+{
+    m_doc->close();
+    QTRY_VERIFY(m_dock->scene()->items().isEmpty());
+    for (const auto &[key, text] : paragraphs)
+        apply(*m_doc, key, text);
+    const QString path =
+        TestEnv::current().makeDir(QStringLiteral("books")) + QStringLiteral("/libro.rfx");
+    QVERIFY(m_doc->saveAs(path).ok());
+    QSignalSpy laid(m_dock, &MapDock::layoutApplied);
+    QVERIFY(m_doc->open(path).ok());
+    QTRY_VERIFY_WITH_TIMEOUT(!laid.isEmpty() && !m_dock->isLayingOut(), 15000);
+    QCOMPARE(m_dock->layoutEngine(), QStringLiteral("dot"));
+}
+
+void TstMapDock::largeBookShowsSfdpFirst_data()
+{
+    QTest::addColumn<QByteArray>("dotWait"); // what dot's own layout does first
+    QTest::addColumn<int>("raceFrom");
+    QTest::addColumn<QStringList>("shown"); // the engines of the layouts shown, in order
+    QTest::addColumn<QString>("status");
+    QTest::newRow("dot within its time replaces sfdp")
+        << QByteArray("sleep 2") << 5 << QStringList{"sfdp", "dot"} << "Mappa disposta con dot";
+    QTest::newRow("dot past its time: sfdp stays, and is remembered")
+        << QByteArray("exec sleep 30") << 5 << QStringList{"sfdp"}
+        << "dot ha superato il tempo massimo: mappa disposta con sfdp";
+    QTest::newRow("small book: dot alone")
+        << QByteArray("sleep 2") << 100 << QStringList{"dot"} << "Mappa disposta con dot";
+}
+
+void TstMapDock::largeBookShowsSfdpFirst()
+{
+    QFETCH(QByteArray, dotWait);
+    QFETCH(int, raceFrom);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, status);
+    if (QStandardPaths::findExecutable(QStringLiteral("dot")).isEmpty())
+        QSKIP("Graphviz is not installed");
+    const QString dir =
+        TestEnv::current().makeDir(QStringLiteral("race-") + QString::number(raceFrom) +
+                                   QString::fromLatin1(QTest::currentDataTag()).left(8));
+    const QString log = dir + QStringLiteral("/runs.log");
+    const QString program = writeScript(dir + QStringLiteral("/dot"),
+                                        "echo \"$*\" >> '" + log.toLocal8Bit() +
+                                            "'\ncase \"$*\" in *-Ksfdp*) exec dot \"$@\";; esac\n" +
+                                            dotWait + "\nexec dot \"$@\"\n");
+    settings(program, 5);
+    m_dock->setRaceFrom(raceFrom);
+    const QString book = dir + QStringLiteral("/libro.rfx");
+    const QString other = dir + QStringLiteral("/altro.rfx");
+    QVERIFY(m_doc->saveAs(other).ok());
+    QVERIFY(m_doc->saveAs(book).ok());
+    QStringList engines;
+    QObject listening;
+    connect(m_dock, &MapDock::layoutApplied, &listening,
+            [&] { engines << m_dock->layoutEngine(); });
+    QVERIFY(m_doc->open(book).ok());
+    QTRY_VERIFY_WITH_TIMEOUT(!engines.isEmpty() && !m_dock->isLayingOut(), 20000);
+    QCOMPARE(engines, shown);
+    QCOMPARE(m_dock->statusText(), status);
+    const QStringList runs =
+        QString::fromLocal8Bit(readBytes(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(runs.size(), raceFrom <= 8 ? 2 : 1);
+    QCOMPARE(runs.filter(QStringLiteral("-Ksfdp")).size(), raceFrom <= 8 ? 1 : 0);
+    const bool tooSlow = shown == QStringList{"sfdp"};
+    QCOMPARE(DotRunner::knownTooSlow(book), tooSlow);
+
+    // The same book again (as after a renumbering): sfdp alone when dot gave up on it.
+    QFile::remove(log);
+    engines.clear();
+    QVERIFY(m_doc->open(book).ok());
+    QTRY_VERIFY_WITH_TIMEOUT(!engines.isEmpty() && !m_dock->isLayingOut(), 20000);
+    QCOMPARE(engines.last(), tooSlow ? QStringLiteral("sfdp") : QStringLiteral("dot"));
+    if (!tooSlow)
+        return;
+    QCOMPARE(QString::fromLocal8Bit(readBytes(log)).count(QStringLiteral("-Ksfdp")), 1);
+    // Saved under another name it stays known; another book opened after it does not inherit it.
+    const QString copy = dir + QStringLiteral("/copia.rfx");
+    QVERIFY(m_doc->saveAs(copy).ok());
+    QVERIFY(DotRunner::knownTooSlow(copy));
+    QVERIFY(m_doc->open(other).ok());
+    QVERIFY(!DotRunner::knownTooSlow(other)); // (dot has not even started on it)
+}
+
+void TstMapDock::aChangeIsNotHeldBackByDot()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("dot")).isEmpty())
+        QSKIP("Graphviz is not installed");
+    // dot would take its whole budget of 30 s; sfdp answers at once.
+    settings(script(QStringLiteral("slowdot"),
+                    "case \"$*\" in *-Ksfdp*) exec dot \"$@\";; esac\nexec sleep 60"),
+             30);
+    m_dock->setRaceFrom(1);
+    m_dock->setRelayoutDelay(0);
+    m_doc->close();
+    QTRY_VERIFY(m_dock->scene()->items().isEmpty());
+    QSignalSpy laid(m_dock, &MapDock::layoutApplied);
+    for (const Written &w : kBook)
+        apply(*m_doc, QLatin1String(w.key), QLatin1String(w.text), w.flags);
+    QTRY_COMPARE_WITH_TIMEOUT(laid.size(), 1, 15000);
+    QCOMPARE(m_dock->layoutEngine(), QStringLiteral("sfdp"));
+    QVERIFY(m_dock->isLayingOut()); // dot still at work behind sfdp's picture
+
+    // A change while dot works on the older text is laid out at once, not after dot's budget.
+    apply(*m_doc, QStringLiteral("6"), QStringLiteral("Un muro; scavalca: <3>."));
+    QTRY_COMPARE_WITH_TIMEOUT(laid.size(), 2, 15000);
+    QCOMPARE(m_dock->layoutEngine(), QStringLiteral("sfdp"));
+    QVERIFY(arrows(*m_dock).contains({6, 3}));
+}
+
+void TstMapDock::currentParagraphStaysInView_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("centred"); // the node was out of view before
+    QTest::newRow("visit a number out of view") << "visit 40" << true;
+    QTest::newRow("visit a number in view") << "visit 2" << false;
+    QTest::newRow("a new paragraph") << "new 50" << true;
+    QTest::newRow("another paragraph deleted") << "delete 1" << false;
+    QTest::newRow("the book opened again") << "open" << false;
+}
+
+void TstMapDock::currentParagraphStaysInView()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, centred);
+    if (QStandardPaths::findExecutable(QStringLiteral("dot")).isEmpty())
+        QSKIP("Graphviz is not installed");
+    // A chain of 40 paragraphs, far taller than the view at 100 %.
+    QList<QPair<QString, QString>> chain;
+    for (int n = 1; n <= 40; ++n)
+        chain << qMakePair(QString::number(n), n < 40 ? QStringLiteral("Vai al <%1>.").arg(n + 1)
+                                                      : QStringLiteral("Fine."));
+    writeBook(chain);
+    m_dock->setRelayoutDelay(0);
+    m_dock->setCurrentParagraph(1);
+    m_dock->view()->zoomTo100();
+    m_dock->view()->centerOn(m_dock->node(1));
+    QVERIFY(inView(*m_dock, m_dock->node(1)));
+
+    const QString verb = change.section(QLatin1Char(' '), 0, 0);
+    const qint32 numero = change.section(QLatin1Char(' '), 1).toInt();
+    QSignalSpy laid(m_dock, &MapDock::layoutApplied);
+    qint32 current = verb == QLatin1String("visit") ? numero : 1;
+    const QPoint before = m_dock->view()->mapFromScene(m_dock->node(1)->pos());
+    if (verb == QLatin1String("visit")) {
+        m_dock->setCurrentParagraph(numero);
+    } else if (verb == QLatin1String("new")) {
+        // The editor shows the new number first, the paragraph comes with the apply.
+        current = numero;
+        m_dock->setCurrentParagraph(numero);
+        apply(*m_doc, QString::number(numero), QStringLiteral("Un nuovo paragrafo."));
+        QTRY_VERIFY_WITH_TIMEOUT(!laid.isEmpty() && !m_dock->isLayingOut(), 15000);
+    } else if (verb == QLatin1String("delete")) {
+        // The start goes: every rank moves up, the current paragraph stays where it is seen.
+        current = 20;
+        m_dock->setCurrentParagraph(current);
+        QVERIFY(inView(*m_dock, m_dock->node(current)));
+        m_doc->deleteParagraphs({QString::number(numero)});
+        QTRY_VERIFY_WITH_TIMEOUT(!laid.isEmpty() && !m_dock->isLayingOut(), 15000);
+    } else {
+        QVERIFY(m_doc->open(m_doc->path()).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(!laid.isEmpty() && !m_dock->isLayingOut(), 15000);
+    }
+    const MapNodeItem *node = m_dock->node(current);
+    QVERIFY(node);
+    QVERIFY(inView(*m_dock, node));
+    if (centred)
+        QVERIFY2(offCentre(*m_dock, node) <= 10,
+                 qPrintable(QString::number(offCentre(*m_dock, node))));
+    else if (verb == QLatin1String("visit"))
+        QCOMPARE(m_dock->view()->mapFromScene(m_dock->node(1)->pos()), before); // not moved
+}
+
+void TstMapDock::startIsOnTop_data()
+{
+    QTest::addColumn<QStringList>("texts"); // paragraphs 1, 2, ... in the order written
+    QTest::addColumn<QStringList>("keys");
+    // Written 2, 3, 1: the book lists 3 (made by the link) before the start.
+    QTest::newRow("a loop back to the start")
+        << QStringList{"Vai al <3>.", "Torna al <1>.", "Vai al <2>."} << QStringList{"2", "3", "1"};
+    QTest::newRow("an unreachable paragraph leads to the start")
+        << QStringList{"Vai al <1>.", "Vai al <3>.", "Fine."} << QStringList{"7", "1", "3"};
+}
+
+void TstMapDock::startIsOnTop()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, keys);
+    if (QStandardPaths::findExecutable(QStringLiteral("dot")).isEmpty())
+        QSKIP("Graphviz is not installed");
+    m_doc->close();
+    QTRY_VERIFY(m_dock->scene()->items().isEmpty());
+    QSignalSpy laid(m_dock, &MapDock::layoutApplied);
+    for (int i = 0; i < keys.size(); ++i)
+        apply(*m_doc, keys.at(i), texts.at(i));
+    QTRY_VERIFY_WITH_TIMEOUT(!laid.isEmpty() && !m_dock->isLayingOut(), 15000);
+    QCOMPARE(m_dock->layoutEngine(), QStringLiteral("dot"));
+    QCOMPARE(m_dock->node(1)->node().state, MapState::Start);
+    for (const QString &key : keys) {
+        if (key != QLatin1String("1"))
+            QVERIFY2(m_dock->node(1)->pos().y() < m_dock->node(key.toInt())->pos().y(),
+                     qPrintable(key));
+    }
+}
+
+void TstMapDock::newNodesCoverNoOther()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dock->isLayingOut(), 10000);
+    m_dock->setRelayoutDelay(60000); // the new nodes as placed before any layout
+    apply(*m_doc, QStringLiteral("2"), QStringLiteral("<4> <5> <20> <21> <22> <23> <24>"));
+    apply(*m_doc, QStringLiteral("6"), QStringLiteral("<30> <31> <32>"));
+    QTRY_VERIFY(m_dock->node(32));
+    QList<QRectF> boxes;
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 20, 21, 22, 23, 24, 30, 31, 32}) {
+        const MapNodeItem *node = m_dock->node(n);
+        QVERIFY2(node, qPrintable(QString::number(n)));
+        const QRectF box(node->pos() - QPointF(node->size().width(), node->size().height()) / 2,
+                         node->size());
+        for (const QRectF &other : std::as_const(boxes))
+            QVERIFY2(!box.intersects(other), qPrintable(QString::number(n)));
+        boxes << box;
+    }
+}
+
+void TstMapDock::textsFollowTheLanguage()
+{
+    Translator &tr = Translator::instance();
+    tr.setLangDir(QStringLiteral(RAMIFEX_LANGUAGES));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dock->isLayingOut(), 10000);
+    // No language file read yet, as at start-up: a text asked for now is noted as missing.
+    tr.clearMessages();
+    const QString missing =
+        TestEnv::current().makeDir(QStringLiteral("lang")) + QStringLiteral("/Missing.log");
+    tr.setMissingLogPath(missing);
+    // A map made then asks for none of its texts until it is shown.
+    {
+        BookDocument doc;
+        QMainWindow window;
+        auto *dock = new MapDock(&doc, &window);
+        window.addDockWidget(Qt::RightDockWidgetArea, dock);
+        dock->hide();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(!QFile::exists(missing), readBytes(missing).constData());
+
+    const struct
+    {
+        int language;
+        const char *status;
+        const char *deadEnd;
+    } languages[] = {{1, "Map laid out with dot", "Dead end"},
+                     {2, "Mapa dispuesto con dot", "Callejón sin salida"},
+                     {0, "Mappa disposta con dot", "Vicolo cieco"}};
+    for (const auto &l : languages) {
+        tr.setLanguage(l.language);
+        QCOMPARE(tr.LoadLanguage(QString(), {}), QString());
+        m_dock->retranslate();
+        QCOMPARE(m_dock->statusText(), QString::fromUtf8(l.status));
+        QVERIFY(legendTexts(*m_dock).contains(QString::fromUtf8(l.deadEnd)));
+    }
+    QVERIFY2(!QFile::exists(missing), readBytes(missing).constData());
+    tr.clearMessages();
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstMapDock)

@@ -22,7 +22,7 @@ QString colourLine(const TParagrafo &p, const QSet<QString> &trace)
         colour = QStringLiteral("#FF0000");
     else if (p.testo.isEmpty())
         colour = QStringLiteral("#0000AA");
-    else if (p.link_a[0] == 0)
+    else if (linkCount(p) == 0)
         colour = QStringLiteral("#00AA00");
     if (trace.contains(n))
         colour = QStringLiteral("#000000");
@@ -38,7 +38,7 @@ QString traceNode(const QString &entry)
     qint32 n = 0;
     if (ConvertiNumero(entry, &n))
         return QString::number(n);
-    return QLatin1Char('"') + DotExporter::escape(entry) + QLatin1Char('"');
+    return QLatin1Char('"') + DotExporter::label(entry) + QLatin1Char('"');
 }
 
 struct Section
@@ -60,6 +60,42 @@ QString DotExporter::escape(const QString &text)
         out += c;
     }
     return out;
+}
+
+QString DotExporter::label(const QString &text)
+{
+    const QLatin1String ellipsis("...");
+    QString clean;
+    clean.reserve(qMin(text.size(), kMaxLabel + 1));
+    bool cut = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (clean.size() >= kMaxLabel) {
+            cut = true;
+            break;
+        }
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            if (clean.size() + 2 > kMaxLabel) {
+                cut = true;
+                break;
+            }
+            clean += c;
+            clean += text.at(++i);
+        } else if (c.isSurrogate()) {
+            clean += QChar::ReplacementCharacter;
+        } else if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            clean += QLatin1Char(' ');
+        } else if (c.category() != QChar::Other_Control) {
+            clean += c;
+        }
+    }
+    if (cut) {
+        clean.truncate(kMaxLabel - ellipsis.size());
+        if (!clean.isEmpty() && clean.back().isHighSurrogate())
+            clean.chop(1);
+        clean += ellipsis;
+    }
+    return escape(clean);
 }
 
 DotGraphs DotExporter::EsportaFileGraphviz(const ListaParagrafi &lista, Kind kind,
@@ -102,11 +138,9 @@ DotGraphs DotExporter::EsportaFileGraphviz(const ListaParagrafi &lista, Kind kin
         for (const TParagrafo *p : std::as_const(nodes)) {
             const QString from =
                 QStringLiteral("  ") + QString::number(p->numero) + QStringLiteral(" -> ");
-            for (int slot = 0; slot < LINK_SLOTS_READ && p->link_a[size_t(slot)] != 0; ++slot) {
-                const qint32 target = p->link_a[size_t(slot)];
-                if (std::find(p->link_a.begin(), p->link_a.begin() + slot, target) !=
-                    p->link_a.begin() + slot)
-                    continue;
+            // Every link, to 0 as well, each target once.
+            const QList<qint32> targets = DistinctTargets(*p);
+            for (const qint32 target : targets) {
                 const QString line = from + QString::number(target) + QLatin1Char(';');
                 arrows += line + kCrLf;
                 qsizetype section;
@@ -166,7 +200,7 @@ DotGraphs DotExporter::EsportaFileGraphviz(const ListaParagrafi &lista, Kind kin
         block += clusterHead;
         block += in10;
         block += QLatin1String("label = \"");
-        block += escape(s.key);
+        block += label(s.key);
         block += QLatin1String("\"\r\n");
         block += clusterTail;
         for (const QString &line : s.lines) {
@@ -198,8 +232,14 @@ QString DotExporter::pictureBase(const QString &filename, Picture picture)
 ExportResult DotExporter::write(const QString &filename, const DotGraphs &graphs, int graphType,
                                 bool *utf8)
 {
-    const bool wide =
-        !exportutil::fitsWin1252(graphs.plain) || !exportutil::fitsWin1252(graphs.block);
+    // Graphviz reads a single-byte file as Latin-1 (-Gcharset=latin1): a Windows-1252 letter of
+    // 0x80-0x9F (’ “ ” € ...) would show as a control code, so such a text goes in UTF-8.
+    const auto latin1 = [](const QString &text) {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c.unicode() < 0x80 || (c.unicode() > 0x9F && c.unicode() <= 0xFF);
+        });
+    };
+    const bool wide = !latin1(graphs.plain) || !latin1(graphs.block);
     if (utf8)
         *utf8 = wide;
     const auto bytes = [wide](const QString &text) {

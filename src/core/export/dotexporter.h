@@ -37,6 +37,16 @@ public:
     /** `\` and `"` escaped for a quoted DOT string. */
     static QString escape(const QString &text);
 
+    /** The most characters a label keeps: Graphviz refuses long strings and very wide nodes. */
+    static constexpr qsizetype kMaxLabel = 200;
+    /**
+     * Any text as the inside of a quoted DOT string that Graphviz always reads and draws: line
+     * breaks and tabs become blanks, other control characters (a NUL ends Graphviz's string, the
+     * rest break its JSON and SVG) are dropped, a lone surrogate becomes U+FFFD, a text longer
+     * than kMaxLabel is cut and ends in "...", and `\` and `"` are escaped.
+     */
+    static QString label(const QString &text);
+
     /** The three pictures drawn from a book, each with files of its own. */
     enum class Picture { Book, Trace, BookWithTrace };
     /**
@@ -56,7 +66,7 @@ public:
     /**
      * Writes the graph files beside the book: with `graphType` 0 the plain graph to BOOK.dot and
      * the block diagram to BOOK_block.dot, with 1 the block diagram to BOOK.dot. Windows-1252 when
-     * the text fits it (`*utf8` false), else UTF-8.
+     * the text is Latin-1, where the two agree (`*utf8` false), else UTF-8.
      */
     static ExportResult write(const QString &filename, const DotGraphs &graphs, int graphType,
                               bool *utf8 = nullptr);

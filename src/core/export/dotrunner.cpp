@@ -3,6 +3,7 @@
 #include "i18n/trmsg.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -68,12 +69,48 @@ DotRunner::DotRunner(QObject *parent) : QObject(parent)
 
 DotRunner::~DotRunner()
 {
-    if (m_process) {
-        m_process->disconnect(this);
-        m_process->kill();
-        m_process->waitForFinished(2000);
-        delete m_process;
-    }
+    stop();
+}
+
+void DotRunner::stop()
+{
+    if (!m_process)
+        return;
+    m_timer.stop();
+    QProcess *process = m_process;
+    m_process = nullptr;
+    process->disconnect(this);
+    // Not waited for: the window goes on, and the process is freed once it has ended.
+    process->setParent(nullptr);
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    QObject::connect(process, &QProcess::errorOccurred, process, &QObject::deleteLater);
+    process->kill();
+}
+
+namespace {
+
+QSet<QString> &tooSlowBooks()
+{
+    static QSet<QString> books;
+    return books;
+}
+
+QString bookKey(const QString &book)
+{
+    return book.isEmpty() ? QString() : QFileInfo(book).absoluteFilePath();
+}
+
+} // namespace
+
+void DotRunner::rememberTooSlow(const QString &book)
+{
+    if (!book.isEmpty())
+        tooSlowBooks().insert(bookKey(book));
+}
+
+bool DotRunner::knownTooSlow(const QString &book)
+{
+    return !book.isEmpty() && tooSlowBooks().contains(bookKey(book));
 }
 
 QStringList DotRunner::arguments(const DotJob &job)

@@ -76,6 +76,15 @@ public:
      */
     bool start(const DotJob &job);
     bool isRunning() const { return m_process != nullptr; }
+    /** Kills the running job, if any; `finished` does not follow. */
+    void stop();
+
+    /**
+     * Books (by file path) on which dot's ranked layout ran past its time in this session: their
+     * map and graph go to the fallback at once. An unsaved book (empty path) is not remembered.
+     */
+    static void rememberTooSlow(const QString &book);
+    static bool knownTooSlow(const QString &book);
     /** The job last started. */
     const DotJob &job() const { return m_job; }
 

@@ -3,6 +3,7 @@
 #include "check/bookcheck.h"
 #include "export/dotexporter.h"
 #include "i18n/trmsg.h"
+#include "model/links.h"
 #include "model/listaparagrafi.h"
 
 #include <QSet>
@@ -13,11 +14,7 @@ namespace {
 
 QString quoted(const QString &text)
 {
-    QString escaped = DotExporter::escape(text);
-    // A line break inside a quoted string would end up in the picture's tooltip as a raw break.
-    escaped.replace(QLatin1Char('\r'), QString());
-    escaped.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
+    return QLatin1Char('"') + DotExporter::label(text) + QLatin1Char('"');
 }
 
 QString nodeAttributes(const MapStateLook &look, bool fixed, bool error)
@@ -121,16 +118,16 @@ MapGraph MapGraph::build(const ListaParagrafi &lista, const LinkSymbols &symbols
             g.nodes << n;
         }
     }
-    // Arrows as the book graph draws them: slots up to the first 0, each target once.
+    // Arrows as the book graph draws them: every link (to 0 as well), each target once.
     for (int i = 0; i < lista.count(); ++i) {
         const TParagrafo &p = *lista.at(i);
-        for (int slot = 0; slot < LINK_SLOTS_READ && p.link_a[size_t(slot)] != 0; ++slot) {
-            const MapEdge e{p.numero, p.link_a[size_t(slot)]};
+        forEachLink(p, [&](qint32 target) {
+            const MapEdge e{p.numero, target};
             if (!g.m_index.contains(e.to) || seen.contains(e))
-                continue;
+                return;
             seen.insert(e);
             g.edges << e;
-        }
+        });
     }
     return g;
 }
@@ -156,6 +153,14 @@ QString MapGraph::toDot(const DotOptions &options) const
             dot += quoted(n.titolo);
         }
         dot += QLatin1String("];\n");
+    }
+    for (const MapNode &n : nodes) {
+        // The start on top, alone, even when a loop leads back to it.
+        if (n.state == MapState::Start) {
+            dot += QLatin1String("  { rank=source; ") + QString::number(n.numero) +
+                   QLatin1String("; }\n");
+            break;
+        }
     }
     for (const MapEdge &e : edges) {
         dot += QLatin1String("  ");

@@ -6,18 +6,95 @@
 #include <QTemporaryFile>
 #include <QThread>
 
-MapLayouter::MapLayouter(QObject *parent) : QObject(parent)
+#include <functional>
+
+/**
+ * One engine's run on the map's DOT file: Graphviz in its process, then its JSON read on a worker
+ * thread. Deleted by the layouter; a run whose JSON is being read is kept until that ends.
+ */
+class MapLayoutRun : public QObject
 {
-    connect(&m_runner, &DotRunner::finished, this, &MapLayouter::runnerDone);
-}
+public:
+    explicit MapLayoutRun(std::function<void(MapLayoutRun *)> done) : m_done(std::move(done))
+    {
+        QObject::connect(&m_runner, &DotRunner::finished, this,
+                         [this](const DotRunner::Result &r) { ran(r); });
+    }
+
+    ~MapLayoutRun() override
+    {
+        m_runner.stop();
+        if (m_parser) {
+            m_parser->disconnect(this);
+            m_parser->wait();
+            delete m_parser;
+        }
+    }
+
+    void start(const DotJob &job) { m_runner.start(job); }
+    /** Reading Graphviz's answer: cannot be stopped, only waited for. */
+    bool reading() const { return m_parser != nullptr; }
+    /** Stops Graphviz; a run already reading goes on, and is then ignored. */
+    void abandon()
+    {
+        abandoned = true;
+        m_runner.stop();
+    }
+
+    bool abandoned = false;
+    DotRunner::Result result;
+    MapLayout layout;
+    /** A layout was read; else `detail` says why not. */
+    bool ok = false;
+    QString detail;
+
+private:
+    void ran(const DotRunner::Result &r)
+    {
+        result = r;
+        if (!r.ok) {
+            detail = r.detail;
+            m_done(this);
+            return;
+        }
+        // A large book's JSON takes a while to read: not on the window's thread.
+        auto json = std::make_shared<QByteArray>(r.output);
+        result.output.clear();
+        m_parser = QThread::create([this, json] {
+            QString error;
+            m_parsedOk = MapLayout::fromJson(*json, m_parsed, &error);
+            m_parseError = error;
+        });
+        QObject::connect(m_parser, &QThread::finished, this, [this] {
+            m_parser->wait();
+            delete m_parser;
+            m_parser = nullptr;
+            ok = m_parsedOk;
+            layout = std::move(m_parsed);
+            if (!ok)
+                detail =
+                    TrMsg(QStringLiteral("Graphviz ha restituito una disposizione illeggibile:")) +
+                    QLatin1Char(' ') + m_parseError;
+            m_done(this);
+        });
+        m_parser->start();
+    }
+
+    DotRunner m_runner;
+    std::function<void(MapLayoutRun *)> m_done;
+    QThread *m_parser = nullptr;
+    MapLayout m_parsed;
+    bool m_parsedOk = false;
+    QString m_parseError;
+};
+
+MapLayouter::MapLayouter(QObject *parent) : QObject(parent) {}
 
 MapLayouter::~MapLayouter()
 {
-    if (m_parser) {
-        m_parser->disconnect(this);
-        m_parser->wait();
-        delete m_parser;
-    }
+    delete m_dot;
+    delete m_sfdp;
+    qDeleteAll(m_dropped);
 }
 
 int MapLayouter::fallbackBudgetMs(int budgetMs)
@@ -25,38 +102,58 @@ int MapLayouter::fallbackBudgetMs(int budgetMs)
     return qMax(budgetMs * 10, 30000);
 }
 
-void MapLayouter::reset()
+void MapLayouter::reset(const QString &path)
 {
-    m_fallback = false;
+    m_book = path;
+    m_fallback = DotRunner::knownTooSlow(path);
+    m_dotFits = false;
     m_hasPending = false;
     m_pending.clear();
-    m_discard = isRunning();
+    drop(m_dot);
+    drop(m_sfdp);
+    m_file.reset();
+}
+
+void MapLayouter::setBook(const QString &path)
+{
+    m_book = path;
+    if (m_fallback)
+        DotRunner::rememberTooSlow(path);
 }
 
 bool MapLayouter::isRunning() const
 {
-    return m_runner.isRunning() || m_parser;
+    return m_dot || m_sfdp;
 }
 
-bool MapLayouter::layout(const QString &dot)
+bool MapLayouter::layout(const QString &dot, int nodes)
 {
     if (m_program.isEmpty()) {
         Q_EMIT failed(TrMsg(QStringLiteral("Configurare il collegamento a GraphViz")));
         return false;
     }
+    if (m_sfdpShown && m_dot && !m_sfdp) {
+        // sfdp's picture is shown and dot would only replace it with one of the older text: the
+        // newer text races again rather than waiting out dot's budget.
+        drop(m_dot);
+        m_file.reset();
+    }
     if (isRunning()) {
         m_pending = dot;
+        m_pendingNodes = nodes;
         m_hasPending = true;
         return true;
     }
-    start(dot);
+    start(dot, nodes);
     return true;
 }
 
-void MapLayouter::start(const QString &dot)
+void MapLayouter::start(const QString &dot, int nodes)
 {
     m_note.clear();
-    m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/map-XXXXXX.dot"));
+    m_sfdpShown = false;
+    m_sfdpFailure.clear();
+    m_file = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/map-XXXXXX.dot"));
     if (!m_file->open() || m_file->write(dot.toUtf8()) < 0 || !m_file->flush()) {
         const QString why = m_file->errorString();
         m_file.reset();
@@ -65,74 +162,118 @@ void MapLayouter::start(const QString &dot)
         return;
     }
     m_file->close();
-    runJob();
+    const bool sfdpOnly = m_engine == Engine::Sfdp || (m_engine == Engine::Auto && m_fallback);
+    if (sfdpOnly) {
+        launch(m_sfdp, true);
+        return;
+    }
+    // Two processes on two cores: the quick one shows first, dot's ranked picture follows.
+    const bool race = m_engine == Engine::Auto && !m_dotFits && nodes >= m_raceFrom;
+    launch(m_dot, false);
+    if (race && m_dot) // dot may have failed to start already
+        launch(m_sfdp, true);
 }
 
-void MapLayouter::runJob()
+void MapLayouter::launch(MapLayoutRun *&slot, bool sfdp)
 {
-    const bool sfdp = m_engine == Engine::Sfdp || (m_engine == Engine::Auto && m_fallback);
+    // In its slot before it starts: a program that cannot start reports at once.
+    auto *run = new MapLayoutRun([this](MapLayoutRun *r) { runDone(r); });
+    slot = run;
     DotJob job;
     job.program = m_program;
     job.dotFile = m_file->fileName();
     job.format = QStringLiteral("json0");
     job.layout = sfdp ? DotRunner::fallbackLayout() : QString();
     job.timeoutMs = sfdp ? fallbackBudgetMs(m_budgetMs) : m_budgetMs;
-    m_engineUsed = sfdp ? DotRunner::fallbackLayout() : QStringLiteral("dot");
-    m_clock.start();
-    m_runner.start(job);
+    run->start(job);
 }
 
-void MapLayouter::runnerDone(const DotRunner::Result &result)
+void MapLayouter::drop(MapLayoutRun *&run)
 {
-    if (m_discard) {
-        m_discard = false;
-        m_file.reset();
-        next();
+    if (!run)
         return;
-    }
-    if (!result.ok) {
-        if (m_engine == Engine::Auto && result.offerFallback() && !m_hasPending) {
-            // dot's ranked layout of a large tangled book can take minutes: sfdp from now on.
-            m_fallback = true;
-            m_note = TrMsg(QStringLiteral("dot ha superato il tempo massimo: mappa disposta con "
-                                          "sfdp"));
-            runJob();
-            return;
-        }
-        if (m_engine == Engine::Auto && result.offerFallback())
-            m_fallback = true;
-        m_file.reset();
-        Q_EMIT failed(result.detail);
-        next();
-        return;
-    }
-    m_file.reset();
-    m_json = result.output;
-    m_parser = QThread::create([this] {
-        m_parsedOk = MapLayout::fromJson(m_json, m_parsed, &m_parseError);
-        m_json.clear();
-    });
-    connect(m_parser, &QThread::finished, this, &MapLayouter::parsed);
-    m_parser->start();
+    run->abandon();
+    if (run->reading())
+        m_dropped << run;
+    else
+        run->deleteLater();
+    run = nullptr;
 }
 
-void MapLayouter::parsed()
+void MapLayouter::runDone(MapLayoutRun *run)
 {
-    m_parser->wait();
-    delete m_parser;
-    m_parser = nullptr;
-    MapLayout layout = std::move(m_parsed);
-    m_parsed = MapLayout();
-    if (m_discard) {
-        m_discard = false;
-    } else if (m_parsedOk) {
-        layout.engine = m_engineUsed;
-        Q_EMIT finished(layout, m_note);
+    if (run->abandoned) {
+        m_dropped.removeOne(run);
+        run->deleteLater();
+        return;
+    }
+    if (run == m_dot) {
+        m_dot = nullptr;
+        dotDone(run);
+    } else if (run == m_sfdp) {
+        m_sfdp = nullptr;
+        sfdpDone(run);
+    }
+    run->deleteLater();
+    if (!isRunning())
+        finish();
+}
+
+void MapLayouter::dotDone(MapLayoutRun *run)
+{
+    if (run->ok) {
+        m_dotFits = true;
+        drop(m_sfdp);
+        run->layout.engine = QStringLiteral("dot");
+        Q_EMIT finished(run->layout, QString());
+        return;
+    }
+    if (m_engine != Engine::Auto || !run->result.offerFallback()) {
+        drop(m_sfdp);
+        Q_EMIT failed(run->detail);
+        return;
+    }
+    // dot's ranked layout of a large tangled book can take minutes: sfdp from now on.
+    dotTooSlow();
+    const QString note =
+        QStringLiteral("dot ha superato il tempo massimo: mappa disposta con sfdp");
+    if (m_sfdpShown) {
+        Q_EMIT noted(note);
+    } else if (m_sfdp) {
+        m_note = note; // sfdp's layout, when it comes, says why
+    } else if (!m_sfdpFailure.isEmpty()) {
+        Q_EMIT failed(m_sfdpFailure);
+    } else if (!m_hasPending) {
+        m_note = note;
+        launch(m_sfdp, true);
     } else {
-        Q_EMIT failed(
-            TrMsg(QStringLiteral("Graphviz ha restituito una disposizione illeggibile:")) +
-            QLatin1Char(' ') + m_parseError);
+        Q_EMIT failed(run->detail); // the newer text goes to sfdp straight away
     }
+}
+
+void MapLayouter::sfdpDone(MapLayoutRun *run)
+{
+    if (!run->ok) {
+        if (m_dot)
+            m_sfdpFailure = run->detail; // dot may still make it
+        else
+            Q_EMIT failed(run->detail);
+        return;
+    }
+    m_sfdpShown = m_dot != nullptr;
+    run->layout.engine = DotRunner::fallbackLayout();
+    Q_EMIT finished(run->layout, m_note);
+}
+
+void MapLayouter::dotTooSlow()
+{
+    m_fallback = true;
+    DotRunner::rememberTooSlow(m_book);
+}
+
+void MapLayouter::finish()
+{
+    m_file.reset();
     next();
 }
 
@@ -143,5 +284,5 @@ void MapLayouter::next()
     m_hasPending = false;
     const QString dot = std::move(m_pending);
     m_pending.clear();
-    start(dot);
+    start(dot, m_pendingNodes);
 }

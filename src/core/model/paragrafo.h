@@ -21,7 +21,7 @@ public:
     QString stream;
     /** Link texts as written, each followed by '*', or "errore". */
     QString link;
-    /** Link targets in order from slot 0; the first 0 ends the list. */
+    /** Link targets in order from slot 0; `link_n` says how many (a target may be 0). */
     std::array<qint32, MAX_LINK + 1> link_a{};
     /** How many slots hold links: a link to 0 is a link too, not the end of the list. */
     int link_n = 0;

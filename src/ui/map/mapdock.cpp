@@ -101,8 +101,12 @@ MapDock::MapDock(BookDocument *document, QWidget *parent)
     connect(&m_relayoutTimer, &QTimer::timeout, this, &MapDock::relayout);
     connect(&m_layouter, &MapLayouter::finished, this, &MapDock::layoutDone);
     connect(&m_layouter, &MapLayouter::failed, this, &MapDock::layoutFailed);
+    connect(&m_layouter, &MapLayouter::noted, this,
+            [this](const QString &note) { setStatusMessage(note); });
     connect(m_view, &MapView::nodeClicked, this, &MapDock::paragraphActivated);
     connect(m_view, &MapView::zoomChanged, this, &MapDock::updateSceneRect);
+    // Once the author has moved the view, a layout that is still coming no longer fits it.
+    connect(m_view, &MapView::userMoved, this, [this] { m_firstLayout = false; });
     connect(m_fit, &QToolButton::clicked, this, &MapDock::fit);
     connect(m_zoom100, &QToolButton::clicked, this, &MapDock::zoomTo100);
     connect(m_export, &QToolButton::clicked, this, &MapDock::exportMap);
@@ -110,10 +114,15 @@ MapDock::MapDock(BookDocument *document, QWidget *parent)
     connect(document, &BookDocument::bookReplaced, this, [this] { scheduleRefresh(true); });
     connect(document, &BookDocument::paragraphChanged, this, [this] { scheduleRefresh(false); });
     connect(document, &BookDocument::paragraphsRemoved, this, [this] { scheduleRefresh(false); });
+    // Saved under another name (another book comes with bookReplaced first, and resets it).
+    connect(document, &BookDocument::pathChanged, this, [this](const QString &path) {
+        if (!m_replaced)
+            m_layouter.setBook(path);
+    });
 
     m_layouter.setProgram(LocateGraphvizDot(QString(), AppPaths::programDir()));
     readPalette();
-    m_legend->rebuild(m_colours);
+    // The legend's texts wait for the language file: asked for now they would all be missing.
     scheduleRefresh(true);
 }
 
@@ -127,7 +136,17 @@ void MapDock::applySettings(const TConfig &config)
 
 void MapDock::retranslate()
 {
+    m_legendBuilt = false;
+    if (isVisible())
+        rebuildLegend();
+    if (!m_statusItalian.isEmpty())
+        setStatusMessage(m_statusItalian, m_statusTail);
+}
+
+void MapDock::rebuildLegend()
+{
     m_legend->rebuild(m_colours);
+    m_legendBuilt = true;
 }
 
 QString MapDock::statusText() const
@@ -151,6 +170,8 @@ void MapDock::scheduleRefresh(bool replaced)
 void MapDock::showEvent(QShowEvent *event)
 {
     QDockWidget::showEvent(event);
+    if (!m_legendBuilt)
+        rebuildLegend();
     if (m_dirty)
         m_refreshTimer.start(0);
 }
@@ -159,10 +180,12 @@ void MapDock::changeEvent(QEvent *event)
 {
     QDockWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
-        m_legend->rebuild(m_colours);
+        retranslate();
     } else if (event->type() == QEvent::PaletteChange) {
         readPalette();
-        m_legend->rebuild(m_colours);
+        m_legendBuilt = false;
+        if (isVisible())
+            rebuildLegend();
         for (MapNodeItem *n : std::as_const(m_nodes))
             n->update();
         if (m_arrows)
@@ -180,7 +203,8 @@ void MapDock::refresh()
     if (m_replaced) {
         m_replaced = false;
         m_graph = std::move(graph);
-        m_layouter.reset(); // another book: dot first again, and no late picture of the old one
+        // No late picture of the old text; dot first again unless it already gave up on the book.
+        m_layouter.reset(m_document->path());
         rebuild();
         relayout();
         return;
@@ -195,6 +219,7 @@ void MapDock::refresh()
             item = new MapNodeItem(n, &m_colours);
             m_scene->addItem(item);
             m_nodes.insert(n.numero, item);
+            m_unplaced.insert(item);
             added << item;
         }
     }
@@ -207,8 +232,10 @@ void MapDock::refresh()
         it = m_nodes.erase(it);
     }
     m_graph = std::move(graph);
-    for (MapNodeItem *item : std::as_const(added))
+    for (MapNodeItem *item : std::as_const(added)) {
         placeNew(item);
+        m_unplaced.remove(item);
+    }
 
     const QSet<MapEdge> wanted(m_graph.edges.cbegin(), m_graph.edges.cend());
     for (auto it = m_edges.begin(); it != m_edges.end();) {
@@ -231,6 +258,7 @@ void MapDock::refresh()
     updateHighlights();
     updateTracePath();
     updatePicture();
+    keepCurrentInView();
     m_relayoutTimer.start();
 }
 
@@ -240,6 +268,7 @@ void MapDock::rebuild()
     m_arrows = nullptr;
     m_scene->clear();
     m_nodes.clear();
+    m_unplaced.clear();
     m_edges.clear();
     m_layout = MapLayout();
     m_firstLayout = true;
@@ -258,20 +287,45 @@ void MapDock::rebuild()
     updateTracePath();
     updatePicture();
     m_view->fit();
+    keepCurrentInView();
 }
 
 void MapDock::placeNew(MapNodeItem *item)
 {
-    // Below the first paragraph that links to it, until the next layout.
+    // Below the first paragraph that links to it, until the next layout; else below the rest.
+    QPointF at;
+    bool found = false;
     for (const MapEdge &e : std::as_const(m_graph.edges)) {
         const MapNodeItem *from = e.to == item->numero() ? m_nodes.value(e.from) : nullptr;
         if (from && from != item) {
-            item->setPos(from->pos() + QPointF((item->numero() % 5 - 2) * 24, 64));
+            at = from->pos() + QPointF(0, 64);
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        const QRectF all = m_picture;
+        at = all.isEmpty() ? QPointF(0, 0) : all.bottomLeft() + QPointF(40, 40);
+    }
+    // On free ground: the nearest place along the row, right and left in turn, that covers none.
+    const QSizeF size = item->size() + QSizeF(12, 8);
+    const auto freeAt = [&](const QPointF &centre) {
+        const QRectF room(centre - QPointF(size.width() / 2, size.height() / 2), size);
+        for (const MapNodeItem *other : std::as_const(m_nodes)) {
+            if (other != item && !m_unplaced.contains(other) && nodeRect(other).intersects(room))
+                return false;
+        }
+        return true;
+    };
+    const qreal step = size.width();
+    for (int i = 0; i < 200; ++i) {
+        const QPointF candidate = at + QPointF((i % 2 ? 1 : -1) * ((i + 1) / 2) * step, 0);
+        if (freeAt(candidate)) {
+            item->setPos(candidate);
             return;
         }
     }
-    const QRectF all = m_scene->itemsBoundingRect();
-    item->setPos(all.isEmpty() ? QPointF(0, 0) : all.bottomLeft() + QPointF(40, 40));
+    item->setPos(at + QPointF(0, 64)); // a crowded row: the next one
 }
 
 void MapDock::placeEdge(MapEdgeItem *item)
@@ -335,36 +389,37 @@ void MapDock::relayout()
         return;
     }
     if (m_layouter.program().isEmpty()) {
-        setStatus(
-            TrMsg(QStringLiteral("Graphviz non trovato: la mappa non è disposta al meglio.")));
+        setStatusMessage(
+            QStringLiteral("Graphviz non trovato: la mappa non è disposta al meglio."));
         return;
     }
-    setStatus(TrMsg(QStringLiteral("Disposizione della mappa in corso...")));
-    m_layouter.layout(m_graph.toDot(MapGraph::DotOptions{false}));
+    setStatusMessage(QStringLiteral("Disposizione della mappa in corso..."));
+    m_layouter.layout(m_graph.toDot(MapGraph::DotOptions{false}), int(m_graph.nodes.size()));
 }
 
 void MapDock::layoutDone(const MapLayout &layout, const QString &note)
 {
     const MapNodeItem *current = m_hasCurrent ? m_nodes.value(m_current) : nullptr;
-    const bool keep = current && !m_firstLayout;
+    const bool keep = current && !m_firstLayout && inView(current);
     const QPoint was = keep ? m_view->mapFromScene(current->pos()) : QPoint();
     m_layout = layout;
     applyLayout(layout);
     updateTracePath();
     updatePicture();
     if (m_firstLayout) {
-        m_firstLayout = false;
+        // sfdp's quick picture may come first: dot's, when it follows, is fitted as well.
+        m_firstLayout = m_layouter.isRunning();
         m_view->fit();
-        if (current)
-            m_view->ensureVisible(current, 40, 40);
     } else if (keep) {
         // The current paragraph stays where the author was looking.
         const QPointF offset = QPointF(was - m_view->viewport()->rect().center());
         m_view->centerOn(current->pos() - offset / m_view->zoom());
     }
-    setStatus(note.isEmpty()
-                  ? TrMsg(QStringLiteral("Mappa disposta con")) + QLatin1Char(' ') + layout.engine
-                  : note);
+    keepCurrentInView();
+    if (note.isEmpty())
+        setStatusMessage(QStringLiteral("Mappa disposta con"), layout.engine);
+    else
+        setStatusMessage(note);
     Q_EMIT layoutApplied();
 }
 
@@ -373,8 +428,18 @@ void MapDock::layoutFailed(const QString &reason)
     setStatus(firstLine(reason), reason);
 }
 
+void MapDock::setStatusMessage(QString italian, QString tail) // copies: the members may be passed
+{
+    const QString text = TrMsg(italian) + (tail.isEmpty() ? QString() : QLatin1Char(' ') + tail);
+    setStatus(text);
+    m_statusItalian = std::move(italian);
+    m_statusTail = std::move(tail);
+}
+
 void MapDock::setStatus(const QString &text, const QString &detail)
 {
+    m_statusItalian.clear();
+    m_statusTail.clear();
     m_status->setText(text);
     m_status->setToolTip(detail.isEmpty() ? text : detail);
 }
@@ -384,8 +449,20 @@ void MapDock::setCurrentParagraph(qint32 numero)
     m_current = numero;
     m_hasCurrent = true;
     updateHighlights();
-    if (MapNodeItem *item = m_nodes.value(numero))
-        m_view->ensureVisible(item, 40, 40);
+    keepCurrentInView();
+}
+
+bool MapDock::inView(const MapNodeItem *item) const
+{
+    const QRect shown = m_view->mapFromScene(nodeRect(item)).boundingRect();
+    return m_view->viewport()->rect().contains(shown);
+}
+
+void MapDock::keepCurrentInView()
+{
+    const MapNodeItem *item = m_hasCurrent ? m_nodes.value(m_current) : nullptr;
+    if (item && !inView(item))
+        m_view->centerOn(item);
 }
 
 void MapDock::setSearchMatches(const QList<qint32> &numbers)
@@ -509,8 +586,12 @@ bool MapDock::saveImage(const QString &path, QString *error) const
 
 void MapDock::exportMap()
 {
-    const QString dir =
-        m_document->path().isEmpty() ? QString() : QFileInfo(m_document->path()).absolutePath();
+    // The book's name with the picture's suffix, beside the book.
+    const QFileInfo book(m_document->path());
+    const QString dir = m_document->path().isEmpty()
+                            ? QString()
+                            : book.absolutePath() + QLatin1Char('/') + book.completeBaseName() +
+                                  QStringLiteral(".svg");
     const QString filter = TrMsg(QStringLiteral("Immagine SVG")) + QStringLiteral(" (*.svg);;") +
                            TrMsg(QStringLiteral("Immagine PNG")) + QStringLiteral(" (*.png)");
     QString path = UserDialogs::instance().saveFile(dir, filter, QStringLiteral("svg"));
@@ -529,5 +610,5 @@ void MapDock::exportMap()
                                             QLatin1Char(' ') + error);
         return;
     }
-    setStatus(TrMsg(QStringLiteral("Esportazione completata sul file")) + QLatin1Char(' ') + path);
+    setStatusMessage(QStringLiteral("Esportazione completata sul file"), path);
 }

@@ -38,6 +38,8 @@ public:
     void applySettings(const TConfig &config);
     /** How long the map waits after the last change before laying out again. */
     void setRelayoutDelay(int ms) { m_relayoutTimer.setInterval(ms); }
+    /** From how many paragraphs sfdp runs beside dot while dot's fate on the book is unknown. */
+    void setRaceFrom(int nodes) { m_layouter.setRaceFrom(nodes); }
 
     MapView *view() const { return m_view; }
     QGraphicsScene *scene() const { return m_scene; }
@@ -51,7 +53,12 @@ public:
     void retranslate();
     /** The layout last taken from Graphviz ran on this engine; empty for the quick placement. */
     QString layoutEngine() const { return m_layout.engine; }
-    bool isLayingOut() const { return m_layouter.isRunning() || m_relayoutTimer.isActive(); }
+    /** A layout runs, or one follows shortly (a change waits to be taken in). */
+    bool isLayingOut() const
+    {
+        return m_layouter.isRunning() || m_relayoutTimer.isActive() ||
+               (m_refreshTimer.isActive() && isVisible());
+    }
 
     /** The drawing with a small margin: what `fit` shows and the pictures hold. */
     QRectF pictureRect() const;
@@ -91,6 +98,14 @@ private:
     void layoutDone(const MapLayout &layout, const QString &note);
     void layoutFailed(const QString &reason);
     void setStatus(const QString &text, const QString &detail = QString());
+    /** A status in the window's language, again after the language changes: the Italian text
+     * (through TrMsg), then `tail` as it is. */
+    void setStatusMessage(QString italian, QString tail = QString());
+    void rebuildLegend();
+    /** The node lies wholly inside the view. */
+    bool inView(const MapNodeItem *item) const;
+    /** The current paragraph's node, when out of view, is brought to the middle of it. */
+    void keepCurrentInView();
     void updateHighlights();
     void updateTracePath();
     void updateSceneRect();
@@ -111,6 +126,8 @@ private:
     MapLayout m_layout;
     MapLayouter m_layouter;
     QHash<qint32, MapNodeItem *> m_nodes;
+    /** Nodes just made that `placeNew` has not placed yet. */
+    QSet<const MapNodeItem *> m_unplaced;
     QHash<MapEdge, MapEdgeItem *> m_edges;
     QGraphicsPathItem *m_tracePath = nullptr;
     MapArrowLayer *m_arrows = nullptr;
@@ -120,6 +137,9 @@ private:
     bool m_replaced = true;
     bool m_dirty = true;
     bool m_firstLayout = true;
+    bool m_legendBuilt = false;
+    QString m_statusItalian;
+    QString m_statusTail;
     qint32 m_current = 0;
     bool m_hasCurrent = false;
     QSet<qint32> m_matches;

@@ -4,6 +4,7 @@
 #include <QGraphicsItem>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QtMath>
 #include <QWheelEvent>
 
@@ -24,6 +25,8 @@ MapView::MapView(QWidget *parent) : QGraphicsView(parent)
                          QGraphicsView::DontAdjustForAntialiasing);
     setCacheMode(QGraphicsView::CacheBackground);
     setFocusPolicy(Qt::StrongFocus);
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(bar, &QAbstractSlider::actionTriggered, this, &MapView::userMoved);
 }
 
 void MapView::zoomBy(qreal factor)
@@ -64,10 +67,12 @@ void MapView::wheelEvent(QWheelEvent *event)
     }
     zoomBy(qPow(kStep, delta / 120.0));
     event->accept();
+    Q_EMIT userMoved();
 }
 
 void MapView::keyPressEvent(QKeyEvent *event)
 {
+    Q_EMIT userMoved();
     const auto anchor = transformationAnchor();
     setTransformationAnchor(QGraphicsView::AnchorViewCenter);
     switch (event->key()) {
@@ -95,6 +100,7 @@ void MapView::mousePressEvent(QMouseEvent *event)
     m_pressed = event->button() == Qt::LeftButton;
     m_pressAt = event->position().toPoint();
     QGraphicsView::mousePressEvent(event);
+    Q_EMIT userMoved();
 }
 
 void MapView::mouseReleaseEvent(QMouseEvent *event)

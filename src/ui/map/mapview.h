@@ -24,6 +24,8 @@ public:
 Q_SIGNALS:
     void nodeClicked(qint32 numero);
     void zoomChanged(qreal zoom);
+    /** The author zoomed or moved the view (wheel, keys, dragging, the scroll bars). */
+    void userMoved();
 
 protected:
     void wheelEvent(QWheelEvent *event) override;

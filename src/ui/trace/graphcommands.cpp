@@ -21,6 +21,10 @@
 namespace {
 
 const QString kNoTrace = QStringLiteral("Nessun percorso da esportare");
+const QString kOfferSfdp =
+    QStringLiteral("Disegnare il grafo con sfdp, più rapido per i libri grandi?");
+const QString kDotTooSlow =
+    QStringLiteral("dot ha superato il tempo massimo: mappa disposta con sfdp");
 
 void error(const QString &zone, const QString &italian)
 {
@@ -213,6 +217,14 @@ void GraphCommands::render(DotExporter::Picture picture)
     job.outFile = DotExporter::jpgPath(base);
     job.latin1 = !utf8;
     job.timeoutMs = m_timeLimitMs;
+    m_wholeBook = !traceGraph;
+    // dot already ran past its time on this book (its map learned it): sfdp is offered at once
+    // rather than after the whole wait.
+    if (m_wholeBook && DotRunner::knownTooSlow(m_document->path()) &&
+        UserDialogs::instance().confirm(UserDialogs::Icon::Question, TrMsg(kDotTooSlow) +
+                                                                         QStringLiteral("\n\n") +
+                                                                         TrMsg(kOfferSfdp)))
+        job.layout = DotRunner::fallbackLayout();
     startJob(job);
 }
 
@@ -244,11 +256,10 @@ void GraphCommands::renderDone(const DotRunner::Result &result)
     if (result.offerFallback()) {
         // dot's ranked layout of a large tangled book can take minutes; sfdp lays out the same
         // file in seconds.
-        if (UserDialogs::instance().confirm(
-                UserDialogs::Icon::Question,
-                text + QStringLiteral("\n\n") +
-                    TrMsg(QStringLiteral(
-                        "Disegnare il grafo con sfdp, più rapido per i libri grandi?")))) {
+        if (m_wholeBook)
+            DotRunner::rememberTooSlow(m_document->path());
+        if (UserDialogs::instance().confirm(UserDialogs::Icon::Question,
+                                            text + QStringLiteral("\n\n") + TrMsg(kOfferSfdp))) {
             DotJob job = m_runner.job();
             job.layout = DotRunner::fallbackLayout();
             startJob(job);

@@ -98,4 +98,6 @@ private:
     bool m_tracing = false;
     DotRunner m_runner;
     int m_timeLimitMs = 120000;
+    /** The picture being drawn is the whole book (with or without the trace). */
+    bool m_wholeBook = false;
 };
