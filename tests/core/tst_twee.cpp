@@ -171,27 +171,35 @@ void TstTwee::roundTripKeepsEveryParagraphLinkAndFlag()
 
 void TstTwee::roundTripKeepsTextTweeCouldMisread_data()
 {
+    QTest::addColumn<QString>("libro");
     QTest::addColumn<qint32>("numero");
     QTest::addColumn<QString>("titolo");
     QTest::addColumn<QString>("testo");
     // Each paragraph goes into a book beside paragraph 2, the target of its links.
+    const QString torre = QStringLiteral("La torre");
     QTest::newRow("lines opening with backslashes and ::")
-        << 1 << QString() << QStringLiteral(":: a\r\n\\:: b\r\n\\\\:: c <2>");
+        << torre << 1 << QString() << QStringLiteral(":: a\r\n\\:: b\r\n\\\\:: c <2>");
+    QTest::newRow("book titles opening with ::")
+        << QStringLiteral(":: 7 [fixed]") << 1 << QString() << QStringLiteral("vai al <2>");
+    QTest::newRow("book titles opening with \\::")
+        << QStringLiteral("\\:: sette") << 1 << QString() << QStringLiteral("vai al <2>");
     QTest::newRow("brackets around links")
-        << 1 << QString() << QStringLiteral("[[ <2> ]] e [<2>] e [[[<2>]]] e [[<2>");
+        << torre << 1 << QString() << QStringLiteral("[[ <2> ]] e [<2>] e [[[<2>]]] e [[<2>");
     QTest::newRow("number 0, links to 0 and below")
-        << 0 << QStringLiteral("Zero") << QStringLiteral("vai al <2>, al <0> o al <-3>");
-    QTest::newRow("negative number") << -3 << QString() << QStringLiteral("torna al <-3>");
+        << torre << 0 << QStringLiteral("Zero") << QStringLiteral("vai al <2>, al <0> o al <-3>");
+    QTest::newRow("negative number") << torre << -3 << QString() << QStringLiteral("torna al <-3>");
     QTest::newRow("title opening with U+FEFF")
-        << 1 << QStringLiteral("\uFEFFLa torre") << QStringLiteral("vai al <2>");
+        << torre << 1 << QStringLiteral("\uFEFFLa torre") << QStringLiteral("vai al <2>");
 }
 
 void TstTwee::roundTripKeepsTextTweeCouldMisread()
 {
+    QFETCH(QString, libro);
     QFETCH(qint32, numero);
     QFETCH(QString, titolo);
     QFETCH(QString, testo);
     Book before;
+    before.libro_titolo = libro;
     before.libro_autore = QStringLiteral("\uFEFFAnna");
     add(before, numero, titolo, testo);
     add(before, 2, QString(), QStringLiteral("fine"));
@@ -202,6 +210,7 @@ void TstTwee::roundTripKeepsTextTweeCouldMisread()
     const TweeImportResult read = import(after, twee);
     QVERIFY2(read.ok, qPrintable(read.error));
     QCOMPARE(summary(after), summary(before));
+    QCOMPARE(after.libro_titolo, before.libro_titolo);
     QCOMPARE(after.libro_autore, before.libro_autore);
 }
 

@@ -49,6 +49,19 @@ QString oneLine(const QJsonObject &object)
     return out + json.right(1);
 }
 
+/**
+ * A line of passage content. One starting with "::" would open a passage: Twee escapes it as
+ * "\::". So that a line the author began with "\::" reads back as typed, every run of
+ * backslashes before "::" at a line's start gets one more, which the reader takes away.
+ */
+QString contentLine(QString line)
+{
+    static const QRegularExpression header(QStringLiteral("^\\\\*::"));
+    if (header.match(line).hasMatch())
+        line.prepend(QLatin1Char('\\'));
+    return line;
+}
+
 /** The paragraph text as passage content: links as [[N]], LF line ends, no line read as a header.
  */
 QString content(const QString &testo, const LinkSymbols &symbols)
@@ -64,15 +77,9 @@ QString content(const QString &testo, const LinkSymbols &symbols)
                 out += symbols.in + link.toString() + symbols.out;
         });
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    // A content line starting with "::" would open a passage: Twee escapes it as "\::". So that
-    // a line the author began with "\::" reads back as typed, every run of backslashes before
-    // "::" at a line's start gets one more, which the reader takes away.
-    static const QRegularExpression header(QStringLiteral("^\\\\*::"));
     QStringList lines = out.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (header.match(line).hasMatch())
-            line.prepend(QLatin1Char('\\'));
-    }
+    for (QString &line : lines)
+        line = contentLine(line);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -116,8 +123,8 @@ QByteArray TweeExporter::bytes(const ExportBook &book, const TweeOptions &option
     }
 
     const QList<const TParagrafo *> ordered = publish::numberOrder(lista);
-    QString out =
-        QStringLiteral(":: StoryTitle\n") + publish::displayTitle(book) + QStringLiteral("\n\n");
+    QString out = QStringLiteral(":: StoryTitle\n") + contentLine(publish::displayTitle(book)) +
+                  QStringLiteral("\n\n");
     QJsonObject data;
     data.insert(QStringLiteral("ifid"), ifid(options.identifier, book.filename));
     data.insert(QStringLiteral("format"), QStringLiteral("Harlowe"));
