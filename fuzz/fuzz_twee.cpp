@@ -19,10 +19,10 @@
 namespace {
 
 /**
- * `text` as the book file reads it back: its reader takes a U+FEFF that starts a line for a
+ * `text` without a U+FEFF at the start of a line: the book file's reader takes one for a
  * byte-order mark and drops it. A fault of the book file, not of this reader, so not counted here.
  */
-QString afterBookFile(QString text)
+QString withoutLineBom(QString text)
 {
     for (qsizetype at = 0; at >= 0 && at < text.size();) {
         if (text.at(at) == QChar(0xFEFF))
@@ -39,13 +39,13 @@ const char *differingField(const TParagrafo &a, const TParagrafo &b)
 {
     if (a.numero != b.numero)
         return "number";
-    if (afterBookFile(a.titolo) != b.titolo)
+    if (withoutLineBom(a.titolo) != withoutLineBom(b.titolo))
         return "title";
-    if (afterBookFile(a.testo) != b.testo)
+    if (withoutLineBom(a.testo) != withoutLineBom(b.testo))
         return "text";
     if (a.link != b.link || a.link_a != b.link_a)
         return "links";
-    if (afterBookFile(a.note) != b.note)
+    if (withoutLineBom(a.note) != withoutLineBom(b.note))
         return "note";
     if (a.fisso != b.fisso || a.morte != b.morte || a.finale != b.finale)
         return "flags";
@@ -69,9 +69,9 @@ void checkBookFile(const Book &book, const LinkSymbols &symbols)
     Book copy;
     if (!CaricaLibroDaDati(copy, written, QStringLiteral("fuzz"), load).ok() ||
         copy.listaParagrafi.count() != book.listaParagrafi.count() ||
-        copy.libro_titolo != afterBookFile(book.libro_titolo) ||
-        copy.libro_autore != afterBookFile(book.libro_autore) ||
-        copy.libro_versione != afterBookFile(book.libro_versione))
+        withoutLineBom(copy.libro_titolo) != withoutLineBom(book.libro_titolo) ||
+        withoutLineBom(copy.libro_autore) != withoutLineBom(book.libro_autore) ||
+        withoutLineBom(copy.libro_versione) != withoutLineBom(book.libro_versione))
         readback::fail("book file: the saved story does not read back whole");
     for (int i = 0; i < book.listaParagrafi.count(); ++i) {
         const TParagrafo &was = *book.listaParagrafi.at(i);
