@@ -1,21 +1,26 @@
 // The whole road of a book: any bytes the reader accepts go through the book check, a seeded
 // whole-book shuffle and every export. Nothing may crash, hang or leak; the shuffle must keep
-// every link leading to the same content, and every HTML link to an existing paragraph must find
-// its anchor.
+// every link leading to the same content, every HTML link to an existing paragraph must find its
+// anchor, the Twee story must read back as the same paragraphs, the e-book must be well-formed
+// XML whose links all arrive, and the playable page must keep the author's text as text.
 #include "check/bookcheck.h"
 #include "export/dotexporter.h"
+#include "export/epubexporter.h"
 #include "export/htmlexporter.h"
+#include "export/playexporter.h"
 #include "export/rtfexporter.h"
 #include "export/txtexporter.h"
 #include "model/book.h"
 #include "model/bookfile.h"
 #include "model/links.h"
+#include "readback.h"
 #include "recovery/snapshot.h"
 #include "settings/log.h"
 #include "shuffle/linkrewrite.h"
 #include "shuffle/renumbering.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -48,7 +53,7 @@ void checkShuffle(const Book &before, const Book &after, const shuffle::NumberMa
                   const LinkSymbols &symbols)
 {
     if (before.listaParagrafi.count() != after.listaParagrafi.count())
-        __builtin_trap();
+        readback::fail("shuffle: paragraph count changed");
     QHash<qint32, const TParagrafo *> oldByNumber;
     QHash<qint32, const TParagrafo *> newByNumber;
     for (int i = 0; i < before.listaParagrafi.count(); ++i)
@@ -58,11 +63,11 @@ void checkShuffle(const Book &before, const Book &after, const shuffle::NumberMa
     if (oldByNumber.size() != before.listaParagrafi.count())
         return; // two keys of one number: no content to follow by number
     if (newByNumber.size() != after.listaParagrafi.count())
-        __builtin_trap(); // two paragraphs under one number
+        readback::fail("shuffle: two paragraphs under one number");
     QSet<qint32> images;
     for (auto it = mapping.cbegin(); it != mapping.cend(); ++it) {
         if (!oldByNumber.contains(it.key()) || images.contains(it.value()))
-            __builtin_trap(); // not a renumbering of the book's own paragraphs
+            readback::fail("shuffle: not a renumbering of the book's own paragraphs");
         images.insert(it.value());
     }
     auto moved = [&](qint32 target) {
@@ -73,17 +78,17 @@ void checkShuffle(const Book &before, const Book &after, const shuffle::NumberMa
         const TParagrafo *now = newByNumber.value(moved(old->numero));
         if (!now || now->titolo != old->titolo || now->note != old->note ||
             now->fisso != old->fisso || now->morte != old->morte || now->finale != old->finale)
-            __builtin_trap();
+            readback::fail("shuffle: a paragraph lost its content or flags");
         if (old->fisso && now->numero != old->numero)
-            __builtin_trap();
+            readback::fail("shuffle: a fixed paragraph moved");
         QList<qint32> oldTargets, newTargets;
         if (targetsOf(old->testo, symbols, oldTargets)) {
             if (!targetsOf(now->testo, symbols, newTargets) ||
                 newTargets.size() != oldTargets.size())
-                __builtin_trap();
+                readback::fail("shuffle: the text's links changed in number");
             for (int i = 0; i < oldTargets.size(); ++i)
                 if (newTargets.at(i) != moved(oldTargets.at(i)))
-                    __builtin_trap();
+                    readback::fail("shuffle: a text link leads elsewhere");
         }
         const shuffle::StreamRewrite oldStream =
             shuffle::rewriteStreamLinks(old->stream, symbols, shuffle::NumberMap());
@@ -91,10 +96,10 @@ void checkShuffle(const Book &before, const Book &after, const shuffle::NumberMa
             const shuffle::StreamRewrite newStream =
                 shuffle::rewriteStreamLinks(now->stream, symbols, shuffle::NumberMap());
             if (!newStream.ok || newStream.targets.size() != oldStream.targets.size())
-                __builtin_trap();
+                readback::fail("shuffle: the RTF's links changed in number");
             for (int i = 0; i < oldStream.targets.size(); ++i)
                 if (newStream.targets.at(i) != moved(oldStream.targets.at(i)))
-                    __builtin_trap();
+                    readback::fail("shuffle: an RTF link leads elsewhere");
         }
     }
 }
@@ -114,7 +119,7 @@ void checkAnchors(const QByteArray &page, const QSet<qint32> &numbers)
         bool ok = false;
         const qint32 value = target.toInt(&ok);
         if (ok && numbers.contains(value) && !names.contains(target))
-            __builtin_trap();
+            readback::fail("html: a link to a paragraph finds no anchor", target);
     }
 }
 
@@ -136,9 +141,28 @@ void checkPageLinks(const ExportBook &input, const QSet<qint32> &numbers)
                 QFileInfo(HtmlExporter::paragraphPath(input.filename, t)).fileName() +
                 QStringLiteral("\">");
             if (!page.contains(link))
-                __builtin_trap();
+                readback::fail("html pages: a link does not name its paragraph's page", link);
         }
     }
+}
+
+/** The writers that publish the book: e-book, playable page and Twee story. */
+void publishAll(const ExportBook &input, int paragraphs)
+{
+    QString error;
+    EpubOptions epub;
+    epub.modified = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    const QByteArray ebook = EpubExporter::bytes(input, epub, &error);
+    if (ebook.isEmpty() || !error.isEmpty())
+        readback::fail("epub: not written", error);
+    readback::checkEpub(ebook, paragraphs);
+
+    const QByteArray page = PlayExporter::bytes(input, PlayOptions(), &error);
+    if (page.isEmpty() || !error.isEmpty())
+        readback::fail("play: not written", error);
+    readback::checkPlay(page, paragraphs);
+
+    readback::checkTwee(input);
 }
 
 void exportAll(const Book &book, const LinkSymbols &symbols, uint8_t flags)
@@ -171,6 +195,7 @@ void exportAll(const Book &book, const LinkSymbols &symbols, uint8_t flags)
                                            40);
     (void)DotExporter::EsportaFileGraphviz(book.listaParagrafi, DotExporter::Kind::Trace, trace, 40,
                                            40);
+    publishAll(input, book.listaParagrafi.count());
 }
 
 } // namespace
@@ -188,13 +213,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const LinkSymbols symbols;
 
-    // Alternate answers, starting from the first byte, so that both outcomes of a link error run.
-    bool answer = (data[0] & 1) != 0;
+    // A book with link errors is opened anyway, as an author may, so that hostile texts reach
+    // every writer; an odd first byte answers no to the second question, so that a refusal
+    // after a paragraph was kept runs too.
+    const bool alternate = (data[0] & 1) != 0;
+    bool answer = true;
     LoadOptions options;
     options.symbols = symbols;
     options.askContinue = [&](const QString &) {
         const bool yes = answer;
-        answer = !answer;
+        answer = !alternate || !answer;
         return yes;
     };
     Book book;

@@ -19,6 +19,7 @@ packages=(
   chromium chromium-driver python3-selenium
   libqpdf-dev qpdf poppler-utils
   lintian
+  clang libclang-rt-dev
 )
 # Twee is checked against extwee, an npm package; NodeSource's nodejs brings its own npm.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)

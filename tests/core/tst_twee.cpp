@@ -19,6 +19,8 @@ void add(Book &book, qint32 n, const QString &titolo, const QString &testo, bool
          bool morte = false, bool finale = false, const QString &note = QString())
 {
     TParagrafo &p = BookBuilder::addParagraph(book, n, testo, titolo);
+    // Counted as the editor counts them, a link to 0 included.
+    Parser(testo, QLatin1Char('<'), QLatin1Char('>'), p.link, p.link_a, &p.link_n);
     p.note = note;
     p.fisso = fisso;
     p.morte = morte;
@@ -79,6 +81,9 @@ private Q_SLOTS:
     void writesPassagesTagsAndStoryData();
     void roundTripKeepsEveryParagraphLinkAndFlag_data();
     void roundTripKeepsEveryParagraphLinkAndFlag();
+    void roundTripKeepsTextTweeCouldMisread_data();
+    void roundTripKeepsTextTweeCouldMisread();
+    void storyReadsAsTheBookFileKeepsIt();
     void sharedNumbersAndBadIdentityAreRefused();
     void readsStoriesTwineWrites_data();
     void readsStoriesTwineWrites();
@@ -164,6 +169,73 @@ void TstTwee::roundTripKeepsEveryParagraphLinkAndFlag()
     QCOMPARE(summary(reread), summary(before));
 }
 
+void TstTwee::roundTripKeepsTextTweeCouldMisread_data()
+{
+    QTest::addColumn<QString>("libro");
+    QTest::addColumn<qint32>("numero");
+    QTest::addColumn<QString>("titolo");
+    QTest::addColumn<QString>("testo");
+    // Each paragraph goes into a book beside paragraph 2, the target of its links.
+    const QString torre = QStringLiteral("La torre");
+    QTest::newRow("lines opening with backslashes and ::")
+        << torre << 1 << QString() << QStringLiteral(":: a\r\n\\:: b\r\n\\\\:: c <2>");
+    QTest::newRow("book titles opening with ::")
+        << QStringLiteral(":: 7 [fixed]") << 1 << QString() << QStringLiteral("vai al <2>");
+    QTest::newRow("book titles opening with \\::")
+        << QStringLiteral("\\:: sette") << 1 << QString() << QStringLiteral("vai al <2>");
+    QTest::newRow("brackets around links")
+        << torre << 1 << QString() << QStringLiteral("[[ <2> ]] e [<2>] e [[[<2>]]] e [[<2>");
+    QTest::newRow("number 0, links to 0 and below")
+        << torre << 0 << QStringLiteral("Zero") << QStringLiteral("vai al <2>, al <0> o al <-3>");
+    QTest::newRow("negative number") << torre << -3 << QString() << QStringLiteral("torna al <-3>");
+    QTest::newRow("title opening with U+FEFF")
+        << torre << 1 << QStringLiteral("\uFEFFLa torre") << QStringLiteral("vai al <2>");
+}
+
+void TstTwee::roundTripKeepsTextTweeCouldMisread()
+{
+    QFETCH(QString, libro);
+    QFETCH(qint32, numero);
+    QFETCH(QString, titolo);
+    QFETCH(QString, testo);
+    Book before;
+    before.libro_titolo = libro;
+    before.libro_autore = QStringLiteral("\uFEFFAnna");
+    add(before, numero, titolo, testo);
+    add(before, 2, QString(), QStringLiteral("fine"));
+    before.listaParagrafi.sortByNumero();
+    QString error;
+    const QByteArray twee = TweeExporter::bytes(input(before), TweeOptions(), &error);
+    Book after;
+    const TweeImportResult read = import(after, twee);
+    QVERIFY2(read.ok, qPrintable(read.error));
+    QCOMPARE(summary(after), summary(before));
+    QCOMPARE(after.libro_titolo, before.libro_titolo);
+    QCOMPARE(after.libro_autore, before.libro_autore);
+}
+
+void TstTwee::storyReadsAsTheBookFileKeepsIt()
+{
+    // Old Mac line ends, and header values with line breaks, which a book's header lines and
+    // texts cannot hold: the breaks stay breaks in the text and become blanks in the header.
+    const QByteArray twee(":: StoryData\r{\"author\":\"Anna\\nBianchi\",\"book-version\":"
+                          "\"1\\r\\n2\"}\r\r:: 1 {\"note\":\"a\\rb\"}\rprima\rseconda <1>\r\r");
+    Book book;
+    const TweeImportResult read = import(book, twee);
+    QVERIFY2(read.ok, qPrintable(read.error));
+    QCOMPARE(summary(book), QStringList{"1||prima\r\nseconda <1>|000|a b|1"});
+    QCOMPARE(book.libro_autore, QStringLiteral("Anna Bianchi"));
+    QCOMPARE(book.libro_versione, QStringLiteral("1 2"));
+
+    const QString path =
+        TestEnv::current().makeDir(QStringLiteral("cr")) + QStringLiteral("/b.rfx");
+    QVERIFY(SalvaLibro(book, path, SaveOptions()).ok);
+    Book reread;
+    QVERIFY(CaricaLibro(reread, path, LoadOptions()).ok());
+    QCOMPARE(summary(reread), summary(book));
+    QCOMPARE(reread.libro_autore, book.libro_autore);
+}
+
 void TstTwee::sharedNumbersAndBadIdentityAreRefused()
 {
     Book book;
@@ -215,6 +287,12 @@ void TstTwee::readsStoriesTwineWrites_data()
     QTest::newRow("a name used twice: the second takes a free number")
         << QByteArray(":: 1\n[[1]]\n:: 1\nsecond\n")
         << QStringList{"1||<1>|000||1", "2|1|second|000||"} << 1;
+    QTest::newRow("names 0 and below keep their numbers")
+        << QByteArray(":: 0\n[[-3]] [[0]]\n:: -3\nx\n")
+        << QStringList{"-3||x|000||", "0||<-3> <0>|000||-3,0"} << 0;
+    QTest::newRow("stray brackets before a link stay text")
+        << QByteArray(":: 1\n[[a [[2]] b]]\n:: 2\nz\n")
+        << QStringList{"1||[[a <2> b]]|000||2", "2||z|000||"} << 0;
     QTest::newRow("markup that reads as a broken link is kept and reported")
         << QByteArray(":: 1\n(if: $x > 2)[ok] <br> [[1]]\n")
         << QStringList{"1||(if: $x > 2)[ok] <br> <1>|000||1"}

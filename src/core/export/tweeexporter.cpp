@@ -8,9 +8,27 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUuid>
 
 namespace {
+
+/** `c` as a JSON escape. */
+QString jsonEscape(QChar c)
+{
+    return QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+}
+
+/**
+ * JSON text as a story holds it. A U+FEFF is written as an escape: some readers (Qt's among
+ * them) take one that opens a string for a byte-order mark and drop it.
+ */
+QString jsonText(const QJsonDocument &document, QJsonDocument::JsonFormat format)
+{
+    QString json = QString::fromUtf8(document.toJson(format));
+    // Outside strings JSON has no place for the character, so every one is inside a string.
+    return json.replace(QChar(0xFEFF), jsonEscape(QChar(0xFEFF)));
+}
 
 /**
  * A JSON object of strings on one line, as a passage header holds it. Readers find the metadata
@@ -18,17 +36,30 @@ namespace {
  */
 QString oneLine(const QJsonObject &object)
 {
-    const QString json = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    const QString json = jsonText(QJsonDocument(object), QJsonDocument::Compact);
     QString out = json.left(1);
     for (qsizetype i = 1; i + 1 < json.size(); ++i) {
         const QChar c = json.at(i);
         if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('{') ||
             c == QLatin1Char('}'))
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            out += jsonEscape(c);
         else
             out += c;
     }
     return out + json.right(1);
+}
+
+/**
+ * A line of passage content. One starting with "::" would open a passage: Twee escapes it as
+ * "\::". So that a line the author began with "\::" reads back as typed, every run of
+ * backslashes before "::" at a line's start gets one more, which the reader takes away.
+ */
+QString contentLine(QString line)
+{
+    static const QRegularExpression header(QStringLiteral("^\\\\*::"));
+    if (header.match(line).hasMatch())
+        line.prepend(QLatin1Char('\\'));
+    return line;
 }
 
 /** The paragraph text as passage content: links as [[N]], LF line ends, no line read as a header.
@@ -46,12 +77,9 @@ QString content(const QString &testo, const LinkSymbols &symbols)
                 out += symbols.in + link.toString() + symbols.out;
         });
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    // A content line starting with "::" would open a passage: Twee escapes it.
     QStringList lines = out.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.startsWith(QStringLiteral("::")))
-            line.prepend(QLatin1Char('\\'));
-    }
+    for (QString &line : lines)
+        line = contentLine(line);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -95,8 +123,8 @@ QByteArray TweeExporter::bytes(const ExportBook &book, const TweeOptions &option
     }
 
     const QList<const TParagrafo *> ordered = publish::numberOrder(lista);
-    QString out =
-        QStringLiteral(":: StoryTitle\n") + publish::displayTitle(book) + QStringLiteral("\n\n");
+    QString out = QStringLiteral(":: StoryTitle\n") + contentLine(publish::displayTitle(book)) +
+                  QStringLiteral("\n\n");
     QJsonObject data;
     data.insert(QStringLiteral("ifid"), ifid(options.identifier, book.filename));
     data.insert(QStringLiteral("format"), QStringLiteral("Harlowe"));
@@ -110,8 +138,7 @@ QByteArray TweeExporter::bytes(const ExportBook &book, const TweeOptions &option
     if (!book.versione.isEmpty())
         data.insert(QStringLiteral("book-version"), book.versione);
     out += QStringLiteral(":: StoryData\n") +
-           QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Indented)) +
-           QLatin1Char('\n');
+           jsonText(QJsonDocument(data), QJsonDocument::Indented) + QLatin1Char('\n');
 
     for (const TParagrafo *p : ordered) {
         out += QStringLiteral(":: ") + QString::number(p->numero);

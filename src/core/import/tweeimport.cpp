@@ -24,11 +24,19 @@ struct Passage
     QString text;
     int line = 0;
     qint32 numero = 0;
+    bool numbered = false;
 };
 
 QString lineError(const QString &message, int line)
 {
     return TrMsg(message) + QLatin1Char(' ') + QString::number(line);
+}
+
+/** A header field of the book, which has one line: each run of line breaks becomes a blank. */
+QString oneLine(QString text)
+{
+    static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
+    return text.replace(breaks, QStringLiteral(" "));
 }
 
 /** Drops the backslash of each escaped character ("\[" is "["). */
@@ -92,11 +100,14 @@ bool readHeader(QStringView line, Passage &p)
     return rest.isEmpty();
 }
 
-/** A passage name that is a paragraph number: decimal digits, 1 or more. */
+/**
+ * A passage name that is a paragraph number: decimal digits, after a minus sign for a number
+ * below 0. A book may hold 0 and negative numbers, and its story names them so.
+ */
 bool numberName(const QString &name, qint32 *value)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    return digits.match(name).hasMatch() && ConvertiNumero(name, value) && *value > 0;
+    static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
+    return digits.match(name).hasMatch() && ConvertiNumero(name, value);
 }
 
 /** The passage text with its Twee links turned into the book's links. */
@@ -106,10 +117,12 @@ QString convertLinks(const QString &text, const QHash<QString, qint32> &numbers,
     QString out;
     qsizetype from = 0;
     while (true) {
-        const qsizetype open = text.indexOf(QStringLiteral("[["), from);
+        qsizetype open = text.indexOf(QStringLiteral("[["), from);
         const qsizetype close = open < 0 ? -1 : text.indexOf(QStringLiteral("]]"), open + 2);
         if (close < 0)
             break;
+        // "[[a [[5]]": the link is the innermost pair; the stray brackets before it stay text.
+        open = text.lastIndexOf(QStringLiteral("[["), close - 2);
         const QString inner = text.mid(open + 2, close - open - 2);
         QString shown = inner;
         QString target = inner;
@@ -124,11 +137,12 @@ QString convertLinks(const QString &text, const QHash<QString, qint32> &numbers,
             shown = inner.left(at);
             target = inner.mid(at + 1);
         }
-        qint32 numero = numbers.value(target.trimmed(), 0);
-        if (numero == 0)
-            numberName(target.trimmed(), &numero);
+        qint32 numero = 0;
+        const auto known = numbers.constFind(target.trimmed());
+        const bool found = known != numbers.constEnd() ? (numero = *known, true)
+                                                       : numberName(target.trimmed(), &numero);
         out += text.mid(from, open - from);
-        if (numero == 0) {
+        if (!found) {
             // A link to no passage stays as written.
             out += text.mid(open, close + 2 - open);
         } else {
@@ -166,11 +180,12 @@ TweeImportResult ImportTwee(Book &book, const QByteArray &data, const LinkSymbol
         passages.last().text = body.join(QStringLiteral("\r\n"));
         body.clear();
     };
+    // A line ends at LF, CR LF or a lone CR: a text of the book holds no CR but in its CR LF.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines.at(i);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
         if (line.startsWith(QStringLiteral("::"))) {
             closePassage();
             Passage p;
@@ -192,7 +207,10 @@ TweeImportResult ImportTwee(Book &book, const QByteArray &data, const LinkSymbol
             }
             continue;
         }
-        if (line.startsWith(QStringLiteral("\\::")))
+        // "\::" is a line that begins with "::"; each further backslash before "::" is one the
+        // author wrote.
+        static const QRegularExpression escapedHeader(QStringLiteral("^\\\\+::"));
+        if (escapedHeader.match(line).hasMatch())
             line.remove(0, 1);
         body << line;
     }
@@ -214,8 +232,8 @@ TweeImportResult ImportTwee(Book &book, const QByteArray &data, const LinkSymbol
             const QJsonObject o = doc.object();
             result.ifid = o.value(QStringLiteral("ifid")).toString();
             startName = o.value(QStringLiteral("start")).toString();
-            book.libro_autore = o.value(QStringLiteral("author")).toString();
-            book.libro_versione = o.value(QStringLiteral("book-version")).toString();
+            book.libro_autore = oneLine(o.value(QStringLiteral("author")).toString());
+            book.libro_versione = oneLine(o.value(QStringLiteral("book-version")).toString());
         } else {
             story << p;
         }
@@ -232,6 +250,7 @@ TweeImportResult ImportTwee(Book &book, const QByteArray &data, const LinkSymbol
         qint32 value = 0;
         if (numberName(p.name, &value) && !used.contains(value)) {
             p.numero = value;
+            p.numbered = true;
             used.insert(value);
             numbers.insert(p.name, value);
         }
@@ -244,16 +263,18 @@ TweeImportResult ImportTwee(Book &book, const QByteArray &data, const LinkSymbol
         return next;
     };
     for (Passage &p : story) {
-        if (p.numero == 0 && p.name == startName && !used.contains(1)) {
+        if (!p.numbered && p.name == startName && !used.contains(1)) {
             p.numero = 1;
+            p.numbered = true;
             used.insert(1);
             numbers.insert(p.name, 1);
         }
     }
     for (Passage &p : story) {
-        if (p.numero != 0)
+        if (p.numbered)
             continue;
         p.numero = freeNumber();
+        p.numbered = true;
         if (numbers.contains(p.name)) // a second passage of that name: links go to the first
             result.warnings << lineError(QStringLiteral("Passaggio con un nome già usato, riga"),
                                          p.line) +
@@ -270,8 +291,7 @@ TweeImportResult ImportTwee(Book &book, const QByteArray &data, const LinkSymbol
         // A name that is not the paragraph's number stays, as its title.
         if (paragrafo->titolo.isEmpty() && p.name != QString::number(p.numero))
             paragrafo->titolo = p.name;
-        paragrafo->titolo.replace(QRegularExpression(QStringLiteral("[\r\n]+")),
-                                  QStringLiteral(" "));
+        paragrafo->titolo = oneLine(paragrafo->titolo);
         paragrafo->note = p.metadata.value(QStringLiteral("note")).toString();
         QStringList otherTags;
         for (const QString &tag : p.tags) {
@@ -288,7 +308,7 @@ TweeImportResult ImportTwee(Book &book, const QByteArray &data, const LinkSymbol
         if (!otherTags.isEmpty())
             paragrafo->note += (paragrafo->note.isEmpty() ? QString() : QStringLiteral(" | ")) +
                                QStringLiteral("tags: ") + otherTags.join(QLatin1Char(' '));
-        paragrafo->note.replace(QRegularExpression(QStringLiteral("[\r\n]+")), QStringLiteral(" "));
+        paragrafo->note = oneLine(paragrafo->note);
         paragrafo->testo = convertLinks(p.text, numbers, symbols);
         Parser(paragrafo->testo, symbols.in, symbols.out, paragrafo->link, paragrafo->link_a,
                &paragrafo->link_n);
