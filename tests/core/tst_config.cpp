@@ -95,7 +95,8 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
                                                "MAP_VISIBLE",
                                                "MAP_WIDTH",
                                                "PDF_PAGE_SIZE",
-                                               "PDF_MARGIN_MM"}));
+                                               "PDF_MARGIN_MM",
+                                               "UTF8_NOTE_SHOWN"}));
     QCOMPARE(ini.readString("General", "WINXPMODE"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "language"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "GRAPHVIZ"), QString());

@@ -154,6 +154,7 @@ private Q_SLOTS:
     void captionsAreNotCut();
     void fontBoxNamesTheBooksFont();
     void aboutBoxTextsStandClearOfThePicture();
+    void aboutPictureShowsTheWholeMap();
     void associationEntryIsValid();
     void licenceAndSiteOpenWithTheDesktop();
 
@@ -541,6 +542,26 @@ void TstDesktopFeel::aboutBoxTextsStandClearOfThePicture()
         about->reject();
     });
     action(form.get(), "AboutRamifex1")->trigger();
+}
+
+void TstDesktopFeel::aboutPictureShowsTheWholeMap()
+{
+    // No circle of the map is cut by the picture's edge: its first and last rows are sky only,
+    // one colour across (JPEG noise aside).
+    auto form = start();
+    const QImage picture =
+        form->findChild<QDialog *>("aboutForm")->findChild<QLabel *>("sfondo")->pixmap().toImage();
+    QVERIFY(!picture.isNull());
+    for (const int y : {0, picture.height() - 1}) {
+        const QColor sky = picture.pixelColor(0, y);
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            const int difference =
+                qMax(qMax(qAbs(c.red() - sky.red()), qAbs(c.green() - sky.green())),
+                     qAbs(c.blue() - sky.blue()));
+            QVERIFY2(difference <= 24, qPrintable(QStringLiteral("row %1, x %2").arg(y).arg(x)));
+        }
+    }
 }
 
 void TstDesktopFeel::associationEntryIsValid()

@@ -276,6 +276,8 @@ const QStringList &ItaMsgs()
         QStringLiteral("Pubblicazione in corso..."),                              // 217
         QStringLiteral("Il file scelto è il libro stesso: sceglierne un altro."), // 218
         QStringLiteral("Storia Twee"),                                            // 219
+        // spell-check: the British dictionary
+        QStringLiteral("Inglese britannico"), // 220
     };
     return msgs;
 }
