@@ -12,7 +12,7 @@ packages=(
   xvfb xdotool
   pandoc libxml2-utils
   graphviz
-  libhunspell-dev hunspell-it hunspell-en-us hunspell-es
+  libhunspell-dev hunspell-it hunspell-en-us hunspell-en-gb hunspell-es
   fonts-liberation2 qt6-translations-l10n
   appstream desktop-file-utils imagemagick
   libzip-dev epubcheck

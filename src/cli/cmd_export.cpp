@@ -304,12 +304,21 @@ int runExport(const QStringList &args)
     const auto refused = [&inputs](const QStringList &outputs) {
         return cli::writesOverInput(kUsage, outputs, inputs);
     };
+    // The language chosen for the book in the window, unless the command names one; else the
+    // one its text is written in, as the window finds it.
+    const auto bookLanguage = [&] {
+        return parser.isSet(QStringLiteral("language"))
+                   ? parser.value(QStringLiteral("language"))
+                   : publish::bookLanguageTag(
+                         bookprofile::load(AppPaths::configFile(), input.filename).language,
+                         book.listaParagrafi, settings.config.language);
+    };
     if (format == QLatin1String("dot"))
         return exportDot(book, settings, parser, x, y, refused);
     if (format == QLatin1String("epub")) {
         EpubOptions options;
         options.identifier = parser.value(QStringLiteral("identifier"));
-        options.language = language;
+        options.language = bookLanguage();
         options.coverPath = parser.value(QStringLiteral("cover"));
         const QString path = out.isEmpty() ? EpubExporter::path(input.filename) : out;
         if (refused({path}))
@@ -319,8 +328,8 @@ int runExport(const QStringList &args)
     if (format == QLatin1String("play")) {
         PlayOptions options;
         options.identifier = parser.value(QStringLiteral("identifier"));
-        options.language = language;
-        options.labels = PlayLabels::translated();
+        options.language = bookLanguage();
+        options.labels = PlayLabels::forLanguage(options.language);
         const QString path = out.isEmpty() ? PlayExporter::path(input.filename) : out;
         if (refused({path}))
             return cli::Usage;

@@ -1,5 +1,7 @@
+#include "bookbuilder.h"
 #include "clirun.h"
 #include "testenv.h"
+#include "zipmembers.h"
 
 #include "document/bookprofile.h"
 #include "export/dotexporter.h"
@@ -8,7 +10,9 @@
 #include "export/playexporter.h"
 #include "export/rtfexporter.h"
 #include "export/txtexporter.h"
+#include "i18n/translator.h"
 #include "model/book.h"
+#include "model/bookfile.h"
 #include "model/buildinfo.h"
 #include "settings/apppaths.h"
 
@@ -75,6 +79,8 @@ private Q_SLOTS:
     void exportPublishes();
     void publishingTakesTheBooksLanguage();
     void htmlOfABookFromSomeoneElse();
+    void publishingFindsTheLanguageOfTheText_data();
+    void publishingFindsTheLanguageOfTheText();
     void usageSaysWhatWasWrong_data();
     void usageSaysWhatWasWrong();
     void helpAndVersionOnEveryCommand_data();
@@ -820,6 +826,8 @@ void TstCli::exportPublishes()
         PlayOptions options;
         options.language = QStringLiteral("en");
         options.identifier = id;
+        Translator::instance().setLangDir(QStringLiteral(RAMIFEX_LANGUAGES));
+        options.labels = PlayLabels::forLanguage(options.language); // the page's words
         QCOMPARE(readBytes(path), PlayExporter::bytes(c.input, options, &error));
     }
 
@@ -844,7 +852,8 @@ void TstCli::publishingTakesTheBooksLanguage()
     QCOMPARE(r.code, 0);
     PlayOptions options;
     options.language = QStringLiteral("es-ES");
-    options.labels = PlayLabels::translated();
+    Translator::instance().setLangDir(QStringLiteral(RAMIFEX_LANGUAGES));
+    options.labels = PlayLabels::forLanguage(options.language); // Spanish, as the page
     QString error;
     QCOMPARE(readBytes(path), PlayExporter::bytes(c.input, options, &error));
     // The HTML pages' own words too.
@@ -875,6 +884,62 @@ void TstCli::htmlOfABookFromSomeoneElse()
                                      : "<title>T & <b>U</b></title>"));
         QVERIFY(page.contains("CONTENT=\"English\""));
     }
+}
+
+void TstCli::publishingFindsTheLanguageOfTheText_data()
+{
+    // A book that names no language is published in the one its text is written in, with the
+    // words around the text (buttons, the contents' title) in that language, whatever the
+    // interface's.
+    const QString english = QStringLiteral("You open the door and walk to the end of the hall. If "
+                                           "you want to fight, turn to <2>.");
+    const QString british = QStringLiteral("The grey harbour is quiet and the colour of the sea is "
+                                           "dark. If you want to sail, turn to <2>.");
+    const QString spanish = QStringLiteral("Abres la puerta y entras en la sala. Si quieres "
+                                           "luchar, pasa al <2>.");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("play, English") << "play" << english << "en"
+                                   << ">Back</button>";
+    QTest::newRow("epub, English") << "epub" << english << "en"
+                                   << "<h1>Contents</h1>";
+    QTest::newRow("play, British") << "play" << british << "en-GB"
+                                   << ">Back</button>";
+    QTest::newRow("epub, Spanish") << "epub" << spanish << "es"
+                                   << "<h1>Índice</h1>";
+}
+
+void TstCli::publishingFindsTheLanguageOfTheText()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QFETCH(QString, language);
+    QFETCH(QString, word);
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("found-") +
+                                                   QString(QTest::currentDataTag()).remove(' '));
+    Book book;
+    BookBuilder::addParagraph(book, 1, text);
+    BookBuilder::addParagraph(book, 2, QStringLiteral("The end."));
+    const QString path = dir + QStringLiteral("/book.rfx");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && ScriviLibro(book, file, SaveOptions()));
+    file.close();
+    const QString out = dir + QStringLiteral("/out.") + format;
+    const Run r = cli({QStringLiteral("export"), format, path, QStringLiteral("-o"), out});
+    QCOMPARE(r.code, 0);
+    QString page = QString::fromUtf8(readBytes(out));
+    if (format == QLatin1String("epub")) {
+        const QList<ZipMembers::Member> members = ZipMembers::unzip(out);
+        page = QString::fromUtf8(ZipMembers::member(members, "OEBPS/nav.xhtml"));
+        QVERIFY2(ZipMembers::member(members, "OEBPS/content.opf")
+                     .contains("<dc:language>" + language.toUtf8() + "</dc:language>"),
+                 qPrintable(page));
+    } else {
+        QVERIFY2(page.contains("<html lang=\"" + language + "\">"), qPrintable(page.left(200)));
+    }
+    QVERIFY2(page.contains(word), qPrintable(page));
 }
 
 void TstCli::usageSaysWhatWasWrong_data()

@@ -96,7 +96,9 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
                                                "MAP_WIDTH",
                                                "PDF_PAGE_SIZE",
                                                "PDF_MARGIN_MM",
-                                               "HTML_ESCAPE_MARKUP"}));
+                                               "HTML_ESCAPE_MARKUP",
+
+                                               "UTF8_NOTE_SHOWN"}));
     QCOMPARE(ini.readString("General", "WINXPMODE"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "language"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "GRAPHVIZ"), QString());

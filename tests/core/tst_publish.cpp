@@ -3,6 +3,7 @@
 
 #include "bookbuilder.h"
 #include "testenv.h"
+#include "zipmembers.h"
 
 #include "bookgenerator.h"
 #include "export/epubexporter.h"
@@ -18,8 +19,6 @@
 #include <QtTest>
 #include <QUuid>
 #include <QXmlStreamReader>
-
-#include <zip.h>
 
 namespace {
 
@@ -52,44 +51,9 @@ void sampleBook(Book &book)
     add(book, 3, QStringLiteral("Un secondo 3, mai perso"));
 }
 
-/** The members of a zip archive in order, and how each is stored. */
-struct Member
-{
-    QString name;
-    bool stored = false;
-    QByteArray data;
-};
-
-QList<Member> unzip(const QString &path)
-{
-    QList<Member> out;
-    int err = 0;
-    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
-    if (!za)
-        return out;
-    const zip_int64_t n = zip_get_num_entries(za, 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
-        zip_stat_t st;
-        zip_stat_index(za, zip_uint64_t(i), 0, &st);
-        Member m{QString::fromUtf8(st.name), st.comp_method == ZIP_CM_STORE, {}};
-        m.data.resize(qsizetype(st.size));
-        zip_file_t *f = zip_fopen_index(za, zip_uint64_t(i), 0);
-        zip_fread(f, m.data.data(), st.size);
-        zip_fclose(f);
-        out << m;
-    }
-    zip_close(za);
-    return out;
-}
-
-QByteArray member(const QList<Member> &members, const QString &name)
-{
-    for (const Member &m : members) {
-        if (m.name == name)
-            return m.data;
-    }
-    return {};
-}
+using ZipMembers::Member;
+using ZipMembers::member;
+using ZipMembers::unzip;
 
 /** The first XML error of a document, empty when it is well formed. */
 QString xmlError(const QByteArray &data)

@@ -4,6 +4,8 @@
 
 #include "testenv.h"
 
+#include "bookbuilder.h"
+#include "spelling/booklanguage.h"
 #include "spelling/spellchecker.h"
 
 #include <QtTest>
@@ -37,6 +39,11 @@ private Q_SLOTS:
     void personalListPersists();
     void missingDictionarySaysWhatToInstall();
     void detectsTheLanguage();
+    void guessesFromLittleWords_data();
+    void guessesFromLittleWords();
+    void bookLanguageTakesTheAuthorsWordFirst_data();
+    void bookLanguageTakesTheAuthorsWordFirst();
+    void britishBookIsCheckedTheBritishWay();
 };
 
 void TstSpelling::wordsPerLanguage_data()
@@ -225,6 +232,85 @@ void TstSpelling::detectsTheLanguage()
     QCOMPARE(checker.detectLanguage(u"xqz wrrk plonf <3> 42", SpellLanguage::Spanish),
              SpellLanguage::Spanish);
     QCOMPARE(checker.detectLanguage(u"", SpellLanguage::Spanish), SpellLanguage::Spanish);
+}
+
+namespace {
+const QString kBritish = QStringLiteral("The knight in grey armour opens the door of the harbour "
+                                        "tower. The colour of the sea is dark, the sky is gray.");
+const QString kAmerican = QStringLiteral("The knight in gray armor opens the door of the harbor "
+                                         "tower. The color of the sea is dark.");
+} // namespace
+
+void TstSpelling::guessesFromLittleWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("fallback");
+    QTest::addColumn<int>("language");
+    const int it = int(SpellLanguage::Italian), en = int(SpellLanguage::English),
+              es = int(SpellLanguage::Spanish), gb = int(SpellLanguage::BritishEnglish);
+    QTest::newRow("Italian") << "Il cavaliere apre la porta della torre e sale le scale. Se vuoi "
+                                "combattere vai al <12>."
+                             << en << it;
+    QTest::newRow("Spanish") << "El caballero abre la puerta de la torre y sube la escalera. Si "
+                                "quieres luchar, ve al <12>."
+                             << it << es;
+    QTest::newRow("Spanish, accents") << "¿Qué harás? Está oscuro y también hace frío." << it << es;
+    QTest::newRow("American") << kAmerican << it << en;
+    QTest::newRow("British spellings lead") << kBritish << it << gb;
+    QTest::newRow("one little word decides") << "open the door <2>, la spada" << it << en;
+    QTest::newRow("a tie tells nothing") << "the castle, el castillo" << it << it;
+    QTest::newRow("no little word") << "xqz wrrk plonf <3> 42" << es << es;
+    QTest::newRow("empty") << "" << en << en;
+}
+
+void TstSpelling::guessesFromLittleWords()
+{
+    QFETCH(QString, text);
+    QFETCH(int, fallback);
+    QFETCH(int, language);
+    QCOMPARE(int(BookLanguage::guess(text, SpellLanguage(fallback))), language);
+}
+
+void TstSpelling::bookLanguageTakesTheAuthorsWordFirst_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("language");
+    QTest::newRow("none: the text's") << "" << kBritish << int(SpellLanguage::BritishEnglish);
+    QTest::newRow("British named") << "en_GB" << kAmerican << int(SpellLanguage::BritishEnglish);
+    QTest::newRow("British as a tag") << "en-GB" << kAmerican << int(SpellLanguage::BritishEnglish);
+    QTest::newRow("English named, British text") << "en" << kBritish << int(SpellLanguage::English);
+    QTest::newRow("Spanish with a region") << "es_MX" << kBritish << int(SpellLanguage::Spanish);
+    QTest::newRow("a language without a dictionary: the text's")
+        << "fr" << kAmerican << int(SpellLanguage::English);
+}
+
+void TstSpelling::bookLanguageTakesTheAuthorsWordFirst()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, text);
+    QFETCH(int, language);
+    Book book;
+    BookBuilder::addParagraph(book, 1, text);
+    QCOMPARE(int(BookLanguage::of(profile, book.listaParagrafi, SpellLanguage::Italian)), language);
+    // What the profile keeps reads back as the same language.
+    SpellLanguage back = SpellLanguage::Italian;
+    QVERIFY(SpellDictionaries::fromCode(SpellDictionaries::code(SpellLanguage(language)), &back));
+    QCOMPARE(int(back), language);
+}
+
+void TstSpelling::britishBookIsCheckedTheBritishWay()
+{
+    if (QFileInfo(SpellDictionaries::locate(SpellLanguage::BritishEnglish, kSystem)).baseName() !=
+        QStringLiteral("en_GB"))
+        QSKIP("the British dictionary (hunspell-en-gb) is not installed");
+    SpellChecker checker(kSystem, personalPath(QStringLiteral("british")));
+    QVERIFY(checker.setLanguage(BookLanguage::guess(kBritish, SpellLanguage::Italian)));
+    QCOMPARE(checker.language(), SpellLanguage::BritishEnglish);
+    QCOMPARE(checker.unknownWords(u"grey harbour colour armour", LinkSymbols()), QStringList());
+    QVERIFY(checker.setLanguage(SpellLanguage::English));
+    QCOMPARE(checker.unknownWords(u"grey harbour colour", LinkSymbols()),
+             (QStringList{"grey", "harbour", "colour"}));
 }
 
 RAMIFEX_TEST_MAIN(TstSpelling)

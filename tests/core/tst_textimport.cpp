@@ -34,6 +34,15 @@ QStringList record(const QString &number, const QStringList &text)
     return QStringList{number, "", "", "FLAGS:0", "BEGIN"} + text + QStringList{"END"};
 }
 
+/** The ready phrase list of a language, as the import dialog loads it. */
+QStringList readyList(const QString &language)
+{
+    QFile file(QStringLiteral(RAMIFEX_PHRASES "/") + language + QStringLiteral(".lst"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return TextImporter::readPhraseList(file.readAll());
+}
+
 } // namespace
 
 class TstTextImport : public QObject
@@ -59,6 +68,8 @@ private Q_SLOTS:
     void phraseListFiles();
     void readyListsFindEveryChoice_data();
     void readyListsFindEveryChoice();
+    void readyListsLeaveOtherNumbers_data();
+    void readyListsLeaveOtherNumbers();
 };
 
 void TstTextImport::linkConversion_data()
@@ -115,6 +126,22 @@ void TstTextImport::linkConversion_data()
         << "pasa al número <2>" << QStringList{"Link 2", "Link già processato"} << QList<int>{1, 0};
     QTest::newRow("empty phrase ignored") << QStringList{"", "al"} << 3 << "al 7"
                                           << "al <7>" << QStringList{"Link 7"} << QList<int>{0, 1};
+    // An exclusion spares the occurrences it overlaps, wherever it stands in the list, and counts
+    // them; the others still link.
+    QTest::newRow("exclusion spares what it covers")
+        << QStringList{"!igual al número", "al número"} << 3
+        << "Si es igual al número 6, pasa al número 7."
+        << "Si es igual al número 6, pasa al número <7>." << QStringList{"Link 7"}
+        << QList<int>{1, 1};
+    QTest::newRow("exclusion after the phrase, overlapping its start")
+        << QStringList{"el número", "!anota el"} << 3 << "Anota el número 45 y lee el número 3."
+        << "Anota el número 45 y lee el número <3>." << QStringList{"Link 3"} << QList<int>{1, 1};
+    QTest::newRow("exclusion elsewhere in the text spares nothing")
+        << QStringList{"!anota el número", "el número"} << 3 << "Anota la clave; pasa el número 4"
+        << "Anota la clave; pasa el número <4>" << QStringList{"Link 4"} << QList<int>{0, 1};
+    QTest::newRow("a lone ! is a phrase")
+        << QStringList{"!"} << 3 << "Ah! 5 monete"
+        << "Ah! <5> monete" << QStringList{"Link 5"} << QList<int>{1};
 }
 
 void TstTextImport::linkConversion()
@@ -264,15 +291,16 @@ void TstTextImport::resultsAndTotals()
     for (int i = 0; i < links; ++i)
         text += QStringLiteral("vai al %1\r\n").arg(i % 900 + 2);
     text += QStringLiteral("fine\r\n");
-    ImportOptions o = options({"vai al", "torna al"});
+    text += QStringLiteral("non vai al 3\r\n"); // spared by the exclusion: not in the total
+    ImportOptions o = options({"vai al", "torna al", "!non vai al"});
     o.groupSeparator = separator;
     TextImporter importer(o);
     const ImportResult r = importer.run(text.toLatin1());
     QVERIFY(r.ok);
     QCOMPARE(r.total, links);
-    const QStringList tail = r.log.mid(r.log.size() - 7);
+    const QStringList tail = r.log.mid(r.log.size() - 8);
     QCOMPARE(tail, (QStringList{" ", "Risultati:", " ", "vai al : " + QString::number(links),
-                                "torna al : 0", " ", total}));
+                                "torna al : 0", "!non vai al : 1", " ", total}));
     QCOMPARE(r.log.first(), QStringLiteral("1"));
 }
 
@@ -370,7 +398,11 @@ void TstTextImport::readyListsFindEveryChoice_data()
                                         "You may return to 2.",
                                         "Return to section 2.",
                                         "Then go on to 2.",
-                                        "Now turn to page 2."};
+                                        "Now turn to page 2.",
+                                        "Turn back to 2.",
+                                        "Go back to 2.",
+                                        "Turn now to 2.",
+                                        "Then quickly to paragraph 2."};
     QTest::newRow("ita") << "ita"
                          << QStringList{"Se apri la porta vai al 2.",
                                         "Altrimenti vai al paragrafo 2.",
@@ -383,7 +415,13 @@ void TstTextImport::readyListsFindEveryChoice_data()
                                         "Continua al paragrafo 2.",
                                         "Recati al 2.",
                                         "Vai alla sezione 2.",
-                                        "Leggi il 2."};
+                                        "Leggi il 2.",
+                                        "Va' al 2.",
+                                        "Se hai la chiave vai all’8.",
+                                        "Vai allora al 2.",
+                                        "Vai quindi al paragrafo 2.",
+                                        "Vai al n. 2.",
+                                        "Torna indietro al 2."};
     QTest::newRow("esp") << "esp"
                          << QStringList{"Si abres la puerta, pasa al número 2.",
                                         "Pasando al número 2 verás el mar.",
@@ -396,16 +434,21 @@ void TstTextImport::readyListsFindEveryChoice_data()
                                         "Pasa a la sección 2.",
                                         "Sigue en el 2.",
                                         "Ve al párrafo 2.",
-                                        "Pasa al 2."};
+                                        "Pasa al 2.",
+                                        "Pasa entonces al número 2.",
+                                        "En ese caso al número 2.",
+                                        "Puedes pasar al número 2.",
+                                        "Pasa el número 2.",
+                                        "Y ahora al número 2.",
+                                        "Pasa entonces al 2."};
 }
 
 void TstTextImport::readyListsFindEveryChoice()
 {
     QFETCH(QString, language);
     QFETCH(QStringList, choices);
-    QFile file(QStringLiteral(RAMIFEX_PHRASES "/") + language + QStringLiteral(".lst"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QStringList phrases = TextImporter::readPhraseList(file.readAll());
+    const QStringList phrases = readyList(language);
+    QVERIFY(!phrases.isEmpty());
     // Longer phrases first: none may come after a shorter one found inside it.
     for (qsizetype i = 0; i < phrases.size(); ++i)
         for (qsizetype j = i + 1; j < phrases.size(); ++j)
@@ -434,6 +477,47 @@ void TstTextImport::readyListsFindEveryChoice()
         QCOMPARE(QString(lines.at(i)).remove('<').remove('>').remove(' '),
                  QString(choices.at(i)).remove(' '));
     }
+}
+
+void TstTextImport::readyListsLeaveOtherNumbers_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    // Numbers that are no paragraph: a count, a die, a code to note, a range.
+    QTest::newRow("esp count") << "esp"
+                               << "El número de soldados es 5.";
+    QTest::newRow("esp code") << "esp"
+                              << "Anota el número 45 en tu Hoja de Aventura.";
+    QTest::newRow("esp die") << "esp"
+                             << "Si sacas el número 6, ganas la apuesta.";
+    QTest::newRow("esp die result") << "esp"
+                                    << "Obtienes el número 3 en el dado.";
+    QTest::newRow("esp threshold") << "esp"
+                                   << "Si es igual o superior al número 8, ganas.";
+    QTest::newRow("esp range") << "esp"
+                               << "Tira un dado: del 1 al 6.";
+    QTest::newRow("ita range") << "ita"
+                               << "Tira un dado: dal 1 al 6.";
+    QTest::newRow("ita count") << "ita"
+                               << "Il numero di soldati è 5.";
+    QTest::newRow("eng range") << "eng"
+                               << "Roll a die: 1 to 6.";
+    QTest::newRow("eng score") << "eng"
+                               << "Add 2 to your SKILL score.";
+    QTest::newRow("eng loss") << "eng"
+                              << "Lose 1 to 3 STAMINA points.";
+}
+
+void TstTextImport::readyListsLeaveOtherNumbers()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    const QStringList phrases = readyList(language);
+    QVERIFY(!phrases.isEmpty());
+    TextImporter importer(options(phrases));
+    QString appo = text;
+    importer.Links(appo);
+    QCOMPARE(appo, text);
 }
 
 RAMIFEX_TEST_MAIN(TstTextImport)

@@ -26,10 +26,10 @@ using namespace MainFormFixture;
 namespace {
 
 const QString kRecoverStart =
-    QStringLiteral("Ramifex non è stato chiuso correttamente. Recuperare le modifiche al libro ");
+    QStringLiteral("Ramifex non è stato chiuso correttamente. Recuperare le modifiche al libro\n");
 const QString kKeptStart = QStringLiteral(
     "Ramifex è stato chiuso correttamente, ma è rimasta una copia di recupero. Recuperare le "
-    "modifiche al libro ");
+    "modifiche al libro\n");
 const QString kNewerBook =
     QStringLiteral("Il file del libro è stato modificato dopo questa copia, alle ");
 const QString kDeleteCopy = QStringLiteral("Eliminare la copia di recupero?");
@@ -279,8 +279,9 @@ void TstAutosave::leftCopyIsRecovered()
     auto form = start();
     QCOMPARE(m_dialogs->shown.size(), 1);
     const QString question = m_dialogs->shown.first().text;
-    QVERIFY2(question.startsWith(kRecoverStart + m_book + " fatte alle "), qPrintable(question));
-    QVERIFY2(QRegularExpression(" fatte alle \\d\\d:\\d\\d\\?$").match(question).hasMatch(),
+    // The path stands on a line of its own, where nothing cuts it after its leading "/".
+    QVERIFY2(question.startsWith(kRecoverStart + m_book + "\nfatte alle "), qPrintable(question));
+    QVERIFY2(QRegularExpression("\nfatte alle \\d\\d:\\d\\d\\?$").match(question).hasMatch(),
              qPrintable(question));
 
     QCOMPARE(MainFormFixture::book(*form).m_filename, m_book);
@@ -317,7 +318,7 @@ void TstAutosave::declinedCopy()
 
     auto form = start();
     QCOMPARE(m_dialogs->texts().size(), 2);
-    QVERIFY(m_dialogs->texts()[0].startsWith(kRecoverStart + "(libro mai salvato) fatte alle "));
+    QVERIFY(m_dialogs->texts()[0].startsWith(kRecoverStart + "(libro mai salvato)\nfatte alle "));
     QCOMPARE(m_dialogs->texts()[1], kDeleteCopy);
     QVERIFY(m_dialogs->shown[1].defaultNo); // Enter keeps the rescued text
     // The last book opens as usual.
@@ -380,9 +381,9 @@ void TstAutosave::severalCopiesNewestFirst()
     auto form = start();
     const QStringList texts = m_dialogs->texts();
     QCOMPARE(texts.size(), 3);
-    QVERIFY(texts[0].startsWith(kRecoverStart + "/libri/nuovo.rfx "));
+    QVERIFY(texts[0].startsWith(kRecoverStart + "/libri/nuovo.rfx\n"));
     QCOMPARE(texts[1], kDeleteCopy);
-    QVERIFY(texts[2].startsWith(kRecoverStart + "/libri/medio.rfx "));
+    QVERIFY(texts[2].startsWith(kRecoverStart + "/libri/medio.rfx\n"));
     // The second one is recovered; the oldest waits for the next start.
     QCOMPARE(MainFormFixture::book(*form).m_filename, QStringLiteral("/libri/medio.rfx"));
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("c"));
@@ -392,8 +393,8 @@ void TstAutosave::severalCopiesNewestFirst()
     form = start();
     QCOMPARE(m_dialogs->texts().size(), 4);
     // Both were kept by a run that ended normally, and are offered as such.
-    QVERIFY(m_dialogs->texts()[0].startsWith(kKeptStart + "/libri/nuovo.rfx "));
-    QVERIFY(m_dialogs->texts()[2].startsWith(kKeptStart + "/libri/vecchio.rfx "));
+    QVERIFY(m_dialogs->texts()[0].startsWith(kKeptStart + "/libri/nuovo.rfx\n"));
+    QVERIFY(m_dialogs->texts()[2].startsWith(kKeptStart + "/libri/vecchio.rfx\n"));
 }
 
 void TstAutosave::copyIsOfferedAsWhatItIs_data()

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void failedSaveLeavesEveryBackup_data();
     void failedSaveLeavesEveryBackup();
     void charactersBeyondTheCodePageSurvive();
+    void layoutNoteIsToldOnceForGood();
     void closingTheWindow_data();
     void closingTheWindow();
     void unchangedBookSurvivesSaveAsAndReopen();
@@ -334,6 +335,28 @@ void TstBookCommands::charactersBeyondTheCodePageSurvive()
     QCOMPARE(title->text(), QStringLiteral("Niño Ω"));
     QCOMPARE(edit->toPlainText(), QStringLiteral("Ἐν ἀρχῇ 🐉 Ωx"));
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("Ἐν ἀρχῇ 🐉 Ωx"));
+    QCOMPARE(m_dialogs->texts().size(), 1);
+}
+
+void TstBookCommands::layoutNoteIsToldOnceForGood()
+{
+    const auto writeGreek = [](TmainForm *form) {
+        auto *edit = control<ParagraphEdit>(form, "paragrafoedit");
+        edit->moveCursor(QTextCursor::End);
+        edit->insertPlainText(QStringLiteral(" Ω"));
+        action(form, "Salva1")->trigger();
+        QVERIFY(!form->document()->isModified());
+    };
+    auto form = startOnBook(writeSimpleBook("note-a.rfx", {"1|uno"}));
+    writeGreek(form.get());
+    QCOMPARE(m_dialogs->texts().size(), 1);
+    // Another book of the same run, then one after a restart: nothing more to tell.
+    m_dialogs->openPaths = {writeSimpleBook("note-b.rfx", {"1|uno"})};
+    action(form.get(), "Carica1")->trigger();
+    writeGreek(form.get());
+    QVERIFY(form->close());
+    form = startOnBook(writeSimpleBook("note-c.rfx", {"1|uno"}));
+    writeGreek(form.get());
     QCOMPARE(m_dialogs->texts().size(), 1);
 }
 

@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QtTest>
 
@@ -141,6 +142,7 @@ private Q_SLOTS:
     void choosersStartInTheBooksFolder();
     void lastFolderIsRemembered();
     void filtersAreTranslated();
+    void pathLineStaysWholeInMessages();
     void qtTextsFollowTheLanguage_data();
     void qtTextsFollowTheLanguage();
     void readOnlyBookIsSaidAndSavedElsewhere();
@@ -154,6 +156,7 @@ private Q_SLOTS:
     void captionsAreNotCut();
     void fontBoxNamesTheBooksFont();
     void aboutBoxTextsStandClearOfThePicture();
+    void aboutPictureShowsTheWholeMap();
     void associationEntryIsValid();
     void licenceAndSiteOpenWithTheDesktop();
 
@@ -292,6 +295,35 @@ void TstDesktopFeel::filtersAreTranslated()
     QCOMPARE(qtFileFilter("dot (dot)|dot"), "dot (dot)");
     Translator::instance().setLanguage(0);
     Translator::instance().clearMessages();
+}
+
+void TstDesktopFeel::pathLineStaysWholeInMessages()
+{
+    const QString path = QStringLiteral("/home/autore/I miei libri/la-torre-del-mago_2ª ed.rfx");
+    const QString text = "Recuperare le modifiche al libro\n" + path + "\nfatte alle 12:34?";
+    const QStringList shown = keepPathLinesWhole(text).split('\n');
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown.at(0), text.section('\n', 0, 0)); // prose wraps as it will
+    QCOMPARE(shown.at(2), text.section('\n', 2, 2));
+    // Laid out narrower than itself, as a message box at its widest lays out a long path, the
+    // path keeps to one line where as written it would be cut; it reads the same.
+    const auto lines = [](const QString &s) {
+        QTextLayout layout(s, QApplication::font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int n = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(120);
+            ++n;
+        }
+        layout.endLayout();
+        return n;
+    };
+    QVERIFY(lines(path) > 1);
+    QCOMPARE(lines(shown.at(1)), 1);
+    QCOMPARE(QString(shown.at(1)).remove(QChar(0x2060)).replace(QChar(0x00A0), ' '), path);
 }
 
 void TstDesktopFeel::qtTextsFollowTheLanguage_data()
@@ -541,6 +573,26 @@ void TstDesktopFeel::aboutBoxTextsStandClearOfThePicture()
         about->reject();
     });
     action(form.get(), "AboutRamifex1")->trigger();
+}
+
+void TstDesktopFeel::aboutPictureShowsTheWholeMap()
+{
+    // No circle of the map is cut by the picture's edge: its first and last rows are sky only,
+    // one colour across (JPEG noise aside).
+    auto form = start();
+    const QImage picture =
+        form->findChild<QDialog *>("aboutForm")->findChild<QLabel *>("sfondo")->pixmap().toImage();
+    QVERIFY(!picture.isNull());
+    for (const int y : {0, picture.height() - 1}) {
+        const QColor sky = picture.pixelColor(0, y);
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            const int difference =
+                qMax(qMax(qAbs(c.red() - sky.red()), qAbs(c.green() - sky.green())),
+                     qAbs(c.blue() - sky.blue()));
+            QVERIFY2(difference <= 24, qPrintable(QStringLiteral("row %1, x %2").arg(y).arg(x)));
+        }
+    }
 }
 
 void TstDesktopFeel::associationEntryIsValid()

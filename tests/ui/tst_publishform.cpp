@@ -97,6 +97,8 @@ void TstPublishForm::publishesEachFormat_data()
     QTest::newRow("epub, bad language") << int(PublishValues::Epub) << "??" << false;
     QTest::newRow("play, bad language") << int(PublishValues::Play) << "a b" << false;
     QTest::newRow("pdf") << int(PublishValues::Pdf) << "it" << true;
+    // The language field serves every tab: the PDF's refuses what the others refuse.
+    QTest::newRow("pdf, bad language") << int(PublishValues::Pdf) << "english please" << false;
 }
 
 void TstPublishForm::publishesEachFormat()

@@ -63,12 +63,11 @@ QString pictureType(const QByteArray &data, QString *suffix)
 
 QByteArray EpubExporter::bytes(const ExportBook &book, const EpubOptions &options, QString *error)
 {
+    *error = publish::languageTagError(options.language);
+    if (!error->isEmpty())
+        return {};
     const QString lang = options.language.trimmed().isEmpty() ? publish::defaultLanguage()
                                                               : options.language.trimmed();
-    if (!publish::isLanguageTag(lang)) {
-        *error = TrMsg(QStringLiteral("Codice di lingua non valido:")) + QLatin1Char(' ') + lang;
-        return {};
-    }
     QByteArray cover;
     QString coverType, coverSuffix;
     if (!options.coverPath.isEmpty()) {
@@ -126,7 +125,7 @@ QByteArray EpubExporter::bytes(const ExportBook &book, const EpubOptions &option
 
     QString nav = xhtmlHead(lang, title) +
                   QStringLiteral("<body>\n<nav epub:type=\"toc\" id=\"toc\">\n<h1>") +
-                  publish::escape(TrMsg(QStringLiteral("Indice"))) +
+                  publish::escape(TrMsgIn(lang, QStringLiteral("Indice"))) +
                   QStringLiteral("</h1>\n<ol>\n<li><a href=\"title.xhtml\">") +
                   publish::escape(title) + QStringLiteral("</a></li>\n");
 

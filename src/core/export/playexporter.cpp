@@ -98,13 +98,13 @@ const QString kScript = QStringLiteral(R"JS(
 
 } // namespace
 
-PlayLabels PlayLabels::translated()
+PlayLabels PlayLabels::forLanguage(const QString &languageTag)
 {
     PlayLabels l;
-    l.back = TrMsg(l.back);
-    l.restart = TrMsg(l.restart);
-    l.death = TrMsg(l.death);
-    l.ending = TrMsg(l.ending);
+    l.back = TrMsgIn(languageTag, l.back);
+    l.restart = TrMsgIn(languageTag, l.restart);
+    l.death = TrMsgIn(languageTag, l.death);
+    l.ending = TrMsgIn(languageTag, l.ending);
     return l;
 }
 
@@ -115,12 +115,11 @@ QString PlayExporter::storageKey(const QString &identifierUrn)
 
 QByteArray PlayExporter::bytes(const ExportBook &book, const PlayOptions &options, QString *error)
 {
+    *error = publish::languageTagError(options.language);
+    if (!error->isEmpty())
+        return {};
     const QString lang = options.language.trimmed().isEmpty() ? publish::defaultLanguage()
                                                               : options.language.trimmed();
-    if (!publish::isLanguageTag(lang)) {
-        *error = TrMsg(QStringLiteral("Codice di lingua non valido:")) + QLatin1Char(' ') + lang;
-        return {};
-    }
     const QString id = publish::identifierUrn(options.identifier, book.filename);
     const QString title = publish::escape(publish::displayTitle(book));
     const QList<const TParagrafo *> ordered = publish::numberOrder(*book.lista);

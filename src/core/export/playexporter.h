@@ -12,8 +12,8 @@ struct PlayLabels
     QString death = QStringLiteral("Sei morto.");
     QString ending = QStringLiteral("Fine.");
 
-    /** The labels in the interface language. */
-    static PlayLabels translated();
+    /** The labels in the language of the page ("en", "es-MX"); the interface's for another. */
+    static PlayLabels forLanguage(const QString &languageTag);
 };
 
 struct PlayOptions

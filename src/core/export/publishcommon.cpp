@@ -1,8 +1,10 @@
 #include "publishcommon.h"
 
+#include "i18n/trmsg.h"
 #include "model/listaparagrafi.h"
 #include "rtf/rtfreader.h"
 #include "rtfexporter.h"
+#include "spelling/booklanguage.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -75,6 +77,24 @@ QString languageTagOf(QString language)
 {
     language.replace(QLatin1Char('_'), QLatin1Char('-'));
     return isLanguageTag(language) ? language : QString();
+}
+
+QString bookLanguageTag(const QString &profileLanguage, const ListaParagrafi &lista,
+                        int interfaceLanguage)
+{
+    const QString own = languageTagOf(profileLanguage);
+    if (!own.isEmpty())
+        return own;
+    return SpellDictionaries::tag(
+        BookLanguage::guess(lista, SpellDictionaries::fromSetting(interfaceLanguage)));
+}
+
+QString languageTagError(const QString &tag)
+{
+    const QString trimmed = tag.trimmed();
+    if (trimmed.isEmpty() || isLanguageTag(trimmed))
+        return QString();
+    return TrMsg(QStringLiteral("Codice di lingua non valido:")) + QLatin1Char(' ') + trimmed;
 }
 
 QString displayTitle(const ExportBook &book)

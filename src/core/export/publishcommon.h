@@ -41,6 +41,20 @@ bool isLanguageTag(const QString &tag);
  * when it names none, or nothing a tag can say. */
 QString languageTagOf(QString language);
 
+/**
+ * The language tag a book is published in when none is asked for: the one its profile names,
+ * else the one its text is written in ("en-GB" when British spellings lead), else the interface
+ * language (0 Italian, 1 English, 2 Spanish).
+ */
+QString bookLanguageTag(const QString &profileLanguage, const ListaParagrafi &lista,
+                        int interfaceLanguage);
+
+/**
+ * Why `tag` cannot be a book's language, translated; empty when it can. An empty tag is the
+ * default language.
+ */
+QString languageTagError(const QString &tag);
+
 /** The title shown: the book's, else the book file's name without its extensions. */
 QString displayTitle(const ExportBook &book);
 

@@ -280,6 +280,8 @@ const QStringList &ItaMsgs()
         QStringLiteral("Impossibile creare la copia di sicurezza del libro:"),    // 220
         QStringLiteral("Salvare il libro senza copia di sicurezza?"),             // 221
         QStringLiteral("Questo file verrebbe scritto sopra un file da leggere:"), // 222
+        // spell-check: the British dictionary
+        QStringLiteral("Inglese britannico"), // 223
     };
     return msgs;
 }

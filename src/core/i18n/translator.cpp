@@ -109,11 +109,13 @@ TTokens Translator::Tokenize(const QString &line)
     return tokens;
 }
 
-bool Translator::AddMessage(const QString &line, QString &error)
+namespace {
+/** A message line's slot (1 to MsgCount()) and text; false with `error` set when the slot is bad.
+ */
+bool readMessageLine(const QString &line, qint32 &slot, QString &text, QString &error)
 {
     const qsizetype open = line.indexOf(QLatin1Char('['));
     const QString number = line.mid(open + 1, 3);
-    qint32 slot = 0;
     if (!ConvertiNumero(number, &slot)) {
         error = QStringLiteral("'%1' is not a valid integer value").arg(number);
         return false;
@@ -123,7 +125,18 @@ bool Translator::AddMessage(const QString &line, QString &error)
         return false;
     }
     const qsizetype eq = line.indexOf(QLatin1Char('='));
-    m_messages[slot - 1] = RemoveQuotes(eq < 0 ? QString() : line.mid(eq + 1));
+    text = Translator::RemoveQuotes(eq < 0 ? QString() : line.mid(eq + 1));
+    return true;
+}
+} // namespace
+
+bool Translator::AddMessage(const QString &line, QString &error)
+{
+    qint32 slot = 0;
+    QString text;
+    if (!readMessageLine(line, slot, text, error))
+        return false;
+    m_messages[slot - 1] = text;
     return true;
 }
 
@@ -169,6 +182,35 @@ QString Translator::TrMsg(const QString &italiano)
         return m_messages.at(slot);
     noteMissing(italiano);
     return italiano;
+}
+
+QString Translator::messageIn(const QString &code, const QString &italiano)
+{
+    const int slot = catalogueIndex().value(italiano, -1);
+    if (slot < 0)
+        return QString();
+    const QString path = m_langDir + QLatin1Char('/') + code + QStringLiteral(".lng");
+    QMutexLocker lock(&m_otherFilesMutex);
+    auto found = m_otherFiles.find(path);
+    if (found == m_otherFiles.end()) {
+        // A reader of its own, so that the messages in use stay as they are.
+        QStringList messages(MsgCount());
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            LineReader reader(file.readAll());
+            QString line;
+            qint32 number = 0;
+            QString text, error;
+            // A bad line is the current language's reader's to report; here it is passed over.
+            while (reader.readLine(line)) {
+                if (GetTokenKind(line) == LineKind::tkMessage &&
+                    readMessageLine(line, number, text, error))
+                    messages[number - 1] = text;
+            }
+        }
+        found = m_otherFiles.insert(path, messages);
+    }
+    return found->at(slot);
 }
 
 void Translator::noteMissing(const QString &text)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -61,6 +63,12 @@ public:
 
     /** The translation of an Italian message, or the text itself (noted in Missing.log). */
     QString TrMsg(const QString &italiano);
+    /**
+     * The translation of an Italian message in the language file `code` (ita, eng, esp) of the
+     * languages folder, whatever the current language; empty when that file lacks it. Each file
+     * is read once; any thread may ask.
+     */
+    QString messageIn(const QString &code, const QString &italiano);
     /** The translations held, slot 1 at index 0; empty where none was given. */
     const QStringList &messages() const { return m_messages; }
     /** Forgets every translation (a fresh start). */
@@ -80,4 +88,7 @@ private:
     QString m_langFile;
     QString m_missingLog;
     QStringList m_messages;
+    /** Messages of other language files, by file path, as messageIn read them. */
+    QHash<QString, QStringList> m_otherFiles;
+    QMutex m_otherFilesMutex;
 };

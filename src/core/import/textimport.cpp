@@ -186,15 +186,38 @@ void TextImporter::AggiungiStringa(QString &appo, QString stringa, bool CR)
     }
 }
 
+bool TextImporter::isExclusion(const QString &phrase)
+{
+    return phrase.size() > 1 && phrase.startsWith(QLatin1Char('!'));
+}
+
 void TextImporter::Links(QString &appo)
 {
     const QString alreadyDone = TrMsg(QStringLiteral("Link già processato"));
     const QString incorrect = TrMsg(QStringLiteral("Link non corretto"));
     const QString linkWord = TrMsg(QStringLiteral("Link "));
     const qsizetype window = qMax(0, m_options.window);
+    QList<int> exclusions;
+    for (int k = 0; k < m_options.phrases.size(); ++k) {
+        if (isExclusion(m_options.phrases.at(k)))
+            exclusions << k;
+    }
+    // The exclusion (by its index in the list) whose occurrence in `lower` overlaps
+    // [from, to); -1 when none does.
+    const auto excludedBy = [this, &exclusions](const QString &lower, qsizetype from,
+                                                qsizetype to) {
+        for (const int k : exclusions) {
+            const QStringView words = QStringView(m_options.phrases.at(k)).mid(1);
+            for (qsizetype at = qMax<qsizetype>(0, from - words.size() + 1); at < to; ++at) {
+                if (QStringView(lower).mid(at).startsWith(words))
+                    return k;
+            }
+        }
+        return -1;
+    };
     for (int k = 0; k < m_options.phrases.size(); ++k) {
         const QString &phrase = m_options.phrases.at(k);
-        if (phrase.isEmpty())
+        if (phrase.isEmpty() || isExclusion(phrase))
             continue; // an empty phrase would match everywhere and never move on
         // The rest is always a tail of the text this phrase started on, so one lowered copy
         // serves the whole pass.
@@ -203,11 +226,20 @@ void TextImporter::Links(QString &appo)
         const qsizetype n = text.size();
         QString done;
         qsizetype rest = 0;
+        qsizetype from = 0;
         while (true) {
-            const qsizetype found = lower.indexOf(phrase, rest);
+            const qsizetype found = lower.indexOf(phrase, from);
             if (found < 0)
                 break;
             const qsizetype pin = found + phrase.size();
+            from = pin;
+            // Words that hold the phrase but never lead to a paragraph ("igual al número 6"):
+            // the occurrence stays as written.
+            const int excluded = excludedBy(lower, found, pin);
+            if (excluded >= 0) {
+                ++m_counts[excluded];
+                continue;
+            }
             const qsizetype windowEnd = qMin(n, pin + window);
             bool processed = false;
             qsizetype digit = -1;
@@ -224,7 +256,7 @@ void TextImporter::Links(QString &appo)
             if (digit < 0) {
                 addLog(incorrect);
                 done += QStringView(text).mid(rest, windowEnd - rest);
-                rest = windowEnd;
+                rest = from = windowEnd;
                 continue;
             }
             qsizetype end = digit;
@@ -234,7 +266,7 @@ void TextImporter::Links(QString &appo)
             if (processed) {
                 const qsizetype through = qMin(n, end + 1); // the closing symbol
                 done += QStringView(text).mid(rest, through - rest);
-                rest = through;
+                rest = from = through;
             } else {
                 addLog(linkWord + number);
                 ++m_counts[k];
@@ -245,7 +277,7 @@ void TextImporter::Links(QString &appo)
                     --kept;
                 done += QStringView(text).mid(rest, kept - rest);
                 done += QLatin1Char(' ') + QString(m_options.linkIn) + number + m_options.linkOut;
-                rest = end;
+                rest = from = end;
             }
         }
         if (rest > 0)
@@ -310,7 +342,8 @@ ImportResult TextImporter::run(const QByteArray &input)
     int total = 0;
     for (int k = 0; k < m_options.phrases.size(); ++k) {
         addLog(m_options.phrases.at(k) + QStringLiteral(" : ") + QString::number(m_counts.at(k)));
-        total += m_counts.at(k);
+        if (!isExclusion(m_options.phrases.at(k)))
+            total += m_counts.at(k); // an exclusion counts the occurrences it spared
     }
     addLog(QStringLiteral(" "));
     addLog(TrMsg(QStringLiteral("Totale di ")) + groupThousands(total, m_options.groupSeparator) +

@@ -11,7 +11,11 @@
 /** What the conversion of a plain-text gamebook is asked to do. */
 struct ImportOptions
 {
-    /** Link phrases, tried in this order; lower case, as only A to Z of the text are lowered. */
+    /**
+     * Link phrases, tried in this order; lower case, as only A to Z of the text are lowered. A
+     * phrase written after "!" is an exclusion: an occurrence of a link phrase that overlaps it
+     * stays as written ("!igual al número" spares "igual al número 6" from "al número").
+     */
     QStringList phrases;
     /** How many characters after a phrase are searched for the number. */
     int window = 3;
@@ -35,7 +39,8 @@ struct ImportResult
     QByteArray book;
     /** The log: paragraph numbers and link notes as met, then the results when ok. */
     QStringList log;
-    /** Links converted by each phrase, in list order. */
+    /** Links converted by each phrase, in list order; for an exclusion, the occurrences it
+     * spared (not part of the total). */
     QList<int> counts;
     int paragraphs = 0;
     int total = 0;
@@ -62,6 +67,8 @@ public:
     static void AggiungiStringa(QString &appo, QString stringa, bool CR);
     /** Converts the link phrases of one paragraph text in place, logging and counting. */
     void Links(QString &appo);
+    /** A phrase that spares the words it covers instead of linking ("!igual al número"). */
+    static bool isExclusion(const QString &phrase);
     /** A line that opens a paragraph: blanks, an optional sign and decimal digits, nothing else. */
     static bool isNumberLine(const QString &line, qint32 *value = nullptr);
     /** The text of a file: UTF-8 when the bytes are valid UTF-8 and not plain ASCII. */

@@ -117,6 +117,7 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle
         s.publishFormat = 0;
     s.mapVisible = ini.readBool(kGeneral, QStringLiteral("MAP_VISIBLE"), false);
     s.mapWidth = qMax(0, ini.readInteger(kGeneral, QStringLiteral("MAP_WIDTH"), 0));
+    s.utf8NoteShown = ini.readBool(kGeneral, QStringLiteral("UTF8_NOTE_SHOWN"), false);
     s.LastFontStyle.name =
         ini.readString(kGeneral, QStringLiteral("DefaultFontName"), standardFont.name);
     s.LastFontStyle.size =
@@ -167,6 +168,7 @@ bool SaveConfig(const QString &cfgfilename, const Settings &settings)
     ini.setValue(kGeneral, QStringLiteral("PDF_PAGE_SIZE"), c.pdf_page_size);
     ini.writeInteger(kGeneral, QStringLiteral("PDF_MARGIN_MM"), c.pdf_margin_mm);
     ini.writeBool(kGeneral, QStringLiteral("HTML_ESCAPE_MARKUP"), settings.htmlEscapeMarkup);
+    ini.writeBool(kGeneral, QStringLiteral("UTF8_NOTE_SHOWN"), settings.utf8NoteShown);
     if (!ini.save(cfgfilename)) {
         Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
             1);

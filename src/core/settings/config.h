@@ -73,6 +73,9 @@ struct Settings
     /** The map dock was open at the last close (MAP_VISIBLE), and its width (MAP_WIDTH, 0 none). */
     bool mapVisible = false;
     qint32 mapWidth = 0;
+    /** The author was told once that books with characters beyond Windows-1252 are saved in a
+     * layout older versions cannot read (UTF8_NOTE_SHOWN). */
+    bool utf8NoteShown = false;
 };
 
 /**

@@ -1,5 +1,7 @@
 #include "spellchecker.h"
 
+#include "booklanguage.h"
+
 #include "i18n/trmsg.h"
 #include "model/listaparagrafi.h"
 #include "settings/apppaths.h"
@@ -11,9 +13,6 @@
 #include <QSaveFile>
 
 namespace {
-
-/** How many words of a text language detection reads. */
-constexpr int kDetectionWords = 300;
 
 QStringList readWordList(const QString &path)
 {
@@ -248,35 +247,11 @@ void SpellChecker::ignore(const QString &word)
 
 SpellLanguage SpellChecker::detectLanguage(QStringView text, SpellLanguage fallback) const
 {
-    QList<SpellWord> words = SplitSpellWords(text, LinkSymbols());
-    if (words.size() > kDetectionWords)
-        words.erase(words.begin() + kDetectionWords, words.end());
-    if (words.isEmpty())
-        return fallback;
-    SpellLanguage best = fallback;
-    qsizetype bestKnown = -1;
-    for (const SpellLanguage language : SpellDictionaries::all()) {
-        const std::shared_ptr<SpellDictionary> dict = dictionary(language);
-        if (!dict)
-            continue;
-        qsizetype known = 0;
-        for (const SpellWord &w : words)
-            known += dict->spell(w.word) ? 1 : 0;
-        // Ties go to the interface language.
-        if (known > bestKnown || (known == bestKnown && language == fallback)) {
-            best = language;
-            bestKnown = known;
-        }
-    }
-    return bestKnown * 2 >= words.size() ? best : fallback;
+    return BookLanguage::guess(text, fallback);
 }
 
 SpellLanguage SpellChecker::detectLanguage(const ListaParagrafi &lista,
                                            SpellLanguage fallback) const
 {
-    // Enough text for the words detection reads, whatever the paragraphs' lengths.
-    QString sample;
-    for (int i = 0; i < lista.count() && sample.size() < kDetectionWords * 20; ++i)
-        sample += lista.at(i)->testo + QLatin1Char('\n');
-    return detectLanguage(sample, fallback);
+    return BookLanguage::guess(lista, fallback);
 }

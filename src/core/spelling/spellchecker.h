@@ -62,12 +62,11 @@ public:
     void ignore(const QString &word);
 
     /**
-     * The language of `text` among those with a dictionary: the one that knows most of its first
-     * few hundred words, when it knows at least half of them; else `fallback` (the interface
-     * language).
+     * The language `text` is written in, found from its little words without loading any
+     * dictionary (BookLanguage::guess); `fallback` (the interface language) when none leads.
      */
     SpellLanguage detectLanguage(QStringView text, SpellLanguage fallback) const;
-    /** The same for a book: the plain texts of its first paragraphs. */
+    /** The same for a book: the plain texts of its paragraphs. */
     SpellLanguage detectLanguage(const ListaParagrafi &lista, SpellLanguage fallback) const;
 
 Q_SIGNALS:

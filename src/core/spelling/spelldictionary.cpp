@@ -17,6 +17,7 @@ namespace SpellDictionaries {
 const QList<SpellLanguage> &all()
 {
     static const QList<SpellLanguage> languages{SpellLanguage::Italian, SpellLanguage::English,
+                                                SpellLanguage::BritishEnglish,
                                                 SpellLanguage::Spanish};
     return languages;
 }
@@ -33,27 +34,47 @@ SpellLanguage fromSetting(int language)
     }
 }
 
-QString code(SpellLanguage language)
+namespace {
+/** The language's two letters, whatever its region. */
+QString primaryCode(SpellLanguage language)
 {
     switch (language) {
     case SpellLanguage::Italian:
         return QStringLiteral("it");
     case SpellLanguage::English:
+    case SpellLanguage::BritishEnglish:
         return QStringLiteral("en");
     case SpellLanguage::Spanish:
         return QStringLiteral("es");
     }
     return QString();
 }
+} // namespace
+
+QString code(SpellLanguage language)
+{
+    return language == SpellLanguage::BritishEnglish ? QStringLiteral("en_GB")
+                                                     : primaryCode(language);
+}
+
+QString tag(SpellLanguage language)
+{
+    return code(language).replace(QLatin1Char('_'), QLatin1Char('-'));
+}
 
 bool fromCode(const QString &text, SpellLanguage *language)
 {
     const QString prefix = text.left(2).toLower();
-    if (text.size() != 2 && (text.size() < 3 || text.at(2) != QLatin1Char('_')))
+    if (text.size() != 2 &&
+        (text.size() < 3 || (text.at(2) != QLatin1Char('_') && text.at(2) != QLatin1Char('-'))))
         return false;
-    for (const SpellLanguage l : all()) {
-        if (code(l) == prefix) {
-            *language = l;
+    for (const SpellLanguage l :
+         {SpellLanguage::Italian, SpellLanguage::English, SpellLanguage::Spanish}) {
+        if (primaryCode(l) == prefix) {
+            *language = l == SpellLanguage::English &&
+                                text.mid(3).compare(QLatin1String("GB"), Qt::CaseInsensitive) == 0
+                            ? SpellLanguage::BritishEnglish
+                            : l;
             return true;
         }
     }
@@ -67,6 +88,8 @@ QString displayName(SpellLanguage language)
         return TrMsg(QStringLiteral("Italiano"));
     case SpellLanguage::English:
         return TrMsg(QStringLiteral("Inglese"));
+    case SpellLanguage::BritishEnglish:
+        return TrMsg(QStringLiteral("Inglese britannico"));
     case SpellLanguage::Spanish:
         return TrMsg(QStringLiteral("Spagnolo"));
     }
@@ -80,6 +103,8 @@ QString packageFor(SpellLanguage language)
         return QStringLiteral("hunspell-it");
     case SpellLanguage::English:
         return QStringLiteral("hunspell-en-us");
+    case SpellLanguage::BritishEnglish:
+        return QStringLiteral("hunspell-en-gb");
     case SpellLanguage::Spanish:
         return QStringLiteral("hunspell-es");
     }
@@ -104,6 +129,9 @@ QString locate(SpellLanguage language, const QStringList &dirs)
     case SpellLanguage::English:
         preferred = QStringLiteral("en_US");
         break;
+    case SpellLanguage::BritishEnglish:
+        preferred = QStringLiteral("en_GB");
+        break;
     case SpellLanguage::Spanish:
         preferred = QStringLiteral("es_ES");
         break;
@@ -119,8 +147,8 @@ QString locate(SpellLanguage language, const QStringList &dirs)
     }
     for (const QString &path : dirs) {
         const QDir dir(path);
-        const QStringList affs =
-            dir.entryList({code(language) + QStringLiteral("_*.aff")}, QDir::Files, QDir::Name);
+        const QStringList affs = dir.entryList({primaryCode(language) + QStringLiteral("_*.aff")},
+                                               QDir::Files, QDir::Name);
         for (const QString &aff : affs) {
             const QString base = aff.chopped(4);
             if (complete(dir, base))

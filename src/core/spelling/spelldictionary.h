@@ -6,18 +6,26 @@
 
 #include <memory>
 
-/** The languages the spell-check knows; the numbers are those of the interface language. */
-enum class SpellLanguage { Italian = 0, English = 1, Spanish = 2 };
+/**
+ * The languages the spell-check knows; the first three numbers are those of the interface
+ * language, British English (checked with its own dictionary) comes after them.
+ */
+enum class SpellLanguage { Italian = 0, English = 1, Spanish = 2, BritishEnglish = 3 };
 
 namespace SpellDictionaries {
 
-/** The three languages, in setting order. */
+/** The languages, in the order a menu offers them (British English after English). */
 const QList<SpellLanguage> &all();
 /** The language of an interface language setting (0, 1, 2); Italian for anything else. */
 SpellLanguage fromSetting(int language);
-/** "it", "en", "es". */
+/** "it", "en", "es", "en_GB": what a book's profile keeps. */
 QString code(SpellLanguage language);
-/** Reads "it", "en" or "es" (also "it_IT" and the like); false for anything else. */
+/** The language tag of `language`: "it", "en", "es", "en-GB". */
+QString tag(SpellLanguage language);
+/**
+ * Reads "it", "en" or "es", also with a region ("it_IT", "es-MX"); "en_GB" (or "en-GB") is British
+ * English. False for anything else.
+ */
 bool fromCode(const QString &text, SpellLanguage *language);
 /** The language's name in the interface language: "Italiano", "Inglese", "Spagnolo". */
 QString displayName(SpellLanguage language);
@@ -27,8 +35,9 @@ QString packageFor(SpellLanguage language);
 /** Where dictionaries are looked for: RAMIFEX_DICTIONARIES when set, else /usr/share/hunspell. */
 QStringList defaultDirs();
 /**
- * The .aff file of the language's dictionary: it_IT, en_US or es_ES first, else the first (by
- * name) of the same language, such as es_MX; empty when no folder has one with its .dic beside it.
+ * The .aff file of the language's dictionary: it_IT, en_US, en_GB or es_ES first, else the first
+ * (by name) of the same language, such as es_MX; empty when no folder has one with its .dic
+ * beside it.
  */
 QString locate(SpellLanguage language, const QStringList &dirs);
 

@@ -11,6 +11,31 @@
 
 UserDialogs::~UserDialogs() = default;
 
+QString keepPathLinesWhole(const QString &text)
+{
+    constexpr char16_t kWordJoiner = 0x2060;
+    constexpr char16_t kNoBreakSpace = 0x00A0;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (!line.startsWith(QLatin1Char('/')))
+            continue;
+        QString kept;
+        kept.reserve(line.size() * 2);
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line.at(i);
+            // Between two letters or digits there is no break to forbid; a joiner elsewhere
+            // forbids it, never inside a surrogate pair or before an accent.
+            const bool breakable = i > 0 && !c.isLowSurrogate() && !c.isMark() &&
+                                   !(c.isLetterOrNumber() && line.at(i - 1).isLetterOrNumber());
+            if (breakable)
+                kept += QChar(kWordJoiner);
+            kept += c == QLatin1Char(' ') ? QChar(kNoBreakSpace) : c;
+        }
+        line = kept;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 namespace {
 
 QWidget *activeParent()
@@ -23,21 +48,21 @@ class QtUserDialogs : public UserDialogs
 public:
     void message(Icon icon, const QString &text) override
     {
-        QMessageBox box(boxIcon(icon), QApplication::applicationName(), text, QMessageBox::Ok,
-                        activeParent());
+        QMessageBox box(boxIcon(icon), QApplication::applicationName(), keepPathLinesWhole(text),
+                        QMessageBox::Ok, activeParent());
         box.exec();
     }
 
     bool confirm(Icon icon, const QString &text) override
     {
-        QMessageBox box(boxIcon(icon), QApplication::applicationName(), text,
+        QMessageBox box(boxIcon(icon), QApplication::applicationName(), keepPathLinesWhole(text),
                         QMessageBox::Yes | QMessageBox::No, activeParent());
         return box.exec() == QMessageBox::Yes;
     }
 
     bool confirmDefaultNo(Icon icon, const QString &text) override
     {
-        QMessageBox box(boxIcon(icon), QApplication::applicationName(), text,
+        QMessageBox box(boxIcon(icon), QApplication::applicationName(), keepPathLinesWhole(text),
                         QMessageBox::Yes | QMessageBox::No, activeParent());
         box.setDefaultButton(QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
@@ -46,9 +71,9 @@ public:
 
     SaveChoice askSaveChanges(const QString &text) override
     {
-        QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text,
-                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                        activeParent());
+        QMessageBox box(
+            QMessageBox::Warning, QApplication::applicationName(), keepPathLinesWhole(text),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, activeParent());
         box.setDefaultButton(QMessageBox::Save);
         box.setEscapeButton(QMessageBox::Cancel);
         switch (box.exec()) {

@@ -43,6 +43,13 @@ public:
 };
 
 /**
+ * The text as a message box shows it: a line holding a path alone (starting with "/") is kept
+ * whole by the line breaking, which would cut it after any "/" or "-" and at its blanks; the box
+ * widens instead, as far as the screen allows. The other lines are left as they are.
+ */
+QString keepPathLinesWhole(const QString &text);
+
+/**
  * Converts a filter written "Name (*.x)|*.x|Other (*.*)|*.*" into Qt's form, each name translated
  * and "*.*" written as "*".
  */

@@ -43,14 +43,18 @@ TaboutForm::TaboutForm(const QString &gfxDir, QWidget *parent)
     setMinimumSize(401, 379);
 
     // The picture heads the box; the texts stand below it, where nothing is drawn under them.
+    // Its map of paragraphs fills rows 20 to 157 of the 401 x 379 design: the band shown keeps
+    // all of it, with the same margin above and below.
+    constexpr int kBandTop = 4;
+    constexpr int kBandHeight = 168;
     auto *sfondo = new QLabel(this);
     sfondo->setObjectName(QStringLiteral("sfondo"));
     const QPixmap picture(gfxDir + QStringLiteral("/sfondo_config.jpg"));
     if (!picture.isNull())
         sfondo->setPixmap(
-            picture.scaled(401, 140, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                .copy(0, 0, 401, 140));
-    sfondo->setFixedHeight(140);
+            picture.scaled(401, 379, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                .copy(0, kBandTop, 401, kBandHeight));
+    sfondo->setFixedHeight(kBandHeight);
     sfondo->setAlignment(Qt::AlignCenter);
     layout->addWidget(sfondo);
     auto *title = new QLabel(QStringLiteral("<b>Ramifex</b>"), this);

@@ -217,7 +217,9 @@ bool TmainForm::scriviLibro(const QString &path, bool backup)
             return saveAsDialog();
         return false;
     }
-    if (m_doc->utf8NoticeDue()) {
+    // Told once for good: the next book in the new layout needs no second word.
+    if (!m_settings.utf8NoteShown && m_doc->utf8NoticeDue()) {
+        m_settings.utf8NoteShown = true;
         UserDialogs::instance().message(
             UserDialogs::Icon::Information,
             TrMsg(QStringLiteral("Questo libro contiene caratteri che le versioni precedenti di "

@@ -351,7 +351,6 @@ void TmainForm::createCommands()
     m_publish =
         new PublishCommands(m_doc, &m_settings, m_exports, this, [this] { return offerToSave(); });
     m_publish->connectCommands(*m_actions);
-    m_publish->setSpeller(m_spelling->checker());
 
     m_checks = new CheckCommand(m_doc, &m_settings, this, gfxDir);
     m_checks->setSpeller(m_spelling->checker());

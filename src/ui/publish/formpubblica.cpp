@@ -68,7 +68,7 @@ PublishJob publishJob(const ExportBook &book, const PublishValues &v,
         PlayOptions options;
         options.identifier = v.identifier;
         options.language = v.language;
-        options.labels = PlayLabels::translated(); // here: a worker asks no translations
+        options.labels = PlayLabels::forLanguage(v.language); // here: a worker asks none
         job.path = placed(v.playPath.isEmpty() ? PlayExporter::path(book.filename) : v.playPath);
         job.write = [book, options, path = job.path] {
             return PlayExporter::write(book, options, path);
@@ -259,6 +259,12 @@ PublishValues TformPubblica::values() const
 bool TformPubblica::pubblicabtnClick()
 {
     const PublishValues v = values();
+    // The language field serves every tab: one answer whichever is shown.
+    const QString refusal = publish::languageTagError(v.language);
+    if (!refusal.isEmpty()) {
+        UserDialogs::instance().message(UserDialogs::Icon::Error, refusal);
+        return false;
+    }
     const bool written = m_publisher ? m_publisher(v) : writeHere(v);
     if (written)
         accept();

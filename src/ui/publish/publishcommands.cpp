@@ -18,7 +18,6 @@
 #include "settings/config.h"
 #include "settings/desktop.h"
 #include "settings/log.h"
-#include "spelling/spellchecker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,11 +75,10 @@ PublishValues PublishCommands::initialValues(const QString &bookPath) const
         v.epubPath = EpubExporter::path(bookPath);
         v.playPath = PlayExporter::path(bookPath);
         v.pdfPath = PdfExporter::path(bookPath);
-        // The book's own language; else the one its text was found written in.
-        QString language = publish::languageTagOf(m_document->profile().language);
-        if (language.isEmpty() && m_speller)
-            language = SpellDictionaries::code(m_speller->language());
-        v.language = language.isEmpty() ? publish::defaultLanguage() : language;
+        // The book's own language; else the one its text is written in.
+        v.language = publish::bookLanguageTag(m_document->profile().language,
+                                              m_document->book().listaParagrafi,
+                                              m_settings->config.language);
     }
     v.format = m_settings->publishFormat;
     v.pageSize = m_settings->config.pdf_page_size;

@@ -8,8 +8,6 @@
 
 #include <functional>
 
-class SpellChecker;
-
 class AppActions;
 class BookDocument;
 class ExportCommands;
@@ -38,8 +36,6 @@ public:
     bool publish(const ExportBook &book, const PublishValues &values);
 
     void connectCommands(const AppActions &actions);
-    /** The spell-check, whose language stands for a book that names none of its own. */
-    void setSpeller(const SpellChecker *speller) { m_speller = speller; }
 
 private:
     /** What the dialog shows first: this book's last choices, else the defaults. */
@@ -54,7 +50,6 @@ private:
     ExportCommands *m_exports;
     QWidget *m_window;
     std::function<bool()> m_offerToSave;
-    const SpellChecker *m_speller = nullptr;
     PublishValues m_last;
     QString m_lastBook;
     bool m_busy = false;

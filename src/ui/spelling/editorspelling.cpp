@@ -5,6 +5,7 @@
 #include "editor/paragraphedit.h"
 #include "settings/config.h"
 #include "settings/log.h"
+#include "spelling/booklanguage.h"
 #include "spelling/spellchecker.h"
 #include "spelling/spellhighlighter.h"
 #include "spelling/spellmenu.h"
@@ -89,11 +90,8 @@ void EditorSpelling::applySettings()
 
 SpellLanguage EditorSpelling::bookLanguage() const
 {
-    SpellLanguage language = SpellLanguage::Italian;
-    if (SpellDictionaries::fromCode(m_doc->profile().language, &language))
-        return language;
-    return m_checker->detectLanguage(m_doc->book().listaParagrafi,
-                                     SpellDictionaries::fromSetting(m_settings->config.language));
+    return BookLanguage::of(m_doc->profile().language, m_doc->book().listaParagrafi,
+                            SpellDictionaries::fromSetting(m_settings->config.language));
 }
 
 void EditorSpelling::useLanguage(SpellLanguage language)
