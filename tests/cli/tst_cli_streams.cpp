@@ -5,6 +5,7 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void outputSpellings();
     void badValuesAreWrongUsage_data();
     void badValuesAreWrongUsage();
+    void everyOptionIsDocumentedAndCompleted();
 };
 
 void TstCliStreams::dashIsStandardOutput_data()
@@ -244,6 +246,40 @@ void TstCliStreams::badValuesAreWrongUsage()
     QVERIFY2(r.err.contains(choices), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
     QCOMPARE(QDir(dir).entryList(QDir::Files), before);
+}
+
+void TstCliStreams::everyOptionIsDocumentedAndCompleted()
+{
+    // The parser's own list, as each command's --help prints it, against the manual page and the
+    // bash completion: an option added to one and not the others fails here.
+    const QString manual =
+        QString::fromUtf8(readBytes(QStringLiteral(RAMIFEX_SOURCE "/docs/man/ramifex-cli.1.md")));
+    const QString bash = QString::fromUtf8(
+        readBytes(QStringLiteral(RAMIFEX_SOURCE "/resources/completion/ramifex-cli")));
+    QVERIFY(!manual.isEmpty() && !bash.isEmpty());
+    const QRegularExpression optionLine(QStringLiteral("^  (-.*?)(?:  |$)"),
+                                        QRegularExpression::MultilineOption);
+    const QRegularExpression name(QStringLiteral("--?[a-z][a-z-]*"));
+    for (const char *command :
+         {"dump", "save", "check", "shuffle", "import", "import-twee", "export", "map"}) {
+        const CliRun r = runIn(QDir::tempPath(), {QString::fromLatin1(command), "--help"});
+        QCOMPARE(r.code, 0);
+        QStringList options;
+        for (auto line = optionLine.globalMatch(QString::fromUtf8(r.out)); line.hasNext();) {
+            const QString spelled = line.next().captured(1);
+            for (auto n = name.globalMatch(spelled); n.hasNext();)
+                options << n.next().captured();
+        }
+        QVERIFY2(options.size() > 4, command);
+        for (const QString &option : std::as_const(options)) {
+            const QString where = QString::fromLatin1(command) + QLatin1Char(' ') + option;
+            QVERIFY2(manual.contains(QStringLiteral("**") + option + QStringLiteral("**")),
+                     qPrintable(where + QStringLiteral(" is not in the manual page")));
+            QVERIFY2(bash.contains(QRegularExpression(QRegularExpression::escape(option) +
+                                                      QStringLiteral("[ \"|)]"))),
+                     qPrintable(where + QStringLiteral(" is not in the bash completion")));
+        }
+    }
 }
 
 RAMIFEX_TEST_MAIN(TstCliStreams)
