@@ -24,7 +24,8 @@ QByteArray linkedBook()
 }
 
 /** Runs ramifex-cli in `dir` with its standard output sent to `outFile` (a pipe when empty). */
-CliRun runIn(const QString &dir, const QStringList &args, const QString &outFile = QString())
+CliRun runIn(const QString &dir, const QStringList &args, const QString &outFile = QString(),
+             const QString &inFile = QString())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("LC_ALL"));
@@ -35,6 +36,8 @@ CliRun runIn(const QString &dir, const QStringList &args, const QString &outFile
     p.setWorkingDirectory(dir);
     if (!outFile.isEmpty())
         p.setStandardOutputFile(outFile);
+    if (!inFile.isEmpty())
+        p.setStandardInputFile(inFile);
     p.start(QStringLiteral(RAMIFEX_CLI), args);
     p.waitForFinished(60000);
     return CliRun{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
@@ -79,6 +82,9 @@ private Q_SLOTS:
     void badValuesAreWrongUsage_data();
     void badValuesAreWrongUsage();
     void everyOptionIsDocumentedAndCompleted();
+    void dashReadsStandardInput_data();
+    void dashReadsStandardInput();
+    void dashAsBookNeedsAnOutput();
 };
 
 void TstCliStreams::dashIsStandardOutput_data()
@@ -280,6 +286,46 @@ void TstCliStreams::everyOptionIsDocumentedAndCompleted()
                      qPrintable(where + QStringLiteral(" is not in the bash completion")));
         }
     }
+}
+
+void TstCliStreams::dashReadsStandardInput_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("dump") << QStringList{"dump", "{in}"};
+    QTest::newRow("check") << QStringList{"check", "--json", "{in}"};
+    for (const auto &w : writers())
+        QTest::addRow("%s", w.first) << with(w.second, QStringLiteral("-"));
+}
+
+void TstCliStreams::dashReadsStandardInput()
+{
+    // The same bytes whether the book is named or comes down a pipe.
+    QFETCH(QStringList, args);
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("stdin"));
+    const QString book = writeBytes(dir + QStringLiteral("/book.rfx"), linkedBook());
+    QStringList named = args;
+    named.replaceInStrings(QStringLiteral("{in}"), QStringLiteral("book.rfx"));
+    QStringList piped = args;
+    piped.replaceInStrings(QStringLiteral("{in}"), QStringLiteral("-"));
+    piped.replaceInStrings(QStringLiteral("book.rfx"), QStringLiteral("-"));
+    const CliRun fromFile = runIn(dir, named);
+    const CliRun fromPipe = runIn(dir, piped, QString(), book);
+    QCOMPARE(fromPipe.err, fromFile.err);
+    QCOMPARE(fromPipe.code, fromFile.code);
+    QVERIFY(!fromPipe.out.isEmpty());
+    QCOMPARE(fromPipe.out, fromFile.out);
+}
+
+void TstCliStreams::dashAsBookNeedsAnOutput()
+{
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("stdin-export"));
+    const QString book = writeBytes(dir + QStringLiteral("/book.rfx"), linkedBook());
+    const CliRun r = runIn(dir, {"export", "txt", "-"}, QString(), book);
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("needs -o OUT")), qPrintable(r.err));
+    const CliRun pages = runIn(dir, {"export", "html-pages", "book.rfx", "-o", "-"});
+    QCOMPARE(pages.code, 2);
+    QVERIFY2(pages.err.contains(QStringLiteral("-o takes a folder")), qPrintable(pages.err));
 }
 
 RAMIFEX_TEST_MAIN(TstCliStreams)
