@@ -262,7 +262,11 @@ void TstCliStreams::everyOptionIsDocumentedAndCompleted()
         QString::fromUtf8(readBytes(QStringLiteral(RAMIFEX_SOURCE "/docs/man/ramifex-cli.1.md")));
     const QString bash = QString::fromUtf8(
         readBytes(QStringLiteral(RAMIFEX_SOURCE "/resources/completion/ramifex-cli")));
-    QVERIFY(!manual.isEmpty() && !bash.isEmpty());
+    const QString zsh = QString::fromUtf8(
+        readBytes(QStringLiteral(RAMIFEX_SOURCE "/resources/completion/zsh/_ramifex-cli")));
+    const QString fish = QString::fromUtf8(
+        readBytes(QStringLiteral(RAMIFEX_SOURCE "/resources/completion/fish/ramifex-cli.fish")));
+    QVERIFY(!manual.isEmpty() && !bash.isEmpty() && !zsh.isEmpty() && !fish.isEmpty());
     const QRegularExpression optionLine(QStringLiteral("^  (-.*?)(?:  |$)"),
                                         QRegularExpression::MultilineOption);
     const QRegularExpression name(QStringLiteral("--?[a-z][a-z-]*"));
@@ -284,6 +288,15 @@ void TstCliStreams::everyOptionIsDocumentedAndCompleted()
             QVERIFY2(bash.contains(QRegularExpression(QRegularExpression::escape(option) +
                                                       QStringLiteral("[ \"|)]"))),
                      qPrintable(where + QStringLiteral(" is not in the bash completion")));
+            QVERIFY2(zsh.contains(QRegularExpression(QRegularExpression::escape(option) +
+                                                     QStringLiteral("[\\[,}+=]"))),
+                     qPrintable(where + QStringLiteral(" is not in the zsh completion")));
+            const QString fishName = option.startsWith(QLatin1String("--"))
+                                         ? QStringLiteral("-l ") + option.mid(2)
+                                         : QStringLiteral("-s ") + option.mid(1);
+            QVERIFY2(fish.contains(QRegularExpression(QRegularExpression::escape(fishName) +
+                                                      QStringLiteral("\\b"))),
+                     qPrintable(where + QStringLiteral(" is not in the fish completion")));
         }
     }
 }
