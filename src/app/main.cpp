@@ -1,6 +1,7 @@
 // ramifex: the gamebook editor.
 
 #include "mainwindow/mainform.h"
+#include "model/buildinfo.h"
 #include "settings/desktopshell.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,10 +51,43 @@ void endOnTermination(TmainForm *window)
         sigaction(signal, &action, nullptr);
 }
 
+/**
+ * A lone --help, -h or --version is answered on standard output and ends the program: no window,
+ * no display needed. Anything else is the editor's to read.
+ */
+int answerWithoutWindow(int argc, char *argv[])
+{
+    if (argc != 2)
+        return -1;
+    const QByteArray arg = argv[1];
+    QString text;
+    if (arg == "--version")
+        text = QStringLiteral("Ramifex ") + GetBuild(TBuildInfo::biFull) + QLatin1Char('\n');
+    else if (arg == "--help" || arg == "-h")
+        text = QStringLiteral("Usage: ramifex [BOOK]\n"
+                              "  Opens BOOK (a book file, usually *.rfx), else the book open when\n"
+                              "  the program last closed.\n"
+                              "  -h, --help  show this help and stop\n"
+                              "  --version   show the program's version and stop\n"
+                              "The command-line tool is ramifex-cli.\n");
+    else
+        return -1;
+    const QByteArray bytes = text.toLocal8Bit();
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
+        std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "ramifex: standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    const int answered = answerWithoutWindow(argc, argv);
+    if (answered >= 0)
+        return answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ramifex"));
     // No display name: the window system would append it to a caption that already names us.

@@ -5,23 +5,74 @@
 #include "i18n/trmsg.h"
 #include "model/book.h"
 #include "model/buildinfo.h"
+#include "model/filewrite.h"
 #include "model/samefile.h"
 #include "settings/apppaths.h"
 #include "settings/config.h"
 #include "settings/log.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace cli {
+
+namespace {
+int firstOutputError = 0;
+} // namespace
+
+void writeOut(const char *data, size_t size)
+{
+    errno = 0;
+    if (std::fwrite(data, 1, size, stdout) != size && firstOutputError == 0)
+        firstOutputError = errno ? errno : EIO;
+}
+
+int outputError()
+{
+    return firstOutputError;
+}
 
 void print(FILE *to, const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+    if (to == stdout)
+        writeOut(bytes.constData(), size_t(bytes.size()));
+    else
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+}
+
+namespace {
+bool verboseRun = false;
+bool quietRun = false;
+} // namespace
+
+bool verbose()
+{
+    return verboseRun;
+}
+
+bool quiet()
+{
+    return quietRun;
+}
+
+void inform(const QString &line)
+{
+    if (verboseRun)
+        print(stderr, line + QLatin1Char('\n'));
+}
+
+void warn(const QString &line)
+{
+    if (!quietRun)
+        print(stderr, line + QLatin1Char('\n'));
 }
 
 namespace {
@@ -50,13 +101,23 @@ QString helpText(const QCommandLineParser &parser, const QString &usage)
 
 } // namespace
 
-bool parseArguments(QCommandLineParser &parser, const QStringList &args, const QString &usage)
+void addCommonOptions(QCommandLineParser &parser)
 {
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("show this help and stop")));
     parser.addOption(QCommandLineOption(QStringLiteral("version"),
                                         QStringLiteral("show the program's version and stop")));
+    parser.addOption(QCommandLineOption({QStringLiteral("v"), QStringLiteral("verbose")},
+                                        QStringLiteral("say what was written and how")));
+    parser.addOption(QCommandLineOption({QStringLiteral("q"), QStringLiteral("quiet")},
+                                        QStringLiteral("print no warnings, only errors")));
+}
+
+bool parseArguments(QCommandLineParser &parser, const QStringList &args, const QString &usage)
+{
+    // The parser's default reading: "-oFILE" is -o FILE and "-qv" is -q -v, as getopt reads
+    // them; long options take two dashes.
+    addCommonOptions(parser);
     // parse() wants the program name first; the command name takes its place.
     if (!parser.parse(args)) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -66,6 +127,8 @@ bool parseArguments(QCommandLineParser &parser, const QStringList &args, const Q
         usageError(usage, reason);
         return false;
     }
+    verboseRun = parser.isSet(QStringLiteral("verbose"));
+    quietRun = parser.isSet(QStringLiteral("quiet"));
     if (parser.isSet(QStringLiteral("help"))) {
         print(stdout, helpText(parser, usage));
         std::fflush(stdout);
@@ -120,7 +183,8 @@ bool expectOption(const QCommandLineParser &parser, const QString &name, const Q
 
 Settings loadSettings()
 {
-    return LoadConfig(AppPaths::configFile(), SystemLanguage(0));
+    // Under C or POSIX (containers, ssh sessions, scripts) a command line speaks English.
+    return LoadConfig(AppPaths::configFile(), SystemLanguage(1));
 }
 
 QCommandLineOption symbolsOption()
@@ -165,15 +229,67 @@ void loadLanguage()
 }
 
 namespace {
+
+/** Why `path` cannot be read, in the system's words; empty when it can. */
+QString unreadableReason(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return qt_error_string(EISDIR);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    return QString();
+}
+
+/** The loader's message, with the system's reason when the file could not be opened. */
+void printLoadFailure(const LoadResult &loaded, const QString &path)
+{
+    QString message = loaded.message;
+    const QString reason = unreadableReason(path);
+    // A folder opens on some systems and then reads as nothing: say what it is.
+    if (!reason.isEmpty())
+        message = TrMsg(QStringLiteral("Errore nell'aprire il file")) + QLatin1Char(' ') + path +
+                  QStringLiteral(": ") + reason;
+    print(stderr, QStringLiteral("ramifex-cli: ") + message + QLatin1Char('\n'));
+}
+
 std::function<bool(const QString &)> linkErrorAnswer(bool keepGoing, bool echo)
 {
     return [keepGoing, echo](const QString &question) {
         if (echo)
-            print(stderr,
-                  question + (keepGoing ? QStringLiteral(" yes\n") : QStringLiteral(" no\n")));
+            warn(question + (keepGoing ? QStringLiteral(" yes") : QStringLiteral(" no")));
         return keepGoing;
     };
 }
+} // namespace
+
+namespace {
+
+/**
+ * The file to read for `path`: "-" is standard input, copied whole to a temporary file that lasts
+ * until the program ends; empty (with the reason printed) when that copy fails.
+ */
+QString readablePath(const QString &path)
+{
+    if (path != StandardStreamName())
+        return path;
+    static std::unique_ptr<QTemporaryFile> copy;
+    if (copy)
+        return copy->fileName();
+    copy = std::make_unique<QTemporaryFile>();
+    QFile in;
+    if (!copy->open() || !in.open(stdin, QIODevice::ReadOnly) || copy->write(in.readAll()) < 0 ||
+        !copy->flush()) {
+        print(stderr,
+              QStringLiteral("ramifex-cli: standard input: ") +
+                  (copy->error() != QFileDevice::NoError ? copy->errorString() : in.errorString()) +
+                  QLatin1Char('\n'));
+        copy.reset();
+        return QString();
+    }
+    return copy->fileName();
+}
+
 } // namespace
 
 bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool keepGoing,
@@ -183,11 +299,14 @@ bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool 
     options.symbols = symbols;
     options.rtf = rtf;
     options.askContinue = linkErrorAnswer(keepGoing, echo);
-    const LoadResult loaded = CaricaLibro(book, path, options);
+    const QString readable = readablePath(path);
+    if (readable.isEmpty())
+        return false;
+    const LoadResult loaded = CaricaLibro(book, readable, options);
     if (result)
         *result = loaded;
     if (!loaded.ok()) {
-        print(stderr, loaded.message + QLatin1Char('\n'));
+        printLoadFailure(loaded, path);
         return false;
     }
     return true;
@@ -200,18 +319,27 @@ BookDocument &runDocument()
 
 bool openBook(BookDocument &document, const QString &path, bool keepGoing)
 {
-    const LoadResult loaded = document.open(path, linkErrorAnswer(keepGoing, true));
+    const QString readable = readablePath(path);
+    if (readable.isEmpty())
+        return false;
+    const LoadResult loaded = document.open(readable, linkErrorAnswer(keepGoing, true));
     if (!loaded.ok())
-        print(stderr, loaded.message + QLatin1Char('\n'));
+        printLoadFailure(loaded, path);
     return loaded.ok();
 }
 
 bool writesOverInput(const QString &usage, const QStringList &outputs, const QList<Input> &inputs)
 {
+    // Standard streams, pipes and devices have no identity to compare: a pipe is not the book.
     QStringList paths;
     for (const Input &input : inputs)
-        paths << input.path;
-    const OverwriteClash clash = FindOverwrite(outputs, paths);
+        paths << (input.path == StandardStreamName() ? QString() : input.path);
+    QStringList files;
+    for (const QString &output : outputs) {
+        if (!IsStreamTarget(output))
+            files << output;
+    }
+    const OverwriteClash clash = FindOverwrite(files, paths);
     if (!clash.found())
         return false;
     const Input &input = inputs.at(paths.indexOf(clash.input));

@@ -21,12 +21,36 @@ enum Exit { Ok = 0, Failed = 1, Usage = 2 };
 void print(FILE *to, const QString &text);
 
 /**
+ * Writes bytes to standard output; the first failure's reason is kept for the end of the run,
+ * when stdio may no longer know it.
+ */
+void writeOut(const char *data, size_t size);
+
+/** The errno of the first failed write to standard output, 0 when none failed. */
+int outputError();
+
+/**
  * Parses `args` (the command name first) with `parser`; on a wrong argument prints what was wrong
  * and the command's usage line on standard error and returns false. Every command takes `--help`
  * and `--version`: they print on standard output and end the program with status 0, as command-line
  * tools do.
  */
 bool parseArguments(QCommandLineParser &parser, const QStringList &args, const QString &usage);
+
+/** Adds the options every command takes: --help, --version, --verbose, --quiet. */
+void addCommonOptions(QCommandLineParser &parser);
+
+/** `-v`/`--verbose` was given: say what was written and how. */
+bool verbose();
+
+/** `-q`/`--quiet` was given: not even warnings. */
+bool quiet();
+
+/** Prints a line on standard error with `--verbose` only: a command says nothing on success. */
+void inform(const QString &line);
+
+/** Prints a warning line on standard error, unless `--quiet`. */
+void warn(const QString &line);
 
 /**
  * Prints "ramifex-cli COMMAND: reason" (when there is one) and the command's usage line on standard

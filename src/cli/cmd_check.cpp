@@ -146,7 +146,7 @@ int runCheck(const QStringList &args)
         }
         // Without the dictionary the rest of the check still runs: say what to install.
         if (!speller->setLanguage(chosen))
-            cli::print(stderr, speller->missingDictionaryMessage() + QLatin1Char('\n'));
+            cli::warn(speller->missingDictionaryMessage());
     }
     const CheckResult result = CheckBook(book.listaParagrafi, symbols, speller.get());
     if (parser.isSet(QStringLiteral("json")))

@@ -15,6 +15,7 @@
 #include "i18n/trmsg.h"
 #include "model/book.h"
 #include "model/buildinfo.h"
+#include "model/filewrite.h"
 #include "settings/apppaths.h"
 #include "settings/config.h"
 
@@ -43,7 +44,7 @@ int finish(const ExportResult &result, const QString &shownPath, bool folder = f
                                    : QStringLiteral("Esportazione completata sul file"));
     if (!shownPath.isEmpty())
         message += QLatin1Char(' ') + shownPath;
-    cli::print(stdout, message + QLatin1Char('\n'));
+    cli::inform(message);
     return cli::Ok;
 }
 
@@ -163,8 +164,8 @@ void addOptions(QCommandLineParser &parser)
     parser.addOption(QCommandLineOption(QStringLiteral("no-br"),
                                         QStringLiteral("keep line breaks instead of <br>")));
     parser.addOption(QCommandLineOption(
-        QStringLiteral("o"), QStringLiteral("the file to write (html-pages, dot: the folder)"),
-        QStringLiteral("OUT")));
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("the file to write (html-pages, dot: the folder)"), QStringLiteral("OUT")));
     parser.addOption(
         QCommandLineOption(QStringLiteral("titles"), QStringLiteral("RTF: include the titles")));
     parser.addOption(QCommandLineOption(QStringLiteral("keep-formatting"),
@@ -213,7 +214,7 @@ bool exportNeedsGui(const QStringList &args)
 {
     QCommandLineParser parser;
     addOptions(parser);
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    cli::addCommonOptions(parser);
     // The arguments start with the command name, which parse() takes for the program's.
     return parser.parse(args) && parser.positionalArguments().value(0) == QLatin1String("pdf");
 }
@@ -242,9 +243,19 @@ int runExport(const QStringList &args)
     const QString misplaced = misplacedOption(parser, format);
     if (!misplaced.isEmpty())
         return cli::usageError(kUsage, misplaced);
-    if (format.startsWith(QLatin1String("html")) && parser.isSet(QStringLiteral("language")) &&
+    // Values are checked before any work: a wrong one is wrong usage.
+    if (parser.isSet(QStringLiteral("language")) &&
         !publish::isLanguageTag(parser.value(QStringLiteral("language"))))
         return cli::usageError(kUsage, QStringLiteral("--language takes a tag, as en or es-ES"));
+    static const QStringList pageSizes{QStringLiteral("A5"),    QStringLiteral("A4"),
+                                       QStringLiteral("A6"),    QStringLiteral("B5"),
+                                       QStringLiteral("B6"),    QStringLiteral("Letter"),
+                                       QStringLiteral("Legal"), QStringLiteral("Executive")};
+    if (parser.isSet(QStringLiteral("page-size")) &&
+        !pageSizes.contains(parser.value(QStringLiteral("page-size")), Qt::CaseInsensitive))
+        return cli::usageError(
+            kUsage, QStringLiteral("--page-size takes ") + pageSizes.join(QStringLiteral(", ")) +
+                        QStringLiteral(", not ") + parser.value(QStringLiteral("page-size")));
     if (parser.isSet(QStringLiteral("o")) && parser.value(QStringLiteral("o")).isEmpty())
         return cli::usageError(kUsage, QStringLiteral("-o needs a file or folder"));
 
@@ -267,6 +278,13 @@ int runExport(const QStringList &args)
                 kUsage, QStringLiteral("--margin takes a whole number of millimetres, as 15"));
     }
 
+    // Standard input has no folder to write beside.
+    if (positional.at(1) == StandardStreamName() && !parser.isSet(QStringLiteral("o")))
+        return cli::usageError(kUsage, QStringLiteral("a BOOK read from - needs -o OUT"));
+    if ((format == QLatin1String("html-pages") || format == QLatin1String("dot")) &&
+        parser.value(QStringLiteral("o")) == StandardStreamName())
+        return cli::usageError(kUsage, format + QStringLiteral(" writes several files: -o takes "
+                                                               "a folder, not -"));
     cli::loadLanguage();
     Book book;
     // Only the formatted exports read the paragraphs' RTF.

@@ -35,7 +35,8 @@ int runImport(const QStringList &args)
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::noBackupOption());
-    parser.addOption(QCommandLineOption(QStringLiteral("o"), QStringLiteral("the book to write"),
+    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                                        QStringLiteral("the book to write"),
                                         QStringLiteral("OUT")));
     parser.addOption(QCommandLineOption(QStringLiteral("phrases"),
                                         QStringLiteral("the link phrases, one a line"),

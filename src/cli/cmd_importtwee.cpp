@@ -15,7 +15,7 @@ int runImportTwee(const QStringList &args)
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::noBackupOption());
-    parser.addOption(QCommandLineOption(QStringLiteral("o"),
+    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
                                         QStringLiteral("the book to write (an old one is kept "
                                                        "as its .bak copy)"),
                                         QStringLiteral("BOOK.rfx")));
@@ -46,11 +46,11 @@ int runImportTwee(const QStringList &args)
         return cli::Failed;
     }
     for (const QString &warning : result.warnings)
-        cli::print(stderr, input + QStringLiteral(": ") + warning + QLatin1Char('\n'));
+        cli::warn(input + QStringLiteral(": ") + warning);
     // A book already there is not lost: it becomes the newest backup copy.
     if (!cli::saveBook(book, output, symbols, !parser.isSet(QStringLiteral("no-backup"))))
         return cli::Failed;
-    cli::print(stdout, TrMsg(QStringLiteral("Passaggi importati:")) + QLatin1Char(' ') +
-                           QString::number(result.passages) + QLatin1Char('\n'));
+    cli::inform(TrMsg(QStringLiteral("Passaggi importati:")) + QLatin1Char(' ') +
+                QString::number(result.passages));
     return cli::Ok;
 }

@@ -8,12 +8,12 @@
 #include "map/mapgraph.h"
 #include "map/maplayouter.h"
 #include "model/book.h"
+#include "model/filewrite.h"
 #include "settings/apppaths.h"
 #include "settings/config.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 namespace {
@@ -31,7 +31,7 @@ int runMap(const QStringList &args)
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::keepGoingOption());
-    parser.addOption(QCommandLineOption(QStringLiteral("o"),
+    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
                                         QStringLiteral("the picture to write (.svg or .png)"),
                                         QStringLiteral("OUT")));
     parser.addOption(QCommandLineOption(QStringLiteral("engine"),
@@ -42,13 +42,19 @@ int runMap(const QStringList &args)
         return cli::Usage;
     const QStringList positional = parser.positionalArguments();
     const QString out = parser.value(QStringLiteral("o"));
-    const QString format = QFileInfo(out).suffix().toLower();
+    // Standard output gets SVG, the text one.
+    const QString format =
+        out == StandardStreamName() ? QStringLiteral("svg") : QFileInfo(out).suffix().toLower();
     const QString engine = parser.value(QStringLiteral("engine"));
-    if (positional.size() != 1 || out.isEmpty() ||
-        (format != QLatin1String("svg") && format != QLatin1String("png")) ||
-        !QStringList{QStringLiteral("auto"), QStringLiteral("dot"), QStringLiteral("sfdp")}
+    if (!cli::expectPositional(parser, {QStringLiteral("BOOK")}, kUsage) ||
+        !cli::expectOption(parser, QStringLiteral("o"), QStringLiteral("OUT"), kUsage))
+        return cli::Usage;
+    if (format != QLatin1String("svg") && format != QLatin1String("png"))
+        return cli::usageError(kUsage,
+                               QStringLiteral("map writes .svg or .png (or SVG to -), not ") + out);
+    if (!QStringList{QStringLiteral("auto"), QStringLiteral("dot"), QStringLiteral("sfdp")}
              .contains(engine))
-        return cli::usageError(kUsage);
+        return cli::usageError(kUsage, QStringLiteral("--engine takes auto, dot or sfdp"));
     if (cli::writesOverInput(kUsage, {out}, {{QStringLiteral("BOOK"), positional.first()}}))
         return cli::Usage;
 
@@ -105,18 +111,18 @@ int runMap(const QStringList &args)
                        QLatin1Char('\n') + r.detail + QLatin1Char('\n'));
         return cli::Failed;
     }
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) || file.write(r.output) != r.output.size() ||
-        !file.commit()) {
-        cli::print(stderr, out + QStringLiteral(": ") + file.errorString() + QLatin1Char('\n'));
+    const QString error = WriteWhole(out, r.output);
+    if (!error.isEmpty()) {
+        cli::print(stderr, QStringLiteral("ramifex-cli: ") + out + QStringLiteral(": ") + error +
+                               QLatin1Char('\n'));
         return cli::Failed;
     }
-    cli::print(stderr,
-               (note.isEmpty() ? TrMsg(QStringLiteral("Mappa disposta con")) + QLatin1Char(' ') +
-                                     (job.layout.isEmpty() ? QStringLiteral("dot") : job.layout)
-                               : note) +
-                   QLatin1Char('\n'));
-    cli::print(stdout, TrMsg(QStringLiteral("Esportazione completata sul file")) +
-                           QLatin1Char(' ') + out + QLatin1Char('\n'));
+    // A slow layout that fell back is worth a warning; the usual engine only when asked.
+    if (!note.isEmpty())
+        cli::warn(note);
+    else
+        cli::inform(TrMsg(QStringLiteral("Mappa disposta con")) + QLatin1Char(' ') +
+                    (job.layout.isEmpty() ? QStringLiteral("dot") : job.layout));
+    cli::inform(TrMsg(QStringLiteral("Esportazione completata sul file")) + QLatin1Char(' ') + out);
     return cli::Ok;
 }

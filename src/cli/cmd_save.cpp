@@ -12,7 +12,8 @@ int runSave(const QStringList &args)
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::keepGoingOption());
     parser.addOption(cli::noBackupOption());
-    parser.addOption(QCommandLineOption(QStringLiteral("o"), QStringLiteral("the file to write"),
+    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                                        QStringLiteral("the file to write"),
                                         QStringLiteral("OUT")));
     parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
     LinkSymbols symbols;

@@ -16,7 +16,8 @@ int runShuffle(const QStringList &args)
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::noBackupOption());
-    parser.addOption(QCommandLineOption(QStringLiteral("o"), QStringLiteral("the file to write"),
+    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                                        QStringLiteral("the file to write"),
                                         QStringLiteral("OUT")));
     parser.addOption(QCommandLineOption(QStringLiteral("seed"),
                                         QStringLiteral("the same renumbering on every run"),
@@ -87,9 +88,9 @@ int runShuffle(const QStringList &args)
         return cli::Failed;
     // Reading starts at 1: a book whose opening went elsewhere reads from the wrong place.
     if (startMoves)
-        cli::print(stderr, TrMsg(QStringLiteral("Attenzione: il paragrafo 1, dove comincia la "
-                                                "lettura, non è fisso ed è diventato il")) +
-                               QLatin1Char(' ') + QString::number(outcome.mapping.value(1, 1)) +
-                               QStringLiteral(" (--fix 1)\n"));
+        cli::warn(TrMsg(QStringLiteral("Attenzione: il paragrafo 1, dove comincia la "
+                                       "lettura, non è fisso ed è diventato il")) +
+                  QLatin1Char(' ') + QString::number(outcome.mapping.value(1, 1)) +
+                  QStringLiteral(" (--fix 1)"));
     return cli::Ok;
 }

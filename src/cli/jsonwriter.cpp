@@ -1,5 +1,7 @@
 #include "jsonwriter.h"
 
+#include "clicommon.h"
+
 #include "model/win1252.h"
 
 void JsonWriter::separate()
@@ -17,11 +19,19 @@ void JsonWriter::separate()
     }
 }
 
+void JsonWriter::write()
+{
+    if (m_sink == stdout)
+        cli::writeOut(m_out.constData(), size_t(m_out.size()));
+    else
+        std::fwrite(m_out.constData(), 1, size_t(m_out.size()), m_sink);
+}
+
 void JsonWriter::spill()
 {
     constexpr qsizetype kPiece = qsizetype(1) << 20;
     if (m_sink && m_out.size() >= kPiece) {
-        std::fwrite(m_out.constData(), 1, size_t(m_out.size()), m_sink);
+        write();
         m_out.resize(0); // keeps the buffer for the next piece
     }
 }
@@ -71,7 +81,7 @@ void JsonWriter::finish()
 {
     m_out.append('\n');
     if (m_sink) {
-        std::fwrite(m_out.constData(), 1, size_t(m_out.size()), m_sink);
+        write();
         m_out.clear();
     }
 }

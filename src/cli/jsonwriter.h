@@ -36,6 +36,8 @@ private:
     void close(char bracket);
     void appendUtf8(QStringView text);
     void spill();
+    /** Hands the text so far to the sink. */
+    void write();
     QByteArray m_out;
     FILE *m_sink = nullptr;
     bool m_needComma = false;

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstdio>
+
 #include <unistd.h>
 
 namespace {
@@ -104,6 +107,23 @@ int runPdfProgram(char *argv[])
     return cli::Failed;
 }
 
+/**
+ * A command's data on standard output counts only once it is all out: a full disk or a closed
+ * pipe turns the run into a failure, with the system's reason.
+ */
+int flushedOutput(int status)
+{
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int flushError = errno;
+    if (flushed && !std::ferror(stdout) && cli::outputError() == 0)
+        return status;
+    const int error = cli::outputError() ? cli::outputError() : flushError ? flushError : EIO;
+    cli::print(stderr, QStringLiteral("ramifex-cli: ") + QStringLiteral("standard output: ") +
+                           qt_error_string(error) + QLatin1Char('\n'));
+    return cli::Failed;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -131,7 +151,7 @@ int main(int argc, char *argv[])
         return usage(QStringLiteral("a command is needed"));
     for (const Command &c : commands) {
         if (args.first() == QLatin1String(c.name))
-            return c.run(args);
+            return flushedOutput(c.run(args));
     }
     if (args.first().startsWith(QLatin1Char('-')))
         return usage(QStringLiteral("unknown option ") + args.first());

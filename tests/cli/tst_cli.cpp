@@ -236,7 +236,8 @@ void TstCli::failuresReportTheEditorsText()
     const QString missing = TestEnv::current().root() + QStringLiteral("/none.rfx");
     Run r = cli({QStringLiteral("dump"), missing});
     QCOMPARE(r.code, 1);
-    QCOMPARE(r.err.trimmed(), QStringLiteral("Errore nell'aprire il file ") + missing);
+    QCOMPARE(r.err.trimmed(), QStringLiteral("ramifex-cli: Errore nell'aprire il file ") + missing +
+                                  QStringLiteral(": No such file or directory"));
 
     const QString bad =
         TestEnv::current().makeDir(QStringLiteral("bad")) + QStringLiteral("/bad.rfx");
@@ -246,7 +247,7 @@ void TstCli::failuresReportTheEditorsText()
     f.close();
     r = cli({QStringLiteral("dump"), bad});
     QCOMPARE(r.code, 1);
-    QCOMPARE(r.err.trimmed(), QStringLiteral("Errore nel caricare il libro ") + bad +
+    QCOMPARE(r.err.trimmed(), QStringLiteral("ramifex-cli: Errore nel caricare il libro ") + bad +
                                   QStringLiteral(" [ 'uno' is not a valid integer value ]"));
     QVERIFY(r.out.isEmpty());
 }
@@ -317,7 +318,8 @@ void TstCli::messagesSpeakTheSettingsLanguage()
     const Run r = cli({QStringLiteral("dump"), missing});
     QFile::remove(config);
     QCOMPARE(r.code, 1);
-    QCOMPARE(r.err.trimmed(), QStringLiteral("Error opening the file ") + missing);
+    QCOMPARE(r.err.trimmed(), QStringLiteral("ramifex-cli: Error opening the file ") + missing +
+                                  QStringLiteral(": No such file or directory"));
 }
 
 void TstCli::checkLines_data()
@@ -483,7 +485,8 @@ void TstCli::checkRefusals()
     const QString missing = TestEnv::current().root() + QStringLiteral("/none.rfx");
     Run r = cli({QStringLiteral("check"), missing});
     QCOMPARE(r.code, 1);
-    QCOMPARE(r.err.trimmed(), QStringLiteral("Errore nell'aprire il file ") + missing);
+    QCOMPARE(r.err.trimmed(), QStringLiteral("ramifex-cli: Errore nell'aprire il file ") + missing +
+                                  QStringLiteral(": No such file or directory"));
     QVERIFY(r.out.isEmpty());
     // A book written with other symbols cannot be read with these.
     r = cli({QStringLiteral("check"), testData(QStringLiteral("books/check-clean.rfx")),
@@ -700,16 +703,21 @@ void TstCli::exportWritesWhatTheEditorWrites()
     ExportCase c(QStringLiteral("export"));
     QVERIFY(c.loaded.listaParagrafi.count() > 10);
 
+    // Quiet on success; with -v it says what it wrote, on standard error.
     Run r = cli({QStringLiteral("export"), QStringLiteral("html"), c.book});
     QCOMPARE(r.code, 0);
-    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".html\n");
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(r.err.isEmpty());
+    r = cli({QStringLiteral("export"), QStringLiteral("html"), c.book, QStringLiteral("-v")});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.err, kDone + ' ' + c.book + ".html\n");
     QCOMPARE(readBytes(c.book + ".html"), HtmlExporter::singleDocument(c.input));
 
-    r = cli({QStringLiteral("export"), QStringLiteral("html-pages"), c.book});
+    r = cli({QStringLiteral("export"), QStringLiteral("html-pages"), c.book, QStringLiteral("-v")});
     QCOMPARE(r.code, 0);
-    QCOMPARE(QString::fromLocal8Bit(r.out),
-             QStringLiteral("Esportazione completata nella cartella ") +
-                 QFileInfo(c.book).absolutePath() + '\n');
+    QCOMPARE(r.err, QStringLiteral("Esportazione completata nella cartella ") +
+                        QFileInfo(c.book).absolutePath() + '\n');
     const int last = c.loaded.listaParagrafi.count() - 1;
     QCOMPARE(
         readBytes(HtmlExporter::paragraphPath(c.book, c.loaded.listaParagrafi.at(last)->numero)),
@@ -721,9 +729,9 @@ void TstCli::exportWritesWhatTheEditorWrites()
     QCOMPARE(readBytes(c.book + ".txt"), TxtExporter::bytes(c.input));
 
     r = cli({QStringLiteral("export"), QStringLiteral("rtf"), c.book, QStringLiteral("--titles"),
-             QStringLiteral("--keep-formatting")});
+             QStringLiteral("--keep-formatting"), QStringLiteral("--verbose")});
     QCOMPARE(r.code, 0);
-    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".rtf\n");
+    QCOMPARE(r.err, kDone + ' ' + c.book + ".rtf\n");
     RtfExportOptions options;
     options.titoli = true;
     options.mantenereFormat = true;
@@ -739,11 +747,11 @@ void TstCli::exportRtfStylesAndFailures()
     writeBytes(config, "[General]\r\nUSE_SPLASH=0\r\n");
     QVERIFY(SaveExportStyles(config, styles));
     const QString out = QFileInfo(c.book).path() + QStringLiteral("/scelto");
-    Run r =
-        cli({QStringLiteral("export"), QStringLiteral("rtf"), c.book, QStringLiteral("-o"), out});
+    Run r = cli({QStringLiteral("export"), QStringLiteral("rtf"), c.book, QStringLiteral("-o"), out,
+                 QStringLiteral("-v")});
     QFile::remove(config);
     QCOMPARE(r.code, 0);
-    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + out + ".rtf\n");
+    QCOMPARE(r.err, kDone + ' ' + out + ".rtf\n");
     RtfExportOptions options;
     options.styles = styles;
     QCOMPARE(readBytes(out + ".rtf"), RtfExporter::bytes(c.input, options));
@@ -758,9 +766,9 @@ void TstCli::exportRtfStylesAndFailures()
 void TstCli::exportDot()
 {
     ExportCase c(QStringLiteral("dot"));
-    Run r = cli({QStringLiteral("export"), QStringLiteral("dot"), c.book});
+    Run r = cli({QStringLiteral("export"), QStringLiteral("dot"), c.book, QStringLiteral("-v")});
     QCOMPARE(r.code, 0);
-    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".dot\n");
+    QCOMPARE(r.err, kDone + ' ' + c.book + ".dot\n");
     const DotGraphs graphs = DotExporter::EsportaFileGraphviz(c.loaded.listaParagrafi,
                                                               DotExporter::Kind::Book, {}, 40, 40);
     QCOMPARE(readBytes(c.book + ".dot"), graphs.plain.toLatin1());
@@ -775,9 +783,10 @@ void TstCli::exportDot()
 
     if (QStandardPaths::findExecutable(QStringLiteral("dot")).isEmpty())
         QSKIP("Graphviz dot is not installed");
-    r = cli({QStringLiteral("export"), QStringLiteral("dot"), c.book, QStringLiteral("--render")});
+    r = cli({QStringLiteral("export"), QStringLiteral("dot"), c.book, QStringLiteral("--render"),
+             QStringLiteral("-v")});
     QCOMPARE(r.code, 0);
-    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".jpg\n");
+    QCOMPARE(r.err, kDone + ' ' + c.book + ".jpg\n");
     QVERIFY(readBytes(c.book + ".jpg").startsWith("\xff\xd8"));
 }
 
@@ -812,9 +821,9 @@ void TstCli::exportPublishes()
                      id};
     if (!out.isEmpty())
         args << QStringLiteral("-o") << path;
-    Run r = cli(args);
+    Run r = cli(args << QStringLiteral("-v"));
     QCOMPARE(r.code, 0);
-    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + path + '\n');
+    QCOMPARE(r.err, kDone + ' ' + path + '\n');
     QString error;
     if (format == "epub") {
         EpubOptions options;
@@ -831,12 +840,12 @@ void TstCli::exportPublishes()
         QCOMPARE(readBytes(path), PlayExporter::bytes(c.input, options, &error));
     }
 
-    // options the exporter refuses: the message, status 1, nothing written
+    // a language that is no tag is wrong usage, found before any work: status 2, nothing written
     QFile::remove(path);
     args[4] = QStringLiteral("no good");
     r = cli(args);
-    QCOMPARE(r.code, 1);
-    QVERIFY2(r.err.contains(QStringLiteral("no good")), qPrintable(r.err));
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("--language takes a tag")), qPrintable(r.err));
     QVERIFY(!QFile::exists(path));
 }
 
@@ -1027,8 +1036,11 @@ void TstCli::messagesFollowTheSystemLanguage_data()
         << QByteArray() << "Errore nell'aprire il file";
     QTest::newRow("another language: English")
         << QStringList{"LANG=de_DE.UTF-8"} << QByteArray() << "Error opening the file";
-    QTest::newRow("C: Italian as before")
-        << QStringList{} << QByteArray() << "Errore nell'aprire il file";
+    for (const char *c : {"C", "C.UTF-8", "POSIX"})
+        QTest::addRow("%s: English", c) << QStringList{QStringLiteral("LANG=") + QLatin1String(c)}
+                                        << QByteArray() << "Error opening the file";
+    QTest::newRow("no language at all: English")
+        << QStringList{"LANG="} << QByteArray() << "Error opening the file";
     QTest::newRow("the settings' language wins")
         << QStringList{"LANG=en_GB.UTF-8"} << QByteArray("[General]\r\nLANGUAGE=2\r\n")
         << "Error al abrir el archivo";
@@ -1046,7 +1058,8 @@ void TstCli::messagesFollowTheSystemLanguage()
     const Run r = runCli({QStringLiteral("dump"), missing}, locale);
     QFile::remove(config);
     QCOMPARE(r.code, 1);
-    QCOMPARE(r.err.trimmed(), message + ' ' + missing);
+    QCOMPARE(r.err.trimmed(), QStringLiteral("ramifex-cli: ") + message + ' ' + missing +
+                                  QStringLiteral(": No such file or directory"));
 }
 
 void TstCli::exportToOut_data()
@@ -1082,12 +1095,13 @@ void TstCli::exportToOut()
     const QString dir = QFileInfo(c.book).absolutePath() + QLatin1Char('/');
     const QStringList before = QDir(dir).entryList(QDir::Files);
     QDir().mkpath(dir + QStringLiteral("out"));
-    const Run r = cli({QStringLiteral("export"), format, c.book, QStringLiteral("-o"), dir + out});
+    const Run r = cli({QStringLiteral("export"), format, c.book, QStringLiteral("-o"), dir + out,
+                       QStringLiteral("-v")});
     QCOMPARE(r.code, 0);
     const QString done = format == QLatin1String("html-pages")
                              ? QStringLiteral("Esportazione completata nella cartella")
                              : kDone;
-    QCOMPARE(QString::fromLocal8Bit(r.out), done + ' ' + dir + shown + '\n');
+    QCOMPARE(r.err, done + ' ' + dir + shown + '\n');
     for (const QString &file : written)
         QVERIFY2(QFile::exists(dir + file), qPrintable(file));
     // Nothing beside the book: everything went to OUT.
@@ -1106,15 +1120,16 @@ void TstCli::tweeBothWays()
 {
     ExportCase c(QStringLiteral("twee"));
     const QString dir = QFileInfo(c.book).absolutePath();
-    Run r = cli({QStringLiteral("export"), QStringLiteral("twee"), c.book});
+    Run r = cli({QStringLiteral("export"), QStringLiteral("twee"), c.book, QStringLiteral("-v")});
     QCOMPARE(r.code, 0);
-    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".twee\n");
+    QCOMPARE(r.err, kDone + ' ' + c.book + ".twee\n");
 
     const QString back = dir + QStringLiteral("/back.rfx");
     writeBytes(back, "an older book\r\n");
-    r = cli({QStringLiteral("import-twee"), c.book + ".twee", QStringLiteral("-o"), back});
+    r = cli({QStringLiteral("import-twee"), c.book + ".twee", QStringLiteral("-o"), back,
+             QStringLiteral("-v")});
     QCOMPARE(r.code, 0);
-    QCOMPARE(QString::fromLocal8Bit(r.out),
+    QCOMPARE(r.err,
              QStringLiteral("Passaggi importati: %1\n").arg(c.loaded.listaParagrafi.count()));
     QCOMPARE(readBytes(back + ".bak"), QByteArray("an older book\r\n"));
     const QJsonArray was = dumpOf(c.book).value(QStringLiteral("paragraphs")).toArray();
@@ -1141,8 +1156,9 @@ void TstCli::exportPdfWithoutDisplay()
     // No display at all: the command finds a platform of its own instead of aborting.
     ExportCase c(QStringLiteral("pdf"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL"})
         env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("it_IT.UTF-8"));
     const auto pdf = [&](const QStringList &extra) {
         QProcess p;
         p.setProcessEnvironment(env);
@@ -1153,15 +1169,16 @@ void TstCli::exportPdfWithoutDisplay()
                    p.readAllStandardOutput(), QString::fromLocal8Bit(p.readAllStandardError())};
     };
     Run r = pdf({QStringLiteral("--page-size"), QStringLiteral("a4"), QStringLiteral("--margin"),
-                 QStringLiteral("20")});
+                 QStringLiteral("20"), QStringLiteral("-v")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    QCOMPARE(QString::fromLocal8Bit(r.out), kDone + ' ' + c.book + ".pdf\n");
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains(kDone + ' ' + c.book + ".pdf\n"), qPrintable(r.err));
     QVERIFY(readBytes(c.book + ".pdf").startsWith("%PDF-"));
 
-    // A size the exporter does not know: the message, status 1, nothing written.
+    // A size the exporter does not know is wrong usage: the sizes, status 2, nothing written.
     const QString out = QFileInfo(c.book).absolutePath() + "/other.pdf";
     r = pdf({QStringLiteral("-o"), out, QStringLiteral("--page-size"), QStringLiteral("A9x")});
-    QCOMPARE(r.code, 1);
+    QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains(QStringLiteral("A9x")), qPrintable(r.err));
     QVERIFY(!QFile::exists(out));
 

@@ -95,7 +95,7 @@ void TstCliMap::svgHasOneNodePerParagraph()
     QFETCH(QString, engine);
     const QString out = TestEnv::current().makeDir(engine) + QStringLiteral("/map.svg");
     const CliRun r = runCli({QStringLiteral("map"), kBook, QStringLiteral("-o"), out,
-                             QStringLiteral("--engine"), engine});
+                             QStringLiteral("--engine"), engine, QStringLiteral("-v")});
     QCOMPARE(r.code, 0);
     QVERIFY(validXml(out));
     const QStringList nodes = svgNodes(readBytes(out));
@@ -103,7 +103,7 @@ void TstCliMap::svgHasOneNodePerParagraph()
     QVERIFY(expected.size() > 20);
     QCOMPARE(nodes.size(), expected.size());
     QCOMPARE(QSet<QString>(nodes.cbegin(), nodes.cend()), expected);
-    // The engine used is named on standard error.
+    // Asked to, it names the engine used on standard error.
     QVERIFY2(r.err.contains(engine == QLatin1String("sfdp") ? QStringLiteral("sfdp")
                                                             : QStringLiteral("dot")),
              qPrintable(r.err));

@@ -17,7 +17,7 @@ struct CliRun
 
 /**
  * Runs ramifex-cli with `args` and waits for it; a crash gives code -1. The messages' language
- * comes from the settings, else from the locale: the run gets LANG=C (Italian, the default)
+ * comes from the settings, else from the locale: the run gets Italian (LANG=it_IT.UTF-8)
  * unless `locale` names other variables, as "LANG=en_GB.UTF-8". `childSetup` runs in the child
  * before the program starts (a limit on the files it may write, say).
  */
@@ -27,7 +27,7 @@ inline CliRun runCli(const QStringList &args, const QStringList &locale = {},
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("LC_ALL"));
     env.remove(QStringLiteral("LC_MESSAGES"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("it_IT.UTF-8"));
     for (const QString &setting : locale)
         env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     QProcess p;

@@ -2,6 +2,7 @@
 
 #include "i18n/trmsg.h"
 #include "model/buildinfo.h"
+#include "model/filewrite.h"
 #include "model/links.h"
 #include "recovery/snapshot.h"
 #include "settings/apppaths.h"
@@ -125,6 +126,9 @@ void BookDocument::setHeader(const QString &titolo, const QString &versione, con
 
 QString BookDocument::writeRefusal(const QString &path)
 {
+    // Standard output, a pipe or a device is written straight: its folder is not the question.
+    if (IsStreamTarget(path))
+        return QString();
     const QFileInfo info(path);
     const QFileInfo folder(info.absolutePath());
     // A folder that is missing is the writer's to report.

@@ -1,5 +1,6 @@
 #include "exportcommon.h"
 
+#include "model/filewrite.h"
 #include "model/win1252.h"
 
 #include <QFile>
@@ -60,14 +61,14 @@ QString threeDigits(qint32 n)
 
 bool writeFile(const QString &path, const QByteArray &bytes, ExportResult &result)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+    const QString error = WriteWhole(path, bytes);
+    if (error.isEmpty()) {
         result.written << path;
         return true;
     }
     result.ok = false;
     result.failedPath = path;
-    result.error = file.errorString();
+    result.error = error;
     return false;
 }
 

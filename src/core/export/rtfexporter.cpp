@@ -1,5 +1,6 @@
 #include "rtfexporter.h"
 
+#include "model/filewrite.h"
 #include "model/links.h"
 #include "model/listaparagrafi.h"
 #include "rtf/rtfreader.h"
@@ -91,6 +92,9 @@ rtf::Paragraph paragraph(const QString &text, const rtf::CharFormat &format, rtf
 QString RtfExporter::outputPath(const QString &folderedit, const QString &filename)
 {
     QString path = folderedit.isEmpty() ? filename : folderedit;
+    // The suffix is for file names: standard output or a device is written as named.
+    if (IsStreamTarget(path))
+        return path;
     if (!path.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive))
         path += QStringLiteral(".rtf");
     return path;

@@ -2,6 +2,7 @@
 
 #include "backup.h"
 #include "book.h"
+#include "filewrite.h"
 #include "i18n/trmsg.h"
 #include "linereader.h"
 #include "links.h"
@@ -9,6 +10,7 @@
 #include "settings/log.h"
 #include "win1252.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -692,6 +694,19 @@ SaveResult SalvaLibro(Book &book, const QString &filen, const SaveOptions &optio
 {
     Log(QStringLiteral("SalvaLibro"), filen, 3);
     SaveResult result;
+    if (IsStreamTarget(filen)) {
+        // Standard output, a pipe or a device: no temporary beside it, no backup, and the book
+        // keeps its own name.
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        if (!ScriviLibro(book, buffer, options, &result.utf8)) {
+            result.error = buffer.errorString();
+            return result;
+        }
+        result.error = WriteWhole(filen, buffer.data());
+        result.ok = result.error.isEmpty();
+        return result;
+    }
     QSaveFile file(filen);
     if (!file.open(QIODevice::WriteOnly)) {
         result.error = file.errorString();
@@ -719,8 +734,11 @@ SaveResult SalvaLibro(Book &book, const QString &filen, const SaveOptions &optio
             return result;
         }
     }
+    errno = 0;
     if (!file.commit()) {
-        result.error = file.errorString();
+        // Qt may say "Unknown error" for a flush that failed: the system knows better.
+        const int error = errno;
+        result.error = error ? qt_error_string(error) : file.errorString();
         return result;
     }
     book.m_filename = filen;
