@@ -125,10 +125,11 @@ void TstSpellingUi::menuEntries()
                           "Incolla"}));
     const QList<QAction *> languages =
         menu.findChild<QMenu *>(QStringLiteral("spellLanguage"))->actions();
-    QCOMPARE(languages.size(), 3);
+    QCOMPARE(languages.size(), 4); // British English after English
     QVERIFY(languages.at(0)->isChecked() && languages.at(0)->isEnabled());
-    QVERIFY(!languages.at(2)->isEnabled()); // no Spanish in the fixture: the package is named
-    QVERIFY(languages.at(2)->text().contains("hunspell-es"));
+    QVERIFY(languages.at(2)->text().startsWith("Inglese britannico"));
+    QVERIFY(!languages.at(3)->isEnabled()); // no Spanish in the fixture: the package is named
+    QVERIFY(languages.at(3)->text().contains("hunspell-es"));
 
     // A correction keeps the word's bold and is one undo step.
     menu.actions().first()->trigger();
