@@ -119,20 +119,10 @@ QString sampleOf(const ListaParagrafi &lista)
 
 namespace BookLanguage {
 
-bool britishSpellings(QStringView text)
-{
-    int british = 0;
-    int american = 0;
-    forEachMark(text, [&](quint8 m) {
-        british += (m & BritishSpelling) ? 1 : 0;
-        american += (m & AmericanSpelling) ? 1 : 0;
-    });
-    return british > american;
-}
-
 SpellLanguage guess(QStringView text, SpellLanguage fallback)
 {
-    // Counted in setting order: Italian, English, Spanish; the spellings over the whole text.
+    // Counted in setting order: Italian, English, Spanish; the spellings over the whole sample.
+    text = text.left(kSampleChars);
     std::array<int, 3> hits{0, 0, 0};
     int words = 0;
     int british = 0;
