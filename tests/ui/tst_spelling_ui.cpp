@@ -85,6 +85,8 @@ private Q_SLOTS:
     void underlineLeavesTheDocumentAlone();
     void menuEntries();
     void menuOnAKnownWord();
+    void menuTakesTheWordAtTheMouse_data();
+    void menuTakesTheWordAtTheMouse();
     void longBlockFollowsEdits_data();
     void longBlockFollowsEdits();
 };
@@ -200,6 +202,42 @@ void TstSpellingUi::menuOnAKnownWord()
     spell.addEntries(&menu, pointAt(edit, 9));
     QCOMPARE(captions(menu), (QStringList{"Lingua: Italiano", "-", "Copia"}));
     QVERIFY(!menu.findChild<QAction *>(QStringLiteral("spellIgnore")));
+}
+
+void TstSpellingUi::menuTakesTheWordAtTheMouse_data()
+{
+    QTest::addColumn<int>("repeat"); // copies of the line before the one clicked in
+    QTest::addColumn<int>("offset"); // from the start of "spadda" in the line clicked in
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("inside the word") << 0 << 2 << true;
+    QTest::newRow("just after it") << 0 << 6 << true;
+    QTest::newRow("on the word after it") << 0 << 8 << false;
+    QTest::newRow("inside, in a long block") << 200 << 3 << true;
+    QTest::newRow("on a known word, in a long block") << 200 << -4 << false;
+}
+
+void TstSpellingUi::menuTakesTheWordAtTheMouse()
+{
+    QFETCH(int, repeat);
+    QFETCH(int, offset);
+    QFETCH(bool, offered);
+    auto checker = fixtureChecker(TestEnv::current().makeDir("w") + "/words.txt");
+    QTextEdit edit;
+    edit.resize(600, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    const QString line = "vai al <2> la spadda e la porta. ";
+    edit.setPlainText(line.repeated(repeat) + line);
+    const int at = int(edit.toPlainText().lastIndexOf("spadda")) + offset;
+    QTextCursor c(edit.document());
+    c.setPosition(at);
+    edit.setTextCursor(c);
+    edit.ensureCursorVisible();
+    SpellMenu spell(&edit, checker.get());
+    QMenu menu;
+    spell.addEntries(&menu, pointAt(edit, at));
+    QCOMPARE(menu.actions().first()->text() == "spada", offered);
+    QCOMPARE(menu.findChild<QAction *>(QStringLiteral("spellIgnore")) != nullptr, offered);
 }
 
 void TstSpellingUi::longBlockFollowsEdits_data()
