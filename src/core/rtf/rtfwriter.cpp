@@ -20,7 +20,8 @@ public:
     void word(const char *name)
     {
         control();
-        rtf += QLatin1Char('\\') + QLatin1String(name);
+        rtf += QLatin1Char('\\');
+        rtf += QLatin1String(name);
         m_delimit = true;
     }
     void word(const char *name, int param)
