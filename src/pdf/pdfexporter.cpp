@@ -175,8 +175,8 @@ public:
     {
         auto it = m_models.find(item);
         if (it == m_models.end())
-            it = m_models.emplace(item, std::make_unique<pdfpieces::Model>(m_job.model(item)))
-                     .first;
+            it =
+                m_models.emplace(item, std::make_unique<pdfpieces::Model>(m_job.model(item))).first;
         return *it->second;
     }
 
@@ -298,9 +298,9 @@ public:
         }
         const QTextLayout *closer = block.layout();
         if (!m_stretches.isEmpty())
-            m_stretches.last().shape.advance =
-                closer->position().y() + (closer->lineCount() ? closer->lineAt(0).y() : 0.0) -
-                origin;
+            m_stretches.last().shape.advance = closer->position().y() +
+                                               (closer->lineCount() ? closer->lineAt(0).y() : 0.0) -
+                                               origin;
         m_ok = true;
     }
 
@@ -356,8 +356,8 @@ public:
      * Places the stretches of document `sheet` of galley `galley` (`last`: the galley's last)
      * once every document before it is placed. False when the work has been given up.
      */
-    bool place(int galley, int sheet, bool last, QList<pdfpages::Paragraph> shapes,
-               double firstTop, Placed *out)
+    bool place(int galley, int sheet, bool last, QList<pdfpages::Paragraph> shapes, double firstTop,
+               Placed *out)
     {
         const Key key{galley, sheet};
         QMutexLocker lock(&m_mutex);
@@ -450,8 +450,7 @@ public:
     /** The pages go to `file`, a temporary file: a long book's PDF need not stay in memory. */
     Worker(const Job &job, Flow &flow, std::atomic<int> &claims, QFile *file)
         : m_job(job), m_flow(flow), m_claims(claims), m_file(file)
-    {
-    }
+    {}
 
     void run()
     {
@@ -584,11 +583,11 @@ private:
                 continue;
             const double x1 = line.cursorToX(a);
             const double x2 = line.cursorToX(b);
-            m_links.append(PdfLink{it->href.mid(1), page,
-                                   QRectF(m_paint.left() + (x + std::min(x1, x2)) * m_toPoints,
-                                          m_paint.top() + y * m_toPoints,
-                                          std::abs(x2 - x1) * m_toPoints,
-                                          line.height() * m_toPoints)});
+            m_links.append(
+                PdfLink{it->href.mid(1), page,
+                        QRectF(m_paint.left() + (x + std::min(x1, x2)) * m_toPoints,
+                               m_paint.top() + y * m_toPoints, std::abs(x2 - x1) * m_toPoints,
+                               line.height() * m_toPoints)});
         }
     }
 

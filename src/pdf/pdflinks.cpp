@@ -154,9 +154,9 @@ public:
             while (e < n && !isSpace(d[e]) && !isDelimiter(d[e]))
                 ++e;
             v.name = m_data.sliced(pos, e - pos);
-            v.kind = v.name == "null"                          ? Value::Null
+            v.kind = v.name == "null"                        ? Value::Null
                      : v.name == "true" || v.name == "false" ? Value::Bool
-                                                               : Value::Keyword;
+                                                             : Value::Keyword;
             pos = e;
         }
         v.end = pos;
@@ -637,7 +637,8 @@ bool join(const QList<QIODevice *> &parts, const QList<QList<PdfPageRef>> &order
         };
         w.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
         // A page's own values, those of its first piece, rewritten: all but those replaced.
-        const auto pageValues = [&](const PdfPageRef &r, const Object &o, const QSet<QByteArray> &skip) {
+        const auto pageValues = [&](const PdfPageRef &r, const Object &o,
+                                    const QSet<QByteArray> &skip) {
             QByteArray dict;
             for (const auto &[key, value] : o.value.entries) {
                 if (!skip.contains(key))
@@ -686,12 +687,13 @@ bool join(const QList<QIODevice *> &parts, const QList<QList<PdfPageRef>> &order
                     if (stream.streamBegin < 0)
                         fail("page without one content stream");
                     QByteArray formDict = "\n/Type /XObject\n/Subtype /Form\n/BBox " + bbox;
-                    formDict += pageValues(r, o, {"Type", "Parent", "Annots", "Contents",
-                                                  "MediaBox", "CropBox", "Rotate"});
+                    formDict += pageValues(
+                        r, o,
+                        {"Type", "Parent", "Annots", "Contents", "MediaBox", "CropBox", "Rotate"});
                     for (const char *key : {"Filter", "DecodeParms"}) {
                         if (const Value *v = stream.value.get(key))
-                            formDict += "\n/" + QByteArray(key) + ' ' +
-                                        rewrite(part, stream.bytes, *v);
+                            formDict +=
+                                "\n/" + QByteArray(key) + ' ' + rewrite(part, stream.bytes, *v);
                     }
                     const int form = next++;
                     writeStream(form, formDict, stream.bytes.constData() + stream.streamBegin,

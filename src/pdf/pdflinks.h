@@ -37,11 +37,11 @@ namespace pdflinks {
 /**
  * Joins the parts of a PDF, their pages in the order `pages` gives (a page drawn in pieces, in
  * several parts, is put together from them, each piece over the one before), adds the named
- * destinations
- * to the document's name tree and the links as jumps to them (a link to a name with no
- * destination is left out: it could lead nowhere), puts `author` into the document information
- * and writes the document to `out` as it goes. The first part's information and catalogue are
- * kept. Returns false with `error` set when a part cannot be read or `out` cannot be written.
+ * destinations to the document's name tree and the links as jumps to them (a link to a name with
+ * no destination is left out: it could lead nowhere), puts `author` into the document
+ * information and writes the document to `out` as it goes. The first part's information and
+ * catalogue are kept. Returns false with `error` set when a part cannot be read or `out` cannot
+ * be written.
  *
  * The parts are what QPdfWriter writes (every object written out in full, a cross-reference
  * table), read where they lie one object at a time; their objects are copied as they are,

@@ -49,8 +49,7 @@ class Paginator
 {
 public:
     explicit Paginator(double height = 0, int firstPage = 0) : m_height(height), m_page(firstPage)
-    {
-    }
+    {}
 
     /** Where each line of `paragraph` goes. */
     QList<Slot> place(const Paragraph &paragraph);
@@ -63,6 +62,7 @@ public:
         ++m_page;
         m_next = 0;
     }
+
 private:
     double m_height;
     int m_page;

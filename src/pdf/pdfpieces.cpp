@@ -11,6 +11,18 @@ namespace {
 
 constexpr char16_t kBreak = 0x200B; // zero-width space
 
+/**
+ * `text` as one block can hold: a paragraph separator would begin a new block, so it becomes a
+ * line break, and the two noncharacters Qt marks frames with are left out.
+ */
+QString oneBlock(QString text)
+{
+    text.replace(QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator));
+    text.remove(QChar(0xFDD0));
+    text.remove(QChar(0xFDD1));
+    return text;
+}
+
 bool isBlank(QChar c)
 {
     return c.isSpace() && c != QChar::Nbsp;
@@ -21,7 +33,8 @@ bool isBlank(QChar c)
 bool clings(QStringView text, qsizetype i)
 {
     const QChar c = text.at(i);
-    if (c.isLowSurrogate() || c.unicode() == 0x200D || (i > 0 && text.at(i - 1).unicode() == 0x200D))
+    if (c.isLowSurrogate() || c.unicode() == 0x200D ||
+        (i > 0 && text.at(i - 1).unicode() == 0x200D))
         return true;
     switch (c.category()) {
     case QChar::Mark_NonSpacing:
@@ -122,7 +135,7 @@ void addBlock(Model &model, const QString &tag, const QString &attributes, const
     Block block;
     block.tag = tag;
     block.attributes = attributes;
-    block.text = breakLongWords(text, limits.longestWord);
+    block.text = breakLongWords(oneBlock(text), limits.longestWord);
     model.blocks.append(block);
     addPieces(model, limits);
 }
@@ -198,13 +211,12 @@ QString Model::html(int index, const LinkSymbols &symbols,
     const Piece &piece = pieces.at(index);
     const Block &block = blocks.at(piece.block);
     const QString open = QLatin1Char('<') + block.tag + block.attributes +
-                         styleAttribute(piece.from > 0, piece.to < block.length) +
-                         QLatin1Char('>');
+                         styleAttribute(piece.from > 0, piece.to < block.length) + QLatin1Char('>');
     const QString content =
-        block.body ? publish::runsHtml(slice(block.runs, piece.from, piece.to), symbols, href,
-                                       publish::LinkElement::TitledSpan)
-                   : publish::escape(QStringView(block.text).sliced(piece.from,
-                                                                    piece.to - piece.from));
+        block.body
+            ? publish::runsHtml(slice(block.runs, piece.from, piece.to), symbols, href,
+                                publish::LinkElement::TitledSpan)
+            : publish::escape(QStringView(block.text).sliced(piece.from, piece.to - piece.from));
     return open + content + QLatin1String("</") + block.tag + QLatin1String(">\n");
 }
 
@@ -212,9 +224,8 @@ QString Model::stub(int index) const
 {
     const Piece &piece = pieces.at(index);
     const Block &block = blocks.at(piece.block);
-    return QLatin1Char('<') + block.tag + block.attributes +
-           styleAttribute(piece.from > 0, false) + QLatin1String(">&nbsp;</") + block.tag +
-           QLatin1String(">\n");
+    return QLatin1Char('<') + block.tag + block.attributes + styleAttribute(piece.from > 0, false) +
+           QLatin1String(">&nbsp;</") + block.tag + QLatin1String(">\n");
 }
 
 Model titlePage(const ExportBook &book, const Limits &limits)
@@ -252,6 +263,8 @@ Model paragraph(const TParagrafo &p, const LinkSymbols &symbols, const Limits &l
         block.tag = QStringLiteral("p");
         block.attributes = publish::alignAttribute(para.align);
         block.runs = std::move(para.runs);
+        for (rtf::Run &run : block.runs)
+            run.text = oneBlock(std::move(run.text));
         block.body = true;
         breakLongWords(block.runs, limits.longestWord);
         model.blocks.append(std::move(block));

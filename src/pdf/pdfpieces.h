@@ -51,9 +51,9 @@ struct Limits
 /** A block: an element of its own in the layout. */
 struct Block
 {
-    QString tag;        // h1, h2 or p
-    QString attributes; // its class, as ` class="title"`
-    QString text;       // a number's or title's text
+    QString tag;          // h1, h2 or p
+    QString attributes;   // its class, as ` class="title"`
+    QString text;         // a number's or title's text
     QList<rtf::Run> runs; // a line of the body, every link a run of its own
     bool body = false;
     qsizetype length = 0;

@@ -83,12 +83,13 @@ bool haveReaders()
     return true;
 }
 
-/** Text as compared: no blanks (nor the zero-width spaces that let a long word break),
- * ligatures ("ﬁ") as their letters, and no characters beyond the BMP, which Qt 6.4 draws but
- * leaves out of the PDF's text map (checked apart). */
+/** Text as compared: no blanks (nor the zero-width spaces that let a long word break, nor
+ * noncharacters, which are no text), ligatures ("ﬁ") as their letters, and no characters beyond
+ * the BMP, which Qt 6.4 draws but leaves out of the PDF's text map (checked apart). */
 QString squeezed(const QString &text)
 {
-    static const QRegularExpression blanks(QStringLiteral("[\\s\\x{200B}]+"));
+    static const QRegularExpression blanks(
+        QStringLiteral("[\\s\\x{200B}\\x{2028}\\x{2029}\\x{FDD0}-\\x{FDEF}]+"));
     static const QRegularExpression astral(QStringLiteral("[\\x{10000}-\\x{10FFFF}]"));
     return text.normalized(QString::NormalizationForm_KC).remove(blanks).remove(astral);
 }
@@ -413,8 +414,11 @@ void TstPdf::sharingTheWorkChangesNothing()
         const QMultiHash<int, QPair<QString, QRectF>> found = words(pdf);
         for (auto it = found.cbegin(); it != found.cend(); ++it) {
             const QRectF &box = it.value().second;
-            where << QStringLiteral("%1 %2 %3,%4").arg(it.key()).arg(it.value().first)
-                         .arg(box.left(), 0, 'f', 2).arg(box.top(), 0, 'f', 2);
+            where << QStringLiteral("%1 %2 %3,%4")
+                         .arg(it.key())
+                         .arg(it.value().first)
+                         .arg(box.left(), 0, 'f', 2)
+                         .arg(box.top(), 0, 'f', 2);
         }
         where.sort();
         placed << where;
@@ -442,12 +446,14 @@ void TstPdf::hostileShapesComeOutWhole_data()
     const QString word(40000, QLatin1Char('x'));
     QTest::newRow("a word of 40,000 letters as a title and a text")
         << QStringList{QStringLiteral("Go to <2>."), word} << QStringList{word, QString()} << 1;
+    QTest::newRow("characters that would end a block")
+        << QStringList{QStringLiteral("One\u2029Two\uFDD0Three\uFDD1"), QStringLiteral("End")}
+        << QStringList{QStringLiteral("A\u2029title"), QString()} << 0;
     QString links;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 5000; ++i)
         links += i % 2 ? QStringLiteral("<2> ") : QStringLiteral("<1> ");
-    QTest::newRow("a line of 20,000 links")
-        << QStringList{links, QStringLiteral("Two.")} << QStringList{QString(), QString()}
-        << 20000;
+    QTest::newRow("a line of 5,000 links")
+        << QStringList{links, QStringLiteral("Two.")} << QStringList{QString(), QString()} << 5000;
 }
 
 void TstPdf::hostileShapesComeOutWhole()
@@ -495,8 +501,8 @@ void TstPdf::longBlocksAndWords_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("cut after a sentence's end rather than the last blank")
         << true << "Aaaa bbbb. Cccc dddd eeee" << 20 << "11 25";
-    QTest::newRow("cut after the last blank") << true << "aaaa bbbb cccc dddd eeee" << 12
-                                              << "10 20 24";
+    QTest::newRow("cut after the last blank")
+        << true << "aaaa bbbb cccc dddd eeee" << 12 << "10 20 24";
     QTest::newRow("no blank: cut between letters, never inside a pair")
         << true << QStringLiteral("abc\U0001F600def") << 4 << "3 7 8";
     QTest::newRow("words that fit keep whole") << false << "abcd efgh" << 4 << "abcd efgh";

@@ -214,8 +214,8 @@ QString runsHtml(const QList<rtf::Run> &runs, const LinkSymbols &symbols,
         }
         if (element == LinkElement::Anchor)
             out += QLatin1String("<a class=\"choice\" href=\"") + escape(to) +
-                   QLatin1String("\" data-to=\"") + QString::number(target) +
-                   QLatin1String("\">") + runText(run.text) + QLatin1String("</a>");
+                   QLatin1String("\" data-to=\"") + QString::number(target) + QLatin1String("\">") +
+                   runText(run.text) + QLatin1String("</a>");
         else
             out += QLatin1String("<span class=\"choice\" title=\"") + escape(to) +
                    QLatin1String("\">") + runText(run.text) + QLatin1String("</span>");

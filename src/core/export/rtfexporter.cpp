@@ -5,76 +5,59 @@
 #include "rtf/rtfreader.h"
 #include "rtf/rtfwriter.h"
 
-#include <algorithm>
-
 namespace {
 
-/** A link found in a paragraph: where it stands, symbols included, and what replaces it. */
-struct Found
-{
-    int at;
-    int length;
-    QString shown;
-    qint32 target;
-};
-
-/**
- * Puts the links in place of the characters they stand on, in one walk over the runs: each link
- * becomes one run (its format from `format`, given the run its first character lies in), the
- * rest of every run is kept in its own format, and bookmarks move with their text.
- */
-template <typename FormatOf>
-void replaceLinks(rtf::Paragraph &p, const QList<Found> &links, FormatOf format)
+/** Replaces `length` characters of the paragraph from `from` with `run`. */
+void replaceRange(rtf::Paragraph &p, int from, int length, const rtf::Run &run)
 {
     QList<rtf::Run> runs;
-    runs.reserve(p.runs.size() + 2 * links.size());
-    const qsizetype n = links.size();
-    qsizetype next = 0; // the first link not yet wholly passed
+    runs.reserve(p.runs.size() + 2);
     int pos = 0;
+    const int to = from + length;
+    bool placed = false;
     for (const rtf::Run &r : std::as_const(p.runs)) {
         const int start = pos;
         const int end = pos + int(r.text.size());
         pos = end;
-        if (start == end) {
-            // An empty run keeps its place unless it stands inside a link.
-            if (next >= n || links.at(next).at >= start)
-                runs.append(r);
+        if (end <= from || start >= to) {
+            if (start >= to && !placed) {
+                runs.append(run);
+                placed = true;
+            }
+            runs.append(r);
             continue;
         }
-        int from = start;
-        while (next < n && links.at(next).at < end) {
-            const Found &link = links.at(next);
-            if (link.at > from)
-                runs.append(rtf::Run{r.text.sliced(from - start, link.at - from), r.format});
-            if (link.at >= start)
-                runs.append(rtf::Run{link.shown, format(r.format, link)});
-            if (link.at + link.length > end) {
-                from = end; // the link goes on in the next run
-                break;
-            }
-            from = link.at + link.length;
-            ++next;
+        if (start < from)
+            runs.append(rtf::Run{r.text.first(from - start), r.format});
+        if (!placed) {
+            runs.append(run);
+            placed = true;
         }
-        if (from < end)
-            runs.append(rtf::Run{r.text.sliced(from - start), r.format});
+        if (end > to)
+            runs.append(rtf::Run{r.text.sliced(to - start), r.format});
     }
-    p.runs = std::move(runs);
-
-    if (p.bookmarks.isEmpty())
-        return;
-    // A bookmark inside a link moves to its start; every link before it shortens the text.
-    QList<int> shift(n + 1, 0);
-    for (qsizetype i = 0; i < n; ++i)
-        shift[i + 1] = shift.at(i) + int(links.at(i).shown.size()) - links.at(i).length;
+    if (!placed)
+        runs.append(run);
+    p.runs = runs;
+    const int delta = int(run.text.size()) - length;
     for (rtf::Bookmark &b : p.bookmarks) {
-        const auto after = std::partition_point(links.cbegin(), links.cend(), [&](const Found &l) {
-            return l.at + l.length <= b.offset;
-        });
-        int offset = b.offset;
-        if (after != links.cend() && after->at < offset)
-            offset = after->at;
-        b.offset = offset + shift.at(after - links.cbegin());
+        if (b.offset >= to)
+            b.offset += delta;
+        else if (b.offset > from)
+            b.offset = from;
     }
+}
+
+/** The format of the character at `offset` of the paragraph. */
+rtf::CharFormat formatAt(const rtf::Paragraph &p, int offset)
+{
+    int pos = 0;
+    for (const rtf::Run &r : p.runs) {
+        pos += int(r.text.size());
+        if (offset < pos)
+            return r.format;
+    }
+    return p.runs.isEmpty() ? rtf::CharFormat() : p.runs.last().format;
 }
 
 rtf::Paragraph paragraph(const QString &text, const rtf::CharFormat &format, rtf::Align align)
@@ -99,6 +82,13 @@ QString RtfExporter::outputPath(const QString &folderedit, const QString &filena
 void RtfExporter::convertLinks(rtf::Document &doc, const LinkSymbols &symbols,
                                const rtf::CharFormat &linkFormat, bool boldOnText)
 {
+    struct Found
+    {
+        int at;
+        int length;
+        QString shown;
+        qint32 target;
+    };
     for (rtf::Paragraph &p : doc.paragraphs) {
         const QString text = p.text();
         QList<Found> links;
@@ -112,15 +102,14 @@ void RtfExporter::convertLinks(rtf::Document &doc, const LinkSymbols &symbols,
                     links.append(Found{pos, int(inner.size()) + 2, inner.toString(), value});
                 pos += int(inner.size()) + 2;
             });
-        if (links.isEmpty())
-            continue;
-        replaceLinks(p, links, [&](const rtf::CharFormat &own, const Found &link) {
-            rtf::CharFormat f = boldOnText ? own : linkFormat;
+        // From the end, so that the offsets still to use stay right.
+        for (auto it = links.crbegin(); it != links.crend(); ++it) {
+            rtf::CharFormat f = boldOnText ? formatAt(p, it->at) : linkFormat;
             if (boldOnText)
                 f.bold = true;
-            f.link = QStringLiteral("#p") + QString::number(link.target);
-            return f;
-        });
+            f.link = QStringLiteral("#p") + QString::number(it->target);
+            replaceRange(p, it->at, it->length, rtf::Run{it->shown, f});
+        }
     }
 }
 
