@@ -461,11 +461,14 @@ public:
         m_width = m_writer->width();
         m_toPoints = 72.0 / m_writer->resolution();
         m_paint = m_job.pageLayout.paintRectPoints();
-        for (int g = m_claims.fetch_add(1); g < m_job.galleys() && m_error.isEmpty();
-             g = m_claims.fetch_add(1)) {
-            if (!layOutGalley(g))
+        while (m_error.isEmpty()) {
+            const int galley = m_claims.fetch_add(1);
+            if (galley >= m_job.galleys() || !layOutGalley(galley))
                 break;
         }
+        // A galley taken and left would keep the others waiting for it.
+        if (!m_error.isEmpty())
+            m_flow.stop();
         // Documents and writers end on the thread that made them, with their timers.
         m_painter.reset();
         m_writer.reset();
@@ -530,7 +533,6 @@ private:
     bool fail()
     {
         m_error = QStringLiteral("layout");
-        m_flow.stop();
         return false;
     }
 
