@@ -1,9 +1,11 @@
 // The apply of one paragraph through the book document alone, without the editor's window, on
-// generated books: what every move, save and export pays before the window does its part.
+// generated books: what every move, save and export pays before the window does its part. And the
+// language of an opened book, found from its words as the spell-check and the exports find it.
 
 #include "bookgenerator.h"
 #include "document/bookdocument.h"
 #include "settings/log.h"
+#include "spelling/booklanguage.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -73,6 +75,14 @@ void BM_ApplyFillingEmptyTarget(benchmark::State &state)
     }
 }
 
+void BM_GuessBookLanguage(benchmark::State &state)
+{
+    auto document = openGenerated(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            BookLanguage::guess(document->book().listaParagrafi, SpellLanguage::Italian));
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     for (int n : {999, 10000})
@@ -84,6 +94,7 @@ void sizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_ApplyParagraph)->Apply(sizes);
 BENCHMARK(BM_ApplyFillingEmptyTarget)->Apply(sizes);
+BENCHMARK(BM_GuessBookLanguage)->Apply(sizes);
 
 int main(int argc, char **argv)
 {

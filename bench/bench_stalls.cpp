@@ -1,7 +1,8 @@
 // How long the window stands still during the long commands on a 999-paragraph book, measured
 // on the real main window (offscreen) by a 1 ms timer: renumbering the whole book, the HTML,
-// paragraph-pages, text and RTF exports, the book check (with and without spelling) and a
-// recovery copy. Each run reports the longest gap as "stall_ms"; the time is the whole command.
+// paragraph-pages, text and RTF exports, the book check (with and without spelling), a recovery
+// copy, and the caret blinking in a paragraph of 2 MB on one line. Each run reports the longest
+// gap as "stall_ms"; the time is the whole command.
 
 #include "check/checkcommand.h"
 #include "check/checkform.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -163,6 +165,28 @@ void BM_StallApplyWithMap(benchmark::State &state)
         [&since] { return since.elapsed() > 400; }); // the map's refresh included
 }
 
+/** Nothing typed, the caret blinking in the middle of a paragraph of 2 MB on one line. */
+void BM_StallCaretInLongLine(benchmark::State &state)
+{
+    EditorFixture fx(int(state.range(0)));
+    auto *edit = fx.form->findChild<ParagraphEdit *>(QStringLiteral("paragrafoedit"));
+    edit->setPlainText(longParagraph(true));
+    QTextCursor middle(edit->document());
+    middle.setPosition(edit->document()->characterCount() / 2);
+    edit->setTextCursor(middle);
+    fx.form->activateWindow();
+    edit->setFocus();
+    QApplication::processEvents();
+    if (!edit->hasFocus() || QApplication::cursorFlashTime() <= 0) {
+        state.SkipWithError("the caret does not blink");
+        return;
+    }
+    QElapsedTimer since;
+    measure(
+        state, [&since] { since.start(); },
+        [&since] { return since.elapsed() > 2 * QApplication::cursorFlashTime(); });
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     b->Arg(999)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -180,6 +204,7 @@ BENCHMARK(BM_StallCheck)->Apply(sizes);
 BENCHMARK(BM_StallCheckWithSpelling)->Apply(sizes);
 BENCHMARK(BM_StallAutosave)->Apply(sizes);
 BENCHMARK(BM_StallApplyWithMap)->Apply(sizes);
+BENCHMARK(BM_StallCaretInLongLine)->Apply(sizes);
 
 int main(int argc, char **argv)
 {

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <random>
+
 EditorFixture::EditorFixture(int paragraphs)
 {
     qputenv("RAMIFEX_HOME", home.path().toLocal8Bit());
@@ -29,6 +31,34 @@ EditorFixture::EditorFixture(int paragraphs)
     form = std::make_unique<TmainForm>(QStringList{book});
     form->show();
     QApplication::processEvents();
+}
+
+QString longParagraph(bool oneLine)
+{
+    static const char *const words[] = {"the",  "lantern", "storm", "keeper", "door",
+                                        "cold", "you",     "hear",  "waves",  "beyond",
+                                        "rock", "slowly",  "light", "shadow", "rope",
+                                        "tide", "whisper", "sword", "bridge", "treasure"};
+    static const char *const typos[] = {"recieve", "teh", "lanturn", "shaddow", "corridoor"};
+    std::mt19937 rng(4000);
+    std::uniform_int_distribution<int> word(0, int(std::size(words)) - 1);
+    std::uniform_int_distribution<int> typo(0, int(std::size(typos)) - 1);
+    std::uniform_int_distribution<int> chance(0, 49);
+    constexpr int kLines = 4000;
+    QString text;
+    text.reserve(kLines * 520);
+    for (int line = 0; line < kLines; ++line) {
+        if (line)
+            text += QLatin1String(oneLine ? " " : "\n");
+        const qsizetype start = text.size();
+        while (text.size() - start < 500) {
+            text += QLatin1String(chance(rng) == 0 ? typos[typo(rng)] : words[word(rng)]);
+            text += QLatin1Char(text.size() % 7 == 0 ? '.' : ' ');
+        }
+        if (line == 0 || line == kLines / 2 || line == kLines - 1)
+            text += QStringLiteral(" Go to <%1>.").arg(line / 10 + 2);
+    }
+    return text;
 }
 
 void typeText(QWidget *target, const QString &text)

@@ -26,6 +26,9 @@ struct EditorFixture
     std::unique_ptr<TmainForm> form;
 };
 
+/** About 2 MB of prose, a few words misspelt and three links: 4,000 lines, or one line. */
+QString longParagraph(bool oneLine);
+
 /** Types `text` into `target` one key press at a time, as the author would. */
 void typeText(QWidget *target, const QString &text);
 

@@ -11,10 +11,11 @@
  * paragraphs in number order, each under its number, with their formatting. Every paragraph is a
  * named destination "p<number>" and every link a jump to it; the fonts are embedded.
  *
- * Qt lays the book out (QTextDocument on QPdfWriter) and writes its links as web addresses
- * "#p12". The paragraphs are measured on one endless strip and cut into pages here, so a long
- * book is laid out and drawn by several threads, each into its own PDF; libqpdf joins those and
- * turns the links into jumps to named destinations.
+ * Qt lays the book out (QTextDocument on QPdfWriter) in many small documents, for its layout
+ * stalls once a document grows past some 8 million device units (at 1200 dpi); the paragraphs are
+ * measured there and cut into pages here. Threads share the documents out, each drawing into a
+ * PDF of its own; those are joined as the file is written, with the links made jumps to named
+ * destinations.
  */
 class PdfExporter
 {

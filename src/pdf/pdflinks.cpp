@@ -1,18 +1,13 @@
 #include "pdflinks.h"
 
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <exception>
-#include <memory>
-#include <string>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -20,137 +15,779 @@ namespace pdflinks {
 
 namespace {
 
-std::string utf8(const QString &text)
+/**
+ * A value of a PDF object, as far as joining needs one: where it lies in its file, and what
+ * numbers, names, references, arrays and dictionaries hold.
+ */
+struct Value
 {
-    return text.toStdString();
+    enum Kind { Null, Bool, Number, Name, String, Array, Dict, Ref, Keyword } kind = Null;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    double number = 0;
+    int ref = 0;
+    QByteArray name; // a name without its slash, or a keyword
+    QList<Value> items;
+    QList<std::pair<QByteArray, Value>> entries;
+
+    const Value *get(const char *key) const
+    {
+        for (const auto &[k, v] : entries) {
+            if (k == key)
+                return &v;
+        }
+        return nullptr;
+    }
+};
+
+struct Failure
+{
+    QString why;
+};
+
+[[noreturn]] void fail(const char *why)
+{
+    throw Failure{QString::fromLatin1(why)};
 }
 
-QPDFObjectHandle real(double value)
+bool isSpace(char c)
 {
-    return QPDFObjectHandle::newReal(value, 2);
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+bool isDelimiter(char c)
+{
+    return std::strchr("()<>[]{}/%", c) != nullptr;
+}
+
+/** Reads values from the bytes of one object. */
+class Lexer
+{
+public:
+    explicit Lexer(const QByteArray &data) : m_data(data) {}
+
+    /** The value that starts at `pos`; `pos` moves past it. */
+    Value value(qsizetype &pos) const
+    {
+        skip(pos);
+        const qsizetype n = m_data.size();
+        if (pos >= n)
+            fail("unexpected end");
+        const char *d = m_data.constData();
+        Value v;
+        v.begin = pos;
+        const char c = d[pos];
+        if (c == '<' && pos + 1 < n && d[pos + 1] == '<') {
+            v.kind = Value::Dict;
+            pos += 2;
+            for (;;) {
+                skip(pos);
+                if (pos + 1 < n && d[pos] == '>' && d[pos + 1] == '>') {
+                    pos += 2;
+                    break;
+                }
+                Value key = value(pos);
+                if (key.kind != Value::Name)
+                    fail("damaged dictionary");
+                Value item = value(pos);
+                v.entries.append({key.name, std::move(item)});
+            }
+        } else if (c == '[') {
+            v.kind = Value::Array;
+            ++pos;
+            for (;;) {
+                skip(pos);
+                if (pos < n && d[pos] == ']') {
+                    ++pos;
+                    break;
+                }
+                v.items.append(value(pos));
+            }
+        } else if (c == '(') {
+            v.kind = Value::String;
+            int depth = 0;
+            for (; pos < n; ++pos) {
+                if (d[pos] == '\\') {
+                    ++pos;
+                } else if (d[pos] == '(') {
+                    ++depth;
+                } else if (d[pos] == ')' && --depth == 0) {
+                    ++pos;
+                    break;
+                }
+            }
+            if (depth != 0)
+                fail("damaged string");
+        } else if (c == '<') {
+            v.kind = Value::String;
+            const qsizetype close = m_data.indexOf('>', pos);
+            if (close < 0)
+                fail("damaged string");
+            pos = close + 1;
+        } else if (c == '/') {
+            v.kind = Value::Name;
+            qsizetype e = pos + 1;
+            while (e < n && !isSpace(d[e]) && !isDelimiter(d[e]))
+                ++e;
+            v.name = m_data.sliced(pos + 1, e - pos - 1);
+            pos = e;
+        } else if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')) {
+            qsizetype e = pos + 1;
+            while (e < n && (d[e] == '.' || (d[e] >= '0' && d[e] <= '9')))
+                ++e;
+            const QByteArrayView digits = view(pos).first(e - pos);
+            v.kind = Value::Number;
+            v.number = digits.toByteArray().toDouble();
+            pos = e;
+            // "12 0 R" is a reference.
+            qsizetype look = pos;
+            if (c >= '0' && c <= '9' && !digits.contains('.') && isInteger(look) &&
+                isKeyword(look, "R")) {
+                v.kind = Value::Ref;
+                v.ref = int(v.number);
+                pos = look;
+            }
+        } else if (isDelimiter(c)) {
+            fail("unexpected delimiter");
+        } else {
+            qsizetype e = pos;
+            while (e < n && !isSpace(d[e]) && !isDelimiter(d[e]))
+                ++e;
+            v.name = m_data.sliced(pos, e - pos);
+            v.kind = v.name == "null"                        ? Value::Null
+                     : v.name == "true" || v.name == "false" ? Value::Bool
+                                                             : Value::Keyword;
+            pos = e;
+        }
+        v.end = pos;
+        return v;
+    }
+
+    void skip(qsizetype &pos) const
+    {
+        const qsizetype n = m_data.size();
+        while (pos < n) {
+            if (isSpace(m_data.at(pos))) {
+                ++pos;
+            } else if (m_data.at(pos) == '%') {
+                while (pos < n && m_data.at(pos) != '\n' && m_data.at(pos) != '\r')
+                    ++pos;
+            } else {
+                break;
+            }
+        }
+    }
+
+    /** The bytes from `pos` on, not copied. */
+    QByteArrayView view(qsizetype pos) const
+    {
+        return QByteArrayView(m_data).sliced(std::clamp<qsizetype>(pos, 0, m_data.size()));
+    }
+
+private:
+    /** Whether an unsigned integer follows `pos`; moves past it when one does. */
+    bool isInteger(qsizetype &pos) const
+    {
+        qsizetype p = pos;
+        skip(p);
+        const qsizetype start = p;
+        while (p < m_data.size() && m_data.at(p) >= '0' && m_data.at(p) <= '9')
+            ++p;
+        if (p == start ||
+            (p < m_data.size() && !isSpace(m_data.at(p)) && !isDelimiter(m_data.at(p))))
+            return false;
+        pos = p;
+        return true;
+    }
+
+    bool isKeyword(qsizetype &pos, const char *word) const
+    {
+        qsizetype p = pos;
+        skip(p);
+        const qsizetype len = qsizetype(std::strlen(word));
+        if (!view(p).startsWith(word))
+            return false;
+        if (p + len < m_data.size() && !isSpace(m_data.at(p + len)) &&
+            !isDelimiter(m_data.at(p + len)))
+            return false;
+        pos = p + len;
+        return true;
+    }
+
+    const QByteArray &m_data;
+};
+
+/** An object read from a part: its bytes, its value in them, where a stream's data lies. */
+struct Object
+{
+    QByteArray bytes;
+    Value value;
+    qsizetype streamBegin = -1;
+    qsizetype streamLength = 0;
+};
+
+/**
+ * One part as QPdfWriter writes it: objects written out in full one after the other (no object
+ * streams), a cross-reference table, a trailer. Objects are read one at a time, when asked for.
+ */
+class Part
+{
+public:
+    explicit Part(QIODevice *device) : m_device(device)
+    {
+        const qint64 size = m_device->size();
+        const QByteArray tail = read(std::max<qint64>(0, size - 1024), 1024);
+        const qsizetype at = tail.lastIndexOf("startxref");
+        if (at < 0)
+            fail("no cross-reference table");
+        qsizetype pos = at + 9;
+        const Value where = Lexer(tail).value(pos);
+        if (where.kind != Value::Number || where.number < 0 || where.number >= double(size))
+            fail("no cross-reference table");
+        const qint64 table = qint64(where.number);
+        const QByteArray xref = read(table, size - table);
+        const Lexer lexer(xref);
+        pos = 0;
+        lexer.skip(pos);
+        if (!lexer.view(pos).startsWith("xref"))
+            fail("no cross-reference table");
+        pos += 4;
+        // Subsections: first number, count, then 20-byte entries.
+        for (;;) {
+            lexer.skip(pos);
+            if (pos >= xref.size())
+                fail("no trailer");
+            if (lexer.view(pos).startsWith("trailer"))
+                break;
+            const Value first = lexer.value(pos);
+            const Value count = lexer.value(pos);
+            if (first.kind != Value::Number || count.kind != Value::Number || first.number < 0 ||
+                count.number < 0 || first.number + count.number > 1e8)
+                fail("damaged cross-reference table");
+            lexer.skip(pos);
+            const qsizetype n = qsizetype(count.number);
+            const qsizetype from = qsizetype(first.number);
+            if (pos + n * 20 > xref.size())
+                fail("damaged cross-reference table");
+            if (m_offsets.size() < from + n)
+                m_offsets.resize(from + n, -1);
+            for (qsizetype i = 0; i < n; ++i) {
+                const char *entry = xref.constData() + pos + i * 20;
+                if (entry[17] == 'n')
+                    m_offsets[from + i] = QByteArray(entry, 10).toLongLong();
+            }
+            pos += n * 20;
+        }
+        pos += 7;
+        m_trailer.bytes = xref;
+        m_trailer.value = lexer.value(pos);
+        if (m_trailer.value.kind != Value::Dict)
+            fail("no trailer");
+        // Each object runs up to the next one, the last up to the table.
+        for (qint64 offset : std::as_const(m_offsets)) {
+            if (offset >= 0)
+                m_starts.push_back(offset);
+        }
+        m_starts.push_back(table);
+        std::sort(m_starts.begin(), m_starts.end());
+    }
+
+    const Object &trailer() const { return m_trailer; }
+    qsizetype size() const { return m_offsets.size(); }
+
+    Object object(int number)
+    {
+        if (number < 0 || number >= m_offsets.size() || m_offsets.at(number) < 0)
+            fail("missing object");
+        const qint64 offset = m_offsets.at(number);
+        const auto next = std::upper_bound(m_starts.cbegin(), m_starts.cend(), offset);
+        if (next == m_starts.cend())
+            fail("damaged object");
+        Object out;
+        out.bytes = read(offset, *next - offset);
+        const Lexer lexer(out.bytes);
+        qsizetype pos = 0;
+        const Value id = lexer.value(pos);
+        lexer.value(pos); // generation
+        const Value obj = lexer.value(pos);
+        if (id.kind != Value::Number || int(id.number) != number || obj.name != "obj")
+            fail("damaged object");
+        out.value = lexer.value(pos);
+        qsizetype after = pos;
+        lexer.skip(after);
+        if (lexer.view(after).startsWith("stream")) {
+            after += 6;
+            // The data starts after the end of the keyword's line.
+            if (after < out.bytes.size() && out.bytes.at(after) == '\r')
+                ++after;
+            if (after < out.bytes.size() && out.bytes.at(after) == '\n')
+                ++after;
+            const Value *length = out.value.get("Length");
+            double bytes = -1;
+            if (length && length->kind == Value::Number)
+                bytes = length->number;
+            else if (length && length->kind == Value::Ref && length->ref != number)
+                bytes = object(length->ref).value.number;
+            if (bytes < 0 || after + qsizetype(bytes) > out.bytes.size())
+                fail("damaged stream");
+            out.streamBegin = after;
+            out.streamLength = qsizetype(bytes);
+        }
+        return out;
+    }
+
+private:
+    QByteArray read(qint64 at, qint64 length)
+    {
+        if (!m_device->seek(at))
+            fail("unreadable part");
+        QByteArray out = m_device->read(length);
+        if (out.size() != length)
+            fail("unreadable part");
+        return out;
+    }
+
+    QIODevice *m_device;
+    QList<qint64> m_offsets;
+    std::vector<qint64> m_starts;
+    Object m_trailer;
+};
+
+/** The joined document as it is written: each object's offset is noted for the table. */
+class Writer
+{
+public:
+    explicit Writer(QIODevice *out) : m_out(out) {}
+
+    void write(const char *data, qsizetype size)
+    {
+        if (m_out->write(data, size) != size)
+            throw Failure{m_out->errorString()};
+        m_offset += size;
+    }
+    void write(const QByteArray &bytes) { write(bytes.constData(), bytes.size()); }
+
+    void begin(int id)
+    {
+        if (m_offsets.size() <= id)
+            m_offsets.resize(id + 1, -1);
+        m_offsets[id] = m_offset;
+        write(QByteArray::number(id) + " 0 obj\n");
+    }
+    void end() { write("\nendobj\n", 8); }
+
+    void finish(int size, const QByteArray &trailer)
+    {
+        const qint64 table = m_offset;
+        QByteArray out = "xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n";
+        for (int id = 1; id < size; ++id) {
+            const qint64 at = id < m_offsets.size() ? m_offsets.at(id) : -1;
+            if (at < 0)
+                throw Failure{QStringLiteral("object %1 not written").arg(id)};
+            out += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+        }
+        out += "trailer\n" + trailer + "\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
+        write(out);
+    }
+
+private:
+    QIODevice *m_out;
+    qint64 m_offset = 0;
+    QList<qint64> m_offsets;
+};
+
+QByteArray real(double value)
+{
+    return QByteArray::number(value, 'f', 2);
+}
+
+QByteArray ref(int id)
+{
+    return QByteArray::number(id) + " 0 R";
+}
+
+/** A PDF string: bytes in parentheses, or UTF-16 with its mark in hex when ASCII will not do. */
+QByteArray pdfString(const QString &text)
+{
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    if (ascii) {
+        QByteArray out = "(";
+        for (QChar c : text) {
+            if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('\\'))
+                out += '\\';
+            out += char(c.unicode());
+        }
+        return out + ')';
+    }
+    QByteArray utf16 = "\xfe\xff";
+    for (QChar c : text) {
+        utf16 += char(c.unicode() >> 8);
+        utf16 += char(c.unicode() & 0xff);
+    }
+    return '<' + utf16.toHex() + '>';
+}
+
+/** A page of a part: its object, its size, and what it inherits from its page tree. */
+struct PageIn
+{
+    int id = 0;
+    std::array<double, 4> box{};
+    /** Each inherited value with the bytes of the node it is written in. */
+    QList<std::pair<QByteArray, Object>> inherited;
+};
+
+void collectPages(Part &part, int id, QList<std::pair<QByteArray, Object>> inherited,
+                  QList<PageIn> &pages, QSet<int> &seen, int depth)
+{
+    if (seen.contains(id) || depth > 64)
+        fail("damaged page tree");
+    seen.insert(id);
+    const Object node = part.object(id);
+    if (node.value.kind != Value::Dict)
+        fail("damaged page tree");
+    const Value *kids = node.value.get("Kids");
+    for (const char *key : {"Resources", "MediaBox", "CropBox", "Rotate"}) {
+        const Value *v = node.value.get(key);
+        if (!v || !kids)
+            continue; // a page's own values are read with it
+        inherited.erase(std::remove_if(inherited.begin(), inherited.end(),
+                                       [key](const auto &e) { return e.first == key; }),
+                        inherited.end());
+        inherited.append({key, Object{node.bytes, *v, -1, 0}});
+    }
+    if (!kids) {
+        PageIn page{id, {}, inherited};
+        const Value *box = node.value.get("MediaBox");
+        for (const auto &[key, object] : std::as_const(inherited)) {
+            if (!box && key == "MediaBox")
+                box = &object.value;
+        }
+        if (!box || box->kind != Value::Array || box->items.size() != 4)
+            fail("page without size");
+        for (int k = 0; k < 4; ++k)
+            page.box[size_t(k)] = box->items.at(k).number;
+        pages.append(std::move(page));
+        return;
+    }
+    if (kids->kind != Value::Array)
+        fail("damaged page tree");
+    for (const Value &kid : kids->items) {
+        if (kid.kind != Value::Ref)
+            fail("damaged page tree");
+        collectPages(part, kid.ref, inherited, pages, seen, depth + 1);
+    }
+}
+
+/** The references inside `v`, in the order they are written. */
+void references(const Value &v, QList<const Value *> &out)
+{
+    if (v.kind == Value::Ref)
+        out.append(&v);
+    for (const Value &item : v.items)
+        references(item, out);
+    for (const auto &entry : v.entries)
+        references(entry.second, out);
 }
 
 } // namespace
 
-QByteArray join(const QList<QByteArray> &parts, const QList<PdfDestination> &destinations,
-                const QList<PdfLink> &links, const QString &author, QString *error)
+bool join(const QList<QIODevice *> &parts, const QList<QList<PdfPageRef>> &order,
+          const QList<PdfDestination> &destinations, const QList<PdfLink> &links,
+          const QString &author, QIODevice *out, QString *error)
 {
-    if (parts.isEmpty()) {
+    if (parts.isEmpty() || order.isEmpty()) {
         if (error)
             *error = QStringLiteral("no pages");
-        return {};
+        return false;
     }
     try {
-        QPDF doc;
-        doc.setSuppressWarnings(true);
-        doc.processMemoryFile("book.pdf", parts.first().constData(), size_t(parts.first().size()));
-        // The later parts' pages are appended; their objects are copied when the result is
-        // written, so their documents live until then.
-        std::vector<std::unique_ptr<QPDF>> later;
-        QPDFPageDocumentHelper joined(doc);
-        for (qsizetype i = 1; i < parts.size(); ++i) {
-            later.push_back(std::make_unique<QPDF>());
-            QPDF &part = *later.back();
-            part.setSuppressWarnings(true);
-            const std::string name = "part" + std::to_string(i) + ".pdf";
-            part.processMemoryFile(name.c_str(), parts.at(i).constData(),
-                                   size_t(parts.at(i).size()));
-            for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(part).getAllPages())
-                joined.addPage(page, false);
+        std::vector<Part> readers;
+        readers.reserve(size_t(parts.size()));
+        QList<QList<PageIn>> partPages;
+        std::vector<std::pair<int, int>> trees; // each part's catalogue and page tree
+        for (QIODevice *device : parts) {
+            readers.emplace_back(device);
+            Part &part = readers.back();
+            const Value *root = part.trailer().value.get("Root");
+            if (!root || root->kind != Value::Ref)
+                fail("no catalogue");
+            const Object catalog = part.object(root->ref);
+            const Value *tree = catalog.value.get("Pages");
+            if (!tree || tree->kind != Value::Ref)
+                fail("no pages");
+            trees.emplace_back(root->ref, tree->ref);
+            QList<PageIn> pages;
+            QSet<int> seen;
+            collectPages(part, tree->ref, {}, pages, seen, 0);
+            partPages.append(pages);
         }
-        std::vector<QPDFPageObjectHelper> pages = joined.getAllPages();
-        std::vector<QPDFObjectHandle::Rectangle> boxes;
-        boxes.reserve(pages.size());
-        for (QPDFPageObjectHelper &page : pages)
-            boxes.push_back(page.getMediaBox().getArrayAsRectangle());
 
-        // One flat, sorted name tree: the tree helper would walk the whole document for every
-        // entry it adds.
+        // Numbers in the joined document: its own objects first, each page's next.
+        int next = 1;
+        const int catalogId = next++;
+        const int treeId = next++;
+        const int namesId = next++;
+        const int borderId = next++;
+        const int infoId = next++;
+        std::vector<int> pageIds(size_t(order.size()));
+        for (int &id : pageIds)
+            id = next++;
+        // The objects of each part, numbered as they are first met; a part's catalogue and
+        // page tree become the joined document's.
+        std::vector<std::vector<int>> renumbered(readers.size());
+        std::vector<std::vector<int>> pending(readers.size());
+        for (size_t p = 0; p < readers.size(); ++p) {
+            renumbered[p].assign(size_t(readers[p].size()), 0);
+            renumbered[p].at(size_t(trees[p].first)) = catalogId;
+            renumbered[p].at(size_t(trees[p].second)) = treeId;
+        }
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (order.at(i).isEmpty())
+                fail("missing page");
+            for (const PdfPageRef &r : order.at(i)) {
+                if (r.part < 0 || r.part >= partPages.size() || r.index < 0 ||
+                    r.index >= partPages.at(r.part).size())
+                    fail("missing page");
+                const int old = partPages.at(r.part).at(r.index).id;
+                renumbered[size_t(r.part)].at(size_t(old)) = pageIds[size_t(i)];
+            }
+        }
+        const auto idFor = [&](size_t part, int old) {
+            if (old < 0 || size_t(old) >= renumbered[part].size())
+                fail("missing object");
+            int &id = renumbered[part][size_t(old)];
+            if (id == 0) {
+                id = next++;
+                pending[part].push_back(old);
+            }
+            return id;
+        };
+        // `v`, one of `bytes`, written again with the part's references renumbered.
+        const auto rewrite = [&](size_t part, const QByteArray &bytes, const Value &v) {
+            QList<const Value *> refs;
+            references(v, refs);
+            QByteArray text;
+            qsizetype at = v.begin;
+            for (const Value *r : std::as_const(refs)) {
+                text += QByteArrayView(bytes).sliced(at, r->begin - at);
+                text += ref(idFor(part, r->ref));
+                at = r->end;
+            }
+            text += QByteArrayView(bytes).sliced(at, v.end - at);
+            return text;
+        };
+        const auto pageOf = [&](const PdfPageRef &r) -> const PageIn & {
+            return partPages.at(r.part).at(r.index);
+        };
+        const auto boxOf = [&](int page) -> const std::array<double, 4> & {
+            return pageOf(order.at(page).first()).box;
+        };
+
+        // Named destinations: one flat, sorted list.
         QSet<QString> known;
-        std::vector<std::pair<std::string, QPDFObjectHandle>> entries;
+        std::vector<std::pair<QByteArray, QByteArray>> entries;
         for (const PdfDestination &d : destinations) {
-            if (d.page < 0 || size_t(d.page) >= pages.size() || known.contains(d.name))
+            if (d.page < 0 || d.page >= order.size() || known.contains(d.name))
                 continue;
             known.insert(d.name);
-            // PDF counts upwards from the bottom of the page as the writer rounded it.
-            const QPDFObjectHandle::Rectangle &box = boxes.at(size_t(d.page));
-            QPDFObjectHandle where = QPDFObjectHandle::newArray();
-            where.appendItem(pages.at(size_t(d.page)).getObjectHandle());
-            where.appendItem(QPDFObjectHandle::newName("/XYZ"));
-            where.appendItem(real(box.llx + d.left));
-            where.appendItem(real(box.ury - d.top));
-            where.appendItem(QPDFObjectHandle::newNull()); // keep the reader's zoom
-            entries.emplace_back(utf8(d.name), where);
+            // PDF counts upwards from the bottom of the page.
+            const auto &box = boxOf(d.page);
+            entries.emplace_back(d.name.toUtf8(), '[' + ref(pageIds[size_t(d.page)]) + " /XYZ " +
+                                                      real(box[0] + d.left) + ' ' +
+                                                      real(box[3] - d.top) + " null]");
         }
         std::sort(entries.begin(), entries.end(),
                   [](const auto &a, const auto &b) { return a.first < b.first; });
-        QPDFObjectHandle flat = QPDFObjectHandle::newArray();
-        for (const auto &[name, where] : entries) {
-            flat.appendItem(QPDFObjectHandle::newString(name));
-            flat.appendItem(where);
-        }
-        QPDFObjectHandle tree = QPDFObjectHandle::newDictionary();
-        tree.replaceKey("/Names", flat);
-        QPDFObjectHandle root = doc.getRoot();
-        QPDFObjectHandle names = root.getKey("/Names");
-        if (!names.isDictionary()) {
-            names = QPDFObjectHandle::newDictionary();
-            root.replaceKey("/Names", names);
-        }
-        names.replaceKey("/Dests", tree);
 
-        std::vector<QPDFObjectHandle> annots(pages.size());
+        // Each link an annotation of its page; the links to one place share their jump.
+        QHash<QString, int> jumps;
+        std::vector<QList<int>> annots(size_t(order.size()));
+        QList<std::pair<int, const PdfLink *>> annotations;
         for (const PdfLink &link : links) {
-            if (link.page < 0 || size_t(link.page) >= pages.size() || !known.contains(link.name))
+            if (link.page < 0 || link.page >= order.size() || !known.contains(link.name))
                 continue;
-            const QPDFObjectHandle::Rectangle &box = boxes.at(size_t(link.page));
-            QPDFObjectHandle rect = QPDFObjectHandle::newArray();
-            rect.appendItem(real(box.llx + link.box.left()));
-            rect.appendItem(real(box.ury - link.box.bottom()));
-            rect.appendItem(real(box.llx + link.box.right()));
-            rect.appendItem(real(box.ury - link.box.top()));
-            QPDFObjectHandle border = QPDFObjectHandle::newArray();
-            for (int i = 0; i < 3; ++i)
-                border.appendItem(QPDFObjectHandle::newInteger(0));
-            QPDFObjectHandle jump = QPDFObjectHandle::newDictionary();
-            jump.replaceKey("/S", QPDFObjectHandle::newName("/GoTo"));
-            jump.replaceKey("/D", QPDFObjectHandle::newString(utf8(link.name)));
-            QPDFObjectHandle annot = QPDFObjectHandle::newDictionary();
-            annot.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
-            annot.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
-            annot.replaceKey("/Rect", rect);
-            annot.replaceKey("/Border", border);
-            annot.replaceKey("/A", jump);
-            QPDFObjectHandle &list = annots.at(size_t(link.page));
-            if (!list.isInitialized())
-                list = QPDFObjectHandle::newArray();
-            list.appendItem(doc.makeIndirectObject(annot));
-        }
-        for (size_t i = 0; i < pages.size(); ++i) {
-            if (annots.at(i).isInitialized())
-                pages.at(i).getObjectHandle().replaceKey("/Annots", annots.at(i));
+            auto jump = jumps.find(link.name);
+            if (jump == jumps.end())
+                jump = jumps.insert(link.name, next++);
+            const int id = next++;
+            annots[size_t(link.page)].append(id);
+            annotations.append({id, &link});
         }
 
-        if (!author.trimmed().isEmpty()) {
-            QPDFObjectHandle trailer = doc.getTrailer();
-            QPDFObjectHandle info = trailer.getKey("/Info");
-            if (!info.isDictionary()) {
-                info = doc.makeIndirectObject(QPDFObjectHandle::newDictionary());
-                trailer.replaceKey("/Info", info);
+        Writer w(out);
+        // Writes every object met and not yet written, and what it refers to in turn.
+        const auto drain = [&] {
+            for (size_t part = 0; part < readers.size(); ++part) {
+                while (!pending[part].empty()) {
+                    const int old = pending[part].back();
+                    pending[part].pop_back();
+                    const Object o = readers[part].object(old);
+                    w.begin(renumbered[part][size_t(old)]);
+                    w.write(rewrite(part, o.bytes, o.value));
+                    if (o.streamBegin >= 0) {
+                        w.write("\nstream\n", 8);
+                        w.write(o.bytes.constData() + o.streamBegin, o.streamLength);
+                        w.write("\nendstream", 10);
+                    }
+                    w.end();
+                }
             }
-            info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(utf8(author)));
+        };
+        w.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+        // A page's own values, those of its first piece, rewritten: all but those replaced.
+        const auto pageValues = [&](const PdfPageRef &r, const Object &o,
+                                    const QSet<QByteArray> &skip) {
+            QByteArray dict;
+            for (const auto &[key, value] : o.value.entries) {
+                if (!skip.contains(key))
+                    dict += "\n/" + key + ' ' + rewrite(size_t(r.part), o.bytes, value);
+            }
+            for (const auto &[key, from] : pageOf(r).inherited) {
+                if (!skip.contains(key) && !o.value.get(key.constData()))
+                    dict += "\n/" + key + ' ' + rewrite(size_t(r.part), from.bytes, from.value);
+            }
+            return dict;
+        };
+        // A stream of the joined document.
+        const auto writeStream = [&](int id, const QByteArray &dict, const char *data,
+                                     qsizetype size) {
+            w.begin(id);
+            w.write("<<" + dict + "\n/Length " + QByteArray::number(size) + "\n>>\nstream\n");
+            w.write(data, size);
+            w.write("\nendstream", 10);
+            w.end();
+        };
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            const QList<PdfPageRef> &pieces = order.at(i);
+            QByteArray dict = "<<\n/Type /Page\n/Parent " + ref(treeId);
+            if (pieces.size() == 1) {
+                const PdfPageRef &r = pieces.first();
+                dict += pageValues(r, readers[size_t(r.part)].object(pageOf(r).id),
+                                   {"Type", "Parent", "Annots"});
+            } else {
+                // Each piece becomes a form drawn in turn on the page, its content stream copied
+                // as it is: the pieces' resources may share names, a form's are its own.
+                const auto &box = boxOf(int(i));
+                QByteArray bbox = "[";
+                for (double v : box)
+                    bbox += QByteArray::number(v) + ' ';
+                bbox[bbox.size() - 1] = ']';
+                QByteArray forms;
+                QByteArray draw;
+                for (qsizetype k = 0; k < pieces.size(); ++k) {
+                    const PdfPageRef &r = pieces.at(k);
+                    const size_t part = size_t(r.part);
+                    const Object o = readers[part].object(pageOf(r).id);
+                    const Value *contents = o.value.get("Contents");
+                    if (!contents || contents->kind != Value::Ref)
+                        fail("page without one content stream");
+                    const Object stream = readers[part].object(contents->ref);
+                    if (stream.streamBegin < 0)
+                        fail("page without one content stream");
+                    QByteArray formDict = "\n/Type /XObject\n/Subtype /Form\n/BBox " + bbox;
+                    formDict += pageValues(
+                        r, o,
+                        {"Type", "Parent", "Annots", "Contents", "MediaBox", "CropBox", "Rotate"});
+                    for (const char *key : {"Filter", "DecodeParms"}) {
+                        if (const Value *v = stream.value.get(key))
+                            formDict +=
+                                "\n/" + QByteArray(key) + ' ' + rewrite(part, stream.bytes, *v);
+                    }
+                    const int form = next++;
+                    writeStream(form, formDict, stream.bytes.constData() + stream.streamBegin,
+                                stream.streamLength);
+                    const QByteArray name = "/P" + QByteArray::number(k);
+                    forms += ' ' + name + ' ' + ref(form);
+                    draw += "q " + name + " Do Q\n";
+                }
+                const int content = next++;
+                writeStream(content, QByteArray(), draw.constData(), draw.size());
+                dict += "\n/MediaBox " + bbox + "\n/Resources << /XObject <<" + forms +
+                        " >> >>\n/Contents " + ref(content);
+            }
+            if (!annots[size_t(i)].isEmpty()) {
+                dict += "\n/Annots [";
+                for (int id : annots[size_t(i)])
+                    dict += ' ' + ref(id);
+                dict += " ]";
+            }
+            w.begin(pageIds[size_t(i)]);
+            w.write(dict + "\n>>");
+            w.end();
+            drain(); // what the page uses, while it is fresh
         }
 
-        QPDFWriter writer(doc);
-        writer.setOutputMemory();
-        writer.write();
-        const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char *>(out->getBuffer()),
-                          qsizetype(out->getSize()));
+        w.begin(borderId);
+        w.write("[0 0 0]", 7);
+        w.end();
+        for (auto it = jumps.cbegin(); it != jumps.cend(); ++it) {
+            w.begin(it.value());
+            w.write("<< /S /GoTo /D " + pdfString(it.key()) + " >>");
+            w.end();
+        }
+        for (const auto &[id, link] : std::as_const(annotations)) {
+            const auto &box = boxOf(link->page);
+            w.begin(id);
+            w.write("<< /Type /Annot /Subtype /Link /Rect [" + real(box[0] + link->box.left()) +
+                    ' ' + real(box[3] - link->box.bottom()) + ' ' +
+                    real(box[0] + link->box.right()) + ' ' + real(box[3] - link->box.top()) +
+                    "] /Border " + ref(borderId) + " /A " + ref(jumps.value(link->name)) + " >>");
+            w.end();
+        }
+        QByteArray names = "<< /Names [";
+        for (const auto &[name, where] : entries)
+            names += '\n' + pdfString(QString::fromUtf8(name)) + ' ' + where;
+        w.begin(namesId);
+        w.write(names + "\n] >>");
+        w.end();
+        QByteArray kids;
+        for (int id : pageIds)
+            kids += ' ' + ref(id);
+        w.begin(treeId);
+        w.write("<< /Type /Pages /Count " + QByteArray::number(order.size()) + " /Kids [" + kids +
+                " ] >>");
+        w.end();
+
+        // The first part's catalogue and information, with the destinations and the author.
+        Part &first = readers.front();
+        const Object catalog = first.object(trees.front().first);
+        QByteArray catalogText = "<<\n/Type /Catalog\n/Pages " + ref(treeId) +
+                                 "\n/Names << /Dests " + ref(namesId) + " >>";
+        for (const auto &[key, value] : catalog.value.entries) {
+            if (key != "Type" && key != "Pages" && key != "Names")
+                catalogText += "\n/" + key + ' ' + rewrite(0, catalog.bytes, value);
+        }
+        QByteArray infoText = "<<";
+        if (const Value *info = first.trailer().value.get("Info");
+            info && info->kind == Value::Ref) {
+            const Object dict = first.object(info->ref);
+            for (const auto &[key, value] : dict.value.entries) {
+                if (key != "Author" || author.trimmed().isEmpty())
+                    infoText += "\n/" + key + ' ' + rewrite(0, dict.bytes, value);
+            }
+        }
+        if (!author.trimmed().isEmpty())
+            infoText += "\n/Author " + pdfString(author);
+        w.begin(catalogId);
+        w.write(catalogText + "\n>>");
+        w.end();
+        w.begin(infoId);
+        w.write(infoText + "\n>>");
+        w.end();
+        drain(); // what these two bring along
+        w.finish(next, "<< /Size " + QByteArray::number(next) + " /Root " + ref(catalogId) +
+                           " /Info " + ref(infoId) + " >>");
+        return true;
+    } catch (const Failure &f) {
+        if (error)
+            *error = f.why;
+        return false;
     } catch (const std::exception &e) {
         if (error)
-            *error = QString::fromStdString(e.what());
-        return {};
+            *error = QString::fromLocal8Bit(e.what());
+        return false;
     }
 }
 

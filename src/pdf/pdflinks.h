@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -24,15 +25,31 @@ struct PdfLink
     QRectF box;
 };
 
+/** A page of a part (from 0). */
+struct PdfPageRef
+{
+    int part = 0;
+    int index = 0;
+};
+
 namespace pdflinks {
 
 /**
- * Joins the parts of a PDF, page after page, adds the named destinations to the document's
- * name tree and the links as jumps to them (a link to a name with no destination is left out:
- * it could lead nowhere), and puts `author` into the document information. Returns the new
- * bytes, or empty bytes with `error` set when a part cannot be read.
+ * Joins the parts of a PDF, their pages in the order `pages` gives (a page drawn in pieces, in
+ * several parts, is put together from them, each piece over the one before), adds the named
+ * destinations to the document's name tree and the links as jumps to them (a link to a name with
+ * no destination is left out: it could lead nowhere), puts `author` into the document
+ * information and writes the document to `out` as it goes. The first part's information and
+ * catalogue are kept. Returns false with `error` set when a part cannot be read or `out` cannot
+ * be written.
+ *
+ * The parts are what QPdfWriter writes (every object written out in full, a cross-reference
+ * table), read where they lie one object at a time; their objects are copied as they are,
+ * streams untouched, only renumbered. So time and memory go with the bytes copied, whatever the
+ * number of pages and links.
  */
-QByteArray join(const QList<QByteArray> &parts, const QList<PdfDestination> &destinations,
-                const QList<PdfLink> &links, const QString &author, QString *error);
+bool join(const QList<QIODevice *> &parts, const QList<QList<PdfPageRef>> &pages,
+          const QList<PdfDestination> &destinations, const QList<PdfLink> &links,
+          const QString &author, QIODevice *out, QString *error);
 
 } // namespace pdflinks

@@ -1,6 +1,7 @@
 // The PDF read back by real readers from Debian (poppler's pdftotext, pdfinfo, pdffonts and
-// qpdf): every paragraph's text, the title page, the page size, embedded fonts, and every link a
-// jump to a destination that exists on the paragraph's own page.
+// qpdf): every paragraph's text, the title page, the page size, embedded fonts, every link a
+// jump to a destination that exists on the paragraph's own page, and books of hostile shapes
+// (very long lines and words, lines full of links) whole and on the page.
 
 #include "bookbuilder.h"
 #include "testenv.h"
@@ -12,11 +13,13 @@
 #include "model/links.h"
 #include "pdfexporter.h"
 #include "pdfpages.h"
+#include "pdfpieces.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPageSize>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -62,6 +65,15 @@ QString run(const QString &program, const QStringList &args, int *code = nullptr
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+/** Whether qpdf finds the file sound: a wrong cross-reference table, which poppler mends
+ * silently, shows here. */
+bool structureSound(const QString &pdf)
+{
+    int code = -1;
+    run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &code);
+    return code == 0;
+}
+
 bool haveReaders()
 {
     for (const char *tool : {"pdftotext", "pdfinfo", "pdffonts", "qpdf"}) {
@@ -71,11 +83,13 @@ bool haveReaders()
     return true;
 }
 
-/** Text as compared: no blanks, ligatures ("ﬁ") as their letters, and no characters beyond
+/** Text as compared: no blanks (nor the zero-width spaces that let a long word break, nor
+ * noncharacters, which are no text), ligatures ("ﬁ") as their letters, and no characters beyond
  * the BMP, which Qt 6.4 draws but leaves out of the PDF's text map (checked apart). */
 QString squeezed(const QString &text)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const QRegularExpression blanks(
+        QStringLiteral("[\\s\\x{200B}\\x{2028}\\x{2029}\\x{FDD0}-\\x{FDEF}]+"));
     static const QRegularExpression astral(QStringLiteral("[\\x{10000}-\\x{10FFFF}]"));
     return text.normalized(QString::NormalizationForm_KC).remove(blanks).remove(astral);
 }
@@ -190,6 +204,10 @@ private Q_SLOTS:
     void everyLinkJumpsToItsParagraph();
     void sharingTheWorkChangesNothing_data();
     void sharingTheWorkChangesNothing();
+    void hostileShapesComeOutWhole_data();
+    void hostileShapesComeOutWhole();
+    void longBlocksAndWords_data();
+    void longBlocksAndWords();
     void pageBreaks_data();
     void pageBreaks();
     void badOptionsWriteNothing_data();
@@ -234,6 +252,7 @@ void TstPdf::readersFindTheBook()
     options.pageSize = pageSize;
     const ExportResult r = PdfExporter::write(input(b, dir + "/b.rfx"), options, pdf);
     QVERIFY2(r.ok, qPrintable(r.message()));
+    QVERIFY(structureSound(pdf));
 
     const QString info = run("pdfinfo", {pdf});
     const auto field = [&](const QString &name, const QString &value) {
@@ -358,37 +377,164 @@ void TstPdf::sharingTheWorkChangesNothing_data()
 {
     QTest::addColumn<int>("paragraphs");
     QTest::addColumn<int>("parts");
-    // Shares meeting on pages; shares so small that one page holds them all.
-    QTest::newRow("250 paragraphs, 4 threads") << 250 << 4;
-    QTest::newRow("3 paragraphs, 3 threads") << 3 << 3;
+    QTest::addColumn<int>("documentChars");
+    // Shares meeting on pages; shares so small that one page holds them all; every paragraph
+    // (and every number with its title and first line) laid out in a document of its own, so
+    // that nearly every page is finished by laying out again what the next document holds.
+    QTest::newRow("250 paragraphs, 4 threads") << 250 << 4 << 0;
+    QTest::newRow("3 paragraphs, 3 threads") << 3 << 3 << 0;
+    QTest::newRow("60 paragraphs, 2 threads, smallest documents") << 60 << 2 << 1;
 }
 
 void TstPdf::sharingTheWorkChangesNothing()
 {
-    // Threads lay out and draw their own shares; the pages, destinations and links come out as
-    // from one thread.
+    // Threads lay out and draw their own shares, a document at a time; the pages, every word
+    // on them, the destinations and the links come out as from one thread and one document.
     QFETCH(int, paragraphs);
     QFETCH(int, parts);
+    QFETCH(int, documentChars);
     Book b;
     BookGenerator::generate(b, paragraphs);
     const QString dir = TestEnv::current().makeDir("shared" + QString::number(paragraphs));
     QList<QStringList> texts;
+    QList<QStringList> placed;
     QList<QHash<QString, int>> dests;
     QList<QMultiHash<int, QString>> jumps;
     for (int threads : {1, parts}) {
         const QString pdf = dir + QStringLiteral("/g%1.rfx.pdf").arg(threads);
         PdfOptions options;
         options.parts = threads;
+        if (threads != 1)
+            options.documentChars = documentChars;
         const ExportResult r = PdfExporter::write(input(b, dir + "/g.rfx"), options, pdf);
         QVERIFY2(r.ok, qPrintable(r.message()));
+        QVERIFY(structureSound(pdf));
         texts << pageTexts(pdf);
+        QStringList where;
+        const QMultiHash<int, QPair<QString, QRectF>> found = words(pdf);
+        for (auto it = found.cbegin(); it != found.cend(); ++it) {
+            const QRectF &box = it.value().second;
+            where << QStringLiteral("%1 %2 %3,%4")
+                         .arg(it.key())
+                         .arg(it.value().first)
+                         .arg(box.left(), 0, 'f', 2)
+                         .arg(box.top(), 0, 'f', 2);
+        }
+        where.sort();
+        placed << where;
         dests << destinations(pdf);
         jumps << links(pdf).jumps;
     }
     QCOMPARE(dests.first().size(), paragraphs);
     QCOMPARE(texts.last(), texts.first());
+    QCOMPARE(placed.last(), placed.first());
     QCOMPARE(dests.last(), dests.first());
     QCOMPARE(jumps.last(), jumps.first());
+}
+
+void TstPdf::hostileShapesComeOutWhole_data()
+{
+    // Each book: its paragraphs' texts and titles; what reads back must be all of it, in order.
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("jumps");
+    QString line;
+    for (int i = 0; line.size() < 300000; ++i)
+        line += QStringLiteral("w%1 ").arg(i);
+    QTest::newRow("a line of 300,000 characters: cut into pieces")
+        << QStringList{line, QStringLiteral("End.")} << QStringList{QString(), QString()} << 0;
+    const QString word(40000, QLatin1Char('x'));
+    QTest::newRow("a word of 40,000 letters as a title and a text")
+        << QStringList{QStringLiteral("Go to <2>."), word} << QStringList{word, QString()} << 1;
+    QTest::newRow("characters that would end a block")
+        << QStringList{QStringLiteral("One\u2029Two\uFDD0Three\uFDD1"), QStringLiteral("End")}
+        << QStringList{QStringLiteral("A\u2029title"), QString()} << 0;
+    QString links;
+    for (int i = 0; i < 5000; ++i)
+        links += i % 2 ? QStringLiteral("<2> ") : QStringLiteral("<1> ");
+    QTest::newRow("a line of 5,000 links")
+        << QStringList{links, QStringLiteral("Two.")} << QStringList{QString(), QString()} << 5000;
+}
+
+void TstPdf::hostileShapesComeOutWhole()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, titles);
+    QFETCH(int, jumps);
+    Book b;
+    b.libro_titolo = QStringLiteral("Hostile");
+    for (int i = 0; i < texts.size(); ++i)
+        add(b, i + 1, texts.at(i), QString(), titles.at(i));
+    const QString dir = TestEnv::current().makeDir("hostile");
+    const QString pdf = dir + "/h.rfx.pdf";
+    const ExportResult r = PdfExporter::write(input(b, dir + "/h.rfx"), PdfOptions(), pdf);
+    QVERIFY2(r.ok, qPrintable(r.message()));
+    QVERIFY(structureSound(pdf));
+
+    // Every word once, in order: nothing lost or doubled where the text was cut.
+    QString want;
+    for (int i = 0; i < texts.size(); ++i) {
+        QString text = texts.at(i);
+        text.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+        want += QString::number(i + 1) + titles.at(i) + text;
+    }
+    const QStringList pages = pageTexts(pdf);
+    QCOMPARE(squeezed(pages.mid(1).join(QString())), squeezed(want));
+
+    // Nothing runs off the page: a long word breaks, a long line wraps.
+    const double width = QPageSize(QPageSize::A5).size(QPageSize::Point).width();
+    const QMultiHash<int, QPair<QString, QRectF>> drawn = words(pdf);
+    for (auto it = drawn.cbegin(); it != drawn.cend(); ++it)
+        QVERIFY2(it.value().second.right() <= width, qPrintable(it.value().first.left(40)));
+
+    const Links found = links(pdf);
+    QCOMPARE(found.jumps.size(), jumps);
+}
+
+void TstPdf::longBlocksAndWords_data()
+{
+    // What the layout is given: a block cut into pieces of at most `longest` characters (the
+    // ends of the pieces), or a word too long for a line given places to break ("|").
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("longest");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("cut after a sentence's end rather than the last blank")
+        << true << "Aaaa bbbb. Cccc dddd eeee" << 20 << "11 25";
+    QTest::newRow("cut after the last blank")
+        << true << "aaaa bbbb cccc dddd eeee" << 12 << "10 20 24";
+    QTest::newRow("no blank: cut between letters, never inside a pair")
+        << true << QStringLiteral("abc\U0001F600def") << 4 << "3 7 8";
+    QTest::newRow("words that fit keep whole") << false << "abcd efgh" << 4 << "abcd efgh";
+    QTest::newRow("a long word breaks between its letters")
+        << false << "ab abcdef" << 4 << "ab a|b|c|d|e|f";
+    QTest::newRow("a combining mark stays with its letter")
+        << false << QStringLiteral("abcde\u0301f") << 4 << QStringLiteral("a|b|c|d|e\u0301|f");
+}
+
+void TstPdf::longBlocksAndWords()
+{
+    QFETCH(bool, cut);
+    QFETCH(QString, text);
+    QFETCH(int, longest);
+    QFETCH(QString, expected);
+    if (cut) {
+        QStringList ends;
+        for (qsizetype end : pdfpieces::cuts(text, longest))
+            ends << QString::number(end);
+        QCOMPARE(ends.join(QLatin1Char(' ')), expected);
+        return;
+    }
+    QString broken = pdfpieces::breakLongWords(text, longest);
+    QCOMPARE(broken.replace(QChar(0x200B), QLatin1Char('|')), expected);
+    // Across runs, as a line of the body has them: a word runs over formats, a link stays whole.
+    QList<rtf::Run> runs{rtf::Run{text.left(5), {}}, rtf::Run{text.mid(5), {}},
+                         rtf::Run{QStringLiteral("123456789"), {}}};
+    runs.last().format.link = QStringLiteral("#p123456789");
+    pdfpieces::breakLongWords(runs, longest);
+    QString joined = runs.at(0).text + runs.at(1).text;
+    QCOMPARE(joined.replace(QChar(0x200B), QLatin1Char('|')), expected);
+    QCOMPARE(runs.at(2).text, QStringLiteral("123456789"));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "mainformfixture.h"
 
 #include "editor/paragraphedit.h"
+#include "spelling/spellhighlighter.h"
 
 #include <algorithm>
 
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void linkButtonStoresTypedText();
     void modifiedMarkFollowsChangesAndSave_data();
     void modifiedMarkFollowsChangesAndSave();
+    void longParagraphKeepsEveryKey_data();
+    void longParagraphKeepsEveryKey();
 
 private:
     std::unique_ptr<TmainForm> openBook(const QStringList &paragraphs);
@@ -659,3 +662,62 @@ void TstEditing::modifiedMarkFollowsChangesAndSave()
 
 RAMIFEX_WIDGET_TEST_MAIN(TstEditing)
 #include "tst_editing.moc"
+
+void TstEditing::longParagraphKeepsEveryKey_data()
+{
+    QTest::addColumn<bool>("oneLine");
+    QTest::addColumn<QString>("then");
+    for (const bool oneLine : {false, true}) {
+        for (const char *then : {"Enter", "Ctrl+W", "save"})
+            QTest::newRow(qPrintable(QString::fromLatin1(oneLine ? "one line, " : "lines, ") +
+                                     QLatin1String(then)))
+                << oneLine << QString::fromLatin1(then);
+    }
+}
+
+void TstEditing::longParagraphKeepsEveryKey()
+{
+    // A paragraph far longer than the blocks the editor and the spell-check keep whole: what is
+    // typed into its middle and applied or saved at once is all there, links included.
+    QFETCH(bool, oneLine);
+    QFETCH(QString, then);
+    QStringList pieces;
+    for (int i = 0; i < 400; ++i)
+        pieces << QStringLiteral("vai al porta spada drago la casa %1").arg(i);
+    const QString text =
+        pieces.join(oneLine ? QStringLiteral(" ") : QStringLiteral("\r\n")) + " vai al <2>";
+    QVERIFY(text.size() > 4 * SpellHighlighter::kLongBlock);
+    auto form = openBook({"1|" + text, "2|due"});
+    ParagraphEdit *edit = editor(form.get());
+    edit->setFocus();
+    // The editor holds one character for each line break.
+    QString shown = QString(text).replace(QStringLiteral("\r\n"), "\n");
+    const int middle = int(shown.indexOf(QStringLiteral("casa 200"))) + 4;
+    QTextCursor at(edit->document());
+    at.setPosition(middle);
+    edit->setTextCursor(at);
+
+    const QString typed = QStringLiteral(" portta <7>");
+    QTest::keyClicks(edit, typed);
+    shown.insert(middle, typed);
+    if (then == "Enter") {
+        QTest::keyClick(edit, Qt::Key_Return);
+        shown.insert(middle + typed.size(), "\n");
+    } else if (then == "Ctrl+W") {
+        QTest::keyClick(edit, Qt::Key_W, Qt::ControlModifier);
+    } else {
+        action(form.get(), "Salva1")->trigger();
+        QVERIFY(!form->document()->isModified());
+        QFile saved(form->document()->path());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(win1252::decode(saved.readAll()).contains(typed));
+    }
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo,
+             QString(shown).replace("\n", QStringLiteral("\r\n")));
+    QVERIFY(paragraph(MainFormFixture::book(*form), 7)); // the new link's target
+    QStringList buttons;
+    for (const char *name : {"AdvGlowButton1", "AdvGlowButton2"})
+        buttons << control<QPushButton>(form.get(), name)->text();
+    QCOMPARE(buttons, (QStringList{"7", "2"}));
+    QCOMPARE(edit->toPlainText(), shown);
+}

@@ -39,6 +39,27 @@ QStringList underlined(const QTextBlock &block)
     return out;
 }
 
+/** The underlined words of every block, and what a fresh check of each block's text finds. */
+QStringList underlinedEverywhere(const QTextDocument *doc)
+{
+    QStringList out;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (const QTextLayout::FormatRange &r : b.layout()->formats())
+            if (r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                out << QString::number(b.position() + r.start) + ':' +
+                           b.text().mid(r.start, r.length);
+    return out;
+}
+
+QStringList misspeltEverywhere(const QTextDocument *doc, const SpellChecker &checker)
+{
+    QStringList out;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (const SpellWord &w : checker.misspelledWords(b.text(), LinkSymbols()))
+            out << QString::number(b.position() + w.pos) + ':' + w.word;
+    return out;
+}
+
 QPoint pointAt(QTextEdit &edit, int position)
 {
     QTextCursor c(edit.document());
@@ -64,6 +85,10 @@ private Q_SLOTS:
     void underlineLeavesTheDocumentAlone();
     void menuEntries();
     void menuOnAKnownWord();
+    void menuTakesTheWordAtTheMouse_data();
+    void menuTakesTheWordAtTheMouse();
+    void longBlockFollowsEdits_data();
+    void longBlockFollowsEdits();
 };
 
 void TstSpellingUi::underlineLeavesTheDocumentAlone()
@@ -125,10 +150,11 @@ void TstSpellingUi::menuEntries()
                           "Incolla"}));
     const QList<QAction *> languages =
         menu.findChild<QMenu *>(QStringLiteral("spellLanguage"))->actions();
-    QCOMPARE(languages.size(), 4); // Italian, English, British English, Spanish
+    QCOMPARE(languages.size(), 4); // British English after English
     QVERIFY(languages.at(0)->isChecked() && languages.at(0)->isEnabled());
-    QVERIFY(!languages.last()->isEnabled()); // no Spanish in the fixture: the package is named
-    QVERIFY(languages.last()->text().contains("hunspell-es"));
+    QVERIFY(languages.at(2)->text().startsWith("Inglese britannico"));
+    QVERIFY(!languages.at(3)->isEnabled()); // no Spanish in the fixture: the package is named
+    QVERIFY(languages.at(3)->text().contains("hunspell-es"));
 
     // A correction keeps the word's bold and is one undo step.
     menu.actions().first()->trigger();
@@ -177,6 +203,105 @@ void TstSpellingUi::menuOnAKnownWord()
     spell.addEntries(&menu, pointAt(edit, 9));
     QCOMPARE(captions(menu), (QStringList{"Lingua: Italiano", "-", "Copia"}));
     QVERIFY(!menu.findChild<QAction *>(QStringLiteral("spellIgnore")));
+}
+
+void TstSpellingUi::menuTakesTheWordAtTheMouse_data()
+{
+    QTest::addColumn<int>("repeat"); // copies of the line before the one clicked in
+    QTest::addColumn<int>("offset"); // from the start of "spadda" in the line clicked in
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("inside the word") << 0 << 2 << true;
+    QTest::newRow("just after it") << 0 << 6 << true;
+    QTest::newRow("on the word after it") << 0 << 8 << false;
+    QTest::newRow("inside, in a long block") << 200 << 3 << true;
+    QTest::newRow("on a known word, in a long block") << 200 << -4 << false;
+}
+
+void TstSpellingUi::menuTakesTheWordAtTheMouse()
+{
+    QFETCH(int, repeat);
+    QFETCH(int, offset);
+    QFETCH(bool, offered);
+    auto checker = fixtureChecker(TestEnv::current().makeDir("w") + "/words.txt");
+    QTextEdit edit;
+    edit.resize(600, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    const QString line = "vai al <2> la spadda e la porta. ";
+    edit.setPlainText(line.repeated(repeat) + line);
+    const int at = int(edit.toPlainText().lastIndexOf("spadda")) + offset;
+    QTextCursor c(edit.document());
+    c.setPosition(at);
+    edit.setTextCursor(c);
+    edit.ensureCursorVisible();
+    SpellMenu spell(&edit, checker.get());
+    QMenu menu;
+    spell.addEntries(&menu, pointAt(edit, at));
+    QCOMPARE(menu.actions().first()->text() == "spada", offered);
+    QCOMPARE(menu.findChild<QAction *>(QStringLiteral("spellIgnore")) != nullptr, offered);
+}
+
+void TstSpellingUi::longBlockFollowsEdits_data()
+{
+    // An edit near the middle of a long block: at `offset` from the occurrence of `anchor`
+    // nearest the middle, `remove` characters taken away, then `typed` typed a key at a time.
+    QTest::addColumn<QString>("anchor");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("remove");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a known word misspelt") << "porta" << 3 << 0 << "x";
+    QTest::newRow("an unknown word mended") << "spadda" << 4 << 1 << "";
+    QTest::newRow("a blank joins two words") << "vai al" << 3 << 1 << "";
+    QTest::newRow("a blank splits a word") << "spadda" << 3 << 0 << " ";
+    QTest::newRow("unknown words pasted") << "casa" << 0 << 0 << "portta e spadda, ";
+    QTest::newRow("the word after an apostrophe") << "dell'uomo" << 5 << 1 << "";
+    QTest::newRow("a word becomes an address") << "spadda" << 6 << 0 << "@casa";
+    QTest::newRow("a word becomes a dotted name") << "drago" << 6 << 0 << "x";
+    QTest::newRow("a link symbol typed") << "casa" << 0 << 0 << "<";
+    QTest::newRow("a link symbol taken away") << "<2>" << 2 << 1 << "";
+    QTest::newRow("a link's text becomes a word") << "<2>" << 1 << 1 << "portta";
+    QTest::newRow("brackets lose their blank") << "<la spadda>" << 3 << 1 << "";
+    QTest::newRow("brackets get a blank") << "<2>" << 1 << 0 << "la ";
+    QTest::newRow("a line break") << "spadda" << 3 << 0 << QString(QChar::LineSeparator);
+    QTest::newRow("a new paragraph") << "porta" << 2 << 0 << "\n";
+    QTest::newRow("two paragraphs made one") << "\n" << 0 << 1 << "";
+}
+
+void TstSpellingUi::longBlockFollowsEdits()
+{
+    QFETCH(QString, anchor);
+    QFETCH(int, offset);
+    QFETCH(int, remove);
+    QFETCH(QString, typed);
+    auto checker = fixtureChecker(TestEnv::current().makeDir("l") + "/words.txt");
+    QTextEdit edit;
+    // Long blocks are read again only around a change: what they show must be what reading
+    // them whole shows.
+    QString line;
+    while (line.size() < 3 * SpellHighlighter::kLongBlock)
+        line += "vai al <2> la spadda e la porta, drago. dell'uomo <la spadda> casa <portta> ";
+    edit.setPlainText(line + '\n' + line);
+    new SpellHighlighter(edit.document(), checker.get());
+    QVERIFY(edit.document()->firstBlock().length() > SpellHighlighter::kLongBlock);
+    QCOMPARE(underlinedEverywhere(edit.document()), misspeltEverywhere(edit.document(), *checker));
+
+    const QString all = edit.toPlainText().replace(QChar::ParagraphSeparator, '\n');
+    const int at = int(all.indexOf(anchor, line.size() / 2)) + offset;
+    QTextCursor c(edit.document());
+    c.setPosition(at);
+    c.setPosition(at + remove, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    for (const QChar ch : typed)
+        c.insertText(QString(ch));
+    QVERIFY(edit.toPlainText() != all || typed.isEmpty());
+    QCOMPARE(underlinedEverywhere(edit.document()), misspeltEverywhere(edit.document(), *checker));
+
+    // Taken back, as typed: the block is as it was.
+    for (int i = 0; i < typed.size(); ++i)
+        c.deletePreviousChar();
+    c.insertText(all.mid(at, remove));
+    QCOMPARE(edit.toPlainText().replace(QChar::ParagraphSeparator, '\n'), all);
+    QCOMPARE(underlinedEverywhere(edit.document()), misspeltEverywhere(edit.document(), *checker));
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstSpellingUi)

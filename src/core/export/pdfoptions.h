@@ -14,6 +14,9 @@ struct PdfOptions
     int fontSize = 11;
     /** How many threads share the layout and drawing; 0 chooses from the book and the cores. */
     int parts = 0;
+    /** The most text, in characters, that one laid-out document holds; 0 for the usual.
+     * Smaller documents change nothing on the pages, which the tests check. */
+    int documentChars = 0;
 };
 
 /** Where the PDF of the book file `filename` goes by default. */

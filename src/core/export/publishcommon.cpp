@@ -192,8 +192,7 @@ QString styled(const rtf::Run &run)
 
 } // namespace
 
-QString bodyHtml(const TParagrafo &p, const LinkSymbols &symbols,
-                 const std::function<QString(qint32)> &href)
+rtf::Document bodyDocument(const TParagrafo &p, const LinkSymbols &symbols)
 {
     rtf::Document doc;
     bool own = false;
@@ -207,31 +206,53 @@ QString bodyHtml(const TParagrafo &p, const LinkSymbols &symbols,
     if (!own || doc.plainText().trimmed().isEmpty() != p.testo.trimmed().isEmpty())
         doc = rtf::Document::fromPlainText(p.testo); // the plain text is what the links come from
     RtfExporter::convertLinks(doc, symbols, rtf::CharFormat(), false);
+    return doc;
+}
 
+QString alignAttribute(rtf::Align align)
+{
+    return alignClass(align);
+}
+
+QString runsHtml(const QList<rtf::Run> &runs, const LinkSymbols &symbols,
+                 const std::function<QString(qint32)> &href, LinkElement element)
+{
     QString out;
-    for (const rtf::Paragraph &para : std::as_const(doc.paragraphs)) {
-        if (para.text().trimmed().isEmpty())
+    for (const rtf::Run &run : runs) {
+        const QString &link = run.format.link;
+        qint32 target = 0;
+        bool isTarget = false;
+        if (link.startsWith(QLatin1String("#p")))
+            target = link.mid(2).toInt(&isTarget);
+        const QString to = isTarget ? href(target) : QString();
+        if (!isTarget || to.isEmpty()) {
+            if (isTarget) // no such paragraph: the link reads as the author wrote it
+                out += escape(QString(symbols.in) + run.text + symbols.out);
+            else
+                out += styled(run);
             continue;
-        out += QLatin1String("<p") + alignClass(para.align) + QLatin1Char('>');
-        for (const rtf::Run &run : para.runs) {
-            const QString &link = run.format.link;
-            qint32 target = 0;
-            bool isTarget = false;
-            if (link.startsWith(QLatin1String("#p")))
-                target = link.mid(2).toInt(&isTarget);
-            const QString to = isTarget ? href(target) : QString();
-            if (!isTarget || to.isEmpty()) {
-                if (isTarget) // no such paragraph: the link reads as the author wrote it
-                    out += escape(QString(symbols.in) + run.text + symbols.out);
-                else
-                    out += styled(run);
-                continue;
-            }
+        }
+        if (element == LinkElement::Anchor)
             out += QLatin1String("<a class=\"choice\" href=\"") + escape(to) +
                    QLatin1String("\" data-to=\"") + QString::number(target) + QLatin1String("\">") +
                    runText(run.text) + QLatin1String("</a>");
-        }
-        out += QLatin1String("</p>\n");
+        else
+            out += QLatin1String("<span class=\"choice\" title=\"") + escape(to) +
+                   QLatin1String("\">") + runText(run.text) + QLatin1String("</span>");
+    }
+    return out;
+}
+
+QString bodyHtml(const TParagrafo &p, const LinkSymbols &symbols,
+                 const std::function<QString(qint32)> &href)
+{
+    const rtf::Document doc = bodyDocument(p, symbols);
+    QString out;
+    for (const rtf::Paragraph &para : doc.paragraphs) {
+        if (para.text().trimmed().isEmpty())
+            continue;
+        out += QLatin1String("<p") + alignClass(para.align) + QLatin1Char('>') +
+               runsHtml(para.runs, symbols, href, LinkElement::Anchor) + QLatin1String("</p>\n");
     }
     return out;
 }

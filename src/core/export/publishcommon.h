@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exportcommon.h"
+#include "rtf/rtfdocument.h"
 
 #include <QList>
 #include <QString>
@@ -73,5 +74,25 @@ QString escape(QStringView text);
  */
 QString bodyHtml(const TParagrafo &p, const LinkSymbols &symbols,
                  const std::function<QString(qint32)> &href);
+
+/** What bodyHtml writes, one piece at a time: the paragraph's stored formatting (else its plain
+ * text, one paragraph a line) with every link turned into a run of its own ("#p12"). */
+rtf::Document bodyDocument(const TParagrafo &p, const LinkSymbols &symbols);
+
+/** A line's alignment as the class attribute bodyHtml gives its <p> (empty for left). */
+QString alignAttribute(rtf::Align align);
+
+/** How runsHtml writes a link that leads somewhere. */
+enum class LinkElement {
+    /** <a class="choice" href="HREF" data-to="N">N</a>, as bodyHtml. */
+    Anchor,
+    /** <span class="choice" title="HREF">N</span>: for a layout that finds the links itself and
+     * must not make web addresses of them. */
+    TitledSpan,
+};
+
+/** The runs of one line as bodyHtml writes them inside its <p>. */
+QString runsHtml(const QList<rtf::Run> &runs, const LinkSymbols &symbols,
+                 const std::function<QString(qint32)> &href, LinkElement element);
 
 } // namespace publish

@@ -20,7 +20,8 @@ public:
     void word(const char *name)
     {
         control();
-        rtf += QLatin1Char('\\') + QLatin1String(name);
+        rtf += QLatin1Char('\\');
+        rtf += QLatin1String(name);
         m_delimit = true;
     }
     void word(const char *name, int param)
@@ -55,23 +56,41 @@ private:
         if (rtf.size() - m_lineStart >= kLineLength)
             newline();
     }
-    void literal(QChar c)
+    void literal(QStringView text)
     {
         // Any text character, not only a letter, digit, blank or hyphen that would join the
         // word: some readers (pandoc) drop a "(" that ends a control word's number.
         if (m_delimit)
             rtf += QLatin1Char(' ');
         m_delimit = false;
-        rtf += c;
+        rtf += text;
     }
 
     qsizetype m_lineStart = 0;
     bool m_delimit = false;
 };
 
+/** Written as it is: printable ASCII but the three characters RTF reserves. */
+bool isLiteral(char16_t c)
+{
+    return c >= 0x20 && c < 0x80 && c != u'\\' && c != u'{' && c != u'}';
+}
+
 void Out::text(QStringView s)
 {
-    for (const QChar qc : s) {
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // A stretch of plain text goes in at once: a long paragraph is mostly that.
+        qsizetype plain = i;
+        while (plain < n && isLiteral(s[plain].unicode()))
+            ++plain;
+        if (plain > i) {
+            literal(s.sliced(i, plain - i));
+            i = plain;
+            continue;
+        }
+        const QChar qc = s[i++];
         const char16_t c = qc.unicode();
         switch (c) {
         case u'\\':
@@ -99,9 +118,7 @@ void Out::text(QStringView s)
         }
         if (c < 0x20)
             continue;
-        if (c < 0x80) {
-            literal(qc);
-        } else if (win1252::canEncode(c)) {
+        if (win1252::canEncode(c)) {
             const auto byte = static_cast<unsigned char>(win1252::encodeChar(c));
             symbol(QStringLiteral("\\'") +
                    QString::number(byte, 16).rightJustified(2, QLatin1Char('0')));
@@ -169,6 +186,11 @@ QString Writer::write(const Document &doc)
     }
     if (m_fonts.isEmpty())
         m_fonts.append(CharFormat().font);
+    qsizetype length = 0;
+    for (const Paragraph &p : doc.paragraphs)
+        for (const Run &run : p.runs)
+            length += run.text.size();
+    m_out.rtf.reserve(length + length / 8 + 64 * doc.paragraphs.size() + 1024);
 
     m_out.open();
     m_out.word("rtf", 1);

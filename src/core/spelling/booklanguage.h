@@ -15,16 +15,14 @@ class ListaParagrafi;
 namespace BookLanguage {
 
 /**
- * The language of `text`: the one whose little words it holds most of, English made British when
- * British spellings outnumber American ones; `fallback` when no language leads.
+ * The language of `text` (its first 100,000 characters): the one whose little words it holds most
+ * of, English made British when British spellings ("grey", "harbour") outnumber American ones;
+ * `fallback` when no language leads.
  */
 SpellLanguage guess(QStringView text, SpellLanguage fallback);
 
 /** The same for a book, from the plain texts of its paragraphs. */
 SpellLanguage guess(const ListaParagrafi &lista, SpellLanguage fallback);
-
-/** Whether `text` spells more words the British way ("grey", "harbour") than the American. */
-bool britishSpellings(QStringView text);
 
 /**
  * The language a book is checked in: the one its profile names ("it", "en_GB", ...; the author's

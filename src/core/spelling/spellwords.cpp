@@ -2,6 +2,8 @@
 
 #include "model/links.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isApostrophe(char32_t c)
@@ -36,10 +38,12 @@ bool joinsAddress(QChar c)
            c == QLatin1Char('_');
 }
 
+} // namespace
+
 /** Link notation: a link, or a single piece between the symbols that was meant as one. */
-QList<std::pair<qsizetype, qsizetype>> linkRanges(QStringView text, const LinkSymbols &symbols)
+SpellSpans SpellLinkSpans(QStringView text, const LinkSymbols &symbols)
 {
-    QList<std::pair<qsizetype, qsizetype>> ranges;
+    SpellSpans ranges;
     if (!text.contains(symbols.in) && !text.contains(symbols.out))
         return ranges;
     ScanLinks(text, symbols.in, symbols.out, [&](const LinkToken &token) {
@@ -56,16 +60,24 @@ QList<std::pair<qsizetype, qsizetype>> linkRanges(QStringView text, const LinkSy
     return ranges;
 }
 
-} // namespace
-
 QList<SpellWord> SplitSpellWords(QStringView text, const LinkSymbols &symbols)
 {
+    return SplitSpellWords(text, SpellLinkSpans(text, symbols), 0, text.size());
+}
+
+QList<SpellWord> SplitSpellWords(QStringView text, const SpellSpans &links, qsizetype from,
+                                 qsizetype to)
+{
     QList<SpellWord> words;
-    const QList<std::pair<qsizetype, qsizetype>> links = linkRanges(text, symbols);
-    qsizetype nextLink = 0;
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
+    qsizetype i = qBound(qsizetype(0), from, n);
+    to = qMin(to, n);
+    // The first link that does not end before the piece.
+    qsizetype nextLink = std::lower_bound(links.cbegin(), links.cend(), i,
+                                          [](const std::pair<qsizetype, qsizetype> &r,
+                                             qsizetype at) { return r.second <= at; }) -
+                         links.cbegin();
+    while (i < to) {
         int units = 1;
         char32_t c = codePointAt(text, i, &units);
         if (!isWordChar(c)) {

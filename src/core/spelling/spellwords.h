@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <utility>
+
 /** A word of a text as the spell-check reads it. */
 struct SpellWord
 {
@@ -22,3 +24,17 @@ struct SpellWord
  * a digit in it, no word of one letter, no piece of an address (a@b, www.site.it, a/b).
  */
 QList<SpellWord> SplitSpellWords(QStringView text, const LinkSymbols &symbols);
+
+/** Stretches of a text, [first, second), where no word is checked. */
+using SpellSpans = QList<std::pair<qsizetype, qsizetype>>;
+
+/** The link notation of `text` written with `symbols`, in order: the words in it are not read. */
+SpellSpans SpellLinkSpans(QStringView text, const LinkSymbols &symbols);
+
+/**
+ * The words SplitSpellWords(text, symbols) gives that start in [from, to), `links` being
+ * SpellLinkSpans(text, symbols): a piece of a long text read again. `from` is 0 or follows a
+ * blank, where no word goes on.
+ */
+QList<SpellWord> SplitSpellWords(QStringView text, const SpellSpans &links, qsizetype from,
+                                 qsizetype to);

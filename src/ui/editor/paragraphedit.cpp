@@ -2,11 +2,39 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
+
+namespace {
+
+/** A block this long keeps its layout between paints (see keepLongLayouts). */
+constexpr int kLongBlock = 4096;
+
+} // namespace
 
 ParagraphEdit::ParagraphEdit(QWidget *parent) : QTextEdit(parent)
 {
     setAcceptDrops(true);
+    // Told before the document lays the change out, so the new layout is kept at once.
+    connect(document(), &QTextDocument::contentsChange, this, &ParagraphEdit::keepLongLayouts);
+}
+
+void ParagraphEdit::keepLongLayouts(int position, int charsRemoved, int charsAdded)
+{
+    Q_UNUSED(charsRemoved);
+    // Qt drops a block's shaping after each layout and paint and redoes it, for the whole
+    // block, at the next paint and at each caret position asked for: in a block of a million
+    // characters every caret blink and every key then shapes the whole block again.
+    QTextDocument *doc = document();
+    const QTextBlock last = doc->findBlock(position + charsAdded);
+    for (QTextBlock block = doc->findBlock(position); block.isValid(); block = block.next()) {
+        if (block.length() > kLongBlock)
+            block.layout()->setCacheEnabled(true);
+        if (block == last)
+            break;
+    }
 }
 
 namespace {

@@ -39,4 +39,6 @@ protected:
 
 private:
     static QString droppedBook(const QMimeData *mime);
+    /** Keeps the whole layout of the long blocks among those that changed (see the .cpp). */
+    void keepLongLayouts(int position, int charsRemoved, int charsAdded);
 };

@@ -68,7 +68,8 @@ PublishJob publishJob(const ExportBook &book, const PublishValues &v,
         PlayOptions options;
         options.identifier = v.identifier;
         options.language = v.language;
-        options.labels = PlayLabels::forLanguage(v.language); // here: a worker asks none
+        // The page's words are read here: the worker translates nothing.
+        options.labels = PlayLabels::forLanguage(v.language);
         job.path = placed(v.playPath.isEmpty() ? PlayExporter::path(book.filename) : v.playPath);
         job.write = [book, options, path = job.path] {
             return PlayExporter::write(book, options, path);

@@ -186,8 +186,8 @@ bool Autosave::offerRecovery()
                                        "modifiche al libro"))
                 : TrMsg(QStringLiteral("Ramifex è stato chiuso correttamente, ma è rimasta una "
                                        "copia di recupero. Recuperare le modifiche al libro"));
-        // The path on a line of its own: inside the sentence the line breaking may cut it
-        // right after its leading "/".
+        // The path on a line of its own, which the box keeps whole: inside the sentence the
+        // line breaking cut it right after its leading "/".
         QString question = opening + QLatin1Char('\n') + book + QLatin1Char('\n') +
                            TrMsg(QStringLiteral("fatte alle")) + QLatin1Char(' ') +
                            timeText(found.time) + QLatin1Char('?');

@@ -11,6 +11,10 @@ class SpellChecker;
  * Underlines, red and wavy, the words of a document the spell-check does not know. The underline
  * lives in the layout only: the document's formats, and so the RTF stored from it, never change,
  * and highlighting again never tells the document's listeners that its content changed.
+ *
+ * A long block (a pasted chapter on one line) is not read whole at every key: it keeps what it
+ * found, and a change is read again from the blank before it to the blank after it, with the
+ * link notation around it.
  */
 class SpellHighlighter : public QSyntaxHighlighter
 {
@@ -28,11 +32,22 @@ public:
     /** Highlights every block again, quietly (see the class comment). */
     void refresh();
 
+    /** Blocks at least this long are read again only around a change. */
+    static constexpr int kLongBlock = 2000;
+
 protected:
     void highlightBlock(const QString &text) override;
 
 private:
+    class CheckedBlock;
+    /** Reads the whole of a long block and keeps what it found in `block`. */
+    void checkWhole(const QString &text, CheckedBlock *block) const;
+    /** Brings what `block` found up to `text`, reading only around the change. */
+    void checkChange(const QString &text, CheckedBlock *block) const;
+
     QPointer<SpellChecker> m_checker;
     LinkSymbols m_symbols;
     bool m_enabled = true;
+    /** Counts the changes that make every word read again: language, lists, symbols. */
+    quint64 m_generation = 0;
 };

@@ -25,10 +25,19 @@ void SpellMenu::addEntries(QMenu *menu, const QPoint &pos)
     const QTextCursor at = m_editor->cursorForPosition(pos);
     const QTextBlock block = at.block();
     const int column = at.positionInBlock();
+    const QString blockText = block.text();
+    // Only the words between the blanks around the mouse: a block may be a whole chapter.
+    qsizetype from = qMin(qsizetype(column), blockText.size());
+    while (from > 0 && !blockText.at(from - 1).isSpace())
+        --from;
+    qsizetype to = from;
+    while (to < blockText.size() && (to <= column || !blockText.at(to).isSpace()))
+        ++to;
     SpellWord word;
     bool found = false;
-    for (const SpellWord &w : m_checker->misspelledWords(block.text(), m_symbols)) {
-        if (column >= w.pos && column <= w.pos + w.length) {
+    for (const SpellWord &w :
+         SplitSpellWords(blockText, SpellLinkSpans(blockText, m_symbols), from, to)) {
+        if (column >= w.pos && column <= w.pos + w.length && !m_checker->isCorrect(w.word)) {
             word = w;
             found = true;
             break;

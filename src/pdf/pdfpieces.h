@@ -1,0 +1,99 @@
+#pragma once
+
+#include "export/exportcommon.h"
+#include "rtf/rtfdocument.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+
+class TParagrafo;
+
+/**
+ * The book as the PDF lays it out: the title page and every paragraph as blocks (the number, the
+ * title, each line of the body), each written as one HTML element, and every block cut into
+ * pieces that no document has to hold more of than it safely can.
+ */
+namespace pdfpieces {
+
+/**
+ * `text` with a zero-width space between the letters of every word longer than `longest`
+ * characters, so that it can break anywhere. Qt looks for a line's break up to the end of the word
+ * it stands in, which makes a long word cost the square of its length; a word that long never fits
+ * a line and breaks anywhere all the same. Combining marks and surrogate pairs stay with their
+ * letter.
+ */
+QString breakLongWords(const QString &text, qsizetype longest);
+
+/** The same across the runs of a line, where a word may run over several formats; the text of a
+ * link stays whole. */
+void breakLongWords(QList<rtf::Run> &runs, qsizetype longest);
+
+/**
+ * Where `text` is cut into pieces of at most `longest` characters: after the end of a sentence or
+ * a blank when one lies in the second half of the piece, else between two letters. The end of
+ * each piece, in order: the last is the length of `text`.
+ */
+QList<qsizetype> cuts(QStringView text, qsizetype longest);
+
+struct Limits
+{
+    /** Words longer than this are given places to break. */
+    qsizetype longestWord = 200;
+    /** A block longer than this is cut into pieces. */
+    qsizetype longestPiece = 20000;
+    /** Fewest characters a line holds, to count how high a piece may get. */
+    qsizetype lineChars = 10;
+};
+
+/** A block: an element of its own in the layout. */
+struct Block
+{
+    QString tag;          // h1, h2 or p
+    QString attributes;   // its class, as ` class="title"`
+    QString text;         // a number's or title's text
+    QList<rtf::Run> runs; // a line of the body, every link a run of its own
+    bool body = false;
+    qsizetype length = 0;
+};
+
+/** A stretch of a block, from one character to another. */
+struct Piece
+{
+    int block = 0;
+    qsizetype from = 0;
+    qsizetype to = 0;
+    /** How much room it may take, in characters: its own and a line's worth for each of its
+     * lines' breaks and for its margins. */
+    qsizetype cost = 0;
+};
+
+/** The title page or a paragraph, in pieces. */
+struct Model
+{
+    QList<Block> blocks;
+    QList<Piece> pieces;
+    /** The first pieces (the number and the title, or the title's first piece) that never end a
+     * page without the line after them. */
+    int keep = 0;
+    /** The first pieces that always go into the same document: those kept and the next. */
+    int head = 1;
+
+    /** The piece as an HTML element; a piece that continues a block, or goes on in the next,
+     * has no margin on that side. Links are titled spans leading to `href`'s address. */
+    QString html(int piece, const LinkSymbols &symbols,
+                 const std::function<QString(qint32)> &href) const;
+    /** An element of the same format as the piece that holds a blank: where it would begin is
+     * where the piece's first line would stand. */
+    QString stub(int piece) const;
+};
+
+/** The title page: the title, the author and the version as the e-book has them. */
+Model titlePage(const ExportBook &book, const Limits &limits);
+
+/** A paragraph: its number, its title when it has one, and the lines of its body. */
+Model paragraph(const TParagrafo &p, const LinkSymbols &symbols, const Limits &limits);
+
+} // namespace pdfpieces
