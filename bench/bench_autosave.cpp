@@ -2,9 +2,9 @@
 // window is blocked for (the copy of the book with the editor applied, and starting the writer),
 // and the whole copy up to the files written on the worker thread.
 
-#include "editor/paragraphedit.h"
 #include "editorfixture.h"
-#include "recovery/autosave.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/recovery/autosave.h"
 
 #include <QApplication>
 
@@ -41,7 +41,7 @@ void BM_AutosaveSnapshotOnly(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(fx.form->editor()->bookAsTyped());
+        benchmark::DoNotOptimize(fx.form->session()->bookAsTyped());
     state.counters["paragraphs"] = double(state.range(0));
 }
 

@@ -1,9 +1,9 @@
 // Reading, writing and link analysis of whole books, on generated books of growing size.
 
 #include "bookgenerator.h"
-#include "model/bookfile.h"
-#include "model/links.h"
-#include "settings/log.h"
+#include "core/model/bookfile.h"
+#include "core/model/links.h"
+#include "core/settings/log.h"
 
 #include <QBuffer>
 #include <QDir>

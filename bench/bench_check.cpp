@@ -3,10 +3,10 @@
 // window (offscreen), with and without the check itself.
 
 #include "bookgenerator.h"
-#include "check/bookcheck.h"
-#include "check/checkcommand.h"
-#include "check/checkform.h"
+#include "core/check/bookcheck.h"
 #include "editorfixture.h"
+#include "ui/check/checkcommand.h"
+#include "ui/check/checkform.h"
 
 #include <QAction>
 #include <QApplication>

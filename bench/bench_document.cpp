@@ -3,9 +3,9 @@
 // language of an opened book, found from its words as the spell-check and the exports find it.
 
 #include "bookgenerator.h"
-#include "document/bookdocument.h"
-#include "settings/log.h"
-#include "spelling/booklanguage.h"
+#include "core/document/bookdocument.h"
+#include "core/settings/log.h"
+#include "core/spelling/booklanguage.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -6,13 +6,13 @@
 // Enter in a 2 MB paragraph (4,000 lines, or one line) are timed with spell-check and the map
 // on, beside a bare QTextEdit holding the same text in the same run.
 
-#include "document/bookdocument.h"
-#include "editor/paragraphedit.h"
+#include "core/document/bookdocument.h"
+#include "core/spelling/spellchecker.h"
 #include "editorfixture.h"
-#include "map/mapdock.h"
-#include "spelling/editorspelling.h"
-#include "spelling/spellchecker.h"
-#include "spelling/spellhighlighter.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/map/mapdock.h"
+#include "ui/spelling/editorspelling.h"
+#include "ui/spelling/spellhighlighter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,8 +46,8 @@ void BM_OpenBookToFirstParagraph(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
     for (auto _ : state) {
-        fx.form->ResettaLibro();
-        fx.form->apriLibro(fx.book);
+        fx.form->document()->close();
+        fx.form->files()->openPath(fx.book);
         QApplication::processEvents(); // the first paragraph is on the screen
     }
     state.counters["paragraphs"] = double(state.range(0));
@@ -56,9 +56,9 @@ void BM_OpenBookToFirstParagraph(benchmark::State &state)
 void BM_ApplyParagraph(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
-    fx.form->editor()->vaiOCrea(QString::number(state.range(0) / 2));
+    fx.form->session()->goTo(QString::number(state.range(0) / 2));
     for (auto _ : state)
-        fx.form->editor()->AddBtnClick();
+        fx.form->session()->apply();
 }
 
 void BM_FollowLink(benchmark::State &state)
@@ -73,7 +73,7 @@ void BM_GoBack(benchmark::State &state)
     Fixture fx(int(state.range(0)));
     fx.linkButton(1)->click();
     for (auto _ : state)
-        fx.form->editor()->backClick();
+        fx.form->session()->goBack();
 }
 
 void BM_ApplyCreatingMissingTarget(benchmark::State &state)
@@ -95,7 +95,7 @@ void BM_ApplyCreatingMissingTarget(benchmark::State &state)
         }
         editor->setPlainText(QStringLiteral("Vai al <%1>.").arg(target));
         state.ResumeTiming();
-        fx.form->editor()->AddBtnClick();
+        fx.form->session()->apply();
     }
 }
 
@@ -114,7 +114,7 @@ struct AuthorFixture : Fixture
             settle();
         }
         key = QString::number(paragraphs / 2);
-        form->editor()->vaiOCrea(key);
+        form->session()->goTo(key);
         original = *form->document()->book().listaParagrafi.byKey(key);
         QApplication::processEvents();
     }
@@ -133,7 +133,7 @@ struct AuthorFixture : Fixture
             p = original;
             return true;
         });
-        form->editor()->vaiOCrea(key);
+        form->session()->goTo(key);
         settle();
     }
 };
@@ -152,7 +152,7 @@ void applyTyped(benchmark::State &state, bool mapShown)
         target = target % 900 + 7;
         fx.settle();
         state.ResumeTiming();
-        fx.form->editor()->AddBtnClick();
+        fx.form->session()->apply();
         QApplication::processEvents(); // the grid rows and the link buttons painted
     }
 }
@@ -181,7 +181,7 @@ void BM_GoBackPainted(benchmark::State &state)
     Fixture fx(int(state.range(0)));
     fx.linkButton(1)->click();
     for (auto _ : state) {
-        fx.form->editor()->backClick();
+        fx.form->session()->goBack();
         QApplication::processEvents();
     }
 }
@@ -278,9 +278,9 @@ struct LongParagraphFixture : AuthorFixture
         const QString text = longParagraph(oneLine);
         edit->setFocus();
         edit->setPlainText(text); // as pasted
-        form->editor()->AddBtnClick();
+        form->session()->apply();
         settle();
-        form->editor()->vaiOCrea(key);
+        form->session()->goTo(key);
         settle();
         bare.document()->setDefaultFont(edit->document()->defaultFont());
         bare.resize(edit->size());
@@ -368,7 +368,7 @@ void BM_EnterLongParagraph(benchmark::State &state)
     QObject::connect(fx.edit->document(), &QTextDocument::contentsChanged, [&] {
         started = Cost{double(clock.nsecsElapsed()) / 1e6, threadCpuMs()};
     });
-    QObject::connect(fx.form->editor(), &EditorPanel::applied, [&] {
+    QObject::connect(fx.form->session(), &EditSession::applied, [&] {
         apply += Cost{double(clock.nsecsElapsed()) / 1e6 - started.wallMs,
                       threadCpuMs() - started.cpuMs};
     });

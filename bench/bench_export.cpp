@@ -2,10 +2,10 @@
 // editor does, so the figures include encoding and writing.
 
 #include "bookgenerator.h"
-#include "export/dotexporter.h"
-#include "export/htmlexporter.h"
-#include "export/rtfexporter.h"
-#include "export/txtexporter.h"
+#include "core/export/dotexporter.h"
+#include "core/export/htmlexporter.h"
+#include "core/export/rtfexporter.h"
+#include "core/export/txtexporter.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
 // The preferences' rewrite of the default font over every paragraph of a large book, with its
 // progress bar, on the real main window (offscreen).
 
-#include "common/userdialogs.h"
 #include "editorfixture.h"
+#include "ui/common/userdialogs.h"
 
 #include <QColor>
 
@@ -18,8 +18,8 @@ void BM_RewriteFontOfEveryParagraph(benchmark::State &state)
     for (auto _ : state) {
         // Each pass changes every paragraph: the fonts alternate.
         courier = !courier;
-        fx.form->RiscriviFont(courier ? QStringLiteral("Courier New") : QStringLiteral("Arial"),
-                              courier ? 12 : 10);
+        fx.form->fontCommand()->rewrite(
+            courier ? QStringLiteral("Courier New") : QStringLiteral("Arial"), courier ? 12 : 10);
     }
     state.counters["paragraphs"] = double(state.range(0));
 }

@@ -4,7 +4,7 @@
 // book, up to the window painted again: a click on a row, and a flag set on the current row.
 
 #include "editorfixture.h"
-#include "grid/bookgridmodel.h"
+#include "ui/grid/bookgridmodel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,7 +63,7 @@ void BM_FlagCommandOn100Rows(benchmark::State &state)
     fx.selectSpread(100);
     int value = 1;
     for (auto _ : state) {
-        fx.form->grid()->SettaFlagSelezionati(-1, value, -1);
+        fx.form->grid()->setFlagsOfSelected(-1, value, -1);
         value = 1 - value;
         QApplication::processEvents();
     }
@@ -104,7 +104,6 @@ void BM_SortByTitle(benchmark::State &state)
         fx.form->gridModel()->sort(BookGridModel::ColTitolo,
                                    ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         ascending = !ascending;
-        fx.form->grid()->bookGridClickSort();
         QApplication::processEvents();
     }
 }
@@ -116,7 +115,7 @@ void BM_PointingHereMenu(benchmark::State &state)
     fx.grid->selectionModel()->select(fx.form->gridModel()->index(row, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     for (auto _ : state)
-        fx.form->grid()->paragrafiPopupMenuPopup(row);
+        fx.form->grid()->prepareContextMenu(row);
 }
 
 void click(QWidget *viewport, const QPoint &at)
@@ -149,7 +148,7 @@ void BM_GridClick(benchmark::State &state)
 void BM_FlagChangeOneRow(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
-    fx.form->grid()->showRowOf(int(state.range(0)) / 2);
+    fx.form->grid()->followSession(int(state.range(0)) / 2);
     QAction *on = fx.form->findChild<QAction *>(QStringLiteral("Paragrafomortale"));
     QAction *off = fx.form->findChild<QAction *>(QStringLiteral("Paragrafononmortale"));
     bool set = true;

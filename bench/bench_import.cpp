@@ -1,8 +1,8 @@
 // Import of a plain-text gamebook: a text of about 400 bytes a paragraph (5,000 paragraphs make
 // 2 MB), three link phrases in each, converted into the book file's bytes.
 
-#include "import/textimport.h"
-#include "settings/log.h"
+#include "core/import/textimport.h"
+#include "core/settings/log.h"
 
 #include <QByteArray>
 #include <QString>

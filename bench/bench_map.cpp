@@ -7,11 +7,11 @@
 // keyboard).
 
 #include "bookgenerator.h"
-#include "document/bookdocument.h"
+#include "core/document/bookdocument.h"
+#include "core/settings/config.h"
 #include "editorfixture.h"
-#include "map/mapdock.h"
-#include "map/mapview.h"
-#include "settings/config.h"
+#include "ui/map/mapdock.h"
+#include "ui/map/mapview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 // and on hostile shapes: one very long line, one very long word, one line of 100,000 links.
 
 #include "bookgenerator.h"
-#include "model/bookfile.h"
-#include "pdfexporter.h"
+#include "core/model/bookfile.h"
+#include "pdf/pdfexporter.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 // and on generated books of growing size; each writes its file as the editor does.
 
 #include "bookgenerator.h"
-#include "export/epubexporter.h"
-#include "export/playexporter.h"
-#include "model/bookfile.h"
+#include "core/export/epubexporter.h"
+#include "core/export/playexporter.h"
+#include "core/model/bookfile.h"
 
 #include <QTemporaryDir>
 

@@ -4,8 +4,8 @@
 // book, one step of a search under way (the next place the word stands, often the next paragraph).
 
 #include "editorfixture.h"
-#include "grid/bookgridmodel.h"
-#include "grid/searchbar.h"
+#include "ui/grid/bookgridmodel.h"
+#include "ui/search/searchbar.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -31,10 +31,10 @@ struct Fixture : EditorFixture
         int rows = 0;
         for (auto _ : state) {
             state.PauseTiming();
-            form->search()->toglicercabtnClick();
+            form->search()->clearSearch();
             QApplication::processEvents();
             state.ResumeTiming();
-            form->search()->CercaTesto();
+            form->search()->search();
             QApplication::processEvents(); // the filtered grid and the paragraph on the screen
             rows = form->gridModel()->rowCount();
         }
@@ -60,10 +60,10 @@ void BM_RemoveFilter(benchmark::State &state)
     fx.setWord(QStringLiteral("keeper"));
     for (auto _ : state) {
         state.PauseTiming();
-        fx.form->search()->CercaTesto();
+        fx.form->search()->search();
         QApplication::processEvents();
         state.ResumeTiming();
-        fx.form->search()->toglicercabtnClick();
+        fx.form->search()->clearSearch();
         QApplication::processEvents();
     }
 }
@@ -73,22 +73,22 @@ void BM_SearchStep(benchmark::State &state)
     Fixture fx(int(state.range(0)));
     // One in about twelve paragraphs holds it, once or twice: most steps go to another paragraph.
     fx.setWord(QStringLiteral("tide slowly"));
-    fx.form->search()->CercaTesto();
+    fx.form->search()->search();
     QApplication::processEvents();
     const QTextEdit *edit = fx.form->findChild<QTextEdit *>(QStringLiteral("paragrafoedit"));
     int moves = 0;
     for (auto _ : state) {
-        const qint32 numero = fx.form->editor()->numeroEditor();
+        const qint32 numero = fx.form->session()->current();
         const int at = edit->textCursor().position();
-        fx.form->search()->CercaTesto();
+        fx.form->search()->search();
         QApplication::processEvents();
-        if (fx.form->editor()->numeroEditor() != numero)
+        if (fx.form->session()->current() != numero)
             ++moves;
         else if (edit->textCursor().position() == at) {
             // The last place found: the search starts again from the top, untimed.
             state.PauseTiming();
-            fx.form->search()->toglicercabtnClick();
-            fx.form->search()->CercaTesto();
+            fx.form->search()->clearSearch();
+            fx.form->search()->search();
             QApplication::processEvents();
             state.ResumeTiming();
         }

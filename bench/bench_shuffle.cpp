@@ -3,11 +3,11 @@
 // copy, renumbering, grid and first paragraph).
 
 #include "bookgenerator.h"
-#include "common/userdialogs.h"
+#include "core/shuffle/renumbering.h"
 #include "editorfixture.h"
-#include "shuffle/formshuffle.h"
-#include "shuffle/renumbering.h"
-#include "shuffle/shufflecommand.h"
+#include "ui/common/userdialogs.h"
+#include "ui/shuffle/formshuffle.h"
+#include "ui/shuffle/shufflecommand.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -42,10 +42,10 @@ void BM_ShuffleCommand(benchmark::State &state)
         // The dialog is confirmed as soon as it shows; the clock runs from there.
         QTimer::singleShot(0, dialog, [&state, dialog] {
             state.ResumeTiming();
-            dialog->okbtnClick();
+            dialog->startShuffle();
         });
         state.PauseTiming();
-        fx.form->shuffleCommand()->shufflebtnClick();
+        fx.form->shuffleCommand()->shuffle();
         QApplication::processEvents(); // the renumbered book painted
     }
     state.counters["paragraphs"] = double(state.range(0));

@@ -4,10 +4,10 @@
 // generator's language; skipped without the dictionary.
 
 #include "bookgenerator.h"
-#include "check/bookcheck.h"
+#include "core/check/bookcheck.h"
+#include "core/spelling/spellchecker.h"
 #include "editorfixture.h"
-#include "spelling/spellchecker.h"
-#include "spelling/spellhighlighter.h"
+#include "ui/spelling/spellhighlighter.h"
 
 #include <QApplication>
 #include <QTextBlock>

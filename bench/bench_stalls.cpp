@@ -4,16 +4,17 @@
 // copy, and the caret blinking in a paragraph of 2 MB on one line. Each run reports the longest
 // gap as "stall_ms"; the time is the whole command.
 
-#include "check/checkcommand.h"
-#include "check/checkform.h"
-#include "editor/editorpanel.h"
-#include "editor/paragraphedit.h"
 #include "editorfixture.h"
-#include "export/exportcommands.h"
-#include "export/formesporta.h"
-#include "map/mapdock.h"
-#include "recovery/autosave.h"
-#include "shuffle/formshuffle.h"
+#include "ui/check/checkcommand.h"
+#include "ui/check/checkform.h"
+#include "ui/editor/editorpanel.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/export/exportcommands.h"
+#include "ui/export/formesporta.h"
+#include "ui/map/mapdock.h"
+#include "ui/recovery/autosave.h"
+#include "ui/session/editsession.h"
+#include "ui/shuffle/formshuffle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,27 +60,27 @@ void BM_StallRenumbering(benchmark::State &state)
     Tformshuffle *dialog = fx.form->shuffleCommand()->dialog();
     dialog->findChild<QRadioButton *>(QStringLiteral("radio3"))->setChecked(true);
     measure(state, [&] {
-        QTimer::singleShot(0, dialog, [dialog] { dialog->okbtnClick(); });
-        fx.form->shuffleCommand()->shufflebtnClick();
+        QTimer::singleShot(0, dialog, [dialog] { dialog->startShuffle(); });
+        fx.form->shuffleCommand()->shuffle();
     });
 }
 
 void BM_StallHtmlExport(benchmark::State &state)
 {
     EditorFixture fx(int(state.range(0)));
-    measure(state, [&] { fx.form->exports()->htmlbtnClick(); });
+    measure(state, [&] { fx.form->exports()->exportHtml(); });
 }
 
 void BM_StallHtmlPagesExport(benchmark::State &state)
 {
     EditorFixture fx(int(state.range(0)));
-    measure(state, [&] { fx.form->exports()->EsportaiparagrafiinHTML1Click(); });
+    measure(state, [&] { fx.form->exports()->exportHtmlPages(); });
 }
 
 void BM_StallTxtExport(benchmark::State &state)
 {
     EditorFixture fx(int(state.range(0)));
-    measure(state, [&] { fx.form->exports()->EsportainTXT1Click(); });
+    measure(state, [&] { fx.form->exports()->exportText(); });
 }
 
 void BM_StallRtfExport(benchmark::State &state)
@@ -98,7 +99,7 @@ void checkBook(benchmark::State &state, bool spelling)
     CheckCommand *checks = fx.form->checks();
     bool shown = false;
     QObject::connect(checks, &CheckCommand::spellingShown, [&shown] { shown = true; });
-    checks->Verificalibro1Click();
+    checks->checkBook();
     checks->form()->findChild<QCheckBox *>(QStringLiteral("ortografiacheck"))->setChecked(spelling);
     checks->waitForWorker();
     QApplication::processEvents();
@@ -160,7 +161,7 @@ void BM_StallApplyWithMap(benchmark::State &state)
             for (const QChar c : QStringLiteral(" Vai al <%1>.").arg(target))
                 QTimer::singleShot(0, edit, [edit, c] { typeText(edit, QString(c)); });
             target = target % 900 + 7;
-            QTimer::singleShot(0, edit, [&fx] { fx.form->editor()->AddBtnClick(); });
+            QTimer::singleShot(0, edit, [&fx] { fx.form->session()->apply(); });
         },
         [&since] { return since.elapsed() > 400; }); // the map's refresh included
 }

@@ -1,8 +1,8 @@
 #include "bookgenerator.h"
 
-#include "model/bookfile.h"
-#include "model/links.h"
-#include "rtf/rtfwriter.h"
+#include "core/model/bookfile.h"
+#include "core/model/links.h"
+#include "core/rtf/rtfwriter.h"
 
 #include <QBuffer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/book.h"
+#include "core/model/book.h"
 
 #include <QByteArray>
 

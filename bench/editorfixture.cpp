@@ -1,8 +1,8 @@
 #include "editorfixture.h"
 
 #include "bookgenerator.h"
-#include "common/userdialogs.h"
-#include "settings/log.h"
+#include "core/settings/log.h"
+#include "ui/common/userdialogs.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,9 +1,12 @@
 #pragma once
 
-#include "editor/editorpanel.h"
-#include "grid/gridpanel.h"
-#include "mainwindow/mainform.h"
-#include "shuffle/shufflecommand.h"
+#include "ui/editor/editorpanel.h"
+#include "ui/file/filecommands.h"
+#include "ui/grid/gridpanel.h"
+#include "ui/mainwindow/mainform.h"
+#include "ui/session/editsession.h"
+#include "ui/settings/fontcommand.h"
+#include "ui/shuffle/shufflecommand.h"
 
 #include <QElapsedTimer>
 #include <QString>

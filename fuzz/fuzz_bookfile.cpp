@@ -1,8 +1,8 @@
 // Book file reader: any bytes must load or fail cleanly, and a loaded book must come back
 // unchanged from a write and a second read.
-#include "model/book.h"
-#include "model/bookfile.h"
-#include "settings/log.h"
+#include "core/model/book.h"
+#include "core/model/bookfile.h"
+#include "core/settings/log.h"
 
 #include <QBuffer>
 #include <QByteArray>

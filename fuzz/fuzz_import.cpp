@@ -1,11 +1,11 @@
 // Plain-text import: any text and phrase list must convert or fail cleanly, and a converted book
 // must read back with every paragraph the conversion wrote.
-#include "i18n/catalogue.h"
-#include "i18n/translator.h"
-#include "import/textimport.h"
-#include "model/book.h"
-#include "model/bookfile.h"
-#include "settings/log.h"
+#include "core/i18n/catalogue.h"
+#include "core/i18n/translator.h"
+#include "core/import/textimport.h"
+#include "core/model/book.h"
+#include "core/model/bookfile.h"
+#include "core/settings/log.h"
 
 #include <QByteArray>
 #include <QString>

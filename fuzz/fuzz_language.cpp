@@ -1,8 +1,8 @@
 // Language-file reader: any bytes must read or stop with an error, leave every message slot in
 // place and hand the window only well-formed lines.
-#include "i18n/catalogue.h"
-#include "i18n/translator.h"
-#include "settings/log.h"
+#include "core/i18n/catalogue.h"
+#include "core/i18n/translator.h"
+#include "core/settings/log.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

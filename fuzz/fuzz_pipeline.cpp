@@ -3,21 +3,21 @@
 // every link leading to the same content, every HTML link to an existing paragraph must find its
 // anchor, the Twee story must read back as the same paragraphs, the e-book must be well-formed
 // XML whose links all arrive, and the playable page must keep the author's text as text.
-#include "check/bookcheck.h"
-#include "export/dotexporter.h"
-#include "export/epubexporter.h"
-#include "export/htmlexporter.h"
-#include "export/playexporter.h"
-#include "export/rtfexporter.h"
-#include "export/txtexporter.h"
-#include "model/book.h"
-#include "model/bookfile.h"
-#include "model/links.h"
+#include "core/check/bookcheck.h"
+#include "core/export/dotexporter.h"
+#include "core/export/epubexporter.h"
+#include "core/export/htmlexporter.h"
+#include "core/export/playexporter.h"
+#include "core/export/rtfexporter.h"
+#include "core/export/txtexporter.h"
+#include "core/model/book.h"
+#include "core/model/bookfile.h"
+#include "core/model/links.h"
+#include "core/recovery/snapshot.h"
+#include "core/settings/log.h"
+#include "core/shuffle/linkrewrite.h"
+#include "core/shuffle/renumbering.h"
 #include "readback.h"
-#include "recovery/snapshot.h"
-#include "settings/log.h"
-#include "shuffle/linkrewrite.h"
-#include "shuffle/renumbering.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -3,11 +3,11 @@
 // The first byte chooses the layout (page size, font size, one part or two to join); the book
 // follows. Kept apart from fuzz_pipeline: laying the pages out costs several times what all the
 // other writers cost together, and it needs QtGui with an application object.
-#include "model/book.h"
-#include "model/bookfile.h"
-#include "pdfexporter.h"
+#include "core/model/book.h"
+#include "core/model/bookfile.h"
+#include "core/settings/log.h"
+#include "pdf/pdfexporter.h"
 #include "readback.h"
-#include "settings/log.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

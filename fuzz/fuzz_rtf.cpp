@@ -1,9 +1,9 @@
 // RTF reader: any text must read without fault, and what it reads must survive a write, the
 // loss of the line breaks a book file drops, and a second read.
-#include "model/win1252.h"
-#include "rtf/rtfreader.h"
-#include "rtf/rtfwriter.h"
-#include "settings/log.h"
+#include "core/rtf/rtfreader.h"
+#include "core/rtf/rtfwriter.h"
+#include "core/settings/log.h"
+#include "core/text/win1252.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 // Twee reader: any bytes must read as a story or be refused with a reason and no paragraph. A
 // story read is a book with one paragraph per passage, each number once, that the book file keeps
 // whole, and that written as Twee again reads back the same.
-#include "export/exportcommon.h"
-#include "import/tweeimport.h"
-#include "model/book.h"
-#include "model/bookfile.h"
+#include "core/export/exportcommon.h"
+#include "core/import/tweeimport.h"
+#include "core/model/book.h"
+#include "core/model/bookfile.h"
+#include "core/settings/log.h"
 #include "readback.h"
-#include "settings/log.h"
 
 #include <QBuffer>
 #include <QByteArray>

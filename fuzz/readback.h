@@ -2,11 +2,11 @@
 // the book it came from. Every failed check traps, so that libFuzzer keeps the input.
 #pragma once
 
-#include "export/exportcommon.h"
-#include "export/tweeexporter.h"
-#include "import/tweeimport.h"
-#include "model/book.h"
-#include "model/links.h"
+#include "core/export/exportcommon.h"
+#include "core/export/tweeexporter.h"
+#include "core/import/tweeimport.h"
+#include "core/model/book.h"
+#include "core/model/links.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,8 +1,8 @@
 // ramifex: the gamebook editor.
 
-#include "mainwindow/mainform.h"
-#include "model/buildinfo.h"
-#include "settings/desktopshell.h"
+#include "core/model/buildinfo.h"
+#include "ui/mainwindow/mainform.h"
+#include "ui/settings/desktopshell.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

@@ -1,15 +1,15 @@
-#include "clicommon.h"
+#include "cli/clicommon.h"
 
-#include "document/bookdocument.h"
-#include "i18n/translator.h"
-#include "i18n/trmsg.h"
-#include "model/book.h"
-#include "model/buildinfo.h"
-#include "model/filewrite.h"
-#include "model/samefile.h"
-#include "settings/apppaths.h"
-#include "settings/config.h"
-#include "settings/log.h"
+#include "core/document/bookdocument.h"
+#include "core/i18n/translator.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/book.h"
+#include "core/model/buildinfo.h"
+#include "core/model/filewrite.h"
+#include "core/model/samefile.h"
+#include "core/settings/apppaths.h"
+#include "core/settings/config.h"
+#include "core/settings/log.h"
 
 #include <QDir>
 #include <QFile>

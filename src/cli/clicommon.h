@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/bookfile.h"
-#include "settings/config.h"
+#include "core/model/bookfile.h"
+#include "core/settings/config.h"
 
 #include <QCommandLineParser>
 #include <QString>

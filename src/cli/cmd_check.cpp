@@ -1,13 +1,13 @@
 // ramifex-cli check: the book check for scripts and version-control hooks.
 
-#include "check/bookcheck.h"
-#include "clicommon.h"
-#include "commands.h"
-#include "jsonwriter.h"
-#include "model/book.h"
-#include "settings/apppaths.h"
-#include "settings/config.h"
-#include "spelling/spellchecker.h"
+#include "cli/clicommon.h"
+#include "cli/commands.h"
+#include "cli/jsonwriter.h"
+#include "core/check/bookcheck.h"
+#include "core/model/book.h"
+#include "core/settings/apppaths.h"
+#include "core/settings/config.h"
+#include "core/spelling/spellchecker.h"
 
 #include <memory>
 

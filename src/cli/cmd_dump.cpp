@@ -1,10 +1,10 @@
 // ramifex-cli dump: the book as JSON, for scripts and tests.
 
-#include "clicommon.h"
-#include "commands.h"
-#include "jsonwriter.h"
-#include "model/book.h"
-#include "rtf/rtfreader.h"
+#include "cli/clicommon.h"
+#include "cli/commands.h"
+#include "cli/jsonwriter.h"
+#include "core/model/book.h"
+#include "core/rtf/rtfreader.h"
 
 namespace {
 

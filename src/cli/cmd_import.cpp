@@ -1,12 +1,12 @@
 // ramifex-cli import: builds a book file from a plain-text gamebook, as the import dialog does.
 
-#include "clicommon.h"
-#include "commands.h"
-#include "i18n/trmsg.h"
-#include "import/textimport.h"
-#include "model/samefile.h"
-#include "settings/apppaths.h"
-#include "settings/config.h"
+#include "cli/clicommon.h"
+#include "cli/commands.h"
+#include "core/i18n/trmsg.h"
+#include "core/import/textimport.h"
+#include "core/model/samefile.h"
+#include "core/settings/apppaths.h"
+#include "core/settings/config.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
 // ramifex-cli import-twee: builds a book file from a Twee 3 story.
 
-#include "clicommon.h"
-#include "commands.h"
-#include "i18n/trmsg.h"
-#include "import/tweeimport.h"
-#include "model/book.h"
+#include "cli/clicommon.h"
+#include "cli/commands.h"
+#include "core/i18n/trmsg.h"
+#include "core/import/tweeimport.h"
+#include "core/model/book.h"
 
 #include <QFile>
 

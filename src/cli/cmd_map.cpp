@@ -1,16 +1,16 @@
 // ramifex-cli map: the book's map as a picture, drawn by Graphviz itself, for books kept under
 // version control.
 
-#include "clicommon.h"
-#include "commands.h"
-#include "export/dotrunner.h"
-#include "i18n/trmsg.h"
-#include "map/mapgraph.h"
-#include "map/maplayouter.h"
-#include "model/book.h"
-#include "model/filewrite.h"
-#include "settings/apppaths.h"
-#include "settings/config.h"
+#include "cli/clicommon.h"
+#include "cli/commands.h"
+#include "core/export/dotrunner.h"
+#include "core/i18n/trmsg.h"
+#include "core/map/mapgraph.h"
+#include "core/map/maplayouter.h"
+#include "core/model/book.h"
+#include "core/model/filewrite.h"
+#include "core/settings/apppaths.h"
+#include "core/settings/config.h"
 
 #include <QDir>
 #include <QFileInfo>

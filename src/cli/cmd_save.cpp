@@ -1,8 +1,8 @@
 // ramifex-cli save: rewrites a book in the current layout.
 
-#include "clicommon.h"
-#include "commands.h"
-#include "document/bookdocument.h"
+#include "cli/clicommon.h"
+#include "cli/commands.h"
+#include "core/document/bookdocument.h"
 
 int runSave(const QStringList &args)
 {

@@ -1,10 +1,10 @@
 // ramifex-cli shuffle: renumbers a whole book at random and writes it to another file.
 
-#include "clicommon.h"
-#include "commands.h"
-#include "document/bookdocument.h"
-#include "i18n/trmsg.h"
-#include "shuffle/renumbering.h"
+#include "cli/clicommon.h"
+#include "cli/commands.h"
+#include "core/document/bookdocument.h"
+#include "core/i18n/trmsg.h"
+#include "core/shuffle/renumbering.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "export/exportcommon.h"
-#include "export/pdfoptions.h"
+#include "core/export/exportcommon.h"
+#include "core/export/pdfoptions.h"
 
 #include <QStringList>
 

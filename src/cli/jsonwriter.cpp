@@ -1,8 +1,8 @@
-#include "jsonwriter.h"
+#include "cli/jsonwriter.h"
 
-#include "clicommon.h"
+#include "cli/clicommon.h"
 
-#include "model/win1252.h"
+#include "core/text/win1252.h"
 
 void JsonWriter::separate()
 {

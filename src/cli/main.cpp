@@ -1,10 +1,10 @@
 // ramifex-cli: reads, checks and converts book files without a display, for authors' scripts.
 
-#include "clicommon.h"
-#include "commands.h"
-#include "model/buildinfo.h"
+#include "cli/clicommon.h"
+#include "cli/commands.h"
+#include "core/model/buildinfo.h"
 
-#include "settings/apppaths.h"
+#include "core/settings/apppaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

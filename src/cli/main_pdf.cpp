@@ -1,8 +1,8 @@
 // ramifex-cli-pdf: "ramifex-cli export pdf", in a program of its own so that only it loads QtGui.
 // ramifex-cli hands its arguments over unchanged.
 
-#include "commands.h"
-#include "pdfexporter.h"
+#include "cli/commands.h"
+#include "pdf/pdfexporter.h"
 
 #include <QGuiApplication>
 #include <QStringList>

@@ -1,11 +1,11 @@
-#include "pdfexporter.h"
+#include "pdf/pdfexporter.h"
 
-#include "export/publishcommon.h"
-#include "i18n/trmsg.h"
-#include "model/listaparagrafi.h"
-#include "pdflinks.h"
-#include "pdfpages.h"
-#include "pdfpieces.h"
+#include "core/export/publishcommon.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/listaparagrafi.h"
+#include "pdf/pdflinks.h"
+#include "pdf/pdfpages.h"
+#include "pdf/pdfpieces.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "pdflinks.h"
+#include "pdf/pdflinks.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "pdfpages.h"
+#include "pdf/pdfpages.h"
 
 namespace pdfpages {
 

@@ -1,7 +1,7 @@
-#include "pdfpieces.h"
+#include "pdf/pdfpieces.h"
 
-#include "export/publishcommon.h"
-#include "model/paragrafo.h"
+#include "core/export/publishcommon.h"
+#include "core/model/paragrafo.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "export/exportcommon.h"
-#include "rtf/rtfdocument.h"
+#include "core/export/exportcommon.h"
+#include "core/rtf/rtfdocument.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "clirun.h"
 #include "testenv.h"
 
-#include "model/win1252.h"
+#include "core/text/win1252.h"
 
 #include <QProcess>
 #include <QtTest>

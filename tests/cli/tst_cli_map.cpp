@@ -5,7 +5,7 @@
 #include "clirun.h"
 #include "testenv.h"
 
-#include "model/bookfile.h"
+#include "core/model/bookfile.h"
 
 #include <QFile>
 #include <QJsonArray>

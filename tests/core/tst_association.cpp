@@ -1,7 +1,7 @@
 #include "testenv.h"
 
-#include "settings/association.h"
-#include "settings/inifile.h"
+#include "core/settings/association.h"
+#include "core/settings/inifile.h"
 
 #include <QtTest>
 

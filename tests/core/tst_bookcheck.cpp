@@ -3,10 +3,10 @@
 
 #include "testenv.h"
 
-#include "check/bookcheck.h"
-#include "model/links.h"
-#include "model/listaparagrafi.h"
-#include "spelling/spellchecker.h"
+#include "core/check/bookcheck.h"
+#include "core/model/links.h"
+#include "core/model/listaparagrafi.h"
+#include "core/spelling/spellchecker.h"
 
 #include <QtTest>
 

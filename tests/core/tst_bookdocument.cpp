@@ -1,10 +1,10 @@
 #include "testenv.h"
 
-#include "document/bookdocument.h"
-#include "model/links.h"
-#include "settings/apppaths.h"
-#include "settings/inifile.h"
-#include "shuffle/undocopy.h"
+#include "core/document/bookdocument.h"
+#include "core/model/links.h"
+#include "core/settings/apppaths.h"
+#include "core/settings/inifile.h"
+#include "core/shuffle/undocopy.h"
 
 #include <QSignalSpy>
 #include <QThread>

@@ -1,11 +1,11 @@
 #include "testenv.h"
 
-#include "model/backup.h"
-#include "model/book.h"
-#include "model/bookfile.h"
-#include "model/win1252.h"
-#include "rtf/rtfreader.h"
-#include "rtf/rtfwriter.h"
+#include "core/model/backup.h"
+#include "core/model/book.h"
+#include "core/model/bookfile.h"
+#include "core/rtf/rtfreader.h"
+#include "core/rtf/rtfwriter.h"
+#include "core/text/win1252.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,8 +1,8 @@
 #include "testenv.h"
 
-#include "settings/config.h"
-#include "settings/inifile.h"
-#include "settings/log.h"
+#include "core/settings/config.h"
+#include "core/settings/inifile.h"
+#include "core/settings/log.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "testenv.h"
 
-#include "settings/desktop.h"
+#include "core/settings/desktop.h"
 
 #include <QtTest>
 

@@ -4,13 +4,13 @@
 #include "bookbuilder.h"
 #include "testenv.h"
 
-#include "export/dotexporter.h"
-#include "export/dotrunner.h"
-#include "map/mapgraph.h"
-#include "map/maplayout.h"
-#include "model/book.h"
-#include "model/links.h"
-#include "model/win1252.h"
+#include "core/export/dotexporter.h"
+#include "core/export/dotrunner.h"
+#include "core/map/mapgraph.h"
+#include "core/map/maplayout.h"
+#include "core/model/book.h"
+#include "core/model/links.h"
+#include "core/text/win1252.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,15 +4,15 @@
 #include "bookbuilder.h"
 #include "testenv.h"
 
-#include "export/htmlexporter.h"
-#include "export/rtfexporter.h"
-#include "export/txtexporter.h"
-#include "model/book.h"
-#include "model/links.h"
-#include "model/win1252.h"
-#include "rtf/rtfreader.h"
-#include "rtf/rtfwriter.h"
-#include "settings/inifile.h"
+#include "core/export/htmlexporter.h"
+#include "core/export/rtfexporter.h"
+#include "core/export/txtexporter.h"
+#include "core/model/book.h"
+#include "core/model/links.h"
+#include "core/rtf/rtfreader.h"
+#include "core/rtf/rtfwriter.h"
+#include "core/settings/inifile.h"
+#include "core/text/win1252.h"
 
 #include <QDir>
 #include <QtTest>

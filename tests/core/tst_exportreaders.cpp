@@ -3,11 +3,11 @@
 
 #include "testenv.h"
 
-#include "export/htmlexporter.h"
-#include "export/rtfexporter.h"
-#include "model/book.h"
-#include "model/links.h"
-#include "rtf/rtfwriter.h"
+#include "core/export/htmlexporter.h"
+#include "core/export/rtfexporter.h"
+#include "core/model/book.h"
+#include "core/model/links.h"
+#include "core/rtf/rtfwriter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "testenv.h"
 
-#include "settings/inifile.h"
+#include "core/settings/inifile.h"
 
 #include <QtTest>
 

@@ -3,9 +3,9 @@
 
 #include "testenv.h"
 
-#include "i18n/catalogue.h"
-#include "i18n/translator.h"
-#include "model/linereader.h"
+#include "core/i18n/catalogue.h"
+#include "core/i18n/translator.h"
+#include "core/text/linereader.h"
 
 #include <QtTest>
 

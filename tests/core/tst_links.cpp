@@ -1,7 +1,7 @@
 #include "testenv.h"
 
-#include "model/book.h"
-#include "model/links.h"
+#include "core/model/book.h"
+#include "core/model/links.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "testenv.h"
 
-#include "model/book.h"
-#include "model/listaparagrafi.h"
+#include "core/model/book.h"
+#include "core/model/listaparagrafi.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 #include "testenv.h"
 
-#include "model/win1252.h"
-#include "settings/apppaths.h"
-#include "settings/log.h"
+#include "core/settings/apppaths.h"
+#include "core/settings/log.h"
+#include "core/text/win1252.h"
 
 #include <QtTest>
 

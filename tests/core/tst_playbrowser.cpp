@@ -3,9 +3,9 @@
 
 #include "testenv.h"
 
-#include "export/playexporter.h"
-#include "model/book.h"
-#include "model/links.h"
+#include "core/export/playexporter.h"
+#include "core/model/book.h"
+#include "core/model/links.h"
 
 #include <QProcess>
 #include <QStandardPaths>

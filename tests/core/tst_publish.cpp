@@ -6,12 +6,12 @@
 #include "zipmembers.h"
 
 #include "bookgenerator.h"
-#include "export/epubexporter.h"
-#include "export/playexporter.h"
-#include "export/publishcommon.h"
-#include "model/book.h"
-#include "model/bookfile.h"
-#include "model/links.h"
+#include "core/export/epubexporter.h"
+#include "core/export/playexporter.h"
+#include "core/export/publishcommon.h"
+#include "core/model/book.h"
+#include "core/model/bookfile.h"
+#include "core/model/links.h"
 
 #include <QProcess>
 #include <QRegularExpression>

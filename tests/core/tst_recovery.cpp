@@ -1,10 +1,10 @@
 #include "testenv.h"
 
-#include "model/book.h"
-#include "model/bookfile.h"
-#include "recovery/recoverystore.h"
-#include "recovery/snapshot.h"
-#include "rtf/rtfdocument.h"
+#include "core/model/book.h"
+#include "core/model/bookfile.h"
+#include "core/recovery/recoverystore.h"
+#include "core/recovery/snapshot.h"
+#include "core/rtf/rtfdocument.h"
 
 #include <QDir>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #include "testenv.h"
 
-#include "model/win1252.h"
-#include "rtf/rtfdocument.h"
-#include "rtf/rtfreader.h"
-#include "rtf/rtfwriter.h"
+#include "core/rtf/rtfdocument.h"
+#include "core/rtf/rtfreader.h"
+#include "core/rtf/rtfwriter.h"
+#include "core/text/win1252.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,12 +1,12 @@
 #include "testenv.h"
 
-#include "model/book.h"
-#include "model/links.h"
-#include "rtf/rtfreader.h"
-#include "rtf/rtfwriter.h"
-#include "shuffle/linkrewrite.h"
-#include "shuffle/renumbering.h"
-#include "shuffle/undocopy.h"
+#include "core/model/book.h"
+#include "core/model/links.h"
+#include "core/rtf/rtfreader.h"
+#include "core/rtf/rtfwriter.h"
+#include "core/shuffle/linkrewrite.h"
+#include "core/shuffle/renumbering.h"
+#include "core/shuffle/undocopy.h"
 
 #include <QtTest>
 

@@ -5,8 +5,8 @@
 #include "testenv.h"
 
 #include "bookbuilder.h"
-#include "spelling/booklanguage.h"
-#include "spelling/spellchecker.h"
+#include "core/spelling/booklanguage.h"
+#include "core/spelling/spellchecker.h"
 
 #include <QtTest>
 

@@ -3,10 +3,10 @@
 
 #include "testenv.h"
 
-#include "import/textimport.h"
-#include "model/book.h"
-#include "model/bookfile.h"
-#include "model/win1252.h"
+#include "core/import/textimport.h"
+#include "core/model/book.h"
+#include "core/model/bookfile.h"
+#include "core/text/win1252.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 #include "testenv.h"
 
-#include "i18n/catalogue.h"
-#include "i18n/translator.h"
-#include "i18n/trmsg.h"
-#include "model/win1252.h"
+#include "core/i18n/catalogue.h"
+#include "core/i18n/translator.h"
+#include "core/i18n/trmsg.h"
+#include "core/text/win1252.h"
 
 #include <QtTest>
 

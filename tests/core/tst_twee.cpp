@@ -3,11 +3,11 @@
 #include "bookbuilder.h"
 #include "testenv.h"
 
-#include "export/tweeexporter.h"
-#include "import/tweeimport.h"
-#include "model/book.h"
-#include "model/bookfile.h"
-#include "model/links.h"
+#include "core/export/tweeexporter.h"
+#include "core/import/tweeimport.h"
+#include "core/model/book.h"
+#include "core/model/bookfile.h"
+#include "core/model/links.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 #include "testenv.h"
 
-#include "model/linereader.h"
-#include "model/win1252.h"
+#include "core/text/linereader.h"
+#include "core/text/win1252.h"
 
 #include <QtTest>
 

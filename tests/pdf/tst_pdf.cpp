@@ -7,13 +7,13 @@
 #include "testenv.h"
 
 #include "bookgenerator.h"
-#include "export/publishcommon.h"
-#include "model/book.h"
-#include "model/bookfile.h"
-#include "model/links.h"
-#include "pdfexporter.h"
-#include "pdfpages.h"
-#include "pdfpieces.h"
+#include "core/export/publishcommon.h"
+#include "core/model/book.h"
+#include "core/model/bookfile.h"
+#include "core/model/links.h"
+#include "pdf/pdfexporter.h"
+#include "pdf/pdfpages.h"
+#include "pdf/pdfpieces.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>

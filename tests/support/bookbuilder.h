@@ -1,8 +1,8 @@
 #pragma once
 
-#include "export/exportcommon.h"
-#include "model/book.h"
-#include "model/links.h"
+#include "core/export/exportcommon.h"
+#include "core/model/book.h"
+#include "core/model/links.h"
 
 #include <memory>
 

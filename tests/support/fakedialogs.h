@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/userdialogs.h"
-#include "settings/desktop.h"
+#include "core/settings/desktop.h"
+#include "ui/common/userdialogs.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,17 +1,20 @@
 #pragma once
 
-#include "check/checkcommand.h"
-#include "document/bookdocument.h"
-#include "editor/editorpanel.h"
-#include "editor/numberfield.h"
+#include "core/document/bookdocument.h"
+#include "core/text/win1252.h"
 #include "fakedialogs.h"
-#include "grid/bookgridmodel.h"
-#include "grid/gridpanel.h"
-#include "grid/searchbar.h"
-#include "mainwindow/mainform.h"
-#include "model/win1252.h"
-#include "shuffle/shufflecommand.h"
 #include "testenv.h"
+#include "ui/check/checkcommand.h"
+#include "ui/editor/editorpanel.h"
+#include "ui/editor/numberfield.h"
+#include "ui/file/filecommands.h"
+#include "ui/grid/bookgridmodel.h"
+#include "ui/grid/gridpanel.h"
+#include "ui/mainwindow/mainform.h"
+#include "ui/search/searchbar.h"
+#include "ui/session/editsession.h"
+#include "ui/settings/fontcommand.h"
+#include "ui/shuffle/shufflecommand.h"
 
 #include <QAction>
 #include <QApplication>

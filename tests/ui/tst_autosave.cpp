@@ -3,10 +3,10 @@
 
 #include "mainformfixture.h"
 
-#include "editor/paragraphedit.h"
-#include "model/bookfile.h"
-#include "recovery/autosave.h"
-#include "recovery/recoverystore.h"
+#include "core/model/bookfile.h"
+#include "core/recovery/recoverystore.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/recovery/autosave.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -3,9 +3,9 @@
 
 #include "mainformfixture.h"
 
-#include "editor/paragraphedit.h"
-#include "model/bookfile.h"
-#include "model/links.h"
+#include "core/model/bookfile.h"
+#include "core/model/links.h"
+#include "ui/editor/paragraphedit.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -69,7 +69,8 @@ private Q_SLOTS:
 
 private:
     /** Starts the window on a book of paragraphs 1 and 2, as after a shuffle (undo enabled). */
-    std::unique_ptr<TmainForm> startOnBook(const QString &path);
+    /** Starts on the book at `path`, with an undo copy of a renumbering when `undo`. */
+    std::unique_ptr<TmainForm> startOnBook(const QString &path, bool undo = true);
     static void typeInEditor(TmainForm *form)
     {
         auto *edit = control<ParagraphEdit>(form, "paragrafoedit");
@@ -95,12 +96,21 @@ void TstBookCommands::init()
     writeConfig();
 }
 
-std::unique_ptr<TmainForm> TstBookCommands::startOnBook(const QString &path)
+std::unique_ptr<TmainForm> TstBookCommands::startOnBook(const QString &path, bool undo)
 {
     auto form = start({path});
     if (!showActive(form.get()))
         qWarning("window not active");
-    action(form.get(), "Undoshuffle1")->setEnabled(true);
+    // A renumbering that moves nothing (1 stays, the rest is one paragraph at most) leaves an
+    // undo copy of a short book: what follows must take "Undo shuffle" away with it.
+    RenumberRequest renumber;
+    renumber.alsoFixed = {1};
+    renumber.workFiles = false;
+    if (undo && MainFormFixture::book(*form).listaParagrafi.count() <= 2) {
+        if (!form->document()->renumber(renumber).ok)
+            qWarning("no undo copy");
+        form->document()->setModified(false);
+    }
     return form;
 }
 
@@ -417,10 +427,10 @@ void TstBookCommands::firstSaveAfterReset()
     QFETCH(QString, written);
     const QString dir =
         TestEnv::current().makeDir("first-save-" + QString::fromLatin1(QTest::currentDataTag()));
-    auto form = startOnBook(writeSimpleBook("first.rfx", {"1|uno", "2|due"}));
+    // Save is offered on the fresh, empty book.
+    auto form = startOnBook(writeSimpleBook("first.rfx", {"1|uno", "2|due"}), false);
     action(form.get(), "Chiudi1")->trigger();
     QVERIFY(MainFormFixture::book(*form).listaParagrafi.isEmpty());
-    action(form.get(), "Undoshuffle1")->setEnabled(true);
     if (!chosen.isEmpty())
         m_dialogs->savePaths = {dir + '/' + chosen};
     action(form.get(), "Salva1")->trigger();

@@ -3,10 +3,10 @@
 
 #include "mainformfixture.h"
 
-#include "check/checkfindingsmodel.h"
-#include "check/checkform.h"
-#include "check/paragraphfiguresmodel.h"
-#include "editor/paragraphedit.h"
+#include "ui/check/checkfindingsmodel.h"
+#include "ui/check/checkform.h"
+#include "ui/check/paragraphfiguresmodel.h"
+#include "ui/editor/paragraphedit.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -93,6 +93,7 @@ private Q_SLOTS:
     void doubleClickOnAHoleOpensItsNumber();
     void refreshChecksTheEditedText();
     void closingTheBookEmptiesTheWindow();
+    void followsTheBookWithoutRefresh();
     void toolbarButtonAndShortcut();
 
 private:
@@ -260,9 +261,40 @@ void TstCheckForm::closingTheBookEmptiesTheWindow()
     QVERIFY(!action(form.get(), "Verificalibro1")->isEnabled());
 
     // Opening another book brings its findings.
-    QVERIFY(form->apriLibro(writeSimpleBook("other.rfx", {"1|vai al <2>", "2|"})));
+    QVERIFY(form->files()->openPath(writeSimpleBook("other.rfx", {"1|vai al <2>", "2|"})));
     QCOMPARE(rows(check).first(),
              QStringLiteral("2 Nessun link, e il paragrafo non è mortale né finale"));
+}
+
+void TstCheckForm::followsTheBookWithoutRefresh()
+{
+    auto form = start({writeSimpleBook("live.rfx", {"1|vai al <2>", "2|", "3|"})});
+    action(form.get(), "Verificalibro1")->trigger();
+    auto *check = form->findChild<TcheckForm *>();
+    const auto has = [check](qint32 numero) {
+        return rows(check).contains(QString::number(numero) +
+                                    QStringLiteral(" Nessun link, e il paragrafo non è mortale né "
+                                                   "finale"));
+    };
+    QVERIFY(has(2) && has(3));
+
+    // A flag change: paragraph 2 is meant to end the book.
+    form->session()->goTo("2");
+    form->grid()->setFlagsOfSelected(-1, -1, 1);
+    QTRY_VERIFY(!has(2));
+    // An apply: paragraph 3 gets its way on.
+    form->session()->goTo("3");
+    form->editor()->textEdit()->setPlainText("torna al <1>");
+    form->session()->apply();
+    QTRY_VERIFY(!has(3));
+    // A deletion: the paragraph and its findings go.
+    form->editor()->textEdit()->clear();
+    form->session()->apply();
+    QTRY_VERIFY(has(3));
+    m_dialogs->answers << true;
+    form->session()->deleteCurrent();
+    QTRY_VERIFY(!has(3));
+    QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
 }
 
 void TstCheckForm::toolbarButtonAndShortcut()

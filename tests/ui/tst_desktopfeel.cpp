@@ -4,13 +4,13 @@
 
 #include "mainformfixture.h"
 
-#include "check/checkform.h"
-#include "editor/paragraphedit.h"
-#include "editor/stategridform.h"
-#include "i18n/languageapplier.h"
-#include "i18n/translator.h"
-#include "model/linereader.h"
-#include "settings/association.h"
+#include "core/i18n/translator.h"
+#include "core/settings/association.h"
+#include "core/text/linereader.h"
+#include "ui/check/checkform.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/grid/stategridform.h"
+#include "ui/i18n/languageapplier.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -19,6 +19,7 @@
 #include <QFontComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
@@ -253,10 +254,10 @@ void TstDesktopFeel::choosersStartInTheBooksFolder()
     }
     auto form = start(arguments);
     action(form.get(), "Carica1")->trigger();
-    form->Salvaconnome1Click();
+    form->files()->saveAs();
     const QString want = QDir::cleanPath(root + "/" + expected);
     QCOMPARE(m_dialogs->dirs, (QStringList{want, want}));
-    QVERIFY(!form->dialogDir().startsWith(QCoreApplication::applicationDirPath()));
+    QVERIFY(!form->files()->dialogDir().startsWith(QCoreApplication::applicationDirPath()));
 }
 
 void TstDesktopFeel::lastFolderIsRemembered()
@@ -278,7 +279,7 @@ void TstDesktopFeel::lastFolderIsRemembered()
     QVERIFY2(config.contains("AUTOSAVE_SECONDS=60\r\nLASTDIR=" + folder.toUtf8() + "\r\n"),
              config.constData());
     auto again = start();
-    QCOMPARE(again->dialogDir(), folder);
+    QCOMPARE(again->files()->dialogDir(), folder);
 }
 
 void TstDesktopFeel::filtersAreTranslated()
@@ -370,7 +371,7 @@ void TstDesktopFeel::readOnlyBookIsSaidAndSavedElsewhere()
 
     // Refused with the reason; No leaves everything as it was.
     m_dialogs->answers << false;
-    QVERIFY(!form->Salva1Click());
+    QVERIFY(!form->files()->save());
     QCOMPARE(m_dialogs->shown.size(), 1);
     QCOMPARE(m_dialogs->shown.first().text,
              "La cartella del libro non è scrivibile: " + folder +
@@ -382,7 +383,7 @@ void TstDesktopFeel::readOnlyBookIsSaidAndSavedElsewhere()
     const QString elsewhere = TestEnv::current().makeDir("libera") + "/libro.rfx";
     m_dialogs->answers << true;
     m_dialogs->savePaths << elsewhere;
-    QVERIFY(form->Salva1Click());
+    QVERIFY(form->files()->save());
     QVERIFY(!form->document()->isModified());
     QCOMPARE(MainFormFixture::book(*form).m_filename, elsewhere);
     QVERIFY(readBytes(elsewhere).contains("nuovo uno"));
@@ -401,7 +402,7 @@ void TstDesktopFeel::gridKeepsTheAuthorsOrder()
     // New paragraphs take their place by number; the book keeps them in the order made.
     typeNumber(form.get(), "1", true);
     control<ParagraphEdit>(form.get(), "paragrafoedit")->setPlainText("vai al <5> o al <4>");
-    form->editor()->AddBtnClick();
+    form->session()->apply();
     QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2, 3, 4, 5}));
     QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2, 3, 5, 4}));
     for (int row = 0; row < 5; ++row)
@@ -410,14 +411,16 @@ void TstDesktopFeel::gridKeepsTheAuthorsOrder()
     // A deleted row leaves the others, and the indicator, as they stood.
     header->setSortIndicator(0, Qt::DescendingOrder);
     QCOMPARE(gridNumbers(*form), (QList<qint32>{5, 4, 3, 2, 1}));
-    form->grid()->selectGridRow(form->gridModel()->rowOfNumero(2)); // no longer linked from 1
+    form->grid()->view()->selectionModel()->setCurrentIndex(
+        form->gridModel()->index(form->gridModel()->rowOfNumero(2), 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows); // no longer linked from 1
     m_dialogs->answers << true;
-    form->grid()->EliminaParagrafiSelezionati();
+    form->grid()->deleteSelected();
     QCOMPARE(gridNumbers(*form), (QList<qint32>{5, 4, 3, 1}));
     QCOMPARE(header->sortIndicatorSection(), 0);
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     typeNumber(form.get(), "9", true);
-    form->editor()->AddBtnClick();
+    form->session()->apply();
     QCOMPARE(gridNumbers(*form).first(), 9);
 }
 

@@ -3,8 +3,8 @@
 
 #include "mainformfixture.h"
 
-#include "editor/paragraphedit.h"
-#include "spelling/spellhighlighter.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/spelling/spellhighlighter.h"
 
 #include <algorithm>
 

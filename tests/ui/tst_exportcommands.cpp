@@ -3,10 +3,10 @@
 
 #include "mainformfixture.h"
 
-#include "export/dialogfont.h"
-#include "export/exportcommands.h"
-#include "export/formesporta.h"
-#include "settings/inifile.h"
+#include "core/settings/inifile.h"
+#include "ui/export/dialogfont.h"
+#include "ui/export/exportcommands.h"
+#include "ui/export/formesporta.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -217,9 +217,9 @@ void TstExportCommands::anotherBookForgetsTheOutputPath()
     auto *folder = control<QLineEdit>(form->exports()->formEsporta(), "folderedit");
     folder->setText(TestEnv::current().root() + QStringLiteral("/primo.rtf"));
     const QString second = writeSimpleBook(QStringLiteral("secondo.rfx"), {QStringLiteral("1|x")});
-    QVERIFY(form->apriLibro(second));
+    QVERIFY(form->files()->openPath(second));
     QVERIFY(folder->text().isEmpty());
-    form->ResettaLibro();
+    form->document()->close();
     QVERIFY(!action(form.get(), "Esporta1")->isEnabled());
     QVERIFY(!control<QToolButton>(form.get(), "htmlbtn")->isEnabled());
 }
@@ -235,7 +235,7 @@ void TstExportCommands::fontDialogEditsOnlyWhenConfirmed()
         control<QComboBox>(dialog, "dimensioneedit")->setCurrentText(QStringLiteral("20"));
         click(dialog, "cancelbtn");
     });
-    options->setfontnumerobtnClick(ExportStyleSheet::Number);
+    options->chooseNumberFont(ExportStyleSheet::Number);
     QCOMPARE(options->exportStyles(), before);
 
     whenModal([](QWidget *dialog) {
@@ -244,7 +244,7 @@ void TstExportCommands::fontDialogEditsOnlyWhenConfirmed()
         click(dialog, "centrobtn");
         click(dialog, "okbtn");
     });
-    options->setfontnumerobtnClick(ExportStyleSheet::Number);
+    options->chooseNumberFont(ExportStyleSheet::Number);
     const ExportTextStyle number = options->exportStyles().textStyles.at(1);
     QCOMPARE(number.size, 20);
     QVERIFY(!number.bold);
@@ -256,7 +256,7 @@ void TstExportCommands::fontDialogEditsOnlyWhenConfirmed()
         alignEnabled = control<QToolButton>(dialog, "sinistrabtn")->isEnabled();
         click(dialog, "okbtn");
     });
-    options->setfontnumerobtnClick(ExportStyleSheet::Link);
+    options->chooseNumberFont(ExportStyleSheet::Link);
     QVERIFY(!alignEnabled);
     QVERIFY(options->exportStyles().textStyles.at(3).hypertext);
 }

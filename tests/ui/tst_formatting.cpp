@@ -3,9 +3,9 @@
 
 #include "mainformfixture.h"
 
-#include "editor/paragraphedit.h"
-#include "rtf/rtfreader.h"
-#include "rtf/rtfwriter.h"
+#include "core/rtf/rtfreader.h"
+#include "core/rtf/rtfwriter.h"
+#include "ui/editor/paragraphedit.h"
 
 #include <QComboBox>
 #include <QFontComboBox>
@@ -321,7 +321,7 @@ void TstFormatting::conversionSurvivesApply()
     }
     const bool changes = command != Command::ColourCancelled;
     QCOMPARE(form->document()->isModified(), changes);
-    form->editor()->AddBtnClick();
+    form->session()->apply();
     QCOMPARE(storedAt(form.get(), kWordStart), expected);
     QCOMPARE(storedAt(form.get(), kWordEnd - 1), expected);
     QCOMPARE(storedAt(form.get(), 0), original);
@@ -342,7 +342,7 @@ void TstFormatting::mixedSelectionKeepsEachPiece()
     button(form.get(), "btnItalic")->click();
     typeSize(form.get(), "16");
     QTest::keyClick(sizeBox(form.get()), Qt::Key_Return);
-    form->editor()->AddBtnClick();
+    form->session()->apply();
 
     const rtf::CharFormat first = storedAt(form.get(), 0);
     const rtf::CharFormat word = storedAt(form.get(), kWordStart);
@@ -388,7 +388,7 @@ void TstFormatting::alignmentButtons()
     for (rtf::Paragraph &para : doc.paragraphs)
         para.align = rtf::Align::Center; // so that left is a change too
     p->stream = rtf::write(doc);
-    form->editor()->CaricaParagrafo(0);
+    form->session()->showFirst();
     QVERIFY(button(form.get(), "btnCenter")->isChecked());
 
     QTextDocument *d = edit->document();
@@ -406,7 +406,7 @@ void TstFormatting::alignmentButtons()
     QVERIFY(button(form.get(), name.constData())->isChecked());
     QCOMPARE(form->document()->isModified(), changes);
     QCOMPARE(edit->toPlainText(), QStringLiteral("zero\nuno\ndue"));
-    form->editor()->AddBtnClick();
+    form->session()->apply();
     const rtf::Document back = stored(form.get());
     QCOMPARE(back.paragraphs.size(), 3);
     for (int b = 0; b < 3; ++b) {
@@ -433,7 +433,7 @@ void TstFormatting::barFollowsTheCaret()
     second.runs = {{"altro", rtf::CharFormat()}};
     MainFormFixture::book(*form).listaParagrafi.byKey("1")->stream =
         rtf::write(rtf::Document{{first, second}});
-    form->editor()->CaricaParagrafo(0);
+    form->session()->showFirst();
     auto *fonts = control<QFontComboBox>(form.get(), "fontedit");
     auto *sizes = control<QComboBox>(form.get(), "fontsizeedit");
     const QPalette colour = button(form.get(), "fontcolor")->palette();

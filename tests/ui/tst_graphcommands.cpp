@@ -3,7 +3,7 @@
 
 #include "mainformfixture.h"
 
-#include "trace/graphcommands.h"
+#include "ui/trace/graphcommands.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -133,10 +133,10 @@ void TstGraphCommands::traceRecordsSavesAndResets()
     QVERIFY(list->isEnabled());
     QCOMPARE(button->text(), QStringLiteral("Disattiva trace"));
     QCOMPARE(action(form.get(), "Attiva1")->text(), QStringLiteral("Disattiva trace"));
-    form->editor()->vaiOCrea(QStringLiteral("5"));
-    form->editor()->vaiOCrea(QStringLiteral("9"));
-    form->editor()->vaiOCrea(QStringLiteral("5"));
-    form->editor()->vaiOCrea(QStringLiteral("77")); // no such paragraph: nothing recorded
+    form->session()->goTo(QStringLiteral("5"));
+    form->session()->goTo(QStringLiteral("9"));
+    form->session()->goTo(QStringLiteral("5"));
+    form->session()->goTo(QStringLiteral("77")); // no such paragraph: nothing recorded
     QCOMPARE(form->graphs()->entries(), (QStringList{"1", "5", "9", "5"}));
 
     const QString trs = TestEnv::current().root() + QStringLiteral("/percorso.trs");
@@ -155,8 +155,8 @@ void TstGraphCommands::traceRecordsSavesAndResets()
     QCOMPARE(list->count(), 0);
     QVERIFY(form->graphs()->tracing());
 
-    form->editor()->vaiOCrea(QStringLiteral("9"));
-    form->ResettaLibro();
+    form->session()->goTo(QStringLiteral("9"));
+    form->document()->close();
     QVERIFY(!form->graphs()->tracing());
     QCOMPARE(list->count(), 0);
     QCOMPARE(button->text(), QStringLiteral("Attiva trace"));
@@ -223,7 +223,7 @@ void TstGraphCommands::realDotRendersWithoutFreezing()
     // The trace graph with the block setting renders its plain graph.
     form->settings().config.graph_type = 1;
     control<QPushButton>(form.get(), "tracebtn")->click();
-    form->editor()->vaiOCrea(QStringLiteral("5"));
+    form->session()->goTo(QStringLiteral("5"));
     m_dialogs->clear();
     control<QPushButton>(form.get(), "grapftracebtn")->click();
     QVERIFY(spy.wait(60000));
@@ -329,7 +329,7 @@ void TstGraphCommands::eachPictureHasItsOwnFiles()
     const QString book = MainFormFixture::book(*form).m_filename;
     form->settings().config.graphvizdir = fakeDot("#!/bin/sh\n" + kWritePicture);
     MainFormFixture::control<QPushButton>(form.get(), "tracebtn")->click();
-    form->editor()->vaiOCrea(QStringLiteral("5"));
+    form->session()->goTo(QStringLiteral("5"));
     // A picture of another kind already stands beside the book.
     const QString other = suffix.isEmpty() ? QStringLiteral("_trace") : QString();
     writeBytes(book + other + ".dot", "altro");

@@ -3,9 +3,9 @@
 
 #include "mainformfixture.h"
 
-#include "editor/numberfield.h"
-#include "editor/paragraphedit.h"
-#include "grid/bookgridmodel.h"
+#include "ui/editor/numberfield.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/grid/bookgridmodel.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -343,7 +343,7 @@ void TstGrid::flagCommandWithoutSelectionDoesNothing()
 {
     auto form = open(plainBook(3));
     grid(form.get())->selectionModel()->clearSelection();
-    form->grid()->SettaFlagSelezionati(1, 1, 1);
+    form->grid()->setFlagsOfSelected(1, 1, 1);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(flagsOf(*MainFormFixture::book(*form).listaParagrafi.at(i)), "---");
     QVERIFY(!form->document()->isModified());
@@ -381,16 +381,16 @@ void TstGrid::menuItemsAndEnabling()
         return out;
     };
 
-    form->grid()->paragrafiPopupMenuPopup(1);
+    form->grid()->prepareContextMenu(1);
     QCOMPARE(menuItems(form.get()), fixed + QStringList{"1"});
     QCOMPARE(enabled(), "1111111100");
 
-    form->grid()->paragrafiPopupMenuPopup(-1); // below the last row
+    form->grid()->prepareContextMenu(-1); // below the last row
     QCOMPARE(menuItems(form.get()), fixed);
     QCOMPARE(enabled(), "0000000000");
 
     grid(form.get())->selectionModel()->clearSelection();
-    form->grid()->paragrafiPopupMenuPopup(1);
+    form->grid()->prepareContextMenu(1);
     QCOMPARE(menuItems(form.get()), fixed);
     QCOMPARE(enabled(), "0000000000");
 }
@@ -402,9 +402,9 @@ void TstGrid::menuListsParagraphsPointingHere()
                       "7|sette", "9|nove", "10|dieci",
                       "11|" + QString("<1> ").repeated(20) + "<10>", "12|vai al <0> o al <10>"});
     const int row = form->gridModel()->rowOfNumero(10);
-    form->editor()->vaiOCrea("7");
-    form->grid()->paragrafiPopupMenuPopup(row);
-    form->grid()->paragrafiPopupMenuPopup(row); // a second opening replaces the list
+    form->session()->goTo("7");
+    form->grid()->prepareContextMenu(row);
+    form->grid()->prepareContextMenu(row); // a second opening replaces the list
     const QStringList items = menuItems(form.get());
     QCOMPARE(items.mid(11),
              (QStringList{"Paragrafi che puntano a questo:", "4", "6", "6", "11", "12"}));

@@ -3,7 +3,7 @@
 
 #include "mainformfixture.h"
 
-#include "import/importform.h"
+#include "ui/import/importform.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -177,7 +177,7 @@ void TstImportForm::startRefusesAndWritesNothing()
     whenShown([&](Timportform *dialog) {
         fill(dialog, in.isEmpty() ? in : dir + "/" + in, out.isEmpty() ? out : dir + "/" + out,
              "vai al");
-        dialog->StartClick();
+        dialog->convert();
         imported = dialog->imported();
     });
     action(form.get(), "Importadatesto1")->trigger();
@@ -198,11 +198,11 @@ void TstImportForm::existingBookReplacedOnlyAfterAsking()
     auto *dialog = form->findChild<Timportform *>("importform");
     fill(dialog, in, out, "vai al");
     m_dialogs->answers = {false};
-    dialog->StartClick();
+    dialog->convert();
     QCOMPARE(readBytes(out), QByteArray("old"));
     QVERIFY(!dialog->imported());
     m_dialogs->answers = {true};
-    dialog->StartClick();
+    dialog->convert();
     QVERIFY(readBytes(out).startsWith("HEADER\r\n"));
     QVERIFY(dialog->imported());
     QCOMPARE(m_dialogs->shown.size(), 2);

@@ -1,6 +1,6 @@
 #include "testenv.h"
 
-#include "settings/keysound.h"
+#include "ui/settings/keysound.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "testenv.h"
 
-#include "i18n/languageapplier.h"
-#include "model/win1252.h"
+#include "core/text/win1252.h"
+#include "ui/i18n/languageapplier.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,14 +3,14 @@
 
 #include "mainformfixture.h"
 
-#include "check/checkform.h"
-#include "document/bookdocument.h"
-#include "editor/stategridform.h"
-#include "i18n/languageapplier.h"
-#include "i18n/translator.h"
-#include "map/mapdock.h"
-#include "model/linereader.h"
-#include "publish/formpubblica.h"
+#include "core/document/bookdocument.h"
+#include "core/i18n/translator.h"
+#include "core/text/linereader.h"
+#include "ui/check/checkform.h"
+#include "ui/grid/stategridform.h"
+#include "ui/i18n/languageapplier.h"
+#include "ui/map/mapdock.h"
+#include "ui/publish/formpubblica.h"
 
 #include <QAction>
 #include <QLabel>

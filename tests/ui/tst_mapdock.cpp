@@ -4,12 +4,12 @@
 #include "fakedialogs.h"
 #include "testenv.h"
 
-#include "document/bookdocument.h"
-#include "export/dotrunner.h"
-#include "i18n/translator.h"
-#include "map/mapdock.h"
-#include "map/mapview.h"
-#include "settings/config.h"
+#include "core/document/bookdocument.h"
+#include "core/export/dotrunner.h"
+#include "core/i18n/translator.h"
+#include "core/settings/config.h"
+#include "ui/map/mapdock.h"
+#include "ui/map/mapview.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,11 +3,12 @@
 
 #include "mainformfixture.h"
 
-#include "editor/editorpanel.h"
-#include "editor/paragraphedit.h"
-#include "map/mapdock.h"
-#include "map/mapview.h"
-#include "settings/inifile.h"
+#include "core/settings/inifile.h"
+#include "ui/editor/editorpanel.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/map/mapdock.h"
+#include "ui/map/mapview.h"
+#include "ui/session/editsession.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -85,7 +86,7 @@ void TstMapWindow::mapFollowsTheWindow()
     view->centerOn(dock->node(3));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->mapFromScene(dock->node(3)->pos()));
-    QCOMPARE(form->editor()->numeroEditor(), 3);
+    QCOMPARE(form->session()->current(), 3);
     QTRY_VERIFY(dock->node(3)->isCurrentShown());
     QVERIFY(!dock->node(1)->isCurrentShown());
     QTRY_VERIFY(arrows(*dock).contains({1, 5}));
@@ -94,7 +95,7 @@ void TstMapWindow::mapFollowsTheWindow()
     // An apply that adds a link adds its arrow.
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Fine, o <4>."));
-    form->editor()->AddBtnClick();
+    form->session()->apply();
     QTRY_VERIFY(arrows(*dock).contains({3, 4}));
 
     // The search's matches stand out on the map too.
@@ -108,7 +109,7 @@ void TstMapWindow::mapFollowsTheWindow()
     dock->close();
     QVERIFY(!show->isChecked());
     show->trigger();
-    form->editor()->AddBtnClick();
+    form->session()->apply();
     form->document()->setModified(false);
     form->close();
     QCOMPARE(configValue(QStringLiteral("MAP_VISIBLE")), QStringLiteral("1"));

@@ -3,8 +3,8 @@
 
 #include "mainformfixture.h"
 
-#include "editor/paragraphedit.h"
-#include "trace/graphcommands.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/trace/graphcommands.h"
 
 #include <QApplication>
 #include <QComboBox>

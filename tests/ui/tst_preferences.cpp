@@ -3,10 +3,10 @@
 
 #include "mainformfixture.h"
 
-#include "editor/paragraphedit.h"
-#include "i18n/translator.h"
-#include "import/importform.h"
-#include "settings/configform.h"
+#include "core/i18n/translator.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/import/importform.h"
+#include "ui/settings/configform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -295,7 +295,7 @@ void TstPreferences::fontRewriteOfEveryParagraph()
 {
     const QString book = writeSimpleBook("fonts.rfx", {"1|vai al <2>", "2|vai al <3>", "3|fine"});
     auto form = start({book});
-    form->editor()->vaiOCrea("2");
+    form->session()->goTo("2");
     // typing not yet applied is rewritten with the rest
     auto *editor = control<ParagraphEdit>(form.get(), "paragrafoedit");
     editor->moveCursor(QTextCursor::End);
@@ -305,7 +305,7 @@ void TstPreferences::fontRewriteOfEveryParagraph()
     connect(bar, &QProgressBar::valueChanged, [&](int v) { progress << v; });
     form->document()->setModified(false);
 
-    form->RiscriviFont("Courier New", 12);
+    form->fontCommand()->rewrite("Courier New", 12);
     QCOMPARE(progress, (QList<int>{0, 33, 67, 100}));
     for (int i = 0; i < 3; ++i) {
         const QString stream = MainFormFixture::book(*form).listaParagrafi.at(i)->stream;
@@ -322,7 +322,7 @@ void TstPreferences::fontRewriteOfEveryParagraph()
 
     // the same font again changes nothing
     form->document()->setModified(false);
-    form->RiscriviFont("Courier New", 12);
+    form->fontCommand()->rewrite("Courier New", 12);
     QVERIFY(!form->document()->isModified());
 }
 

@@ -3,9 +3,9 @@
 
 #include "mainformfixture.h"
 
-#include "editor/paragraphedit.h"
-#include "publish/formpubblica.h"
-#include "publish/publishcommands.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/publish/formpubblica.h"
+#include "ui/publish/publishcommands.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -5,11 +5,11 @@
 #include "fakedialogs.h"
 #include "testenv.h"
 
-#include "export/epubexporter.h"
-#include "export/playexporter.h"
-#include "model/book.h"
-#include "pdfexporter.h"
-#include "publish/formpubblica.h"
+#include "core/export/epubexporter.h"
+#include "core/export/playexporter.h"
+#include "core/model/book.h"
+#include "pdf/pdfexporter.h"
+#include "ui/publish/formpubblica.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -137,9 +137,9 @@ void TstPublishForm::choosersFillTheFields()
     TformPubblica form(f.in);
     dialogs.savePaths << "/out/book.epub" << QString();
     dialogs.openPaths << "/pics/cover.jpg";
-    form.epubbtnClick();
-    form.playbtnClick(); // cancelled: the field keeps its path
-    form.copertinabtnClick();
+    form.chooseEpubPath();
+    form.choosePlayPath(); // cancelled: the field keeps its path
+    form.chooseCover();
     const PublishValues v = form.values();
     QCOMPARE(v.epubPath, QStringLiteral("/out/book.epub"));
     QCOMPARE(v.playPath, PlayExporter::path(f.in.filename));

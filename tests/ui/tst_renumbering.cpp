@@ -3,11 +3,11 @@
 
 #include "mainformfixture.h"
 
-#include "editor/paragraphedit.h"
-#include "model/links.h"
-#include "shuffle/formshuffle.h"
-#include "shuffle/shufflecommand.h"
-#include "shuffle/undocopy.h"
+#include "core/model/links.h"
+#include "core/shuffle/undocopy.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/shuffle/formshuffle.h"
+#include "ui/shuffle/shufflecommand.h"
 
 #include <QListWidget>
 #include <QProgressDialog>
@@ -150,9 +150,9 @@ void TstRenumbering::wholeBookAndUndoBackToUnsavedWork()
 
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio3");
-        d->okbtnClick();
+        d->startShuffle();
     });
-    form->shuffleCommand()->shufflebtnClick();
+    form->shuffleCommand()->shuffle();
     QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, kDone}));
     const QString beforeText = QStringLiteral("vai al <2> o al <3> nuovo");
     const QStringList expectedLeads{"T1 -> T2 T3", "T2 -> T1", "T3 -> T4", "T4 -> T1",
@@ -169,7 +169,7 @@ void TstRenumbering::wholeBookAndUndoBackToUnsavedWork()
     QVERIFY(!QFile::exists(bookFile + QStringLiteral("scambio.txt")));
 
     m_dialogs->clear();
-    form->shuffleCommand()->Undoshuffle1Click();
+    form->shuffleCommand()->undoShuffle();
     QCOMPARE(m_dialogs->texts(), QStringList{"Sicuro di voler tornare indietro?"});
     QCOMPARE(bookNumbers(book), (QList<qint32>{1, 2, 3, 4, 5}));
     QCOMPARE(paragraph(book, 1)->testo, beforeText);
@@ -198,13 +198,13 @@ void TstRenumbering::refusalChangesNothing()
     QFETCH(QString, message);
     auto form = startOn(paragraphs);
     Book &book = MainFormFixture::book(*form);
-    form->editor()->AddBtnClick(); // as the command does first
+    form->session()->apply(); // as the command does first
     const QString before = describe(book);
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio3");
-        d->okbtnClick();
+        d->startShuffle();
     });
-    form->shuffleCommand()->shufflebtnClick();
+    form->shuffleCommand()->shuffle();
     // Yes to fixing paragraph 1 sets no flag when the shuffle is refused.
     QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, message}));
     QCOMPARE(describe(book), before);
@@ -227,9 +227,9 @@ void TstRenumbering::exchangeTwoBlocksThroughTheLists()
         control<QToolButton>(d, "ins_da")->click();
         select(d, "listaparagrafi", {8});
         control<QToolButton>(d, "ins_a")->click();
-        d->okbtnClick();
+        d->startShuffle();
     });
-    form->shuffleCommand()->shufflebtnClick();
+    form->shuffleCommand()->shuffle();
     QCOMPARE(m_dialogs->texts(), QStringList{kDone});
     QCOMPARE(paragraph(book, 3)->titolo, QStringLiteral("T8"));
     QCOMPARE(paragraph(book, 8)->titolo, QStringLiteral("T3"));
@@ -252,9 +252,9 @@ void TstRenumbering::moveBlockToFreeNumbers()
         targets = entries(d, "a_list");
         // Targets are free numbers: they never go back among the movable paragraphs.
         QVERIFY(!control<QToolButton>(d, "del_a")->isEnabled());
-        d->okbtnClick();
+        d->startShuffle();
     });
-    form->shuffleCommand()->shufflebtnClick();
+    form->shuffleCommand()->shuffle();
     QCOMPARE(targets, (QStringList{"  13", "  14"}));
     QCOMPARE(m_dialogs->texts(), QStringList{kDone});
     QCOMPARE(paragraph(book, 13)->titolo, QStringLiteral("T10"));
@@ -291,7 +291,7 @@ void TstRenumbering::dialogChecks()
     QFETCH(QList<int>, second);
     QFETCH(QString, message);
     auto form = startOn({"1|a", "2|b", "3|c", "4|d", "5|e", "6|f", "7|g"});
-    form->editor()->AddBtnClick();
+    form->session()->apply();
     const QString before = describe(MainFormFixture::book(*form));
     bool stayedOpen = false;
     onDialog(form.get(), [&](Tformshuffle *d) {
@@ -308,20 +308,20 @@ void TstRenumbering::dialogChecks()
             d->reject();
             return;
         }
-        d->okbtnClick();
+        d->startShuffle();
         stayedOpen = d->isVisible();
     });
-    form->shuffleCommand()->shufflebtnClick();
+    form->shuffleCommand()->shuffle();
     if (mode.isEmpty()) {
         // Opened again: no mode is selected now.
         onDialog(form.get(), [&](Tformshuffle *d) {
             QVERIFY(!d->mode());
             select(d, "listaparagrafi", first);
             control<QToolButton>(d, "ins_da")->click();
-            d->okbtnClick();
+            d->startShuffle();
             stayedOpen = d->isVisible();
         });
-        form->shuffleCommand()->shufflebtnClick();
+        form->shuffleCommand()->shuffle();
     }
     QVERIFY(stayedOpen);
     QCOMPARE(m_dialogs->texts(), QStringList{message});
@@ -356,7 +356,7 @@ void TstRenumbering::listsKeepNumericOrderAndFreeNumbersOnce()
             }
             d->reject();
         });
-        form->shuffleCommand()->shufflebtnClick();
+        form->shuffleCommand()->shuffle();
     }
     QVERIFY(m_dialogs->texts().isEmpty());
 }
@@ -365,19 +365,19 @@ void TstRenumbering::blockOperationCanBeUndone()
 {
     auto form = startOn({"1|<2>", "2|<3>", "3|<1>", "4|<4>"});
     Book &book = MainFormFixture::book(*form);
-    form->editor()->AddBtnClick();
+    form->session()->apply();
     const QString before = describe(book);
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio2");
         choose(d, "shufflealone");
         select(d, "listaparagrafi", {1, 2, 3, 4});
         control<QToolButton>(d, "ins_da")->click();
-        d->okbtnClick();
+        d->startShuffle();
     });
-    form->shuffleCommand()->shufflebtnClick();
+    form->shuffleCommand()->shuffle();
     QCOMPARE(m_dialogs->texts(), QStringList{kDone});
     QVERIFY(action(form.get(), "Undoshuffle1")->isEnabled());
-    form->shuffleCommand()->Undoshuffle1Click();
+    form->shuffleCommand()->undoShuffle();
     QCOMPARE(describe(book), before);
     QVERIFY(!form->document()->isModified());
 }
@@ -387,12 +387,12 @@ void TstRenumbering::savingDisablesUndo()
     auto form = startOn({"1|<2>", "2|<1>"});
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio3");
-        d->okbtnClick();
+        d->startShuffle();
     });
-    form->shuffleCommand()->shufflebtnClick();
+    form->shuffleCommand()->shuffle();
     const QString copy = shuffle::undoCopyPath(MainFormFixture::book(*form).m_filename);
     QVERIFY(QFile::exists(copy));
-    form->Salva1Click();
+    form->files()->save();
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
     QVERIFY(!QFile::exists(copy));
 }
@@ -403,14 +403,14 @@ void TstRenumbering::undoThatCannotReadItsCopyKeepsTheBook()
     Book &book = MainFormFixture::book(*form);
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio3");
-        d->okbtnClick();
+        d->startShuffle();
     });
-    form->shuffleCommand()->shufflebtnClick();
+    form->shuffleCommand()->shuffle();
     const QString renumbered = describe(book);
     const QString copy = shuffle::undoCopyPath(book.m_filename);
     writeBytes(copy, "HEADER3\r\nRFX:x\r\nT\r\nV\r\nA\r\nS:<:>:\r\nEND_HEADER\r\nuno\r\n");
     m_dialogs->clear();
-    form->shuffleCommand()->Undoshuffle1Click();
+    form->shuffleCommand()->undoShuffle();
     QCOMPARE(describe(book), renumbered);
     QCOMPARE(m_dialogs->texts().size(), 2);
     QVERIFY(
@@ -426,19 +426,19 @@ void TstRenumbering::neverSavedBookKeepsItsCopyInTheStateFolder()
     typeNumber(form.get(), QStringLiteral("1"), true);
     auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
     QTest::keyClicks(edit, "vai al <2>");
-    form->editor()->AddBtnClick();
+    form->session()->apply();
     QCOMPARE(MainFormFixture::book(*form).listaParagrafi.count(), 2);
     QVERIFY(MainFormFixture::book(*form).m_filename.isEmpty());
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio3");
-        d->okbtnClick();
+        d->startShuffle();
     });
-    form->shuffleCommand()->shufflebtnClick();
+    form->shuffleCommand()->shuffle();
     QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, kDone}));
     const QString copy = shuffle::undoCopyPath(QString());
     QVERIFY(copy.startsWith(TestEnv::current().home()));
     QVERIFY(QFile::exists(copy));
-    form->shuffleCommand()->Undoshuffle1Click();
+    form->shuffleCommand()->undoShuffle();
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("vai al <2>"));
     QVERIFY(MainFormFixture::book(*form).m_filename.isEmpty());
     QVERIFY(!QFile::exists(copy));
@@ -462,9 +462,9 @@ void TstRenumbering::largeBookShowsProgress()
     onDialog(form.get(), [&watch](Tformshuffle *d) {
         choose(d, "radio3");
         watch.start();
-        d->okbtnClick();
+        d->startShuffle();
     });
-    form->shuffleCommand()->shufflebtnClick();
+    form->shuffleCommand()->shuffle();
     watch.stop();
     QVERIFY(seenAt >= 0);
     QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, kDone}));
@@ -514,9 +514,9 @@ void TstRenumbering::startQuestion()
             select(d, "listaparagrafi", {5});
             control<QToolButton>(d, "ins_a")->click();
         }
-        d->okbtnClick();
+        d->startShuffle();
     });
-    form->shuffleCommand()->shufflebtnClick();
+    form->shuffleCommand()->shuffle();
     const QStringList expected = asked ? QStringList{kFixStart, kDone} : QStringList{kDone};
     QCOMPARE(m_dialogs->texts(), expected);
     QCOMPARE(paragraph(book, 1)->fisso, fixedAfter);
@@ -525,7 +525,7 @@ void TstRenumbering::startQuestion()
     QVERIFY(form->document()->isModified());
     // Undo gives back the book as it was, without the new flag.
     m_dialogs->clear();
-    form->shuffleCommand()->Undoshuffle1Click();
+    form->shuffleCommand()->undoShuffle();
     QVERIFY(!paragraph(book, 1)->fisso);
     QCOMPARE(paragraph(book, 1)->titolo, QStringLiteral("T1"));
     QCOMPARE(form->document()->isModified(), wasModified);
@@ -536,9 +536,9 @@ void TstRenumbering::startQuestion()
         m_dialogs->clear();
         onDialog(form.get(), [](Tformshuffle *d) {
             choose(d, "radio3");
-            d->okbtnClick();
+            d->startShuffle();
         });
-        form->shuffleCommand()->shufflebtnClick();
+        form->shuffleCommand()->shuffle();
         QCOMPARE(m_dialogs->texts(), QStringList{kDone});
         QCOMPARE(paragraph(book, 1)->titolo, QStringLiteral("T1"));
     }

@@ -1,8 +1,8 @@
 #include "testenv.h"
 
-#include "editor/richtextbridge.h"
-#include "rtf/rtfreader.h"
-#include "rtf/rtfwriter.h"
+#include "core/rtf/rtfreader.h"
+#include "core/rtf/rtfwriter.h"
+#include "ui/session/richtextbridge.h"
 
 #include <QApplication>
 #include <QTextBlock>

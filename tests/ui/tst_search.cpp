@@ -2,13 +2,13 @@
 // occurrences from one matching paragraph to the next, and removing the filter.
 
 #include "mainformfixture.h"
-#include "trace/graphcommands.h"
+#include "ui/trace/graphcommands.h"
 
-#include "settings/inifile.h"
+#include "core/settings/inifile.h"
 
-#include "editor/numberfield.h"
-#include "editor/paragraphedit.h"
-#include "grid/bookgridmodel.h"
+#include "ui/editor/numberfield.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/grid/bookgridmodel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -283,7 +283,7 @@ void TstSearch::deletingRowsForgetsTheWord()
     auto *grid = control<QTableView>(form.get(), "bookGrid");
     grid->selectionModel()->select(form->gridModel()->index(1, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    form->grid()->EliminaParagrafiSelezionati(); // 7, which no paragraph links to
+    form->grid()->deleteSelected(); // 7, which no paragraph links to
     QVERIFY(MainFormFixture::book(*form).listaParagrafi.find(7) < 0);
     QCOMPARE(gridNumbers(form.get()), (QList<int>{1, 3, 5, 9}));
     search(form.get(), "spada"); // filters anew instead of stepping on

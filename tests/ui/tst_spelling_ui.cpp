@@ -4,10 +4,10 @@
 #include "fakedialogs.h"
 #include "testenv.h"
 
-#include "editor/richtextbridge.h"
-#include "spelling/spellchecker.h"
-#include "spelling/spellhighlighter.h"
-#include "spelling/spellmenu.h"
+#include "core/spelling/spellchecker.h"
+#include "ui/session/richtextbridge.h"
+#include "ui/spelling/spellhighlighter.h"
+#include "ui/spelling/spellmenu.h"
 
 #include <QAction>
 #include <QApplication>

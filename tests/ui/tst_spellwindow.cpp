@@ -4,12 +4,12 @@
 
 #include "mainformfixture.h"
 
-#include "check/checkfindingsmodel.h"
-#include "check/checkform.h"
-#include "editor/paragraphedit.h"
-#include "settings/configform.h"
-#include "spelling/editorspelling.h"
-#include "spelling/spellchecker.h"
+#include "core/spelling/spellchecker.h"
+#include "ui/check/checkfindingsmodel.h"
+#include "ui/check/checkform.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/settings/configform.h"
+#include "ui/spelling/editorspelling.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -131,19 +131,19 @@ void TstSpellWindow::underlineSparesLinksAndStoredRtf()
     QCOMPARE(underlined(*form), QStringList{"spadda"}); // not "<2>", nor its number
 
     Book &b = book(*form);
-    form->editor()->AddBtnClick();
+    form->session()->apply();
     const QString stored = paragraph(b, 1)->stream;
     QVERIFY(stored.contains("spadda"));
 
     form->document()->setModified(false); // the file held no RTF: the first apply wrote it
     setSpellCheck(*form, false);
     QCOMPARE(underlined(*form), QStringList{});
-    form->editor()->AddBtnClick();
+    form->session()->apply();
     QCOMPARE(paragraph(b, 1)->stream, stored);
 
     setSpellCheck(*form, true);
     QCOMPARE(underlined(*form), QStringList{"spadda"});
-    form->editor()->AddBtnClick();
+    form->session()->apply();
     QCOMPARE(paragraph(b, 1)->stream, stored);
     // Highlighting is no typing.
     QVERIFY(!form->document()->isModified());
@@ -232,9 +232,9 @@ void TstSpellWindow::missingDictionaryIsNamedOnce()
     // The editor works as before, and the notice is not repeated.
     notice->hide();
     form->editor()->textEdit()->insertPlainText("casa ");
-    form->editor()->AddBtnClick();
+    form->session()->apply();
     QVERIFY(paragraph(book(*form), 1)->testo.startsWith("casa "));
-    QVERIFY(form->apriLibro(path));
+    QVERIFY(form->files()->openPath(path));
     QVERIFY(!notice->isVisible());
 }
 
@@ -278,7 +278,7 @@ void TstSpellWindow::checkWindowListsSpelling()
     const QPoint at = view->visualRect(view->model()->index(row, 1)).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(form->editor()->numeroEditor(), 2);
+    QCOMPARE(form->session()->current(), 2);
 
     control<QCheckBox>(check, "ortografiacheck")->setChecked(false);
     QCOMPARE(spellingRows(), QStringList{});

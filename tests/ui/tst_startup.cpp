@@ -2,9 +2,9 @@
 
 #include "mainformfixture.h"
 
-#include "editor/numberfield.h"
-#include "grid/bookgridmodel.h"
-#include "settings/log.h"
+#include "core/settings/log.h"
+#include "ui/editor/numberfield.h"
+#include "ui/grid/bookgridmodel.h"
 
 #include <QApplication>
 #include <QDir>

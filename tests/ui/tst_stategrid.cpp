@@ -2,10 +2,10 @@
 
 #include "mainformfixture.h"
 
-#include "editor/paragraphedit.h"
-#include "editor/stategridform.h"
-#include "i18n/translator.h"
-#include "model/listaparagrafi.h"
+#include "core/i18n/translator.h"
+#include "core/model/listaparagrafi.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/grid/stategridform.h"
 
 #include <QHeaderView>
 #include <QPushButton>

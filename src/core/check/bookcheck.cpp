@@ -1,9 +1,9 @@
-#include "bookcheck.h"
+#include "core/check/bookcheck.h"
 
-#include "i18n/trmsg.h"
-#include "model/links.h"
-#include "model/listaparagrafi.h"
-#include "spelling/spellchecker.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/links.h"
+#include "core/model/listaparagrafi.h"
+#include "core/spelling/spellchecker.h"
 
 #include <QStringList>
 

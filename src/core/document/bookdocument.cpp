@@ -1,13 +1,15 @@
-#include "bookdocument.h"
+#include "core/document/bookdocument.h"
 
-#include "i18n/trmsg.h"
-#include "model/buildinfo.h"
-#include "model/filewrite.h"
-#include "model/links.h"
-#include "recovery/snapshot.h"
-#include "settings/apppaths.h"
-#include "settings/log.h"
-#include "shuffle/undocopy.h"
+#include "core/model/fontrewrite.h"
+
+#include "core/i18n/trmsg.h"
+#include "core/model/buildinfo.h"
+#include "core/model/filewrite.h"
+#include "core/model/links.h"
+#include "core/recovery/snapshot.h"
+#include "core/settings/apppaths.h"
+#include "core/settings/log.h"
+#include "core/shuffle/undocopy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -216,6 +218,12 @@ SaveOutcome BookDocument::write(const QString &path, bool backup)
     return outcome;
 }
 
+QString BookDocument::numberRangeMessage(qint32 typed)
+{
+    return typed > kMaxNumero ? TrMsg(QStringLiteral("Il massimo numero di paragrafi è 999!"))
+                              : TrMsg(QStringLiteral("I numeri dei paragrafi vanno da 1 a 999!"));
+}
+
 ApplyResult BookDocument::applyParagraph(const ParagraphInput &input)
 {
     ApplyResult result;
@@ -238,10 +246,7 @@ ApplyResult BookDocument::applyParagraph(const ParagraphInput &input)
             }
         } else if (typed < 1 || typed > kMaxNumero) {
             result.status = ApplyResult::Status::NumberOutOfRange;
-            result.message =
-                typed > kMaxNumero
-                    ? TrMsg(QStringLiteral("Il massimo numero di paragrafi è 999!"))
-                    : TrMsg(QStringLiteral("I numeri dei paragrafi vanno da 1 a 999!"));
+            result.message = numberRangeMessage(typed);
             Log(QStringLiteral("numeroeditChange"), result.message, 1);
             return result;
         }
@@ -327,6 +332,38 @@ ApplyResult BookDocument::applyParagraph(const ParagraphInput &input)
     if (changed)
         setModified(true);
     return result;
+}
+
+int BookDocument::rewriteFont(const FontRewriteRequest &request)
+{
+    ListaParagrafi &lista = m_book.listaParagrafi;
+    const int n = lista.count();
+    std::vector<std::optional<QString>> streams(static_cast<size_t>(n));
+    const auto work = [&] {
+        for (int i = 0; i < n; ++i) {
+            if (request.progress)
+                request.progress(i, n);
+            streams[size_t(i)] =
+                StreamInFont(*lista.at(i), request.name, request.size, request.textFormat);
+        }
+        if (request.progress)
+            request.progress(n, n);
+    };
+    if (request.run)
+        request.run(work);
+    else
+        work();
+    int changed = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!streams[size_t(i)])
+            continue;
+        lista.at(i)->stream = std::move(*streams[size_t(i)]);
+        ++changed;
+        Q_EMIT paragraphChanged(lista.keyAt(i));
+    }
+    if (changed > 0)
+        setModified(true);
+    return changed;
 }
 
 bool BookDocument::changeParagraph(const QString &key,

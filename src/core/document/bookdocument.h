@@ -1,9 +1,10 @@
 #pragma once
 
-#include "document/bookprofile.h"
-#include "model/book.h"
-#include "model/bookfile.h"
-#include "shuffle/renumbering.h"
+#include "core/document/bookprofile.h"
+#include "core/model/book.h"
+#include "core/model/bookfile.h"
+#include "core/rtf/rtfdocument.h"
+#include "core/shuffle/renumbering.h"
 
 #include <QList>
 #include <QObject>
@@ -128,6 +129,18 @@ struct RenumberRequest
     std::function<void(const std::function<void()> &work)> run;
 };
 
+/** Every paragraph of the book in one font and size (the font rewrite of the preferences). */
+struct FontRewriteRequest
+{
+    QString name;
+    int size = 10;
+    /** The format a paragraph stored without RTF starts from. */
+    rtf::CharFormat textFormat;
+    std::function<void(int done, int total)> progress;
+    /** Runs the reading part, which may go on another thread; unset: here. */
+    std::function<void(const std::function<void()> &work)> run;
+};
+
 struct RenumberOutcome
 {
     bool ok = false;
@@ -151,6 +164,8 @@ class BookDocument : public QObject
 public:
     /** Numbers the editor creates paragraphs under. */
     static constexpr qint32 kMaxNumero = 999;
+    /** The refusal of a paragraph number outside 1 to kMaxNumero, as the author reads it. */
+    static QString numberRangeMessage(qint32 typed);
 
     explicit BookDocument(QObject *parent = nullptr);
     /** Deletes the undo copy: it lives no longer than the document. */
@@ -177,6 +192,8 @@ public:
     LinkSymbols linkSymbols() const { return m_symbols; }
     /** The standard font, for paragraphs stored without RTF and in the header. */
     void setTextFont(const QString &font) { m_textFont = font; }
+    /** The font new text is written in. */
+    QString textFont() const { return m_textFont; }
     /** The version text written in the header; the program's own by default. */
     void setVersion(const QString &version) { m_version = version; }
     SaveOptions saveOptions() const;
@@ -227,6 +244,12 @@ public:
      * Changes the paragraph under `key` in place; `change` says whether it changed anything, and
      * only then is the paragraph signalled and the book marked. False when there is no such key.
      */
+    /**
+     * Gives every paragraph the request's font and size as one change: the new texts are worked
+     * out first (`run` may do it on another thread, the book untouched meanwhile), then stored.
+     * Returns how many paragraphs changed; the book counts as modified when any did.
+     */
+    int rewriteFont(const FontRewriteRequest &request);
     bool changeParagraph(const QString &key, const std::function<bool(TParagrafo &)> &change);
     /** The paragraph a link was last followed from: where the back command goes. */
     void setPreviousParagraph(qint32 numero) { m_book.paragrafoprec = numero; }

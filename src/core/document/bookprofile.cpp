@@ -1,7 +1,7 @@
-#include "bookprofile.h"
+#include "core/document/bookprofile.h"
 
-#include "settings/inifile.h"
-#include "settings/log.h"
+#include "core/settings/inifile.h"
+#include "core/settings/log.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "dotexporter.h"
+#include "core/export/dotexporter.h"
 
-#include "model/links.h"
-#include "model/listaparagrafi.h"
-#include "model/win1252.h"
+#include "core/model/links.h"
+#include "core/model/listaparagrafi.h"
+#include "core/text/win1252.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "dotrunner.h"
+#include "core/export/dotrunner.h"
 
-#include "i18n/trmsg.h"
+#include "core/i18n/trmsg.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -1,9 +1,9 @@
-#include "epubexporter.h"
+#include "core/export/epubexporter.h"
 
-#include "i18n/trmsg.h"
-#include "model/listaparagrafi.h"
-#include "publishcommon.h"
-#include "zipwriter.h"
+#include "core/export/publishcommon.h"
+#include "core/export/zipwriter.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/listaparagrafi.h"
 
 #include <QFile>
 #include <QHash>

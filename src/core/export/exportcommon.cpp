@@ -1,7 +1,7 @@
-#include "exportcommon.h"
+#include "core/export/exportcommon.h"
 
-#include "model/filewrite.h"
-#include "model/win1252.h"
+#include "core/model/filewrite.h"
+#include "core/text/win1252.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "exportstyles.h"
+#include "core/export/exportstyles.h"
 
-#include "settings/inifile.h"
+#include "core/settings/inifile.h"
 
 namespace {
 

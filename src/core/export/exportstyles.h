@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rtf/rtfdocument.h"
+#include "core/rtf/rtfdocument.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "playexporter.h"
+#include "core/export/playexporter.h"
 
-#include "i18n/trmsg.h"
-#include "model/listaparagrafi.h"
-#include "publishcommon.h"
+#include "core/export/publishcommon.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/listaparagrafi.h"
 
 #include <QSet>
 

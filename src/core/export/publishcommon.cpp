@@ -1,10 +1,10 @@
-#include "publishcommon.h"
+#include "core/export/publishcommon.h"
 
-#include "i18n/trmsg.h"
-#include "model/listaparagrafi.h"
-#include "rtf/rtfreader.h"
-#include "rtfexporter.h"
-#include "spelling/booklanguage.h"
+#include "core/export/rtfexporter.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/listaparagrafi.h"
+#include "core/rtf/rtfreader.h"
+#include "core/spelling/booklanguage.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
-#include "rtfexporter.h"
+#include "core/export/rtfexporter.h"
 
-#include "model/filewrite.h"
-#include "model/links.h"
-#include "model/listaparagrafi.h"
-#include "rtf/rtfreader.h"
-#include "rtf/rtfwriter.h"
+#include "core/model/filewrite.h"
+#include "core/model/links.h"
+#include "core/model/listaparagrafi.h"
+#include "core/rtf/rtfreader.h"
+#include "core/rtf/rtfwriter.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "exportcommon.h"
-#include "exportstyles.h"
-#include "model/paragrafo.h"
-#include "rtf/rtfdocument.h"
+#include "core/export/exportcommon.h"
+#include "core/export/exportstyles.h"
+#include "core/model/paragrafo.h"
+#include "core/rtf/rtfdocument.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "tweeexporter.h"
+#include "core/export/tweeexporter.h"
 
-#include "i18n/trmsg.h"
-#include "model/links.h"
-#include "model/listaparagrafi.h"
-#include "publishcommon.h"
+#include "core/export/publishcommon.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/links.h"
+#include "core/model/listaparagrafi.h"
 
 #include <QHash>
 #include <QJsonDocument>

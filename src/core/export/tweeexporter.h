@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exportcommon.h"
+#include "core/export/exportcommon.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "txtexporter.h"
+#include "core/export/txtexporter.h"
 
-#include "model/listaparagrafi.h"
-#include "model/win1252.h"
+#include "core/model/listaparagrafi.h"
+#include "core/text/win1252.h"
 
 QString TxtExporter::ParseTXT(QStringView testoin, QChar codice_in, QChar codice_out)
 {

@@ -1,4 +1,4 @@
-#include "zipwriter.h"
+#include "core/export/zipwriter.h"
 
 #include <zip.h>
 

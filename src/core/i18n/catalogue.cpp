@@ -1,4 +1,4 @@
-#include "catalogue.h"
+#include "core/i18n/catalogue.h"
 
 const QStringList &ItaMsgs()
 {

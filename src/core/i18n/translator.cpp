@@ -1,10 +1,10 @@
-#include "translator.h"
+#include "core/i18n/translator.h"
 
-#include "catalogue.h"
-#include "model/linereader.h"
-#include "model/links.h"
-#include "model/win1252.h"
-#include "settings/apppaths.h"
+#include "core/i18n/catalogue.h"
+#include "core/settings/apppaths.h"
+#include "core/text/linereader.h"
+#include "core/text/numbers.h"
+#include "core/text/win1252.h"
 
 #include <QFile>
 #include <QHash>

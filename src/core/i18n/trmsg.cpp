@@ -1,6 +1,6 @@
-#include "trmsg.h"
+#include "core/i18n/trmsg.h"
 
-#include "translator.h"
+#include "core/i18n/translator.h"
 
 QString TrMsg(const QString &italiano)
 {

@@ -1,9 +1,9 @@
-#include "textimport.h"
+#include "core/import/textimport.h"
 
-#include "i18n/trmsg.h"
-#include "model/backup.h"
-#include "model/linereader.h"
-#include "model/win1252.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/backup.h"
+#include "core/text/linereader.h"
+#include "core/text/win1252.h"
 
 #include <QDir>
 #include <QFileInfo>

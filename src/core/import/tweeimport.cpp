@@ -1,9 +1,9 @@
-#include "tweeimport.h"
+#include "core/import/tweeimport.h"
 
-#include "export/tweeexporter.h"
-#include "i18n/trmsg.h"
-#include "model/book.h"
-#include "model/links.h"
+#include "core/export/tweeexporter.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/book.h"
+#include "core/model/links.h"
 
 #include <QHash>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
-#include "mapgraph.h"
+#include "core/map/mapgraph.h"
 
-#include "check/bookcheck.h"
-#include "export/dotexporter.h"
-#include "i18n/trmsg.h"
-#include "model/links.h"
-#include "model/listaparagrafi.h"
+#include "core/check/bookcheck.h"
+#include "core/export/dotexporter.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/links.h"
+#include "core/model/listaparagrafi.h"
 
 #include <QSet>
 

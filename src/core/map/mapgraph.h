@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/bookfile.h"
+#include "core/model/bookfile.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "maplayout.h"
+#include "core/map/maplayout.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

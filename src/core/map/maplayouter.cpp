@@ -1,6 +1,6 @@
-#include "maplayouter.h"
+#include "core/map/maplayouter.h"
 
-#include "i18n/trmsg.h"
+#include "core/i18n/trmsg.h"
 
 #include <QDir>
 #include <QTemporaryFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "export/dotrunner.h"
-#include "map/maplayout.h"
+#include "core/export/dotrunner.h"
+#include "core/map/maplayout.h"
 
 #include <QList>
 #include <QObject>

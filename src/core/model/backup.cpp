@@ -1,6 +1,6 @@
-#include "backup.h"
+#include "core/model/backup.h"
 
-#include "settings/log.h"
+#include "core/settings/log.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "book.h"
+#include "core/model/book.h"
 
 #include <utility>
 

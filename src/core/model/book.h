@@ -1,6 +1,6 @@
 #pragma once
 
-#include "listaparagrafi.h"
+#include "core/model/listaparagrafi.h"
 
 #include <QString>
 

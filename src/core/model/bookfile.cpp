@@ -1,14 +1,14 @@
-#include "bookfile.h"
+#include "core/model/bookfile.h"
 
-#include "backup.h"
-#include "book.h"
-#include "filewrite.h"
-#include "i18n/trmsg.h"
-#include "linereader.h"
-#include "links.h"
-#include "rtf/rtfwriter.h"
-#include "settings/log.h"
-#include "win1252.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/backup.h"
+#include "core/model/book.h"
+#include "core/model/filewrite.h"
+#include "core/model/links.h"
+#include "core/rtf/rtfwriter.h"
+#include "core/settings/log.h"
+#include "core/text/linereader.h"
+#include "core/text/win1252.h"
 
 #include <QBuffer>
 #include <QFile>

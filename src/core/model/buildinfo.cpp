@@ -1,4 +1,4 @@
-#include "buildinfo.h"
+#include "core/model/buildinfo.h"
 
 #include "version.h"
 

@@ -1,4 +1,4 @@
-#include "filewrite.h"
+#include "core/model/filewrite.h"
 
 #include <QSaveFile>
 

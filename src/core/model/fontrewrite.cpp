@@ -1,15 +1,25 @@
-#include "fontrewrite.h"
+#include "core/model/fontrewrite.h"
 
-#include "paragrafo.h"
-#include "rtf/rtfreader.h"
-#include "rtf/rtfwriter.h"
+#include "core/model/paragrafo.h"
+#include "core/rtf/rtfreader.h"
+#include "core/rtf/rtfwriter.h"
 
 bool ApplyFontToParagraph(TParagrafo &paragrafo, const QString &name, int size,
                           const rtf::CharFormat &textFormat)
 {
+    std::optional<QString> stream = StreamInFont(paragrafo, name, size, textFormat);
+    if (!stream)
+        return false;
+    paragrafo.stream = std::move(*stream);
+    return true;
+}
+
+std::optional<QString> StreamInFont(const TParagrafo &paragrafo, const QString &name, int size,
+                                    const rtf::CharFormat &textFormat)
+{
     const QString &source = paragrafo.stream.isEmpty() ? paragrafo.testo : paragrafo.stream;
     if (source.isEmpty())
-        return false;
+        return std::nullopt;
     rtf::ReadResult read = rtf::read(source);
     rtf::Document doc =
         read.ok ? std::move(read.document) : rtf::Document::fromPlainText(source, textFormat);
@@ -27,7 +37,6 @@ bool ApplyFontToParagraph(TParagrafo &paragrafo, const QString &name, int size,
     stored.remove(QLatin1Char('\r'));
     stored.remove(QLatin1Char('\n'));
     if (written == stored)
-        return false;
-    paragrafo.stream = std::move(written);
-    return true;
+        return std::nullopt;
+    return written;
 }

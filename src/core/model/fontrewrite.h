@@ -1,8 +1,10 @@
 #pragma once
 
-#include "rtf/rtfdocument.h"
+#include "core/rtf/rtfdocument.h"
 
 #include <QString>
+
+#include <optional>
 
 class TParagrafo;
 
@@ -14,3 +16,7 @@ class TParagrafo;
  */
 bool ApplyFontToParagraph(TParagrafo &paragrafo, const QString &name, int size,
                           const rtf::CharFormat &textFormat = rtf::CharFormat());
+
+/** The paragraph's stored RTF in font `name` and size `size`; nothing when it would not change. */
+std::optional<QString> StreamInFont(const TParagrafo &paragrafo, const QString &name, int size,
+                                    const rtf::CharFormat &textFormat = rtf::CharFormat());

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "paragrafo.h"
+#include "core/model/paragrafo.h"
+#include "core/text/numbers.h"
 
 #include <QList>
 #include <QString>
@@ -14,13 +15,6 @@ class ListaParagrafi;
 
 /** The link list earlier versions stored for a paragraph with an unreadable link. */
 inline const QString kLinkErrore = QStringLiteral("errore");
-
-/**
- * Reads a whole number the way links and number lines are written: leading spaces, an optional
- * sign, then decimal digits in the 32-bit range or a hexadecimal prefix ($, x, X, 0x, 0X) with at
- * most eight significant digits taken as a 32-bit pattern. Anything else fails.
- */
-bool ConvertiNumero(QStringView text, qint32 *value);
 
 /** One piece of link notation met in a text. */
 struct LinkToken

@@ -1,6 +1,6 @@
-#include "listaparagrafi.h"
+#include "core/model/listaparagrafi.h"
 
-#include "links.h"
+#include "core/text/numbers.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "paragrafo.h"
+#include "core/model/paragrafo.h"
 
 #include <QHash>
 #include <QString>

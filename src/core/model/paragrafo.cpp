@@ -1,4 +1,4 @@
-#include "paragrafo.h"
+#include "core/model/paragrafo.h"
 
 void TParagrafo::Copia(const TParagrafo &paragrafo, bool copianumero)
 {

@@ -1,4 +1,4 @@
-#include "samefile.h"
+#include "core/model/samefile.h"
 
 #include <QDir>
 #include <QFile>

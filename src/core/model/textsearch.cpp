@@ -1,6 +1,6 @@
-#include "textsearch.h"
+#include "core/model/textsearch.h"
 
-#include "paragrafo.h"
+#include "core/model/paragrafo.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "recoverystore.h"
+#include "core/recovery/recoverystore.h"
 
-#include "i18n/trmsg.h"
+#include "core/i18n/trmsg.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "snapshot.h"
+#include "core/recovery/snapshot.h"
 
-#include "model/book.h"
-#include "model/links.h"
-#include "rtf/rtfwriter.h"
+#include "core/model/book.h"
+#include "core/model/links.h"
+#include "core/rtf/rtfwriter.h"
 
 std::unique_ptr<Book> copyBook(const Book &book)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/bookfile.h"
-#include "rtf/rtfdocument.h"
+#include "core/model/bookfile.h"
+#include "core/rtf/rtfdocument.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "rtfdocument.h"
+#include "core/rtf/rtfdocument.h"
 
 namespace rtf {
 

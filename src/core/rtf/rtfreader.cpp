@@ -1,7 +1,7 @@
-#include "rtfreader.h"
+#include "core/rtf/rtfreader.h"
 
-#include "model/win1252.h"
-#include "rtfsyntax.h"
+#include "core/rtf/rtfsyntax.h"
+#include "core/text/win1252.h"
 
 #include <QHash>
 #include <QStringDecoder>

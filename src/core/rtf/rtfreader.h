@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rtfdocument.h"
+#include "core/rtf/rtfdocument.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,4 +1,4 @@
-#include "rtfsyntax.h"
+#include "core/rtf/rtfsyntax.h"
 
 #include <QList>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/numbers.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -25,13 +27,7 @@ inline bool isSpace(char16_t c)
 /** The value of a hexadecimal digit, or -1. */
 inline int hexValue(char16_t c)
 {
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return hexDigitValue(c);
 }
 
 /** Orders a control word (ASCII letters) against a name as strcmp orders two names. */

@@ -1,6 +1,6 @@
-#include "rtfwriter.h"
+#include "core/rtf/rtfwriter.h"
 
-#include "model/win1252.h"
+#include "core/text/win1252.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "apppaths.h"
+#include "core/settings/apppaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

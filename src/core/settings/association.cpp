@@ -1,7 +1,7 @@
-#include "association.h"
+#include "core/settings/association.h"
 
-#include "desktop.h"
-#include "inifile.h"
+#include "core/settings/desktop.h"
+#include "core/settings/inifile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config.h"
+#include "core/settings/config.h"
 
 #include <QString>
 

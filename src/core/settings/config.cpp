@@ -1,7 +1,7 @@
-#include "config.h"
+#include "core/settings/config.h"
 
-#include "inifile.h"
-#include "log.h"
+#include "core/settings/inifile.h"
+#include "core/settings/log.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "desktop.h"
+#include "core/settings/desktop.h"
 
 #include <QProcess>
 #include <QStandardPaths>

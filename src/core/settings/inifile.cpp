@@ -1,7 +1,7 @@
-#include "inifile.h"
+#include "core/settings/inifile.h"
 
-#include "model/linereader.h"
-#include "model/win1252.h"
+#include "core/text/linereader.h"
+#include "core/text/win1252.h"
 
 #include <QFile>
 #include <QSaveFile>

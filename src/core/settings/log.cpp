@@ -1,7 +1,7 @@
-#include "log.h"
+#include "core/settings/log.h"
 
-#include "apppaths.h"
-#include "model/win1252.h"
+#include "core/settings/apppaths.h"
+#include "core/text/win1252.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,9 +1,9 @@
-#include "linkrewrite.h"
+#include "core/shuffle/linkrewrite.h"
 
-#include "model/win1252.h"
-#include "rtf/rtfreader.h"
-#include "rtf/rtfsyntax.h"
-#include "rtf/rtfwriter.h"
+#include "core/rtf/rtfreader.h"
+#include "core/rtf/rtfsyntax.h"
+#include "core/rtf/rtfwriter.h"
+#include "core/text/win1252.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/bookfile.h"
-#include "model/links.h"
+#include "core/model/bookfile.h"
+#include "core/model/links.h"
 
 #include <QHash>
 #include <QList>

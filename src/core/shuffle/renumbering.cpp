@@ -1,8 +1,8 @@
-#include "renumbering.h"
+#include "core/shuffle/renumbering.h"
 
-#include "i18n/trmsg.h"
-#include "model/book.h"
-#include "settings/log.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/book.h"
+#include "core/settings/log.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "linkrewrite.h"
-#include "model/bookfile.h"
+#include "core/model/bookfile.h"
+#include "core/shuffle/linkrewrite.h"
 
 #include <QList>
 #include <QSet>

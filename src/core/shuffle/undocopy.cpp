@@ -1,6 +1,6 @@
-#include "undocopy.h"
+#include "core/shuffle/undocopy.h"
 
-#include "settings/apppaths.h"
+#include "core/settings/apppaths.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "booklanguage.h"
+#include "core/spelling/booklanguage.h"
 
-#include "model/listaparagrafi.h"
+#include "core/model/listaparagrafi.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spelldictionary.h"
+#include "core/spelling/spelldictionary.h"
 
 #include <QString>
 #include <QStringView>

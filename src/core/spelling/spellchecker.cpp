@@ -1,11 +1,11 @@
-#include "spellchecker.h"
+#include "core/spelling/spellchecker.h"
 
-#include "booklanguage.h"
+#include "core/spelling/booklanguage.h"
 
-#include "i18n/trmsg.h"
-#include "model/listaparagrafi.h"
-#include "settings/apppaths.h"
-#include "settings/log.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/listaparagrafi.h"
+#include "core/settings/apppaths.h"
+#include "core/settings/log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spelldictionary.h"
-#include "spellwords.h"
+#include "core/spelling/spelldictionary.h"
+#include "core/spelling/spellwords.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,6 +1,6 @@
-#include "spelldictionary.h"
+#include "core/spelling/spelldictionary.h"
 
-#include "i18n/trmsg.h"
+#include "core/i18n/trmsg.h"
 
 #include <QDir>
 #include <QFile>

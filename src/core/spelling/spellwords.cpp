@@ -1,6 +1,6 @@
-#include "spellwords.h"
+#include "core/spelling/spellwords.h"
 
-#include "model/links.h"
+#include "core/model/links.h"
 
 #include <algorithm>
 

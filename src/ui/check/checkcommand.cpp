@@ -1,16 +1,17 @@
-#include "checkcommand.h"
+#include "ui/check/checkcommand.h"
 
-#include "check/bookcheck.h"
-#include "check/checkform.h"
-#include "common/userdialogs.h"
-#include "document/bookdocument.h"
-#include "i18n/languageapplier.h"
-#include "i18n/trmsg.h"
-#include "recovery/snapshot.h"
-#include "settings/config.h"
-#include "spelling/spellchecker.h"
+#include "core/check/bookcheck.h"
+#include "core/document/bookdocument.h"
+#include "core/i18n/trmsg.h"
+#include "core/recovery/snapshot.h"
+#include "core/settings/config.h"
+#include "core/spelling/spellchecker.h"
+#include "ui/check/checkform.h"
+#include "ui/common/userdialogs.h"
+#include "ui/i18n/languageapplier.h"
 
 #include <QThread>
+#include <QTimer>
 
 CheckCommand::CheckCommand(BookDocument *document, const Settings *settings, QWidget *window,
                            const QString &gfxDir)
@@ -19,6 +20,13 @@ CheckCommand::CheckCommand(BookDocument *document, const Settings *settings, QWi
 {
     // Its rows name paragraphs of the book it checked.
     connect(document, &BookDocument::bookReplaced, this, &CheckCommand::refreshCheckForm);
+    // An apply, a deletion or a flag changes what it finds: checked again once the change is
+    // done, however many paragraphs it touched.
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(0);
+    connect(&m_refresh, &QTimer::timeout, this, &CheckCommand::refreshCheckForm);
+    connect(document, &BookDocument::paragraphChanged, &m_refresh, qOverload<>(&QTimer::start));
+    connect(document, &BookDocument::paragraphsRemoved, &m_refresh, qOverload<>(&QTimer::start));
 }
 
 CheckCommand::~CheckCommand()
@@ -41,7 +49,7 @@ TcheckForm *CheckCommand::form() const
     return m_form;
 }
 
-void CheckCommand::Verificalibro1Click()
+void CheckCommand::checkBook()
 {
     m_document->applyPendingEdits();
     if (!m_form) {
@@ -69,12 +77,12 @@ void CheckCommand::Verificalibro1Click()
 
 void CheckCommand::refreshCheckForm()
 {
+    m_refresh.stop(); // this check sees every change made so far
     ++m_generation;
     // A closed window is checked again when it is shown.
     if (!m_form || !m_form->isVisible())
         return;
-    const LinkSymbols symbols{m_settings->config.link_in, m_settings->config.link_out};
-    m_form->setResult(CheckBook(m_document->book().listaParagrafi, symbols));
+    m_form->setResult(CheckBook(m_document->book().listaParagrafi, m_document->linkSymbols()));
     if (!m_form->spellingWanted() || !m_speller) {
         m_form->showSpellingState(false);
         return;
@@ -93,7 +101,7 @@ void CheckCommand::startSpelling()
     m_workerGeneration = m_generation;
     // The worker reads its own copy: the author keeps editing the book meanwhile.
     std::shared_ptr<const Book> copy(copyBook(m_document->book()));
-    const LinkSymbols symbols{m_settings->config.link_in, m_settings->config.link_out};
+    const LinkSymbols symbols = m_document->linkSymbols();
     const SpellChecker *speller = m_speller;
     auto result = std::make_shared<CheckResult>();
     m_workerResult = result;

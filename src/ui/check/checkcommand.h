@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -36,7 +37,7 @@ public:
     bool spellingRunning() const { return m_worker != nullptr; }
 
     /** Applies the paragraph, checks the book and shows the check window. */
-    void Verificalibro1Click();
+    void checkBook();
     /** Checks the book again into the check window, when it is shown; no apply. */
     void refreshCheckForm();
     /** The check window, once shown. */
@@ -63,4 +64,5 @@ private:
     /** Counts the checks asked for: a worker's result is shown only for the latest. */
     quint64 m_generation = 0;
     quint64 m_workerGeneration = 0;
+    QTimer m_refresh;
 };

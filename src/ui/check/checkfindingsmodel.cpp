@@ -1,6 +1,6 @@
-#include "checkfindingsmodel.h"
+#include "ui/check/checkfindingsmodel.h"
 
-#include "i18n/trmsg.h"
+#include "core/i18n/trmsg.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,8 +1,8 @@
-#include "checkform.h"
+#include "ui/check/checkform.h"
 
-#include "check/checkfindingsmodel.h"
-#include "check/paragraphfiguresmodel.h"
-#include "i18n/trmsg.h"
+#include "core/i18n/trmsg.h"
+#include "ui/check/checkfindingsmodel.h"
+#include "ui/check/paragraphfiguresmodel.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
-#include "paragraphfiguresmodel.h"
+#include "ui/check/paragraphfiguresmodel.h"
 
-#include "i18n/trmsg.h"
+#include "core/i18n/trmsg.h"
 
 #include <algorithm>
 #include <numeric>

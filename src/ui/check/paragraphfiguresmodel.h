@@ -1,6 +1,6 @@
 #pragma once
 
-#include "check/bookcheck.h"
+#include "core/check/bookcheck.h"
 
 #include <QAbstractTableModel>
 

@@ -1,4 +1,4 @@
-#include "backgroundwork.h"
+#include "ui/common/backgroundwork.h"
 
 #include <QApplication>
 #include <QEventLoop>

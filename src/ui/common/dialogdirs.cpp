@@ -1,7 +1,7 @@
-#include "dialogdirs.h"
+#include "ui/common/dialogdirs.h"
 
-#include "document/bookdocument.h"
-#include "settings/config.h"
+#include "core/document/bookdocument.h"
+#include "core/settings/config.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "fadein.h"
+#include "ui/common/fadein.h"
 
 #include <memory>
 

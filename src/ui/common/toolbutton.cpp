@@ -1,4 +1,4 @@
-#include "toolbutton.h"
+#include "ui/common/toolbutton.h"
 
 #include <QToolButton>
 

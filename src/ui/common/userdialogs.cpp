@@ -1,8 +1,8 @@
-#include "userdialogs.h"
+#include "ui/common/userdialogs.h"
 
-#include "i18n/catalogue.h"
-#include "i18n/trmsg.h"
-#include "settings/preconfigform.h"
+#include "core/i18n/catalogue.h"
+#include "core/i18n/trmsg.h"
+#include "ui/common/preconfigform.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,9 +1,9 @@
-#include "writeguard.h"
+#include "ui/common/writeguard.h"
 
-#include "common/userdialogs.h"
-#include "i18n/trmsg.h"
-#include "model/samefile.h"
-#include "settings/log.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/samefile.h"
+#include "core/settings/log.h"
+#include "ui/common/userdialogs.h"
 
 bool refuseOverwritingInput(const QString &zone, const QStringList &outputs,
                             const QStringList &inputs, const QString &bookPath)

@@ -1,6 +1,4 @@
-#include "bookheaderfields.h"
-
-#include "model/book.h"
+#include "ui/editor/bookheaderfields.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -36,7 +34,7 @@ BookHeaderFields::BookHeaderFields(QWidget *parent) : QWidget(parent)
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(2, 2);
     for (QLineEdit *field : {titololibroedit, versionelibroEdit, autorelibroedit}) {
-        connect(field, &QLineEdit::textEdited, this, &BookHeaderFields::edited);
+        connect(field, &QLineEdit::textChanged, this, &BookHeaderFields::edited);
         connect(field, &QLineEdit::returnPressed, this, &BookHeaderFields::applyRequested);
     }
 }
@@ -56,15 +54,10 @@ QString BookHeaderFields::autore() const
     return autorelibroedit->text();
 }
 
-void BookHeaderFields::showBook(const Book &book)
+void BookHeaderFields::showHeader(const QString &titolo, const QString &versione,
+                                  const QString &autore)
 {
-    titololibroedit->setText(book.libro_titolo);
-    versionelibroEdit->setText(book.libro_versione);
-    autorelibroedit->setText(book.libro_autore);
-}
-
-void BookHeaderFields::clear()
-{
-    for (QLineEdit *field : {titololibroedit, versionelibroEdit, autorelibroedit})
-        field->clear();
+    titololibroedit->setText(titolo);
+    versionelibroEdit->setText(versione);
+    autorelibroedit->setText(autore);
 }

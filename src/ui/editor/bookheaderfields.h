@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class Book;
 class QLineEdit;
 
 /**
@@ -19,12 +18,11 @@ public:
     QString titolo() const;
     QString versione() const;
     QString autore() const;
-    /** Shows the header of `book` (a load: no edit). */
-    void showBook(const Book &book);
-    void clear();
+    /** Shows a header read from the book (a load: no edit). */
+    void showHeader(const QString &titolo, const QString &versione, const QString &autore);
 
 Q_SIGNALS:
-    /** The author typed in one of the fields. */
+    /** A field changed: typed by the author, or shown from the book (the session tells which). */
     void edited();
     /** Enter in one of the fields: the editor applies. */
     void applyRequested();

@@ -1,28 +1,22 @@
-// The paragraph editor: its controls, the apply cycle (loading a paragraph, storing it through
-// the document, new and deleted paragraphs, the number field) and the unsaved-changes mark of
-// what is typed.
+// The paragraph editor: its controls, showing the edit session's working copy, and the link
+// notices of what was applied.
 
-#include "editorpanel.h"
+#include "ui/editor/editorpanel.h"
 
-#include "common/flowlayout.h"
-#include "common/toolbutton.h"
-#include "common/userdialogs.h"
-#include "editor/appactions.h"
-#include "editor/bookheaderfields.h"
-#include "editor/formatbar.h"
-#include "editor/numberfield.h"
-#include "editor/paragraphedit.h"
-#include "editor/richtextbridge.h"
-#include "grid/bookgridmodel.h"
-#include "grid/gridpanel.h"
-#include "i18n/trmsg.h"
-#include "model/links.h"
-#include "recovery/snapshot.h"
-#include "rtf/rtfwriter.h"
-#include "settings/config.h"
-#include "settings/keysound.h"
-#include "settings/log.h"
-#include "trace/graphcommands.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/links.h"
+#include "core/settings/config.h"
+#include "core/settings/log.h"
+#include "ui/common/appactions.h"
+#include "ui/common/flowlayout.h"
+#include "ui/common/toolbutton.h"
+#include "ui/common/userdialogs.h"
+#include "ui/editor/bookheaderfields.h"
+#include "ui/editor/formatbar.h"
+#include "ui/editor/numberfield.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/session/editsession.h"
+#include "ui/settings/keysound.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +24,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,9 +32,12 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -59,11 +55,35 @@ QLabel *label(const char *name, const QString &text, QWidget *parent)
     return l;
 }
 
+/** The titles of the book, each once whatever its case, in alphabetical order. */
+QStringList titlesOf(const ListaParagrafi &lista)
+{
+    std::vector<std::pair<QString, QString>> keyed;
+    QSet<QString> seen;
+    for (int i = 0; i < lista.count(); ++i) {
+        const QString &titolo = lista.at(i)->titolo;
+        if (titolo.isEmpty())
+            continue;
+        QString folded = titolo.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        keyed.emplace_back(std::move(folded), titolo);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    QStringList titles;
+    titles.reserve(qsizetype(keyed.size()));
+    for (auto &k : keyed)
+        titles.append(std::move(k.second));
+    return titles;
+}
+
 } // namespace
 
-EditorPanel::EditorPanel(BookDocument *document, Settings *settings, AppActions *actions,
+EditorPanel::EditorPanel(EditSession *session, Settings *settings, AppActions *actions,
                          const QString &resourceDir, QWidget *parent)
-    : QWidget(parent), m_doc(document), m_settings(settings), m_actions(actions)
+    : QWidget(parent), m_session(session), m_doc(session->document()), m_settings(settings),
+      m_actions(actions)
 {
     setObjectName(QStringLiteral("centrePanel"));
     m_keySound = new KeySound(resourceDir + QStringLiteral("/sdfx/keyenter.wav"), this);
@@ -71,6 +91,7 @@ EditorPanel::EditorPanel(BookDocument *document, Settings *settings, AppActions 
     buildCentre();
     connectEditing();
     connectNavigation();
+    connectSession();
 }
 
 void EditorPanel::buildNumberBar()
@@ -108,7 +129,7 @@ void EditorPanel::buildCentre()
     m_titleRow->addLayout(titleColumn, 3);
     layout->addLayout(m_titleRow);
 
-    paragrafoedit = new ParagraphEdit(this);
+    paragrafoedit = new ParagraphEdit(m_session->textDocument(), this);
     paragrafoedit->setObjectName(QStringLiteral("paragrafoedit"));
     paragrafoedit->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(paragrafoedit, 1);
@@ -163,23 +184,31 @@ void EditorPanel::setHeaderFields(BookHeaderFields *fields)
 {
     m_header = fields;
     m_titleRow->addWidget(fields, 6);
-    connect(fields, &BookHeaderFields::edited, this, &EditorPanel::markModifiedByUser);
-    connect(fields, &BookHeaderFields::applyRequested, this, &EditorPanel::AddBtnClick);
+    connect(fields, &BookHeaderFields::edited, this, [this] {
+        if (!m_session->isLoading()) // the fields showing the header read from the book
+            m_session->setHeader({m_header->titolo(), m_header->versione(), m_header->autore()});
+    });
+    connect(fields, &BookHeaderFields::applyRequested, m_session, &EditSession::apply);
 }
 
 void EditorPanel::connectEditing()
 {
-    connect(addBtn, &QToolButton::clicked, this, &EditorPanel::AddBtnClick);
-    connect(nuovoparbtn, &QToolButton::clicked, this, &EditorPanel::nuovoparbtnClick);
-    connect(delbtn, &QToolButton::clicked, this, &EditorPanel::delbtnClick);
-    connect(numeroedit, &NumberField::enterPressed, this, &EditorPanel::numeroeditEnter);
+    connect(addBtn, &QToolButton::clicked, m_session, &EditSession::apply);
+    connect(nuovoparbtn, &QToolButton::clicked, this, [this] {
+        m_session->startNew();
+        paragrafoedit->setFocus();
+    });
+    connect(delbtn, &QToolButton::clicked, m_session, &EditSession::deleteCurrent);
+    connect(numeroedit, &QSpinBox::textChanged, this,
+            [this] { m_session->setTypedKey(numeroedit->cleanText()); });
+    connect(numeroedit, &NumberField::enterPressed, m_session, &EditSession::enterNumber);
 
-    connect(paragrafoedit, &ParagraphEdit::enterPressed, this, &EditorPanel::AddBtnClick);
-    connect(paragrafoedit, &ParagraphEdit::applyRequested, this, &EditorPanel::AddBtnClick);
+    connect(paragrafoedit, &ParagraphEdit::enterPressed, m_session, &EditSession::apply);
+    connect(paragrafoedit, &ParagraphEdit::applyRequested, m_session, &EditSession::apply);
     connect(paragrafoedit, &ParagraphEdit::insertFirstFreeRequested, this,
-            &EditorPanel::InserisciPrimoLibero);
+            &EditorPanel::insertFirstFree);
     connect(paragrafoedit, &ParagraphEdit::focusGridRequested, this,
-            [this] { m_grid->view()->setFocus(Qt::BacktabFocusReason); });
+            &EditorPanel::focusGridRequested);
     connect(paragrafoedit, &ParagraphEdit::enterReleased, this, [this] {
         m_keySound->setEnabled(m_settings->config.bSoundEnabled);
         m_keySound->play();
@@ -187,11 +216,8 @@ void EditorPanel::connectEditing()
     connect(paragrafoedit, &QWidget::customContextMenuRequested, this,
             &EditorPanel::editorContextMenu);
 
-    // Any change the author makes counts, typed, pasted, cut or dropped; loads do not.
-    connect(paragrafoedit->document(), &QTextDocument::contentsChanged, this,
-            &EditorPanel::markModifiedByUser);
-    connect(titoloedit, &QComboBox::editTextChanged, this, &EditorPanel::markModifiedByUser);
-    connect(titoloedit->lineEdit(), &QLineEdit::returnPressed, this, &EditorPanel::AddBtnClick);
+    connect(titoloedit, &QComboBox::editTextChanged, m_session, &EditSession::setTitle);
+    connect(titoloedit->lineEdit(), &QLineEdit::returnPressed, m_session, &EditSession::apply);
     titoloedit->lineEdit()->installEventFilter(this);
 
     QAction *copia = m_actions->get(ActionId::Copia1);
@@ -199,29 +225,55 @@ void EditorPanel::connectEditing()
     connect(copia, &QAction::triggered, paragrafoedit, &QTextEdit::copy);
     connect(incolla, &QAction::triggered, paragrafoedit, &QTextEdit::paste);
     connect(m_actions->get(ActionId::Inserisciprimolibero1), &QAction::triggered, this,
-            &EditorPanel::InserisciPrimoLibero);
+            &EditorPanel::insertFirstFree);
 }
 
-void EditorPanel::loadQuietly(int index)
+void EditorPanel::connectSession()
 {
-    const bool was = m_quietMove;
-    m_quietMove = true;
-    CaricaParagrafo(index);
-    m_quietMove = was;
+    connect(m_session, &EditSession::currentChanged, this, [this](qint32 numero) {
+        numeroedit->setValue(numero);
+        // The field may hold a typed text that is the same number written otherwise.
+        m_session->setTypedKey(QString::number(numero));
+    });
+    connect(m_session, &EditSession::loaded, this, &EditorPanel::showLoaded);
+    connect(m_session, &EditSession::applied, this, &EditorPanel::showApplied);
+    connect(m_session, &EditSession::headerLoaded, this, [this] {
+        if (m_header)
+            m_header->showHeader(m_session->header().titolo, m_session->header().versione,
+                                 m_session->header().autore);
+    });
+    connect(m_session, &EditSession::historyChanged, this, &EditorPanel::updateHistoryActions);
+    connect(m_doc, &BookDocument::bookReplaced, this, &EditorPanel::refreshTitleList);
 }
 
-void EditorPanel::resetForOtherBook()
+void EditorPanel::showLoaded()
 {
-    m_loading = true;
-    titoloedit->clear();
-    titoloedit->setEditText(QString());
-    paragrafoedit->clear();
-    m_loading = false;
-    CreaBottoni({});
-    NuovoParagrafo();
-    setNumeroEditor(1);
-    clearHistory();
-    m_format->applyEditorFont(m_settings->LastFontStyle);
+    const bool was = m_session->isLoading();
+    m_session->setLoading(true);
+    titoloedit->setEditText(m_session->title());
+    paragrafoedit->moveCursor(QTextCursor::Start);
+    // New text starts in the author's last font, not in the one the caret last stood in.
+    if (m_session->textDocument()->isEmpty())
+        m_format->applyEditorFont(m_settings->LastFontStyle);
+    const TParagrafo *p = m_doc->book().listaParagrafi.byKey(QString::number(m_session->current()));
+    collegaedit->setText(p ? p->link : QString());
+    showLinkButtons(p ? DistinctTargets(*p) : QList<qint32>());
+    showLinkNotice(p ? linkProblems(p->testo, p->numero) : QStringList(), false);
+    m_session->setLoading(was);
+}
+
+void EditorPanel::showApplied(const QString &key, bool textChanged, bool created)
+{
+    addTitle(m_session->title());
+    const TParagrafo *p = m_doc->book().listaParagrafi.byKey(key);
+    if (!p)
+        return;
+    collegaedit->setText(p->link);
+    showLinkButtons(DistinctTargets(*p));
+    // Told once per change of the text, without a box that would take the keyboard.
+    showLinkNotice(linkProblems(p->testo, p->numero), textChanged);
+    if (created)
+        paragrafoedit->setFocus();
 }
 
 bool EditorPanel::eventFilter(QObject *watched, QEvent *e)
@@ -231,39 +283,28 @@ bool EditorPanel::eventFilter(QObject *watched, QEvent *e)
         // (a message box shown by an apply, for one) is not leaving the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            AddBtnClick();
+            m_session->apply();
     }
     return QWidget::eventFilter(watched, e);
 }
 
-void EditorPanel::markModifiedByUser()
+void EditorPanel::refreshTitleList()
 {
-    if (!m_loading)
-        m_doc->setModified(true);
-}
-
-QString EditorPanel::numeroText() const
-{
-    return numeroedit->cleanText();
-}
-
-void EditorPanel::refreshTitleList(const QStringList &titles)
-{
-    const bool was = m_loading;
-    m_loading = true;
+    const bool was = m_session->isLoading();
+    m_session->setLoading(true);
     const QString text = titoloedit->currentText();
     titoloedit->clear();
-    titoloedit->addItems(titles);
+    titoloedit->addItems(titlesOf(m_doc->book().listaParagrafi));
     titoloedit->setEditText(text);
-    m_loading = was;
+    m_session->setLoading(was);
 }
 
 void EditorPanel::addTitle(const QString &titolo)
 {
     if (titolo.isEmpty() || titoloedit->findText(titolo, Qt::MatchFixedString) >= 0)
         return;
-    const bool was = m_loading;
-    m_loading = true;
+    const bool was = m_session->isLoading();
+    m_session->setLoading(true);
     const QString text = titoloedit->currentText();
     int at = 0; // the list stays in alphabetical order
     while (at < titoloedit->count() &&
@@ -271,97 +312,13 @@ void EditorPanel::addTitle(const QString &titolo)
         ++at;
     titoloedit->insertItem(at, titolo);
     titoloedit->setEditText(text);
-    m_loading = was;
-}
-
-void EditorPanel::setNumeroEditor(qint32 numero)
-{
-    noteMove(m_numeroEditor, numero);
-    m_numeroEditor = numero;
-    numeroedit->setValue(numero);
-    m_grid->followEditor(m_numeroEditor);
-    // Also for the same number: another book may have come in under it.
-    Q_EMIT currentParagraphChanged(numero);
-}
-
-void EditorPanel::CaricaParagrafo(int index)
-{
-    const TParagrafo *p = m_doc->book().listaParagrafi.at(index);
-    m_loading = true;
-    titoloedit->setEditText(p->titolo);
-    RichTextBridge::loadRtf(paragrafoedit, p->stream.isEmpty() ? p->testo : p->stream);
-    if (p->testo.isEmpty())
-        m_format->applyEditorFont(
-            m_settings->LastFontStyle); // new text starts in the author's last font
-    collegaedit->setText(p->link);
-    CreaBottoni(DistinctTargets(*p));
-    showLinkNotice(linkProblems(p->testo, p->numero), false);
-    setNumeroEditor(p->numero);
-    m_loading = false;
-}
-
-void EditorPanel::AddBtnClick()
-{
-    const QString key = numeroText();
-    if (key.isEmpty())
-        return;
-    // A number typed over the one shown must not silently replace another paragraph, nor
-    // create one the field cannot go back to.
-    const ApplyResult result = storeEditor(key);
-    bool backToShown = false;
-    if (result.status == ApplyResult::Status::NeedsReplaceConfirmation) {
-        backToShown =
-            !UserDialogs::instance().confirmDefaultNo(UserDialogs::Icon::Question, result.message);
-        if (!backToShown)
-            storeEditor(key, true);
-    } else if (result.status == ApplyResult::Status::NumberOutOfRange) {
-        UserDialogs::instance().message(UserDialogs::Icon::Error, result.message);
-        backToShown = true;
-    }
-    if (backToShown) {
-        setNumeroEditor(m_numeroEditor);
-        storeEditor(QString::number(m_numeroEditor));
-    }
-}
-
-ApplyResult EditorPanel::storeEditor(const QString &key, bool replaceConfirmed)
-{
-    ParagraphInput input;
-    input.key = key;
-    input.heldNumero = m_numeroEditor;
-    input.titolo = titoloedit->currentText();
-    // The text and the RTF come from one reading of the editor, so they always agree.
-    const rtf::Document content = RichTextBridge::fromTextDocument(paragrafoedit->document());
-    input.testo = content.plainText(QStringLiteral("\r\n"));
-    input.stream = rtf::write(content);
-    input.replaceConfirmed = replaceConfirmed;
-    const TParagrafo *before = m_doc->book().listaParagrafi.byKey(key);
-    const bool textChanged = !before || before->testo != input.testo;
-
-    const ApplyResult result = m_doc->applyParagraph(input);
-    if (result.status != ApplyResult::Status::Applied)
-        return result;
-    addTitle(input.titolo);
-    const TParagrafo *p = m_doc->book().listaParagrafi.byKey(result.key);
-    collegaedit->setText(result.links);
-    CreaBottoni(DistinctTargets(*p));
-    // Told once per change of the text, without a box that would take the keyboard.
-    showLinkNotice(linkProblems(p->testo, p->numero), textChanged);
-    if (result.created) {
-        // The grid gave the new paragraph its row when the document added it.
-        m_grid->selectParagraph(p);
-        paragrafoedit->setFocus();
-    }
-    m_numeroEditor = p->numero;
-    m_grid->followEditor(m_numeroEditor); // stored over another paragraph: its row, not the old
-    Q_EMIT applied();
-    return result;
+    m_session->setLoading(was);
 }
 
 QStringList EditorPanel::linkProblems(const QString &testo, qint32 numero) const
 {
-    const QChar in = m_settings->config.link_in;
-    const QChar out = m_settings->config.link_out;
+    const QChar in = m_doc->linkSymbols().in;
+    const QChar out = m_doc->linkSymbols().out;
     QStringList problems;
     const LinkError error = TrovaErroreLink(testo, in, out);
     if (error.kind != LinkError::Kind::None)
@@ -390,95 +347,16 @@ void EditorPanel::showLinkNotice(const QStringList &problems, bool announce)
     bar->showMessage(m_linkNotice);
 }
 
-QString EditorPanel::numberRangeMessage(qint32 typed)
-{
-    return typed > NumberField::kMaxNumber
-               ? TrMsg(QStringLiteral("Il massimo numero di paragrafi è 999!"))
-               : TrMsg(QStringLiteral("I numeri dei paragrafi vanno da 1 a 999!"));
-}
-
-void EditorPanel::NuovoParagrafo()
-{
-    Log(QStringLiteral("NuovoParagrafo"), QStringLiteral("NuovoParagrafo"), 3);
-    CreaBottoni({});
-    showLinkNotice({}, false);
-    const bool was = m_loading;
-    m_loading = true;
-    titoloedit->setEditText(QString());
-    paragrafoedit->clear();
-    // A new paragraph starts in the default style, not in the one the caret last stood in.
-    m_format->applyEditorFont(m_settings->LastFontStyle);
-    collegaedit->clear();
-    m_loading = was;
-}
-
-void EditorPanel::nuovoparbtnClick()
-{
-    AddBtnClick();
-    const qint32 numero = m_doc->primoLibero();
-    if (numero > NumberField::kMaxNumber) {
-        const QString message = TrMsg(QStringLiteral("Il massimo numero di paragrafi è 999!"));
-        Log(QStringLiteral("numeroeditChange"), message, 1);
-        UserDialogs::instance().message(UserDialogs::Icon::Error, message);
-        return;
-    }
-    NuovoParagrafo();
-    setNumeroEditor(numero);
-    paragrafoedit->setFocus();
-}
-
-void EditorPanel::vaiOCrea(const QString &stringa)
-{
-    const int pos = m_doc->book().listaParagrafi.find(stringa);
-    if (pos < 0) {
-        NuovoParagrafo();
-        qint32 numero = 0;
-        if (ConvertiNumero(stringa, &numero))
-            setNumeroEditor(numero);
-        return;
-    }
-    if (m_trace)
-        m_trace->record(stringa);
-    CaricaParagrafo(pos);
-    m_grid->showRowOf(m_doc->book().listaParagrafi.at(pos)->numero);
-}
-
-void EditorPanel::numeroeditEnter()
-{
-    const QString text = numeroText();
-    if (text.isEmpty())
-        return;
-    qint32 typed = 0;
-    if (!ConvertiNumero(text, &typed) || typed < 1 || typed > NumberField::kMaxNumber) {
-        const QString message = numberRangeMessage(typed);
-        Log(QStringLiteral("numeroeditChange"), message, 1);
-        UserDialogs::instance().message(UserDialogs::Icon::Error, message);
-        setNumeroEditor(m_numeroEditor); // the field keeps naming the paragraph shown
-        return;
-    }
-    // What was typed into the paragraph shown is kept before moving away from it.
-    if (typed != m_numeroEditor && editorHoldsSomething())
-        storeEditor(QString::number(m_numeroEditor));
-    vaiOCrea(text);
-    AddBtnClick();
-}
-
-bool EditorPanel::editorHoldsSomething() const
-{
-    return m_doc->book().listaParagrafi.find(m_numeroEditor) >= 0 ||
-           !titoloedit->currentText().isEmpty() || !paragrafoedit->document()->isEmpty();
-}
-
-void EditorPanel::InserisciPrimoLibero()
+void EditorPanel::insertFirstFree()
 {
     const QAction *action = m_actions->get(ActionId::Inserisciprimolibero1);
     if (!action->isEnabled())
         return;
     // Nothing is applied: the numbers this paragraph already links to, and its own, are taken
     // too, so a second press does not repeat the first.
-    const QChar in = m_settings->config.link_in;
-    const QChar out = m_settings->config.link_out;
-    QSet<qint32> taken{m_numeroEditor};
+    const QChar in = m_doc->linkSymbols().in;
+    const QChar out = m_doc->linkSymbols().out;
+    QSet<qint32> taken{m_session->current()};
     ScanLinks(paragrafoedit->toPlainText(), in, out, [&taken](const LinkToken &token) {
         if (token.kind == LinkToken::Kind::Link && token.valid)
             taken.insert(token.value);
@@ -496,57 +374,4 @@ void EditorPanel::editorContextMenu(const QPoint &pos)
     m_actions->get(ActionId::Incolla1)->setEnabled(clip && clip->hasText());
     Q_EMIT contextMenuAboutToOpen(pos);
     editAdvPopupMenu->popup(paragrafoedit->viewport()->mapToGlobal(pos));
-}
-
-void EditorPanel::delbtnClick()
-{
-    AddBtnClick();
-    if (m_doc->book().listaParagrafi.isEmpty()) {
-        UserDialogs::instance().message(UserDialogs::Icon::Information,
-                                        TrMsg(QStringLiteral("Niente da eliminare!")));
-        return;
-    }
-    const QModelIndexList rows = m_grid->view()->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return;
-    int first = rows.first().row();
-    for (const QModelIndex &r : rows)
-        first = qMin(first, r.row());
-    const qint32 numero = m_grid->model()->numeroAt(first);
-    const ListaParagrafi &lista = m_doc->book().listaParagrafi;
-    const int pos = lista.find(numero);
-    if (pos < 0)
-        return;
-    const QString key = lista.keyAt(pos);
-    // A deletion that will be refused is refused before the question, not after it.
-    const QString refusal = m_doc->deletionRefusal(key);
-    if (!refusal.isEmpty()) {
-        UserDialogs::instance().message(UserDialogs::Icon::Warning, refusal);
-        return;
-    }
-    if (!UserDialogs::instance().confirm(UserDialogs::Icon::Question,
-                                         TrMsg(QStringLiteral("Eliminare il paragrafo")) +
-                                             QLatin1Char(' ') + QString::number(numero) +
-                                             QLatin1Char('?')))
-        return;
-    m_doc->deleteParagraphs({key});
-    m_grid->FillGrid(nullptr, -1);
-}
-
-std::unique_ptr<Book> EditorPanel::bookAsTyped() const
-{
-    std::unique_ptr<Book> copy = copyBook(m_doc->book());
-    TypedParagraph typed;
-    // The editor's text belongs to the paragraph it holds, whatever the field shows meanwhile.
-    typed.key = QString::number(m_numeroEditor);
-    typed.numero = m_numeroEditor;
-    typed.titolo = titoloedit->currentText();
-    typed.content = RichTextBridge::fromTextDocument(paragrafoedit->document());
-    if (m_header) {
-        typed.libro_titolo = m_header->titolo();
-        typed.libro_versione = m_header->versione();
-        typed.libro_autore = m_header->autore();
-    }
-    applyTyped(*copy, typed, m_doc->linkSymbols());
-    return copy;
 }

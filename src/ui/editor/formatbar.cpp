@@ -1,13 +1,14 @@
 // The formatting bar: font, size, colour, bold, italic, underline and alignment of the text.
 
-#include "formatbar.h"
+#include "ui/editor/formatbar.h"
 
-#include "common/toolbutton.h"
-#include "common/userdialogs.h"
-#include "editor/editorpanel.h"
-#include "editor/paragraphedit.h"
-#include "editor/richtextbridge.h"
-#include "i18n/trmsg.h"
+#include "core/i18n/trmsg.h"
+#include "ui/common/toolbutton.h"
+#include "ui/common/userdialogs.h"
+#include "ui/editor/editorpanel.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/session/editsession.h"
+#include "ui/session/richtextbridge.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -85,16 +86,16 @@ struct FormatBar::FormatCommand
 {
     explicit FormatCommand(FormatBar &owner)
         : bar(owner), before(RichTextBridge::fromTextDocument(owner.paragrafoedit->document())),
-          wasLoading(owner.m_editor->isLoading())
+          wasLoading(owner.m_editor->session()->isLoading())
     {
         // Qt reports even a format change that changes nothing as a change of the content.
-        bar.m_editor->setLoading(true);
+        bar.m_editor->session()->setLoading(true);
     }
     ~FormatCommand()
     {
-        bar.m_editor->setLoading(wasLoading);
+        bar.m_editor->session()->setLoading(wasLoading);
         if (RichTextBridge::fromTextDocument(bar.paragrafoedit->document()) != before)
-            bar.m_editor->markModifiedByUser();
+            bar.m_editor->session()->noteEdit();
     }
     FormatCommand(const FormatCommand &) = delete;
     FormatCommand &operator=(const FormatCommand &) = delete;
@@ -151,22 +152,21 @@ FormatBar::FormatBar(QToolBar *bar, EditorPanel *editor)
          {fontcolor, btnBold, btnItalic, btnUnderline, btnLeft, btnCenter, btnJustify, btnRight})
         bar->addWidget(b);
 
-    connect(btnBold, &QToolButton::clicked, this, [this] { btnBoldClick(1); });
-    connect(btnItalic, &QToolButton::clicked, this, [this] { btnBoldClick(2); });
-    connect(btnUnderline, &QToolButton::clicked, this, [this] { btnBoldClick(3); });
+    connect(btnBold, &QToolButton::clicked, this, [this] { applyTextStyle(1); });
+    connect(btnItalic, &QToolButton::clicked, this, [this] { applyTextStyle(2); });
+    connect(btnUnderline, &QToolButton::clicked, this, [this] { applyTextStyle(3); });
     // The keys press the button, so it shows the state they set.
     connect(paragrafoedit, &ParagraphEdit::formatRequested, this, [this](int code) {
         QToolButton *button = code == 1 ? btnBold : code == 2 ? btnItalic : btnUnderline;
         button->click();
     });
-    connect(alignment, &QButtonGroup::buttonClicked, this, &FormatBar::btnLeftClick);
+    connect(alignment, &QButtonGroup::buttonClicked, this, &FormatBar::applyAlignment);
     connect(fontedit, qOverload<int>(&QComboBox::activated), this, &FormatBar::fonteditSelect);
-    connect(fontsizeedit, qOverload<int>(&QComboBox::activated), this,
-            &FormatBar::fontsizeeditClick);
+    connect(fontsizeedit, qOverload<int>(&QComboBox::activated), this, &FormatBar::applyFontSize);
     connect(fontsizeedit->lineEdit(), &QLineEdit::textEdited, this,
             [this] { m_sizeEdited = true; });
     fontsizeedit->lineEdit()->installEventFilter(new SizeBoxKeys(
-        this, [this] { fontsizeeditClick(); }, [this] { sizeBoxLeft(); }));
+        this, [this] { applyFontSize(); }, [this] { sizeBoxLeft(); }));
     connect(fontcolor, &QToolButton::clicked, this, &FormatBar::fontcolorSelectColor);
 
     connect(paragrafoedit, &QTextEdit::currentCharFormatChanged, this,
@@ -179,8 +179,8 @@ FormatBar::FormatBar(QToolBar *bar, EditorPanel *editor)
 
 void FormatBar::applyEditorFont(const FontStyle &font)
 {
-    const bool was = m_editor->isLoading();
-    m_editor->setLoading(true);
+    const bool was = m_editor->session()->isLoading();
+    m_editor->session()->setLoading(true);
     const int found = showFontFamily(font.name);
     fontedit->setCurrentIndex(found);
     fontsizeedit->setEditText(QString::number(font.size));
@@ -191,7 +191,7 @@ void FormatBar::applyEditorFont(const FontStyle &font)
     format.setFontFamilies({f.family()});
     format.setFontPointSize(f.pointSizeF());
     paragrafoedit->setCurrentCharFormat(format);
-    m_editor->setLoading(was);
+    m_editor->session()->setLoading(was);
 }
 
 void FormatBar::convertTextStyle(int code)
@@ -232,13 +232,13 @@ void FormatBar::convertParaStyle(int code)
     paragrafoedit->textCursor().mergeBlockFormat(change);
 }
 
-void FormatBar::btnBoldClick(int code)
+void FormatBar::applyTextStyle(int code)
 {
     FormatCommand command(*this);
     convertTextStyle(code);
 }
 
-void FormatBar::btnLeftClick()
+void FormatBar::applyAlignment()
 {
     FormatCommand command(*this);
     convertParaStyle(1);
@@ -255,7 +255,7 @@ void FormatBar::fonteditSelect()
         paragrafoedit->setFocus();
 }
 
-void FormatBar::fontsizeeditClick()
+void FormatBar::applyFontSize()
 {
     const QString text = fontsizeedit->currentText().trimmed();
     if (!text.isEmpty() && !IgnoreChanges) {
@@ -282,7 +282,7 @@ void FormatBar::sizeBoxLeft()
 {
     // Passing through the box without typing must not give a mixed selection one size.
     if (m_sizeEdited)
-        fontsizeeditClick();
+        applyFontSize();
 }
 
 void FormatBar::fontcolorSelectColor()

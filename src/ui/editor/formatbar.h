@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/config.h"
+#include "core/settings/config.h"
 
 #include <QColor>
 #include <QObject>
@@ -37,10 +37,10 @@ public:
     void convertTextStyle(int code);
     /** Code 1: the selected paragraphs, or the caret's, take the alignment the buttons show. */
     void convertParaStyle(int code);
-    void btnBoldClick(int code);
-    void btnLeftClick();
+    void applyTextStyle(int code);
+    void applyAlignment();
     void fonteditSelect();
-    void fontsizeeditClick();
+    void applyFontSize();
     void fontcolorSelectColor();
     Qt::Alignment GetAlignmentFromUI() const;
     void SetAlignmentToUI(Qt::Alignment alignment);

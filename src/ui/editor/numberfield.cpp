@@ -1,4 +1,6 @@
-#include "numberfield.h"
+#include "ui/editor/numberfield.h"
+
+#include "core/document/bookdocument.h"
 
 #include <QKeyEvent>
 
@@ -15,14 +17,14 @@ NumberField::NumberField(QWidget *parent) : QSpinBox(parent)
 
 void NumberField::stepBy(int steps)
 {
-    setValue(qBound(1, value() + steps, kMaxNumber));
+    setValue(qBound(1, value() + steps, BookDocument::kMaxNumero));
     selectAll();
 }
 
 QAbstractSpinBox::StepEnabled NumberField::stepEnabled() const
 {
     StepEnabled enabled = StepNone;
-    if (value() < kMaxNumber)
+    if (value() < BookDocument::kMaxNumero)
         enabled |= StepUpEnabled;
     if (value() > 1)
         enabled |= StepDownEnabled;

@@ -12,8 +12,6 @@ class NumberField : public QSpinBox
     Q_OBJECT
 
 public:
-    static constexpr int kMaxNumber = 999;
-
     explicit NumberField(QWidget *parent = nullptr);
     void stepBy(int steps) override;
 

@@ -1,4 +1,4 @@
-#include "paragraphedit.h"
+#include "ui/editor/paragraphedit.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -14,8 +14,10 @@ constexpr int kLongBlock = 4096;
 
 } // namespace
 
-ParagraphEdit::ParagraphEdit(QWidget *parent) : QTextEdit(parent)
+ParagraphEdit::ParagraphEdit(QTextDocument *text, QWidget *parent) : QTextEdit(parent)
 {
+    if (text)
+        setDocument(text);
     setAcceptDrops(true);
     // Told before the document lays the change out, so the new layout is kept at once.
     connect(document(), &QTextDocument::contentsChange, this, &ParagraphEdit::keepLongLayouts);

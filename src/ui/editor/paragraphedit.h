@@ -15,7 +15,8 @@ class ParagraphEdit : public QTextEdit
     Q_OBJECT
 
 public:
-    explicit ParagraphEdit(QWidget *parent = nullptr);
+    /** Shows and edits `text` (a document of its own when null), which it does not own. */
+    explicit ParagraphEdit(QTextDocument *text = nullptr, QWidget *parent = nullptr);
 
     /** Asked with the path of one dropped .rfx file; true when the window took the drop. */
     std::function<bool(const QString &path)> bookDropped;

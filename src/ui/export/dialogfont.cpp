@@ -1,8 +1,8 @@
-#include "dialogfont.h"
+#include "ui/export/dialogfont.h"
 
-#include "common/fadein.h"
-#include "common/userdialogs.h"
-#include "i18n/trmsg.h"
+#include "core/i18n/trmsg.h"
+#include "ui/common/fadein.h"
+#include "ui/common/userdialogs.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

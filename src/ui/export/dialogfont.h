@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/exportstyles.h"
+#include "core/export/exportstyles.h"
 
 #include <QDialog>
 

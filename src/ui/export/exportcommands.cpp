@@ -1,28 +1,27 @@
-#include "exportcommands.h"
-#include "editor/appactions.h"
-#include <QAbstractButton>
+#include "ui/export/exportcommands.h"
+#include "ui/common/appactions.h"
 #include <QAction>
 
-#include "common/backgroundwork.h"
-#include "common/userdialogs.h"
-#include "common/writeguard.h"
-#include "document/bookdocument.h"
-#include "export/dialogfont.h"
-#include "export/formesporta.h"
-#include "export/htmlexporter.h"
-#include "export/rtfexporter.h"
-#include "export/txtexporter.h"
-#include "i18n/languageapplier.h"
-#include "i18n/trmsg.h"
-#include "model/buildinfo.h"
-#include "recovery/snapshot.h"
-#include "settings/config.h"
-#include "settings/desktop.h"
-#include "settings/log.h"
+#include "core/document/bookdocument.h"
+#include "core/export/htmlexporter.h"
+#include "core/export/rtfexporter.h"
+#include "core/export/txtexporter.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/buildinfo.h"
+#include "core/recovery/snapshot.h"
+#include "core/settings/config.h"
+#include "core/settings/desktop.h"
+#include "core/settings/log.h"
+#include "ui/common/backgroundwork.h"
+#include "ui/common/userdialogs.h"
+#include "ui/common/writeguard.h"
+#include "ui/export/dialogfont.h"
+#include "ui/export/formesporta.h"
+#include "ui/i18n/languageapplier.h"
+#include "ui/session/editsession.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 
 namespace {
 
@@ -30,16 +29,16 @@ const QString kDone = QStringLiteral("Esportazione completata sul file");
 
 } // namespace
 
-ExportCommands::ExportCommands(BookDocument *document, Settings *settings, QWidget *window,
+ExportCommands::ExportCommands(EditSession *session, Settings *settings, QWidget *window,
                                const QString &cfgfilename, const QString &gfxDir)
-    : QObject(window), m_document(document), m_settings(settings), m_window(window),
-      m_cfgfilename(cfgfilename)
+    : QObject(window), m_session(session), m_document(session->document()), m_settings(settings),
+      m_window(window), m_cfgfilename(cfgfilename)
 {
     m_dialogFont = new TDialogFont(window);
     m_formEsporta = new TformEsporta(m_dialogFont, gfxDir, window);
     m_formEsporta->setExportStyles(LoadExportStyles(cfgfilename));
     // The next book's RTF must not go over this one's.
-    connect(document, &BookDocument::bookReplaced, this, [this] {
+    connect(m_document, &BookDocument::bookReplaced, this, [this] {
         if (m_document->lastReplacement() == BookDocument::Replacement::OtherBook)
             bookReset();
     });
@@ -79,22 +78,19 @@ bool ExportCommands::prepare(const QString &zone)
     return false;
 }
 
-ExportBook ExportCommands::bookFromBoxes() const
+ExportBook ExportCommands::bookAsShown() const
 {
-    const auto box = [this](const char *name) {
-        const auto *edit = m_window->findChild<QLineEdit *>(QLatin1String(name));
-        return edit ? edit->text() : QString();
-    };
     const Book &book = m_document->book();
     const TConfig &config = m_settings->config;
+    const TypedHeader header = m_session->header();
     ExportBook e;
     e.lista = &book.listaParagrafi;
-    e.titolo = box("titololibroedit");
-    e.versione = box("versionelibroEdit");
-    e.autore = box("autorelibroedit");
-    e.filename = book.m_filename;
+    e.titolo = header.titolo;
+    e.versione = header.versione;
+    e.autore = header.autore;
+    e.filename = m_document->path();
     e.programVersion = GetBuild(TBuildInfo::biFull);
-    e.symbols = LinkSymbols{config.link_in, config.link_out};
+    e.symbols = m_document->linkSymbols();
     e.convertiBr = config.converti_br;
     e.escapeMarkup = m_settings->htmlEscapeMarkup;
     e.language = m_document->profile().language;
@@ -131,7 +127,7 @@ void ExportCommands::openViewer(const QString &path)
     ShellServices::instance().open(path);
 }
 
-void ExportCommands::htmlbtnClick()
+void ExportCommands::exportHtml()
 {
     if (m_busy || !prepare(QStringLiteral("htmlbtnClick")))
         return;
@@ -143,7 +139,7 @@ void ExportCommands::htmlbtnClick()
     ExportResult result;
     {
         BusyScope busy(m_busy);
-        result = runExport(bookFromBoxes(), [&path](const ExportBook &input) {
+        result = runExport(bookAsShown(), [&path](const ExportBook &input) {
             return HtmlExporter::EsportaHTML(input, path);
         });
     }
@@ -151,7 +147,7 @@ void ExportCommands::htmlbtnClick()
         openViewer(path);
 }
 
-void ExportCommands::EsportaiparagrafiinHTML1Click()
+void ExportCommands::exportHtmlPages()
 {
     // A book never saved has no folder to write beside: refused like the single page.
     if (m_busy || !prepare(QStringLiteral("EsportaHTMLparagrafi")))
@@ -167,14 +163,14 @@ void ExportCommands::EsportaiparagrafiinHTML1Click()
     ExportResult result;
     {
         BusyScope busy(m_busy);
-        result = runExport(bookFromBoxes(), [](const ExportBook &input) {
+        result = runExport(bookAsShown(), [](const ExportBook &input) {
             return HtmlExporter::EsportaHTMLparagrafi(input);
         });
     }
     report(result, QString());
 }
 
-void ExportCommands::EsportainTXT1Click()
+void ExportCommands::exportText()
 {
     if (m_busy || !prepare(QStringLiteral("htmlbtnClick")))
         return;
@@ -186,7 +182,7 @@ void ExportCommands::EsportainTXT1Click()
     ExportResult result;
     {
         BusyScope busy(m_busy);
-        result = runExport(bookFromBoxes(), [&path](const ExportBook &input) {
+        result = runExport(bookAsShown(), [&path](const ExportBook &input) {
             return TxtExporter::EsportaTXT(input, path);
         });
     }
@@ -225,7 +221,7 @@ void ExportCommands::EsportazioneRTF(bool apriword)
             Log(QStringLiteral("EsportazioneRTF"), m_cfgfilename + QStringLiteral(": ") + error, 1);
     }
     // The RTF header shows the book as last read or saved, not the boxes being edited.
-    ExportBook input = bookFromBoxes();
+    ExportBook input = bookAsShown();
     input.titolo = book.libro_titolo;
     input.versione = book.libro_versione;
     input.autore = book.libro_autore;
@@ -249,17 +245,14 @@ void ExportCommands::EsportazioneRTF(bool apriword)
     report(result, path);
 }
 
-void ExportCommands::connectCommands(const AppActions &actions, QAbstractButton *htmlbtn,
-                                     QAbstractButton *RTFbtn)
+void ExportCommands::connectCommands(const AppActions &actions)
 {
     const auto rtf = [this] { EsportazioneRTF(m_settings->config.autostartrtf); };
     connect(actions.get(ActionId::EsportainHTML1), &QAction::triggered, this,
-            &ExportCommands::htmlbtnClick);
-    connect(htmlbtn, &QAbstractButton::clicked, this, &ExportCommands::htmlbtnClick);
+            &ExportCommands::exportHtml);
     connect(actions.get(ActionId::EsportaiparagrafiinHTML1), &QAction::triggered, this,
-            &ExportCommands::EsportaiparagrafiinHTML1Click);
+            &ExportCommands::exportHtmlPages);
     connect(actions.get(ActionId::EsportainTXT1), &QAction::triggered, this,
-            &ExportCommands::EsportainTXT1Click);
+            &ExportCommands::exportText);
     connect(actions.get(ActionId::Esporta1), &QAction::triggered, this, rtf);
-    connect(RTFbtn, &QAbstractButton::clicked, this, rtf);
 }

@@ -7,7 +7,7 @@
 
 class AppActions;
 class BookDocument;
-class QAbstractButton;
+class EditSession;
 class QWidget;
 class TDialogFont;
 class TformEsporta;
@@ -17,8 +17,8 @@ struct ExportResult;
 
 /**
  * The export commands: HTML (one page or one per paragraph), plain text and RTF with its options
- * and font dialogs. They read the document's book; the header as typed comes from the window's
- * header fields, found by name. Another book empties the RTF folder.
+ * and font dialogs. They read the document's book with the header as the edit session holds it.
+ * Another book empties the RTF folder.
  */
 class ExportCommands : public QObject
 {
@@ -26,18 +26,17 @@ class ExportCommands : public QObject
 
 public:
     /** Creates the two dialogs, children of `window`; `cfgfilename` holds the FONT section. */
-    ExportCommands(BookDocument *document, Settings *settings, QWidget *window,
+    ExportCommands(EditSession *session, Settings *settings, QWidget *window,
                    const QString &cfgfilename, const QString &gfxDir);
 
-    void htmlbtnClick();
-    void EsportaiparagrafiinHTML1Click();
-    void EsportainTXT1Click();
+    void exportHtml();
+    void exportHtmlPages();
+    void exportText();
     /** The RTF export; `apriword` opens the document afterwards. */
     void EsportazioneRTF(bool apriword);
 
-    /** Connects the export menu items and the two toolbar buttons to these commands. */
-    void connectCommands(const AppActions &actions, QAbstractButton *htmlbtn,
-                         QAbstractButton *RTFbtn);
+    /** Connects the export menu items (and so their tool buttons) to these commands. */
+    void connectCommands(const AppActions &actions);
 
     /** Another book was opened, closed or started: its exports must not reuse the old path. */
     void bookReset();
@@ -45,8 +44,8 @@ public:
     /** Applies the language file to the dialogs; the error text, empty when all went well. */
     QString translate();
 
-    /** The book as the exports read it, with the header as typed in the window's boxes. */
-    ExportBook bookFromBoxes() const;
+    /** The book as the exports read it, with the header as typed. */
+    ExportBook bookAsShown() const;
 
     TformEsporta *formEsporta() const { return m_formEsporta; }
     TDialogFont *dialogFont() const { return m_dialogFont; }
@@ -61,6 +60,7 @@ private:
     bool report(const ExportResult &result, const QString &shownPath);
     void openViewer(const QString &path);
 
+    EditSession *m_session;
     BookDocument *m_document;
     Settings *m_settings;
     QWidget *m_window;

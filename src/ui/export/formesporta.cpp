@@ -1,10 +1,10 @@
-#include "formesporta.h"
+#include "ui/export/formesporta.h"
 
-#include "common/fadein.h"
-#include "common/userdialogs.h"
-#include "editor/richtextbridge.h"
-#include "export/dialogfont.h"
-#include "i18n/trmsg.h"
+#include "core/i18n/trmsg.h"
+#include "ui/common/fadein.h"
+#include "ui/common/userdialogs.h"
+#include "ui/export/dialogfont.h"
+#include "ui/session/richtextbridge.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -81,7 +81,7 @@ TformEsporta::TformEsporta(TDialogFont *fontDialog, const QString &gfxDir, QWidg
         auto *b = new QPushButton(QString::fromUtf8(f.caption), this);
         b->setObjectName(QLatin1String(f.name));
         const int index = f.index;
-        connect(b, &QPushButton::clicked, this, [this, index] { setfontnumerobtnClick(index); });
+        connect(b, &QPushButton::clicked, this, [this, index] { chooseNumberFont(index); });
         fonts->addWidget(b, cell / 2, cell % 2);
         ++cell;
     }
@@ -168,7 +168,7 @@ void TformEsporta::setEscapeMarkup(bool escape)
     escapemarkupcheck->setChecked(escape);
 }
 
-void TformEsporta::setfontnumerobtnClick(int index)
+void TformEsporta::chooseNumberFont(int index)
 {
     if (index < 0 || index >= m_styles.textStyles.size() || index >= m_styles.paraStyles.size())
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/rtfexporter.h"
+#include "core/export/rtfexporter.h"
 
 #include <QDialog>
 
@@ -38,7 +38,7 @@ public:
     void setEscapeMarkup(bool escape);
 
     /** Edits style `index` (1 number, 2 title, 0 body, 3 link) with the font dialog. */
-    void setfontnumerobtnClick(int index);
+    void chooseNumberFont(int index);
     /** Rebuilds the sample from the style sheet. */
     void Riscrivi();
 

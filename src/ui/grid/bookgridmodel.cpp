@@ -1,9 +1,9 @@
-#include "bookgridmodel.h"
-#include "document/bookdocument.h"
+#include "ui/grid/bookgridmodel.h"
+#include "core/document/bookdocument.h"
 
-#include "i18n/trmsg.h"
-#include "model/links.h"
-#include "model/listaparagrafi.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/links.h"
+#include "core/model/listaparagrafi.h"
 
 #include <QCollator>
 
@@ -365,6 +365,7 @@ void BookGridModel::paragraphsRemoved()
     // Their memory may hold a new paragraph later: it must not count as hidden.
     m_hidden.intersect(live);
     bool removed = false;
+    m_removing = true;
     for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
         if (live.contains(m_rows.at(row).paragrafo))
             continue;
@@ -373,6 +374,7 @@ void BookGridModel::paragraphsRemoved()
         endRemoveRows();
         removed = true;
     }
+    m_removing = false;
     if (removed)
         rebuildIndex();
 }

@@ -52,6 +52,11 @@ public:
 
     /** Replaces every row with one row per paragraph, filled from the book. */
     void fill(const QVector<TParagrafo *> &paragrafi, const ListaParagrafi &lista);
+    /**
+     * True while rows of deleted paragraphs go: the current row the view moves meanwhile is
+     * no pick of the author's.
+     */
+    bool isRemovingRows() const { return m_removing; }
     /** Adds a row for the paragraph where the grid's order puts it; returns its row. */
     int appendRow(TParagrafo *paragrafo, const ListaParagrafi &lista);
     /** Fills the row again from its paragraph. */
@@ -102,6 +107,7 @@ private:
     /** Paragraphs a filtered fill left out: a change to one of them adds no row. */
     QSet<const TParagrafo *> m_hidden;
     QVector<Row> m_rows;
+    bool m_removing = false;
     QHash<qint32, int> m_rowOf;
     QString m_headerNumero = QStringLiteral("N");
     QString m_headerTitolo = QStringLiteral("Titolo");

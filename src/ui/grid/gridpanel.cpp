@@ -1,18 +1,17 @@
 // The book grid: one row per paragraph, filled from the book; clicks that open a paragraph,
 // sorting, the context menu with the flag commands, and the state grid window.
 
-#include "gridpanel.h"
+#include "ui/grid/gridpanel.h"
 
-#include "common/userdialogs.h"
-#include "document/bookdocument.h"
-#include "editor/appactions.h"
-#include "editor/editorpanel.h"
-#include "editor/numberfield.h"
-#include "editor/stategridform.h"
-#include "grid/bookgridmodel.h"
-#include "i18n/languageapplier.h"
-#include "i18n/trmsg.h"
-#include "model/links.h"
+#include "core/document/bookdocument.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/links.h"
+#include "ui/common/appactions.h"
+#include "ui/common/userdialogs.h"
+#include "ui/grid/bookgridmodel.h"
+#include "ui/grid/stategridform.h"
+#include "ui/i18n/languageapplier.h"
+#include "ui/session/editsession.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -63,9 +62,10 @@ private:
 
 } // namespace
 
-GridPanel::GridPanel(BookDocument *document, AppActions *actions, const QString &gfxDir,
+GridPanel::GridPanel(EditSession *session, AppActions *actions, const QString &gfxDir,
                      QWidget *parent)
-    : QWidget(parent), m_document(document), m_actions(actions), m_gfxDir(gfxDir)
+    : QWidget(parent), m_session(session), m_document(session->document()), m_actions(actions),
+      m_gfxDir(gfxDir)
 {
     setObjectName(QStringLiteral("gridPanel"));
     auto *layout = new QVBoxLayout(this);
@@ -73,16 +73,7 @@ GridPanel::GridPanel(BookDocument *document, AppActions *actions, const QString 
     bookGrid = new QTableView(this);
     bookGrid->setObjectName(QStringLiteral("bookGrid"));
     m_gridModel = new BookGridModel(bookGrid);
-    // Rows the document removes or refills are no choice of the author's: the grid opens
-    // nothing while the model follows it.
-    const auto follow = [this](bool sync) {
-        connect(m_document, &BookDocument::paragraphsRemoved, this,
-                [this, sync] { m_gridSync = sync; });
-        connect(m_document, &BookDocument::bookReplaced, this, [this, sync] { m_gridSync = sync; });
-    };
-    follow(true);
-    m_gridModel->follow(document);
-    follow(false);
+    m_gridModel->follow(m_document);
     bookGrid->setModel(m_gridModel);
     bookGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     bookGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -92,25 +83,34 @@ GridPanel::GridPanel(BookDocument *document, AppActions *actions, const QString 
     bookGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(bookGrid, 1);
 
+    // A row made current by the session, or by rows of deleted paragraphs going, is no pick.
     connect(bookGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
-                if (!m_gridSync && current.isValid())
-                    gridCurrentRowChanged(current.row());
+                if (current.isValid() && !m_gridModel->isRemovingRows())
+                    pick(current.row());
             });
-    new RightPressFilter(bookGrid, [this](int row) { bookGridMouseDown(row); });
-    // A click on the current row opens its paragraph too when the editor holds another.
+    new RightPressFilter(bookGrid, [this](int row) { rightPress(row); });
+    // A click on the current row opens its paragraph too when the session holds another.
     connect(bookGrid, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-        if (!m_gridSync && index.isValid() && index.row() < m_gridModel->rowCount() &&
-            m_gridModel->numeroAt(index.row()) != m_editor->numeroEditor())
-            gridCurrentRowChanged(index.row());
+        if (index.isValid() && index.row() < m_gridModel->rowCount())
+            pick(index.row());
     });
+    connect(m_session, &EditSession::currentChanged, this, &GridPanel::followSession);
+    // Refilled rows (another book, a search) show the session's paragraph again.
+    connect(m_gridModel, &QAbstractItemModel::modelReset, this,
+            [this] { followSession(m_session->current()); });
 
     // The grid stands by number until the author clicks another header.
     QHeaderView *header = bookGrid->horizontalHeader();
     header->setSortIndicator(m_gridModel->sortColumn(), m_gridModel->sortOrder());
     bookGrid->setSortingEnabled(true);
-    // Emitted after the header has sorted the grid.
-    connect(header, &QHeaderView::sectionClicked, this, [this] { bookGridClickSort(); });
+    // Emitted after the header has sorted the grid: back to the row of the paragraph held.
+    connect(header, &QHeaderView::sectionClicked, this, [this] {
+        const QModelIndex current =
+            m_gridModel->index(m_gridModel->rowOfNumero(m_session->current()), 0);
+        if (current.isValid())
+            bookGrid->scrollTo(current);
+    });
 
     paragrafiPopupMenu = new QMenu(bookGrid);
     paragrafiPopupMenu->setObjectName(QStringLiteral("paragrafiPopupMenu"));
@@ -129,19 +129,21 @@ GridPanel::GridPanel(BookDocument *document, AppActions *actions, const QString 
     for (const Flags &f : flags) {
         paragrafiPopupMenu->addAction(m_actions->get(f.id));
         connect(m_actions->get(f.id), &QAction::triggered, this,
-                [this, f] { SettaFlagSelezionati(f.fisso, f.morte, f.finale); });
+                [this, f] { setFlagsOfSelected(f.fisso, f.morte, f.finale); });
     }
     paragrafiPopupMenu->addAction(m_actions->get(ActionId::Aggiunginota1));
     paragrafiPopupMenu->addSeparator();
     paragrafiPopupMenu->addAction(m_actions->get(ActionId::Paragrafichepuntanoaquesto1));
 
     connect(bookGrid, &QWidget::customContextMenuRequested, this, &GridPanel::gridContextMenu);
+    // Another book, or the same renumbered: every row, whatever a search left.
+    connect(m_document, &BookDocument::bookReplaced, this, &GridPanel::showSortIndicator);
     connect(m_actions->get(ActionId::Eliminaparagrafiselezionati1), &QAction::triggered, this,
-            &GridPanel::EliminaParagrafiSelezionati);
+            &GridPanel::deleteSelected);
     connect(m_actions->get(ActionId::Selezionatutto1), &QAction::triggered, bookGrid,
             &QTableView::selectAll);
     connect(m_actions->get(ActionId::Visualizzagrigliadistato1), &QAction::triggered, this,
-            &GridPanel::Visualizzagrigliadistato1Click);
+            &GridPanel::showStateGrid);
 }
 
 void GridPanel::CreateToolBar()
@@ -168,110 +170,64 @@ void GridPanel::CreateToolBar()
                               2 * bookGrid->frameWidth());
 }
 
-void GridPanel::selectParagraph(const TParagrafo *paragrafo)
+bool GridPanel::shows(int row) const
 {
-    const int row = m_gridModel->rowOf(paragrafo);
-    if (row >= 0)
-        selectGridRow(row);
+    const qint32 numero = m_gridModel->numeroAt(row);
+    return numero == m_session->current() && m_session->typedKey() == QString::number(numero);
 }
 
-void GridPanel::showRowOf(qint32 numero)
+void GridPanel::pick(int row)
 {
-    const int row = m_gridModel->rowOfNumero(numero);
-    if (row >= 0) {
-        selectGridRow(row);
-        bookGrid->scrollTo(m_gridModel->index(row, 0));
-    }
-}
-
-void GridPanel::applyKeepingSelection()
-{
-    // Applying a new paragraph selects its new row; the rows the author picked win over it.
-    QItemSelectionModel *selection = bookGrid->selectionModel();
-    const QItemSelection before = selection->selection();
-    const QPersistentModelIndex current = selection->currentIndex();
-    // The grid leads here: the editor is about to open the row the author picked.
-    m_gridLeads = true;
-    m_editor->AddBtnClick();
-    m_gridLeads = false;
-    if (selection->selection() == before && selection->currentIndex() == current)
+    if (shows(row))
         return;
-    m_gridSync = true;
-    selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-    selection->select(before, QItemSelectionModel::ClearAndSelect);
-    m_gridSync = false;
+    // The rows the author picked stay picked: the session's move ends on the current one.
+    m_session->goTo(QString::number(m_gridModel->numeroAt(row)), EditSession::Move::Pick);
 }
 
-void GridPanel::loadGridRow(int row)
+void GridPanel::followSession(qint32 numero)
 {
-    TParagrafo *p = m_gridModel->paragrafoAt(row);
-    if (p->numero != m_editor->numberField()->value() ||
-        m_editor->numeroText() != QString::number(p->numero)) {
-        const int pos = m_document->book().listaParagrafi.find(p->numero);
-        if (pos >= 0)
-            m_editor->CaricaParagrafo(pos);
-    }
-}
-
-void GridPanel::followEditor(qint32 numero)
-{
-    if (m_gridLeads)
-        return;
     QItemSelectionModel *selection = bookGrid->selectionModel();
     const int row = m_gridModel->rowOfNumero(numero);
     if (selection->currentIndex().row() == row && (row < 0 || !selection->selection().isEmpty()))
         return; // already there; the other rows the author picked stay picked
-    const bool was = m_gridSync;
-    m_gridSync = true;
     if (row >= 0) {
-        selection->setCurrentIndex(m_gridModel->index(row, 0),
+        const QModelIndex index = m_gridModel->index(row, 0);
+        selection->setCurrentIndex(index,
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        bookGrid->scrollTo(index);
     } else {
         // A paragraph not in the grid (new, or filtered out): no row stands for it.
         selection->clear();
     }
-    m_gridSync = was;
 }
 
-void GridPanel::gridCurrentRowChanged(int row)
-{
-    applyKeepingSelection();
-    loadGridRow(row);
-}
-
-void GridPanel::bookGridMouseDown(int row)
+void GridPanel::rightPress(int row)
 {
     if (row < 0 || row >= m_gridModel->rowCount())
         return;
     QItemSelectionModel *selection = bookGrid->selectionModel();
-    const bool selected = selection->isRowSelected(row, QModelIndex());
-    const qint32 numero = m_gridModel->numeroAt(row);
-    const bool shown = numero == m_editor->numberField()->value() &&
-                       m_editor->numeroText() == QString::number(numero);
-    if (selected && selection->currentIndex().row() == row && shown)
+    if (selection->isRowSelected(row, QModelIndex()) && selection->currentIndex().row() == row &&
+        shows(row))
         return;
-    applyKeepingSelection();
-    m_gridSync = true;
     const QModelIndex index = m_gridModel->index(row, 0);
     if (selection->isRowSelected(row, QModelIndex()))
         selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     else
         selection->setCurrentIndex(index,
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_gridSync = false;
-    loadGridRow(row);
+    pick(row);
 }
 
 void GridPanel::gridContextMenu(const QPoint &pos)
 {
     const QModelIndex at = bookGrid->indexAt(pos);
     if (at.isValid())
-        bookGridMouseDown(at.row()); // already done for a mouse press; not for the menu key
-    paragrafiPopupMenuPopup(at.isValid() ? at.row() : -1);
+        rightPress(at.row()); // already done for a mouse press; not for the menu key
+    prepareContextMenu(at.isValid() ? at.row() : -1);
     paragrafiPopupMenu->popup(bookGrid->viewport()->mapToGlobal(pos));
 }
 
-void GridPanel::paragrafiPopupMenuPopup(int row)
+void GridPanel::prepareContextMenu(int row)
 {
     const bool enabled =
         row >= 0 && row < m_gridModel->rowCount() && bookGrid->selectionModel()->hasSelection();
@@ -297,12 +253,12 @@ void GridPanel::paragrafiPopupMenuPopup(int row)
                 return;
             QAction *item = paragrafiPopupMenu->addAction(QString::number(p->numero));
             connect(item, &QAction::triggered, this,
-                    [this, item] { m_editor->VaiAlParagrafo(item->text()); });
+                    [this, item] { m_session->followLink(item->text()); });
         });
     }
 }
 
-void GridPanel::SettaFlagSelezionati(int fisso, int morte, int finale)
+void GridPanel::setFlagsOfSelected(int fisso, int morte, int finale)
 {
     const QModelIndexList rows = bookGrid->selectionModel()->selectedRows();
     if (rows.isEmpty())
@@ -319,18 +275,9 @@ void GridPanel::SettaFlagSelezionati(int fisso, int morte, int finale)
         m_document->setModified(true); // rows were selected: the command counts as done
 }
 
-void GridPanel::bookGridClickSort()
+void GridPanel::showStateGrid()
 {
-    if (m_gridModel->rowCount() > 0) {
-        m_editor
-            ->AddBtnClick(); // going back to the paragraph reloads it: keep what was typed first
-        m_editor->vaiOCrea(m_editor->numeroText());
-    }
-}
-
-void GridPanel::Visualizzagrigliadistato1Click()
-{
-    m_editor->AddBtnClick();
+    m_document->applyPendingEdits();
     QPointer<TgridForm> form = new TgridForm(window());
     if (!LanguageApplier::LoadLanguage(form).isEmpty())
         UserDialogs::instance().message(
@@ -342,21 +289,7 @@ void GridPanel::Visualizzagrigliadistato1Click()
     const QString chosen = form ? form->chosen() : QString();
     delete form;
     if (!chosen.isEmpty() && m_document->book().listaParagrafi.find(chosen) >= 0)
-        m_editor->VaiAlParagrafo(chosen);
-}
-
-void GridPanel::selectGridRow(int row)
-{
-    m_gridSync = true;
-    const QModelIndex index = m_gridModel->index(row, 0);
-    bookGrid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                           QItemSelectionModel::Rows);
-    m_gridSync = false;
-}
-
-void GridPanel::FillGridRow(int row)
-{
-    m_gridModel->fillRow(row, m_document->book().listaParagrafi);
+        m_session->followLink(chosen);
 }
 
 void GridPanel::FillGrid(const QStringList *keys, int gotoPar)
@@ -373,39 +306,29 @@ void GridPanel::FillGrid(const QStringList *keys, int gotoPar)
                 rows.append(p);
         }
     }
-    m_gridSync = true;
     m_gridModel->fill(rows, lista);
-    m_gridSync = false;
-    showFilledGrid(gotoPar);
+    showSortIndicator();
+    if (gotoPar == -1)
+        m_session->showFirst(); // a rebuild, not a move of the author's
+    else if (m_gridModel->rowOfNumero(gotoPar) >= 0)
+        m_session->goTo(QString::number(gotoPar));
 }
 
-void GridPanel::showFilledGrid(int gotoPar)
+void GridPanel::showSortIndicator()
 {
     // The rows keep the order the author chose; the indicator keeps showing it.
     QHeaderView *header = bookGrid->horizontalHeader();
     if (header->sortIndicatorSection() != m_gridModel->sortColumn() ||
-        header->sortIndicatorOrder() != m_gridModel->sortOrder()) {
-        m_gridSync = true;
+        header->sortIndicatorOrder() != m_gridModel->sortOrder())
         header->setSortIndicator(m_gridModel->sortColumn(), m_gridModel->sortOrder());
-        m_gridSync = false;
-    }
-    const ListaParagrafi &lista = m_document->book().listaParagrafi;
-    if (gotoPar == -1) {
-        if (m_gridModel->rowCount() == 0) {
-            m_editor->NuovoParagrafo();
-        } else {
-            // A rebuild, not a move of the author's: the history does not record it.
-            m_editor->loadQuietly(0);
-            const int row = m_gridModel->rowOfNumero(lista.at(0)->numero);
-            if (row >= 0)
-                selectGridRow(row);
-        }
-    } else if (m_gridModel->rowOfNumero(gotoPar) >= 0) {
-        m_editor->vaiOCrea(QString::number(gotoPar));
-    }
 }
 
-void GridPanel::EliminaParagrafiSelezionati()
+void GridPanel::FillGridRow(int row)
+{
+    m_gridModel->fillRow(row, m_document->book().listaParagrafi);
+}
+
+void GridPanel::deleteSelected()
 {
     // In the grid's order, as the author sees them.
     const ListaParagrafi &lista = m_document->book().listaParagrafi;

@@ -1,4 +1,4 @@
-#include "languageapplier.h"
+#include "ui/i18n/languageapplier.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "i18n/translator.h"
+#include "core/i18n/translator.h"
 
 #include <QList>
 #include <QObject>

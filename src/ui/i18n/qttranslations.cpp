@@ -1,4 +1,4 @@
-#include "qttranslations.h"
+#include "ui/i18n/qttranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,13 +1,13 @@
-#include "importform.h"
+#include "ui/import/importform.h"
 
-#include "common/fadein.h"
-#include "common/userdialogs.h"
-#include "common/writeguard.h"
-#include "i18n/languageapplier.h"
-#include "i18n/translator.h"
-#include "i18n/trmsg.h"
-#include "import/textimport.h"
-#include "settings/log.h"
+#include "core/i18n/translator.h"
+#include "core/i18n/trmsg.h"
+#include "core/import/textimport.h"
+#include "core/settings/log.h"
+#include "ui/common/fadein.h"
+#include "ui/common/userdialogs.h"
+#include "ui/common/writeguard.h"
+#include "ui/i18n/languageapplier.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -130,12 +130,12 @@ Timportform::Timportform(const QString &resourceDir, QWidget *parent)
     titololabel = label("titololabel", QStringLiteral("Importa da testo"), this);
     titololabel->hide();
 
-    connect(infile, &QPushButton::clicked, this, &Timportform::infileClick);
-    connect(outfile, &QPushButton::clicked, this, &Timportform::outfileClick);
-    connect(caricalistabtn, &QPushButton::clicked, this, &Timportform::caricalistabtnClick);
-    connect(savelistabtn, &QPushButton::clicked, this, &Timportform::savelistabtnClick);
-    connect(clearbtn, &QPushButton::clicked, this, &Timportform::clearbtnClick);
-    connect(Start, &QPushButton::clicked, this, &Timportform::StartClick);
+    connect(infile, &QPushButton::clicked, this, &Timportform::chooseText);
+    connect(outfile, &QPushButton::clicked, this, &Timportform::chooseBook);
+    connect(caricalistabtn, &QPushButton::clicked, this, &Timportform::loadPhraseList);
+    connect(savelistabtn, &QPushButton::clicked, this, &Timportform::savePhraseList);
+    connect(clearbtn, &QPushButton::clicked, this, &Timportform::clearPhraseList);
+    connect(Start, &QPushButton::clicked, this, &Timportform::convert);
     connect(closebtn, &QPushButton::clicked, this, &QDialog::accept);
 
     FormCreate();
@@ -222,7 +222,7 @@ QString Timportform::chooserDir(QString &remembered) const
     return remembered.isEmpty() ? m_startDir : remembered;
 }
 
-void Timportform::infileClick()
+void Timportform::chooseText()
 {
     const QString path =
         UserDialogs::instance().openFile(chooserDir(m_textDir), qtFileFilter(kTextFilter));
@@ -233,7 +233,7 @@ void Timportform::infileClick()
     outEdit->setText(path + QStringLiteral(".rfx"));
 }
 
-void Timportform::outfileClick()
+void Timportform::chooseBook()
 {
     const QString path = UserDialogs::instance().saveFile(
         chooserDir(m_bookDir), qtFileFilter(kBookFilter), QStringLiteral("rfx"));
@@ -243,7 +243,7 @@ void Timportform::outfileClick()
     outEdit->setText(path);
 }
 
-void Timportform::caricalistabtnClick()
+void Timportform::loadPhraseList()
 {
     const QString path =
         UserDialogs::instance().openFile(chooserDir(m_listDir), qtFileFilter(kListFilter));
@@ -260,7 +260,7 @@ void Timportform::caricalistabtnClick()
     linkMemo->setPlainText(TextImporter::readPhraseList(file.readAll()).join(QLatin1Char('\n')));
 }
 
-void Timportform::savelistabtnClick()
+void Timportform::savePhraseList()
 {
     const QString path = UserDialogs::instance().saveFile(
         chooserDir(m_listDir), qtFileFilter(kListFilter), QStringLiteral("lst"));
@@ -274,12 +274,12 @@ void Timportform::savelistabtnClick()
                                         path + QStringLiteral(": ") + file.errorString());
 }
 
-void Timportform::clearbtnClick()
+void Timportform::clearPhraseList()
 {
     linkMemo->clear();
 }
 
-void Timportform::StartClick()
+void Timportform::convert()
 {
     if (m_running)
         return;

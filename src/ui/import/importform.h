@@ -34,12 +34,12 @@ public:
     QString outputPath() const;
 
     /** Runs the conversion (the button "Start"). */
-    void StartClick();
-    void infileClick();
-    void outfileClick();
-    void caricalistabtnClick();
-    void savelistabtnClick();
-    void clearbtnClick();
+    void convert();
+    void chooseText();
+    void chooseBook();
+    void loadPhraseList();
+    void savePhraseList();
+    void clearPhraseList();
     /** The phrases of the list, blank lines left out. */
     QStringList phrases() const;
     /** Loads the ready list of the interface language; false when there is none. */

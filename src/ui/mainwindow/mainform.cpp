@@ -1,31 +1,34 @@
 // The main window: builds its menus and tool bars, places the panels, and wires them to the
 // document and to each other.
 
-#include "mainform.h"
+#include "ui/mainwindow/mainform.h"
 
-#include "check/checkcommand.h"
-#include "common/toolbutton.h"
-#include "common/userdialogs.h"
-#include "document/bookdocument.h"
-#include "editor/aboutform.h"
-#include "editor/bookheaderfields.h"
-#include "editor/editorpanel.h"
-#include "editor/formatbar.h"
-#include "editor/paragraphedit.h"
-#include "editor/splashform.h"
-#include "export/exportcommands.h"
-#include "grid/bookgridmodel.h"
-#include "grid/gridpanel.h"
-#include "grid/searchbar.h"
-#include "i18n/trmsg.h"
-#include "map/mapdock.h"
-#include "settings/apppaths.h"
-#include "settings/desktop.h"
-#include "settings/log.h"
-#include "shuffle/shufflecommand.h"
-#include "spelling/editorspelling.h"
-#include "trace/graphcommands.h"
-#include "trace/tracepanel.h"
+#include "core/document/bookdocument.h"
+#include "core/i18n/trmsg.h"
+#include "core/settings/apppaths.h"
+#include "core/settings/desktop.h"
+#include "core/settings/log.h"
+#include "ui/check/checkcommand.h"
+#include "ui/common/toolbutton.h"
+#include "ui/common/userdialogs.h"
+#include "ui/editor/bookheaderfields.h"
+#include "ui/editor/editorpanel.h"
+#include "ui/editor/formatbar.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/export/exportcommands.h"
+#include "ui/file/filecommands.h"
+#include "ui/grid/bookgridmodel.h"
+#include "ui/grid/gridpanel.h"
+#include "ui/mainwindow/aboutform.h"
+#include "ui/mainwindow/splashform.h"
+#include "ui/map/mapdock.h"
+#include "ui/search/searchbar.h"
+#include "ui/session/editsession.h"
+#include "ui/settings/fontcommand.h"
+#include "ui/shuffle/shufflecommand.h"
+#include "ui/spelling/editorspelling.h"
+#include "ui/trace/graphcommands.h"
+#include "ui/trace/tracepanel.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -36,8 +39,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QStatusBar>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,6 +51,7 @@ TmainForm::TmainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     m_resourceDir = AppPaths::resourceDir();
     m_actions = new AppActions(this);
     m_doc = new BookDocument(this);
+    m_session = new EditSession(m_doc, this);
     buildUi();
     connectDocument();
     FormCreate(arguments);
@@ -81,12 +85,12 @@ void TmainForm::buildUi()
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralPanel"));
-    m_editor = new EditorPanel(m_doc, &m_settings, m_actions, m_resourceDir, central);
+    m_editor = new EditorPanel(m_session, &m_settings, m_actions, m_resourceDir, central);
     m_header = new BookHeaderFields(m_editor);
     m_editor->setHeaderFields(m_header);
-    m_grid = new GridPanel(m_doc, m_actions, m_resourceDir + QStringLiteral("/gfx"), central);
-    m_grid->setEditor(m_editor);
-    m_editor->setGrid(m_grid);
+    m_grid = new GridPanel(m_session, m_actions, m_resourceDir + QStringLiteral("/gfx"), central);
+    connect(m_editor, &EditorPanel::focusGridRequested, this,
+            [this] { m_grid->view()->setFocus(Qt::BacktabFocusReason); });
     m_trace = new TracePanel(central);
     m_map = new MapDock(m_doc, this);
     m_map->hide(); // until the settings say it was open
@@ -118,20 +122,20 @@ void TmainForm::buildUi()
     m_viewMenu->addSeparator();
     m_viewMenu->addMenu(m_spelling->languageMenu());
 
-    // Hidden until the font of every paragraph is rewritten.
-    ElabPanel = new QWidget(central);
-    ElabPanel->setObjectName(QStringLiteral("ElabPanel"));
-    auto *elab = new QVBoxLayout(ElabPanel);
-    auto *elabLabel = new QLabel(QStringLiteral("In elaborazione..."), ElabPanel);
-    elabLabel->setObjectName(QStringLiteral("ElabLabel"));
-    elab->addWidget(elabLabel);
-    ProgressBar1 = new QProgressBar(ElabPanel);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    elab->addWidget(ProgressBar1);
-    ElabPanel->hide();
+    m_files = new FileCommands(m_session, &m_settings, m_resourceDir, this);
+    m_font = new FontCommand(m_session, central);
+    m_files->setBusyCheck([this] { return m_font->isRunning(); });
+    connect(m_files, &FileCommands::saved, this, [this] {
+        setBookPicture(true);
+        m_sideBarPanel->setText(m_files->statusText());
+        updateCaption();
+    });
+    connect(m_files, &FileCommands::closed, this, [this] { setBookPicture(false); });
 
-    m_editor->textEdit()->bookDropped = [this](const QString &path) { return bookDropped(path); };
-    connect(m_editor, &EditorPanel::applied, this, [this] { ImpostaMenu(true); });
+    m_editor->textEdit()->bookDropped = [this](const QString &path) {
+        return m_files->dropped(path);
+    };
+    connect(m_session, &EditSession::applied, this, [this] { ImpostaMenu(true); });
     connect(m_grid, &GridPanel::selectedDeleted, m_search, &SearchBar::forgetSearchWord);
     connectActions();
     connectMap();
@@ -145,17 +149,11 @@ void TmainForm::connectMap()
         if (on)
             m_map->raise();
     });
-    connect(mappabtn, &QToolButton::clicked, show, &QAction::setChecked);
     // The dock's own close button and the menu stay in step with what is on screen.
-    connect(m_map->toggleViewAction(), &QAction::toggled, this, [this, show](bool on) {
-        show->setChecked(on);
-        mappabtn->setChecked(on);
-    });
-    connect(m_map, &MapDock::paragraphActivated, this, [this](qint32 numero) {
-        m_editor->AddBtnClick();
-        m_editor->goToKey(QString::number(numero));
-    });
-    connect(m_editor, &EditorPanel::currentParagraphChanged, m_map, &MapDock::setCurrentParagraph);
+    connect(m_map->toggleViewAction(), &QAction::toggled, show, &QAction::setChecked);
+    connect(m_map, &MapDock::paragraphActivated, this,
+            [this](qint32 numero) { m_session->goTo(QString::number(numero)); });
+    connect(m_session, &EditSession::currentChanged, m_map, &MapDock::setCurrentParagraph);
     connect(m_search, &SearchBar::matchesChanged, m_map, &MapDock::setSearchMatches);
     QAbstractItemModel *trace = m_trace->list()->model();
     const auto traceChanged = [this] {
@@ -179,12 +177,6 @@ void TmainForm::restoreMap()
 
 void TmainForm::connectDocument()
 {
-    // What the editor holds goes into the book before any command reads it.
-    m_doc->setPendingEditsHook([this](bool header) {
-        m_editor->AddBtnClick();
-        if (header)
-            copyHeaderFields();
-    });
     connect(m_doc, &BookDocument::modifiedChanged, this, &TmainForm::modifiedChanged);
     connect(m_doc, &BookDocument::pathChanged, this, &TmainForm::updateCaption);
     // After the grid, which fills its rows from the new book first.
@@ -268,10 +260,14 @@ void TmainForm::buildToolBars()
         makeToolButton("graphexportbtn", QStringLiteral("Esporta file Graphviz"), main);
     checkbtn = makeToolButton("checkbtn", QStringLiteral("Verifica libro"), main);
     mappabtn = makeToolButton("mappabtn", QStringLiteral("Mostra o nascondi la mappa"), main);
-    mappabtn->setCheckable(true);
-    for (QToolButton *b :
-         {immagine, savebtn, RTFbtn, shufflebtn, htmlbtn, graphexportbtn, checkbtn, mappabtn})
-        main->addWidget(b);
+    // Each button shows its action: enabled state, shortcut, hint and picture have one owner.
+    for (const auto &[button, id] : toolbarActions()) {
+        QAction *action = m_actions->get(id);
+        action->setToolTip(button->toolTip());
+        action->setIconVisibleInMenu(false);
+        button->setDefaultAction(action);
+        main->addWidget(button);
+    }
 
     auto *edit = addToolBar(QStringLiteral("Formato"));
     edit->setObjectName(QStringLiteral("AdvToolBar2"));
@@ -280,23 +276,29 @@ void TmainForm::buildToolBars()
 
     auto *search = addToolBar(QStringLiteral("Ricerca"));
     search->setObjectName(QStringLiteral("AdvToolBar3"));
-    m_search = new SearchBar(search, m_doc, &m_settings, m_editor, m_grid);
+    m_search = new SearchBar(search, m_session, &m_settings, m_editor, m_grid);
+}
+
+std::vector<std::pair<QToolButton *, ActionId>> TmainForm::toolbarActions() const
+{
+    return {{immagine, ActionId::Carica1},        {savebtn, ActionId::Salva1},
+            {RTFbtn, ActionId::Esporta1},         {shufflebtn, ActionId::Shuffledeiparagrafi1},
+            {htmlbtn, ActionId::EsportainHTML1},  {graphexportbtn, ActionId::EsportafileGraphviz1},
+            {checkbtn, ActionId::Verificalibro1}, {mappabtn, ActionId::Mappa1}};
 }
 
 void TmainForm::connectActions()
 {
-    connect(m_actions->get(ActionId::Carica1), &QAction::triggered, this, &TmainForm::Carica1Click);
-    connect(immagine, &QToolButton::clicked, this, &TmainForm::Carica1Click);
-    connect(m_actions->get(ActionId::Chiudi1), &QAction::triggered, this, &TmainForm::Chiudi1Click);
-    connect(m_actions->get(ActionId::Salva1), &QAction::triggered, this, &TmainForm::Salva1Click);
-    connect(savebtn, &QToolButton::clicked, this, &TmainForm::Salva1Click);
-    connect(m_actions->get(ActionId::Salvaconnome1), &QAction::triggered, this,
-            &TmainForm::Salvaconnome1Click);
+    connect(m_actions->get(ActionId::Carica1), &QAction::triggered, m_files, &FileCommands::open);
+    connect(m_actions->get(ActionId::Chiudi1), &QAction::triggered, m_files, &FileCommands::close);
+    connect(m_actions->get(ActionId::Salva1), &QAction::triggered, m_files, &FileCommands::save);
+    connect(m_actions->get(ActionId::Salvaconnome1), &QAction::triggered, m_files,
+            &FileCommands::saveAs);
     connect(m_actions->get(ActionId::Esci1), &QAction::triggered, this, &QWidget::close);
     connect(m_actions->get(ActionId::Preferenze1), &QAction::triggered, this,
-            &TmainForm::Preferenze1Click);
-    connect(m_actions->get(ActionId::Importadatesto1), &QAction::triggered, this,
-            &TmainForm::Importadatesto1Click);
+            &TmainForm::showPreferences);
+    connect(m_actions->get(ActionId::Importadatesto1), &QAction::triggered, m_files,
+            &FileCommands::importText);
     connect(m_actions->get(ActionId::Licenzaduso1), &QAction::triggered, this, [this] {
         ShellServices::instance().open(m_resourceDir + QStringLiteral("/licenza.txt"));
     });
@@ -316,7 +318,7 @@ void TmainForm::setBookPicture(bool open)
     m_bookPictureOpen = open;
     QIcon icon(gfx(open ? QStringLiteral("_book.png") : QStringLiteral("_book_off.png")));
     icon.addFile(gfx(QStringLiteral("_book.png")), QSize(), QIcon::Active);
-    immagine->setIcon(icon);
+    m_actions->get(ActionId::Carica1)->setIcon(icon);
 }
 
 QString TmainForm::expectedCaption() const

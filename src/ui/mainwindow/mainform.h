@@ -1,12 +1,14 @@
 #pragma once
 
-#include "editor/appactions.h"
-#include "settings/config.h"
+#include "core/settings/config.h"
+#include "ui/common/appactions.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class Autosave;
 class Book;
@@ -14,9 +16,12 @@ class BookDocument;
 class BookGridModel;
 class BookHeaderFields;
 class CheckCommand;
+class EditSession;
 class EditorSpelling;
 class EditorPanel;
 class ExportCommands;
+class FileCommands;
+class FontCommand;
 class FormatBar;
 class GraphCommands;
 class GridPanel;
@@ -24,14 +29,12 @@ class MapDock;
 class PublishCommands;
 class QLabel;
 class QMenu;
-class QProgressBar;
 class QToolBar;
 class QToolButton;
 class SearchBar;
 class ShuffleCommand;
 class TaboutForm;
 class Tconfigform;
-class Timportform;
 class Tformsplash;
 class TracePanel;
 
@@ -64,6 +67,8 @@ public:
     QString version() const { return m_version; }
 
     // The panels and commands; the commands are null until start-up created them.
+    /** The paragraph being edited. */
+    EditSession *session() const { return m_session; }
     EditorPanel *editor() const { return m_editor; }
     GridPanel *grid() const { return m_grid; }
     BookGridModel *gridModel() const;
@@ -79,30 +84,15 @@ public:
     /** Where another feature puts its menu entries: the "&Libro" menu. */
     QMenu *bookMenu() const { return m_bookMenu; }
 
-    // The book as a whole
-    void ResettaLibro();
+    /** Open, save, close, import: the book as a file. */
+    FileCommands *files() const { return m_files; }
+    /** The font rewrite of every paragraph. */
+    FontCommand *fontCommand() const { return m_font; }
+
     /** Enables or disables the commands that need a book. */
     void ImpostaMenu(bool valore);
-    /** True when the book was written. */
-    bool Salva1Click();
-    bool Salvaconnome1Click();
-    /**
-     * Opens a book as the open command does after its questions; true when it was read. A book
-     * that cannot be read leaves the open one as it was.
-     */
-    bool apriLibro(const QString &path);
-    /**
-     * Gives every paragraph the font and size (points), showing progress; the paragraph being
-     * edited is applied first. The book counts as modified when any paragraph changed.
-     */
-    void RiscriviFont(const QString &name, int size);
     /** Translates the main window and every dialog it owns, hidden ones included, anew. */
     void retranslateWindows();
-    /**
-     * Where the file choosers start: the open book's folder, else the folder last used, else the
-     * user's documents folder.
-     */
-    QString dialogDir() const;
 
     // State shown to the author
     QString sideBarText() const;
@@ -120,6 +110,8 @@ private:
     // building and wiring (mainform.cpp)
     void buildUi();
     void buildToolBars();
+    /** The main tool bar's buttons and the actions they show. */
+    std::vector<std::pair<QToolButton *, ActionId>> toolbarActions() const;
     void buildMenus();
     void connectActions();
     /** The map follows the editor, the search and the trace; a click on it opens a paragraph. */
@@ -145,38 +137,16 @@ private:
     void addShortcutsToHints();
     void FormDestroy();
     void setProgress(int value);
-    void Preferenze1Click();
+    void showPreferences();
     /** The document reads and writes books as the settings say. */
     void configureDocument();
 
-    // book commands (mainform_book.cpp)
-    void Carica1Click();
-    void Chiudi1Click();
-    /**
-     * Before unsaved changes would be lost: Save / Don't save / Cancel. True when the caller may
-     * go on (saved, or the author chose not to save).
-     */
-    bool offerToSave();
+    // the book as the window shows it (mainform_book.cpp)
     /** What ending the program leaves behind: no undo copy, the settings written. */
     void windUp();
-    /** A book file dropped on the editor; true when the drop was taken. */
-    bool bookDropped(const QString &path);
-    void Importadatesto1Click();
-    bool scriviLibro(const QString &path, bool backup);
-    /** The save dialog and the write of Save as, without the apply; true when written. */
-    bool saveAsDialog();
-    /** The book's path for the status bar, marked when the book cannot be written in place. */
-    QString bookStatusText() const;
-    /** Empties every view for another book (the book itself is the document's). */
-    void resetViews();
-    /** Shows the book just read or renumbered: header fields, titles, grid, first paragraph. */
-    void showBook();
-    /** The header fields as typed go into the book. */
-    void copyHeaderFields();
-    /** Remembers the folder of a file the author chose, for the next chooser. */
-    void rememberDir(const QString &path);
 
     BookDocument *m_doc = nullptr;
+    EditSession *m_session = nullptr;
     Settings m_settings;
     QString m_version;
     QString cfgfilename;
@@ -184,7 +154,6 @@ private:
     QString m_resourceDir;
     bool m_startedUp = false;
     bool m_bookPictureOpen = false;
-    bool m_rewritingFont = false;
     /** Closing on a signal: nothing is asked. */
     bool m_endingFromOutside = false;
 
@@ -199,7 +168,8 @@ private:
     Tformsplash *formsplash = nullptr;
     QPointer<TaboutForm> aboutForm;
     QPointer<Tconfigform> configform;
-    QPointer<Timportform> importform;
+    FileCommands *m_files = nullptr;
+    FontCommand *m_font = nullptr;
     ShuffleCommand *m_shuffle = nullptr;
     ExportCommands *m_exports = nullptr;
     PublishCommands *m_publish = nullptr;
@@ -213,8 +183,6 @@ private:
                 *htmlbtn = nullptr, *graphexportbtn = nullptr, *checkbtn = nullptr,
                 *mappabtn = nullptr;
     QLabel *m_sideBarPanel = nullptr;
-    QWidget *ElabPanel = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
     QMenu *m_bookMenu = nullptr;
     QMenu *m_aboutMenu = nullptr;
     QMenu *m_viewMenu = nullptr;

@@ -1,36 +1,39 @@
 // Start-up, translation, the preferences and the end of the window.
 
-#include "mainform.h"
+#include "ui/mainwindow/mainform.h"
 
-#include "check/checkcommand.h"
-#include "common/userdialogs.h"
-#include "document/bookdocument.h"
-#include "editor/aboutform.h"
-#include "editor/editorpanel.h"
-#include "editor/formatbar.h"
-#include "editor/numberfield.h"
-#include "editor/splashform.h"
-#include "export/exportcommands.h"
-#include "grid/gridpanel.h"
-#include "grid/searchbar.h"
-#include "i18n/languageapplier.h"
-#include "i18n/qttranslations.h"
-#include "i18n/translator.h"
-#include "i18n/trmsg.h"
-#include "import/importform.h"
-#include "map/mapdock.h"
-#include "model/buildinfo.h"
-#include "publish/publishcommands.h"
-#include "recovery/autosave.h"
-#include "settings/apppaths.h"
-#include "settings/association.h"
-#include "settings/configform.h"
-#include "settings/desktop.h"
-#include "settings/log.h"
-#include "shuffle/shufflecommand.h"
-#include "spelling/editorspelling.h"
-#include "trace/graphcommands.h"
-#include "trace/tracepanel.h"
+#include "ui/session/editsession.h"
+
+#include "core/document/bookdocument.h"
+#include "core/i18n/translator.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/buildinfo.h"
+#include "core/settings/apppaths.h"
+#include "core/settings/association.h"
+#include "core/settings/desktop.h"
+#include "core/settings/log.h"
+#include "ui/check/checkcommand.h"
+#include "ui/common/userdialogs.h"
+#include "ui/editor/editorpanel.h"
+#include "ui/editor/formatbar.h"
+#include "ui/editor/numberfield.h"
+#include "ui/export/exportcommands.h"
+#include "ui/file/filecommands.h"
+#include "ui/grid/gridpanel.h"
+#include "ui/i18n/languageapplier.h"
+#include "ui/i18n/qttranslations.h"
+#include "ui/mainwindow/aboutform.h"
+#include "ui/mainwindow/splashform.h"
+#include "ui/map/mapdock.h"
+#include "ui/publish/publishcommands.h"
+#include "ui/recovery/autosave.h"
+#include "ui/search/searchbar.h"
+#include "ui/settings/configform.h"
+#include "ui/settings/fontcommand.h"
+#include "ui/shuffle/shufflecommand.h"
+#include "ui/spelling/editorspelling.h"
+#include "ui/trace/graphcommands.h"
+#include "ui/trace/tracepanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,11 +90,7 @@ void TmainForm::FormCreate(const QStringList &arguments)
     Log(kCreate, QStringLiteral("Inizializzazione font"), 3);
     m_format->applyEditorFont(m_settings.LastFontStyle);
 
-    m_editor->setLoading(true);
-    m_editor->titleBox()->clear();
-    m_editor->setLoading(false);
     ImpostaMenu(false);
-    m_actions->get(ActionId::Undoshuffle1)->setEnabled(false);
     filedir = AppPaths::programDir();
     updateCaption();
 
@@ -126,7 +125,7 @@ void TmainForm::FormCreate(const QStringList &arguments)
     const QString named = parts.join(QLatin1Char(' '));
     // Work left behind by a run that did not end normally comes before any other book.
     m_autosave = new Autosave(
-        m_doc, &m_settings, [this] { return m_editor->bookAsTyped(); }, AppPaths::recoveryDir(),
+        m_doc, &m_settings, [this] { return m_session->bookAsTyped(); }, AppPaths::recoveryDir(),
         this);
     connect(m_actions->get(ActionId::Preferenze1), &QAction::triggered, m_autosave,
             &Autosave::settingsChanged);
@@ -134,10 +133,10 @@ void TmainForm::FormCreate(const QStringList &arguments)
     if (recovered) {
         Log(kCreate, QStringLiteral("Libro recuperato"), 3);
     } else if (!named.isEmpty()) {
-        apriLibro(named);
+        m_files->openPath(named);
     } else if (!m_settings.m_filename.isEmpty()) {
         if (QFileInfo::exists(m_settings.m_filename))
-            apriLibro(m_settings.m_filename);
+            m_files->openPath(m_settings.m_filename);
         else
             m_settings.m_filename.clear();
     }
@@ -151,8 +150,7 @@ void TmainForm::FormCreate(const QStringList &arguments)
     updateCaption();
 
     configform = new Tconfigform(m_resourceDir + QStringLiteral("/gfx"), this);
-    importform = new Timportform(m_resourceDir, this);
-    importform->setStartDir(dialogDir());
+    m_files->createDialogs();
     aboutForm = new TaboutForm(m_resourceDir + QStringLiteral("/gfx"), this);
     const QString aboutError = LanguageApplier::LoadLanguage(aboutForm);
     if (!aboutError.isEmpty())
@@ -211,7 +209,11 @@ bool TmainForm::loadToolbarPictures()
         }
         QIcon icon(normal);
         icon.addFile(hot, QSize(), QIcon::Active);
-        p.button->setIcon(icon);
+        // A tool button that shows an action shows the action's picture.
+        if (QAction *action = p.button->defaultAction())
+            action->setIcon(icon);
+        else
+            p.button->setIcon(icon);
     }
     setBookPicture(false);
     return true;
@@ -238,26 +240,20 @@ void TmainForm::DoTranslate()
 
 void TmainForm::addShortcutsToHints()
 {
-    const std::pair<QToolButton *, ActionId> buttons[] = {
-        {immagine, ActionId::Carica1},
-        {savebtn, ActionId::Salva1},
-        {RTFbtn, ActionId::Esporta1},
-        {htmlbtn, ActionId::EsportainHTML1},
-        {graphexportbtn, ActionId::EsportafileGraphviz1},
-        {shufflebtn, ActionId::Shuffledeiparagrafi1},
-        {checkbtn, ActionId::Verificalibro1},
-        {mappabtn, ActionId::Mappa1}};
-    for (const auto &[button, id] : buttons) {
-        const QKeySequence keys = m_actions->get(id)->shortcut();
-        if (keys.isEmpty())
-            continue;
+    // The language file names the buttons; their hints go to the actions they show.
+    for (const auto &[button, id] : toolbarActions()) {
+        QAction *action = m_actions->get(id);
+        QString hint = button->toolTip();
+        const QKeySequence keys = action->shortcut();
         const QString suffix =
-            QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + QLatin1Char(')');
-        if (!button->toolTip().endsWith(suffix))
-            button->setToolTip(button->toolTip() + suffix);
+            keys.isEmpty()
+                ? QString()
+                : QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + QLatin1Char(')');
+        if (!suffix.isEmpty() && !hint.endsWith(suffix))
+            hint += suffix;
+        action->setToolTip(hint);
     }
 }
-
 void TmainForm::FormDestroy()
 {
     Log(QStringLiteral("FormDestroy"), QStringLiteral("FormDestroy"), 3);
@@ -265,7 +261,6 @@ void TmainForm::FormDestroy()
     if (m_checks)
         m_checks->waitForWorker();
     delete aboutForm;
-    delete importform;
     delete configform;
     delete formsplash;
     formsplash = nullptr;
@@ -291,9 +286,9 @@ void TmainForm::retranslateWindows()
     m_aboutMenu->setTitle(QStringLiteral("Ramifex ") + m_version);
 }
 
-void TmainForm::Preferenze1Click()
+void TmainForm::showPreferences()
 {
-    if (!configform || m_rewritingFont)
+    if (!configform || m_font->isRunning())
         return;
     Log(QStringLiteral("Preferenze1Click"), QStringLiteral("Preferenze1Click"), 3);
     configform->setValues(m_settings, !m_doc->book().listaParagrafi.isEmpty());
@@ -314,7 +309,7 @@ void TmainForm::Preferenze1Click()
         Log(QStringLiteral("Preferenze1Click"), QStringLiteral("SetFileAssociation"), 1);
     m_search->retranslate();
     if (configform->applyFontToAll())
-        RiscriviFont(m_settings.LastFontStyle.name, m_settings.LastFontStyle.size);
+        m_font->rewrite(m_settings.LastFontStyle.name, m_settings.LastFontStyle.size);
 }
 
 void TmainForm::configureDocument()
@@ -330,33 +325,28 @@ void TmainForm::createCommands()
     const QString gfxDir = m_resourceDir + QStringLiteral("/gfx");
     m_shuffle = new ShuffleCommand(m_doc, m_actions, this, gfxDir);
     connect(m_actions->get(ActionId::Shuffledeiparagrafi1), &QAction::triggered, m_shuffle,
-            &ShuffleCommand::shufflebtnClick);
-    connect(shufflebtn, &QToolButton::clicked, m_shuffle, &ShuffleCommand::shufflebtnClick);
+            &ShuffleCommand::shuffle);
     connect(m_actions->get(ActionId::Undoshuffle1), &QAction::triggered, m_shuffle,
-            &ShuffleCommand::Undoshuffle1Click);
+            &ShuffleCommand::undoShuffle);
 
-    m_graphs = new GraphCommands(m_doc, &m_settings, m_actions,
-                                 {m_trace->list(), m_editor->numberField()}, this);
-    m_graphs->connectCommands(m_trace->buttons(graphexportbtn));
-    m_editor->setTrace(m_graphs);
+    m_graphs = new GraphCommands(m_session, &m_settings, m_actions, m_trace->list(), this);
+    m_graphs->connectCommands(m_trace->buttons(nullptr));
 
-    m_exports = new ExportCommands(m_doc, &m_settings, this, cfgfilename, gfxDir);
-    m_exports->connectCommands(*m_actions, htmlbtn, RTFbtn);
+    m_exports = new ExportCommands(m_session, &m_settings, this, cfgfilename, gfxDir);
+    m_exports->connectCommands(*m_actions);
     if (!m_exports->translate().isEmpty())
         UserDialogs::instance().message(
             UserDialogs::Icon::Error,
             TrMsg(QStringLiteral(
                 "Errore nel caricare i file delle lingue. Reinstallare il programma")));
 
-    m_publish =
-        new PublishCommands(m_doc, &m_settings, m_exports, this, [this] { return offerToSave(); });
+    m_publish = new PublishCommands(m_doc, &m_settings, m_exports, this, m_files);
     m_publish->connectCommands(*m_actions);
 
     m_checks = new CheckCommand(m_doc, &m_settings, this, gfxDir);
     m_checks->setSpeller(m_spelling->checker());
     connect(m_actions->get(ActionId::Verificalibro1), &QAction::triggered, m_checks,
-            &CheckCommand::Verificalibro1Click);
-    connect(checkbtn, &QToolButton::clicked, m_checks, &CheckCommand::Verificalibro1Click);
-    connect(m_checks, &CheckCommand::paragraphChosen, m_editor,
-            [this](qint32 numero) { m_editor->goToKey(QString::number(numero)); });
+            &CheckCommand::checkBook);
+    connect(m_checks, &CheckCommand::paragraphChosen, m_session,
+            [this](qint32 numero) { m_session->goTo(QString::number(numero)); });
 }

@@ -1,16 +1,16 @@
-#include "mapdock.h"
+#include "ui/map/mapdock.h"
 
-#include "common/toolbutton.h"
-#include "common/userdialogs.h"
-#include "common/writeguard.h"
-#include "document/bookdocument.h"
-#include "i18n/trmsg.h"
-#include "maplegend.h"
-#include "mappicture.h"
-#include "mapview.h"
-#include "model/listaparagrafi.h"
-#include "settings/apppaths.h"
-#include "settings/config.h"
+#include "core/document/bookdocument.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/listaparagrafi.h"
+#include "core/settings/apppaths.h"
+#include "core/settings/config.h"
+#include "ui/common/toolbutton.h"
+#include "ui/common/userdialogs.h"
+#include "ui/common/writeguard.h"
+#include "ui/map/maplegend.h"
+#include "ui/map/mappicture.h"
+#include "ui/map/mapview.h"
 
 #include <QEvent>
 #include <QFileInfo>

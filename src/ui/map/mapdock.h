@@ -1,9 +1,9 @@
 #pragma once
 
-#include "map/mapgraph.h"
-#include "map/maplayout.h"
-#include "map/maplayouter.h"
-#include "mapitems.h"
+#include "core/map/mapgraph.h"
+#include "core/map/maplayout.h"
+#include "core/map/maplayouter.h"
+#include "ui/map/mapitems.h"
 
 #include <QDockWidget>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "mapitems.h"
+#include "ui/map/mapitems.h"
 
 #include <QHash>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/mapgraph.h"
+#include "core/map/mapgraph.h"
 
 #include <QColor>
 #include <QGraphicsItem>

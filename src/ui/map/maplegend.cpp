@@ -1,8 +1,8 @@
-#include "maplegend.h"
+#include "ui/map/maplegend.h"
 
-#include "i18n/trmsg.h"
-#include "map/mapgraph.h"
-#include "mapitems.h"
+#include "core/i18n/trmsg.h"
+#include "core/map/mapgraph.h"
+#include "ui/map/mapitems.h"
 
 #include <QGridLayout>
 #include <QLabel>

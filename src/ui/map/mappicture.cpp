@@ -1,6 +1,6 @@
-#include "mappicture.h"
+#include "ui/map/mappicture.h"
 
-#include "i18n/trmsg.h"
+#include "core/i18n/trmsg.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "mapview.h"
+#include "ui/map/mapview.h"
 
 #include <QApplication>
 #include <QGraphicsItem>

@@ -1,12 +1,12 @@
-#include "formpubblica.h"
+#include "ui/publish/formpubblica.h"
 
-#include "common/userdialogs.h"
-#include "export/epubexporter.h"
-#include "export/playexporter.h"
-#include "export/publishcommon.h"
-#include "i18n/languageapplier.h"
-#include "i18n/trmsg.h"
-#include "pdfexporter.h"
+#include "core/export/epubexporter.h"
+#include "core/export/playexporter.h"
+#include "core/export/publishcommon.h"
+#include "core/i18n/trmsg.h"
+#include "pdf/pdfexporter.h"
+#include "ui/common/userdialogs.h"
+#include "ui/i18n/languageapplier.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -182,11 +182,11 @@ TformPubblica::TformPubblica(const ExportBook &book, QWidget *parent)
     titololabel = label("titololabel", QStringLiteral("Pubblica"), this);
     titololabel->hide();
 
-    connect(epubbtn, &QPushButton::clicked, this, &TformPubblica::epubbtnClick);
-    connect(playbtn, &QPushButton::clicked, this, &TformPubblica::playbtnClick);
-    connect(copertinabtn, &QPushButton::clicked, this, &TformPubblica::copertinabtnClick);
-    connect(pdfbtn, &QPushButton::clicked, this, &TformPubblica::pdfbtnClick);
-    connect(pubblicabtn, &QPushButton::clicked, this, [this] { pubblicabtnClick(); });
+    connect(epubbtn, &QPushButton::clicked, this, &TformPubblica::chooseEpubPath);
+    connect(playbtn, &QPushButton::clicked, this, &TformPubblica::choosePlayPath);
+    connect(copertinabtn, &QPushButton::clicked, this, &TformPubblica::chooseCover);
+    connect(pdfbtn, &QPushButton::clicked, this, &TformPubblica::choosePdfPath);
+    connect(pubblicabtn, &QPushButton::clicked, this, [this] { publishOpenTab(); });
     connect(chiudibtn, &QPushButton::clicked, this, &QDialog::accept);
 
     PublishValues v;
@@ -257,7 +257,7 @@ PublishValues TformPubblica::values() const
     return v;
 }
 
-bool TformPubblica::pubblicabtnClick()
+bool TformPubblica::publishOpenTab()
 {
     const PublishValues v = values();
     // The language field serves every tab: one answer whichever is shown.
@@ -288,7 +288,7 @@ bool TformPubblica::writeHere(const PublishValues &v)
     return true;
 }
 
-void TformPubblica::epubbtnClick()
+void TformPubblica::chooseEpubPath()
 {
     const QString path = UserDialogs::instance().saveFile(
         folderOf(epubedit->text()), qtFileFilter(kEpubFilter), QStringLiteral("epub"));
@@ -296,7 +296,7 @@ void TformPubblica::epubbtnClick()
         epubedit->setText(path);
 }
 
-void TformPubblica::playbtnClick()
+void TformPubblica::choosePlayPath()
 {
     const QString path = UserDialogs::instance().saveFile(
         folderOf(playedit->text()), qtFileFilter(kPlayFilter), QStringLiteral("html"));
@@ -304,7 +304,7 @@ void TformPubblica::playbtnClick()
         playedit->setText(path);
 }
 
-void TformPubblica::copertinabtnClick()
+void TformPubblica::chooseCover()
 {
     const QString start = copertinaedit->text().isEmpty() ? folderOf(m_book.filename)
                                                           : folderOf(copertinaedit->text());
@@ -313,7 +313,7 @@ void TformPubblica::copertinabtnClick()
         copertinaedit->setText(path);
 }
 
-void TformPubblica::pdfbtnClick()
+void TformPubblica::choosePdfPath()
 {
     const QString path = UserDialogs::instance().saveFile(
         folderOf(pdfedit->text()), qtFileFilter(kPdfFilter), QStringLiteral("pdf"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/exportcommon.h"
+#include "core/export/exportcommon.h"
 
 #include <QDialog>
 
@@ -68,11 +68,11 @@ public:
     void setPublisher(Publisher publisher) { m_publisher = std::move(publisher); }
 
     /** Writes the format of the open tab; true when the file was written, and the dialog closes. */
-    bool pubblicabtnClick();
-    void epubbtnClick();
-    void playbtnClick();
-    void copertinabtnClick();
-    void pdfbtnClick();
+    bool publishOpenTab();
+    void chooseEpubPath();
+    void choosePlayPath();
+    void chooseCover();
+    void choosePdfPath();
 
 protected:
     void changeEvent(QEvent *e) override;

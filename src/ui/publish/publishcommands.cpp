@@ -1,23 +1,25 @@
-#include "publishcommands.h"
+#include "ui/publish/publishcommands.h"
 
-#include "common/backgroundwork.h"
-#include "common/dialogdirs.h"
-#include "common/userdialogs.h"
-#include "common/writeguard.h"
-#include "document/bookdocument.h"
-#include "editor/appactions.h"
-#include "export/epubexporter.h"
-#include "export/exportcommands.h"
-#include "export/playexporter.h"
-#include "export/publishcommon.h"
-#include "export/tweeexporter.h"
-#include "i18n/trmsg.h"
-#include "import/tweeimport.h"
-#include "model/book.h"
-#include "pdfexporter.h"
-#include "settings/config.h"
-#include "settings/desktop.h"
-#include "settings/log.h"
+#include "ui/file/filecommands.h"
+
+#include "core/document/bookdocument.h"
+#include "core/export/epubexporter.h"
+#include "core/export/playexporter.h"
+#include "core/export/publishcommon.h"
+#include "core/export/tweeexporter.h"
+#include "core/i18n/trmsg.h"
+#include "core/import/tweeimport.h"
+#include "core/model/book.h"
+#include "core/settings/config.h"
+#include "core/settings/desktop.h"
+#include "core/settings/log.h"
+#include "pdf/pdfexporter.h"
+#include "ui/common/appactions.h"
+#include "ui/common/backgroundwork.h"
+#include "ui/common/dialogdirs.h"
+#include "ui/common/userdialogs.h"
+#include "ui/common/writeguard.h"
+#include "ui/export/exportcommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,20 +52,19 @@ void showError(const QString &zone, const QString &text)
 } // namespace
 
 PublishCommands::PublishCommands(BookDocument *document, Settings *settings,
-                                 ExportCommands *exports, QWidget *window,
-                                 std::function<bool()> offerToSave)
+                                 ExportCommands *exports, QWidget *window, FileCommands *files)
     : QObject(window), m_document(document), m_settings(settings), m_exports(exports),
-      m_window(window), m_offerToSave(std::move(offerToSave))
+      m_window(window), m_files(files)
 {}
 
 void PublishCommands::connectCommands(const AppActions &actions)
 {
     connect(actions.get(ActionId::Pubblica1), &QAction::triggered, this,
-            &PublishCommands::Pubblica1Click);
+            &PublishCommands::publishBook);
     connect(actions.get(ActionId::EsportainTwee1), &QAction::triggered, this,
-            &PublishCommands::EsportainTwee1Click);
+            &PublishCommands::exportTwee);
     connect(actions.get(ActionId::ImportadaTwee1), &QAction::triggered, this,
-            &PublishCommands::ImportadaTwee1Click);
+            &PublishCommands::importTwee);
 }
 
 PublishValues PublishCommands::initialValues(const QString &bookPath) const
@@ -88,7 +89,7 @@ PublishValues PublishCommands::initialValues(const QString &bookPath) const
     return v;
 }
 
-void PublishCommands::Pubblica1Click()
+void PublishCommands::publishBook()
 {
     if (m_busy)
         return;
@@ -100,7 +101,7 @@ void PublishCommands::Pubblica1Click()
         return;
     }
     Log(QStringLiteral("Pubblica1Click"), QStringLiteral("Pubblica1Click"), 3);
-    const ExportBook book = m_exports->bookFromBoxes();
+    const ExportBook book = m_exports->bookAsShown();
     TformPubblica form(book, m_window);
     form.setValues(initialValues(book.filename));
     form.setPublisher([this, &book](const PublishValues &v) { return publish(book, v); });
@@ -164,7 +165,7 @@ ExportResult PublishCommands::runWithProgress(const std::function<ExportResult()
     return result;
 }
 
-void PublishCommands::EsportainTwee1Click()
+void PublishCommands::exportTwee()
 {
     if (m_busy)
         return;
@@ -185,7 +186,7 @@ void PublishCommands::EsportainTwee1Click()
     ExportResult result;
     {
         BusyScope busy(m_busy);
-        result = TweeExporter::write(m_exports->bookFromBoxes(), options, path);
+        result = TweeExporter::write(m_exports->bookAsShown(), options, path);
     }
     if (!result.ok) {
         showError(QStringLiteral("EsportainTwee1Click"), result.message());
@@ -195,14 +196,14 @@ void PublishCommands::EsportainTwee1Click()
                                     TrMsg(kDone) + QLatin1Char(' ') + path);
 }
 
-void PublishCommands::ImportadaTwee1Click()
+void PublishCommands::importTwee()
 {
     if (m_busy)
         return;
     const QString zone = QStringLiteral("ImportadaTwee1Click");
     Log(zone, zone, 3);
     m_document->applyPendingEdits();
-    if (!m_offerToSave())
+    if (!m_files->offerToSave())
         return;
     const QString path = UserDialogs::instance().openFile(
         dialogdirs::dialogDir(*m_document, *m_settings), qtFileFilter(kTweeFilter));

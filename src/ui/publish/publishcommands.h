@@ -1,7 +1,7 @@
 #pragma once
 
-#include "export/exportcommon.h"
-#include "publish/formpubblica.h"
+#include "core/export/exportcommon.h"
+#include "ui/publish/formpubblica.h"
 
 #include <QObject>
 #include <QString>
@@ -11,6 +11,7 @@
 class AppActions;
 class BookDocument;
 class ExportCommands;
+class FileCommands;
 class QWidget;
 struct Settings;
 
@@ -24,13 +25,13 @@ class PublishCommands : public QObject
     Q_OBJECT
 
 public:
-    /** `offerToSave` is the window's question before unsaved changes would be replaced. */
+    /** `files` asks before unsaved changes would be replaced. */
     PublishCommands(BookDocument *document, Settings *settings, ExportCommands *exports,
-                    QWidget *window, std::function<bool()> offerToSave);
+                    QWidget *window, FileCommands *files);
 
-    void Pubblica1Click();
-    void EsportainTwee1Click();
-    void ImportadaTwee1Click();
+    void publishBook();
+    void exportTwee();
+    void importTwee();
 
     /** Writes the format the values name, tells the outcome; true when the file was written. */
     bool publish(const ExportBook &book, const PublishValues &values);
@@ -49,7 +50,7 @@ private:
     Settings *m_settings;
     ExportCommands *m_exports;
     QWidget *m_window;
-    std::function<bool()> m_offerToSave;
+    FileCommands *m_files;
     PublishValues m_last;
     QString m_lastBook;
     bool m_busy = false;

@@ -1,11 +1,11 @@
-#include "autosave.h"
+#include "ui/recovery/autosave.h"
 
-#include "common/userdialogs.h"
-#include "document/bookdocument.h"
-#include "i18n/trmsg.h"
-#include "model/book.h"
-#include "settings/config.h"
-#include "settings/log.h"
+#include "core/document/bookdocument.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/book.h"
+#include "core/settings/config.h"
+#include "core/settings/log.h"
+#include "ui/common/userdialogs.h"
 
 #include <QThread>
 #include <QTimer>

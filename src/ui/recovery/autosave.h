@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recovery/recoverystore.h"
+#include "core/recovery/recoverystore.h"
 
 #include <QObject>
 

@@ -1,9 +1,9 @@
-#include "configform.h"
+#include "ui/settings/configform.h"
 
-#include "common/fadein.h"
-#include "common/userdialogs.h"
-#include "i18n/languageapplier.h"
-#include "i18n/trmsg.h"
+#include "core/i18n/trmsg.h"
+#include "ui/common/fadein.h"
+#include "ui/common/userdialogs.h"
+#include "ui/i18n/languageapplier.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -179,9 +179,9 @@ Tconfigform::Tconfigform(const QString &gfxDir, QWidget *parent) : QDialog(paren
     titololabel = label("titololabel", QStringLiteral("Preferenze"), this);
     titololabel->hide();
 
-    connect(okbtn, &QPushButton::clicked, this, &Tconfigform::okbtnClick);
+    connect(okbtn, &QPushButton::clicked, this, &Tconfigform::saveAndClose);
     connect(exitbtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cercabtn, &QPushButton::clicked, this, &Tconfigform::cercabtnClick);
+    connect(cercabtn, &QPushButton::clicked, this, &Tconfigform::chooseDot);
 
     FormCreate();
 }
@@ -324,7 +324,7 @@ void Tconfigform::chooseLanguage(int language)
     ImgLang();
 }
 
-void Tconfigform::cercabtnClick()
+void Tconfigform::chooseDot()
 {
     QString dir;
     const QString current = graphvizEdit->text();
@@ -338,7 +338,7 @@ void Tconfigform::cercabtnClick()
         graphvizEdit->setText(QFileInfo(path).absoluteFilePath());
 }
 
-void Tconfigform::okbtnClick()
+void Tconfigform::saveAndClose()
 {
     const QString pair = selectedPair();
     if (pair.isEmpty()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/config.h"
+#include "core/settings/config.h"
 
 #include <QDialog>
 
@@ -40,9 +40,9 @@ public:
     /** Lights the chosen language's picture and dims the others. */
     void ImgLang();
     void chooseLanguage(int language);
-    void cercabtnClick();
+    void chooseDot();
     /** OK: checks the entries and closes when they are sound. */
-    void okbtnClick();
+    void saveAndClose();
 
 protected:
     void showEvent(QShowEvent *e) override;

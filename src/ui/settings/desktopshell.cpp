@@ -1,4 +1,4 @@
-#include "desktopshell.h"
+#include "ui/settings/desktopshell.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/desktop.h"
+#include "core/settings/desktop.h"
 
 /** Opens files and addresses through the desktop (QDesktopServices). */
 class DesktopShellServices : public ShellServices

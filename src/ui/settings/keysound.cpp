@@ -1,4 +1,4 @@
-#include "keysound.h"
+#include "ui/settings/keysound.h"
 
 #include <QFileInfo>
 #include <QSoundEffect>

@@ -1,7 +1,7 @@
-#include "formshuffle.h"
+#include "ui/shuffle/formshuffle.h"
 
-#include "common/userdialogs.h"
-#include "i18n/trmsg.h"
+#include "core/i18n/trmsg.h"
+#include "ui/common/userdialogs.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -164,11 +164,11 @@ Tformshuffle::Tformshuffle(const QString &gfxDir, QWidget *parent)
     titololabel->setObjectName(QStringLiteral("titololabel"));
     titololabel->hide();
 
-    connect(ins_da, &QToolButton::clicked, this, &Tformshuffle::ins_daClick);
-    connect(del_da, &QToolButton::clicked, this, &Tformshuffle::del_daClick);
-    connect(ins_a, &QToolButton::clicked, this, &Tformshuffle::ins_aClick);
-    connect(del_a, &QToolButton::clicked, this, &Tformshuffle::del_aClick);
-    connect(okbtn, &QPushButton::clicked, this, &Tformshuffle::okbtnClick);
+    connect(ins_da, &QToolButton::clicked, this, &Tformshuffle::addToFirstBlock);
+    connect(del_da, &QToolButton::clicked, this, &Tformshuffle::removeFromFirstBlock);
+    connect(ins_a, &QToolButton::clicked, this, &Tformshuffle::addToSecondBlock);
+    connect(del_a, &QToolButton::clicked, this, &Tformshuffle::removeFromSecondBlock);
+    connect(okbtn, &QPushButton::clicked, this, &Tformshuffle::startShuffle);
     connect(exitbtn, &QPushButton::clicked, this, &QDialog::reject);
     for (QAbstractButton *b : m_modes->buttons()) {
         connect(b, &QAbstractButton::toggled, this, [this](bool on) {
@@ -278,27 +278,27 @@ void Tformshuffle::moveSelected(QListWidget *from, QListWidget *to, bool bottomU
     }
 }
 
-void Tformshuffle::ins_daClick()
+void Tformshuffle::addToFirstBlock()
 {
     moveSelected(listaparagrafi, da_list, false);
     if (moveblocktoblock->isChecked())
         AggiornaListaVuoti();
 }
 
-void Tformshuffle::del_daClick()
+void Tformshuffle::removeFromFirstBlock()
 {
     moveSelected(da_list, listaparagrafi, true);
     if (moveblocktoblock->isChecked())
         AggiornaListaVuoti();
 }
 
-void Tformshuffle::ins_aClick()
+void Tformshuffle::addToSecondBlock()
 {
     if (!m_secondHoldsTargets)
         moveSelected(listaparagrafi, a_list, false);
 }
 
-void Tformshuffle::del_aClick()
+void Tformshuffle::removeFromSecondBlock()
 {
     // Free target numbers never go into the movable list: no paragraph has them.
     if (!m_secondHoldsTargets)
@@ -349,7 +349,7 @@ void Tformshuffle::modeChanged()
     del_a->setEnabled(!m_secondHoldsTargets);
 }
 
-void Tformshuffle::okbtnClick()
+void Tformshuffle::startShuffle()
 {
     const auto refuse = [](const char *text) {
         UserDialogs::instance().message(UserDialogs::Icon::Information,

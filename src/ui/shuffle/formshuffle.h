@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shuffle/renumbering.h"
+#include "core/shuffle/renumbering.h"
 
 #include <QDialog>
 #include <QList>
@@ -43,11 +43,11 @@ public:
     QList<qint32> secondBlock() const;
 
     // List buttons and mode handlers, callable as the buttons are.
-    void ins_daClick();
-    void del_daClick();
-    void ins_aClick();
-    void del_aClick();
-    void okbtnClick();
+    void addToFirstBlock();
+    void removeFromFirstBlock();
+    void addToSecondBlock();
+    void removeFromSecondBlock();
+    void startShuffle();
     /** Refills the second block with one free target per paragraph to move. */
     void AggiornaListaVuoti();
 

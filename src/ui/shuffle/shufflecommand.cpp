@@ -1,14 +1,14 @@
-#include "shufflecommand.h"
+#include "ui/shuffle/shufflecommand.h"
 
-#include "common/backgroundwork.h"
-#include "common/userdialogs.h"
-#include "document/bookdocument.h"
-#include "editor/appactions.h"
-#include "i18n/languageapplier.h"
-#include "i18n/trmsg.h"
-#include "settings/log.h"
-#include "shuffle/formshuffle.h"
-#include "shuffle/renumbering.h"
+#include "core/document/bookdocument.h"
+#include "core/i18n/trmsg.h"
+#include "core/settings/log.h"
+#include "core/shuffle/renumbering.h"
+#include "ui/common/appactions.h"
+#include "ui/common/backgroundwork.h"
+#include "ui/common/userdialogs.h"
+#include "ui/i18n/languageapplier.h"
+#include "ui/shuffle/formshuffle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,7 +47,7 @@ ShuffleCommand::ShuffleCommand(BookDocument *document, AppActions *actions, QWid
     connect(document, &BookDocument::undoAvailableChanged, undo, &QAction::setEnabled);
 }
 
-void ShuffleCommand::shufflebtnClick()
+void ShuffleCommand::shuffle()
 {
     Log(kZone, QStringLiteral("Avvio"), 3);
     m_document->applyPendingEdits(true);
@@ -130,7 +130,7 @@ void ShuffleCommand::shufflebtnClick()
     Log(kZone, QStringLiteral("Fine shuffle"), 3);
 }
 
-void ShuffleCommand::Undoshuffle1Click()
+void ShuffleCommand::undoShuffle()
 {
     if (!m_document->canUndoRenumbering())
         return;

@@ -25,9 +25,9 @@ public:
     Tformshuffle *dialog() const { return m_dialog; }
 
     /** The command itself (toolbar button and "&Libro" menu). */
-    void shufflebtnClick();
+    void shuffle();
     /** "Undo shuffle": back to the book as it was before the last renumbering. */
-    void Undoshuffle1Click();
+    void undoShuffle();
 
     /** Books of at least this many paragraphs show a progress window while renumbered. */
     static constexpr int kProgressFrom = 1000;

@@ -1,14 +1,14 @@
-#include "editorspelling.h"
+#include "ui/spelling/editorspelling.h"
 
-#include "document/bookdocument.h"
-#include "editor/editorpanel.h"
-#include "editor/paragraphedit.h"
-#include "settings/config.h"
-#include "settings/log.h"
-#include "spelling/booklanguage.h"
-#include "spelling/spellchecker.h"
-#include "spelling/spellhighlighter.h"
-#include "spelling/spellmenu.h"
+#include "core/document/bookdocument.h"
+#include "core/settings/config.h"
+#include "core/settings/log.h"
+#include "core/spelling/booklanguage.h"
+#include "core/spelling/spellchecker.h"
+#include "ui/editor/editorpanel.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/spelling/spellhighlighter.h"
+#include "ui/spelling/spellmenu.h"
 
 #include <QAction>
 #include <QLabel>

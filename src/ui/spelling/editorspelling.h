@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spelling/spelldictionary.h"
+#include "core/spelling/spelldictionary.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "spellhighlighter.h"
+#include "ui/spelling/spellhighlighter.h"
 
-#include "spelling/spellchecker.h"
+#include "core/spelling/spellchecker.h"
 
 #include <QSignalBlocker>
 #include <QTextDocument>

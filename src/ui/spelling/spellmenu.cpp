@@ -1,8 +1,8 @@
-#include "spellmenu.h"
+#include "ui/spelling/spellmenu.h"
 
-#include "common/userdialogs.h"
-#include "i18n/trmsg.h"
-#include "spelling/spellchecker.h"
+#include "core/i18n/trmsg.h"
+#include "core/spelling/spellchecker.h"
+#include "ui/common/userdialogs.h"
 
 #include <QAction>
 #include <QActionGroup>

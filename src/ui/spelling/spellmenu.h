@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/bookfile.h"
-#include "spelling/spelldictionary.h"
+#include "core/model/bookfile.h"
+#include "core/spelling/spelldictionary.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,22 +1,23 @@
-#include "graphcommands.h"
-#include "editor/appactions.h"
+#include "ui/trace/graphcommands.h"
 
-#include "common/dialogdirs.h"
-#include "common/userdialogs.h"
-#include "common/writeguard.h"
-#include "document/bookdocument.h"
-#include "export/dotexporter.h"
-#include "i18n/trmsg.h"
-#include "model/win1252.h"
-#include "settings/config.h"
-#include "settings/desktop.h"
-#include "settings/log.h"
+#include "ui/common/appactions.h"
+#include "ui/session/editsession.h"
+
+#include "core/document/bookdocument.h"
+#include "core/export/dotexporter.h"
+#include "core/i18n/trmsg.h"
+#include "core/settings/config.h"
+#include "core/settings/desktop.h"
+#include "core/settings/log.h"
+#include "core/text/win1252.h"
+#include "ui/common/dialogdirs.h"
+#include "ui/common/userdialogs.h"
+#include "ui/common/writeguard.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
-#include <QSpinBox>
 
 namespace {
 
@@ -35,13 +36,14 @@ void error(const QString &zone, const QString &italian)
 
 } // namespace
 
-GraphCommands::GraphCommands(BookDocument *document, Settings *settings, AppActions *actions,
-                             const Trace &trace, QObject *parent)
-    : QObject(parent), m_document(document), m_settings(settings), m_actions(actions),
-      m_list(trace.list), m_numero(trace.numero)
+GraphCommands::GraphCommands(EditSession *session, Settings *settings, AppActions *actions,
+                             QListWidget *list, QObject *parent)
+    : QObject(parent), m_document(session->document()), m_settings(settings), m_actions(actions),
+      m_list(list), m_session(session)
 {
+    connect(session, &EditSession::visited, this, &GraphCommands::record);
     connect(&m_runner, &DotRunner::finished, this, &GraphCommands::renderDone);
-    connect(document, &BookDocument::bookReplaced, this, &GraphCommands::bookReplaced);
+    connect(m_document, &BookDocument::bookReplaced, this, &GraphCommands::bookReplaced);
     showTraceState();
 }
 
@@ -88,7 +90,7 @@ void GraphCommands::AttivaTrace(bool valore)
         m_document->applyPendingEdits();
         m_tracing = true;
         showTraceState();
-        m_list->addItem(QString::number(m_numero->value()));
+        m_list->addItem(QString::number(m_session->current()));
         m_list->setEnabled(true);
     } else {
         m_tracing = false;
@@ -97,12 +99,12 @@ void GraphCommands::AttivaTrace(bool valore)
     }
 }
 
-void GraphCommands::tracebtnClick()
+void GraphCommands::toggleTrace()
 {
     AttivaTrace(!m_tracing);
 }
 
-void GraphCommands::deltraceClick()
+void GraphCommands::clearTrace()
 {
     m_list->clear();
 }
@@ -115,7 +117,7 @@ void GraphCommands::traceReset()
     showTraceState();
 }
 
-void GraphCommands::savetraceClick()
+void GraphCommands::saveTrace()
 {
     const QStringList trace = entries();
     if (trace.isEmpty()) {
@@ -160,7 +162,7 @@ bool GraphCommands::checks(const QString &zone, bool needTrace)
     return true;
 }
 
-void GraphCommands::graphexportbtnClick()
+void GraphCommands::exportGraph()
 {
     if (m_runner.isRunning())
         return;
@@ -169,7 +171,7 @@ void GraphCommands::graphexportbtnClick()
         render(DotExporter::Picture::Book);
 }
 
-void GraphCommands::grapftracebtnClick()
+void GraphCommands::showTraceGraph()
 {
     if (m_runner.isRunning())
         return;
@@ -179,7 +181,7 @@ void GraphCommands::grapftracebtnClick()
         render(DotExporter::Picture::Trace);
 }
 
-void GraphCommands::grafototalebtnClick()
+void GraphCommands::showBookGraphWithTrace()
 {
     if (m_runner.isRunning())
         return;
@@ -292,14 +294,15 @@ void GraphCommands::connectCommands(const Buttons &buttons)
     m_buttons = buttons;
     showTraceState();
     const auto both = [&](QAbstractButton *button, ActionId id, void (GraphCommands::*command)()) {
-        connect(button, &QAbstractButton::clicked, this, command);
+        if (button) // a tool button that shows its action needs no connection of its own
+            connect(button, &QAbstractButton::clicked, this, command);
         connect(m_actions->get(id), &QAction::triggered, this, command);
     };
-    both(buttons.graph, ActionId::EsportafileGraphviz1, &GraphCommands::graphexportbtnClick);
-    both(buttons.trace, ActionId::Attiva1, &GraphCommands::tracebtnClick);
-    both(buttons.clear, ActionId::EliminaTrace1, &GraphCommands::deltraceClick);
-    both(buttons.save, ActionId::SalvaTrace1, &GraphCommands::savetraceClick);
-    both(buttons.traceGraph, ActionId::GrafodelTrace1, &GraphCommands::grapftracebtnClick);
+    both(buttons.graph, ActionId::EsportafileGraphviz1, &GraphCommands::exportGraph);
+    both(buttons.trace, ActionId::Attiva1, &GraphCommands::toggleTrace);
+    both(buttons.clear, ActionId::EliminaTrace1, &GraphCommands::clearTrace);
+    both(buttons.save, ActionId::SalvaTrace1, &GraphCommands::saveTrace);
+    both(buttons.traceGraph, ActionId::GrafodelTrace1, &GraphCommands::showTraceGraph);
     // "Grafo complessivo" draws what "Mappa complessiva" draws.
-    both(buttons.wholeGraph, ActionId::Grafocomplessivo1, &GraphCommands::grafototalebtnClick);
+    both(buttons.wholeGraph, ActionId::Grafocomplessivo1, &GraphCommands::showBookGraphWithTrace);
 }

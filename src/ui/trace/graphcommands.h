@@ -1,7 +1,7 @@
 #pragma once
 
-#include "export/dotexporter.h"
-#include "export/dotrunner.h"
+#include "core/export/dotexporter.h"
+#include "core/export/dotrunner.h"
 
 #include <QObject>
 #include <QString>
@@ -9,10 +9,10 @@
 
 class AppActions;
 class BookDocument;
+class EditSession;
 class QAbstractButton;
 class QAction;
 class QListWidget;
-class QSpinBox;
 struct Settings;
 
 /**
@@ -25,14 +25,9 @@ class GraphCommands : public QObject
     Q_OBJECT
 
 public:
-    /** The window's trace list and the number field whose paragraph starts a trace. */
-    struct Trace
-    {
-        QListWidget *list;
-        QSpinBox *numero;
-    };
-    GraphCommands(BookDocument *document, Settings *settings, AppActions *actions,
-                  const Trace &trace, QObject *parent = nullptr);
+    /** Records the session's moves into the window's trace `list`. */
+    GraphCommands(EditSession *session, Settings *settings, AppActions *actions, QListWidget *list,
+                  QObject *parent = nullptr);
 
     /** Whether the moves of the editor are recorded. */
     bool tracing() const { return m_tracing; }
@@ -42,20 +37,20 @@ public:
     void record(const QString &key);
 
     /** The book graph ("Esporta file Graphviz"). */
-    void graphexportbtnClick();
+    void exportGraph();
     void AttivaTrace(bool valore);
     /**
      * Gives the trace button and its menu item the caption of the trace's state, whatever the
      * language file's design text says, so that it reads the same with or without a book.
      */
     void showTraceState();
-    void tracebtnClick();
-    void deltraceClick();
-    void savetraceClick();
+    void toggleTrace();
+    void clearTrace();
+    void saveTrace();
     /** The graph of the trace. */
-    void grapftracebtnClick();
+    void showTraceGraph();
     /** The graph of the book with the trace drawn black. */
-    void grafototalebtnClick();
+    void showBookGraphWithTrace();
 
     /** The window's graph and trace buttons, each beside its menu item. */
     struct Buttons
@@ -93,7 +88,7 @@ private:
     Settings *m_settings;
     AppActions *m_actions;
     QListWidget *m_list;
-    QSpinBox *m_numero;
+    EditSession *m_session;
     Buttons m_buttons{};
     bool m_tracing = false;
     DotRunner m_runner;

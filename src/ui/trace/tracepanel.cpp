@@ -1,4 +1,4 @@
-#include "tracepanel.h"
+#include "ui/trace/tracepanel.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trace/graphcommands.h"
+#include "ui/trace/graphcommands.h"
 
 #include <QWidget>
 

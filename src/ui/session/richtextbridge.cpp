@@ -1,7 +1,7 @@
-#include "richtextbridge.h"
+#include "ui/session/richtextbridge.h"
 
-#include "rtf/rtfreader.h"
-#include "rtf/rtfwriter.h"
+#include "core/rtf/rtfreader.h"
+#include "core/rtf/rtfwriter.h"
 
 #include <QFont>
 #include <QMap>
@@ -207,13 +207,18 @@ QString plainText(const QTextDocument *source)
     return fromTextDocument(source).plainText(QStringLiteral("\r\n"));
 }
 
-bool loadRtf(QTextEdit *editor, const QString &rtfText)
+bool loadRtf(QTextDocument *target, const QString &rtfText)
 {
     const rtf::ReadResult result = rtf::read(rtfText);
-    toTextDocument(result.ok ? result.document : rtf::Document::fromPlainText(rtfText),
-                   editor->document());
-    editor->moveCursor(QTextCursor::Start);
+    toTextDocument(result.ok ? result.document : rtf::Document::fromPlainText(rtfText), target);
     return result.ok;
+}
+
+bool loadRtf(QTextEdit *editor, const QString &rtfText)
+{
+    const bool ok = loadRtf(editor->document(), rtfText);
+    editor->moveCursor(QTextCursor::Start);
+    return ok;
 }
 
 QString saveRtf(const QTextEdit *editor)

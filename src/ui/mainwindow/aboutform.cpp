@@ -1,6 +1,6 @@
-#include "aboutform.h"
+#include "ui/mainwindow/aboutform.h"
 
-#include "settings/desktop.h"
+#include "core/settings/desktop.h"
 
 #include <QEvent>
 #include <QLabel>

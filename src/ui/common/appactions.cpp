@@ -1,4 +1,4 @@
-#include "appactions.h"
+#include "ui/common/appactions.h"
 
 #include <QAction>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rtf/rtfdocument.h"
+#include "core/rtf/rtfdocument.h"
 
 #include <QString>
 #include <QTextFormat>
@@ -48,6 +48,9 @@ QString plainText(const QTextDocument *source);
  * shows it as plain text, one paragraph a line, and returns false.
  */
 bool loadRtf(QTextEdit *editor, const QString &rtfText);
+
+/** The same for a text document, without moving any cursor. */
+bool loadRtf(QTextDocument *target, const QString &rtfText);
 
 /** The RTF of the editor's content. */
 QString saveRtf(const QTextEdit *editor);

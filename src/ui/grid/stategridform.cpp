@@ -1,7 +1,7 @@
-#include "stategridform.h"
+#include "ui/grid/stategridform.h"
 
-#include "i18n/trmsg.h"
-#include "model/listaparagrafi.h"
+#include "core/i18n/trmsg.h"
+#include "core/model/listaparagrafi.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "navigationhistory.h"
+#include "ui/session/navigationhistory.h"
 
 namespace {
 // A long session must not grow the history without end.

@@ -1,6 +1,6 @@
-#include "linereader.h"
+#include "core/text/linereader.h"
 
-#include "win1252.h"
+#include "core/text/win1252.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "preconfigform.h"
+#include "ui/common/preconfigform.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

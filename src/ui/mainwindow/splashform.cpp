@@ -1,4 +1,4 @@
-#include "splashform.h"
+#include "ui/mainwindow/splashform.h"
 
 #include <QGuiApplication>
 #include <QProgressBar>

@@ -1,17 +1,17 @@
 // The search bar: filtering the grid by a word and stepping through its occurrences.
 
-#include "searchbar.h"
+#include "ui/search/searchbar.h"
 
-#include "common/toolbutton.h"
-#include "common/userdialogs.h"
-#include "document/bookdocument.h"
-#include "editor/editorpanel.h"
-#include "editor/numberfield.h"
-#include "editor/paragraphedit.h"
-#include "grid/bookgridmodel.h"
-#include "grid/gridpanel.h"
-#include "i18n/trmsg.h"
-#include "settings/config.h"
+#include "core/document/bookdocument.h"
+#include "core/i18n/trmsg.h"
+#include "core/settings/config.h"
+#include "ui/common/toolbutton.h"
+#include "ui/common/userdialogs.h"
+#include "ui/editor/editorpanel.h"
+#include "ui/editor/paragraphedit.h"
+#include "ui/grid/bookgridmodel.h"
+#include "ui/grid/gridpanel.h"
+#include "ui/session/editsession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,9 +24,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-SearchBar::SearchBar(QToolBar *bar, BookDocument *document, Settings *settings, EditorPanel *editor,
+SearchBar::SearchBar(QToolBar *bar, EditSession *session, Settings *settings, EditorPanel *editor,
                      GridPanel *grid)
-    : QObject(bar), m_doc(document), m_settings(settings), m_editor(editor), m_grid(grid)
+    : QObject(bar), m_session(session), m_doc(session->document()), m_settings(settings),
+      m_editor(editor), m_grid(grid)
 {
     cercaEdit = new QLineEdit(bar);
     cercaEdit->setObjectName(QStringLiteral("cercaEdit"));
@@ -52,9 +53,9 @@ SearchBar::SearchBar(QToolBar *bar, BookDocument *document, Settings *settings, 
     bar->addWidget(toglicercabtn);
     bar->addWidget(options);
 
-    connect(cercabtn, &QToolButton::clicked, this, &SearchBar::CercaTesto);
-    connect(cercaEdit, &QLineEdit::returnPressed, this, &SearchBar::CercaTesto);
-    connect(toglicercabtn, &QToolButton::clicked, this, &SearchBar::toglicercabtnClick);
+    connect(cercabtn, &QToolButton::clicked, this, &SearchBar::search);
+    connect(cercaEdit, &QLineEdit::returnPressed, this, &SearchBar::search);
+    connect(toglicercabtn, &QToolButton::clicked, this, &SearchBar::clearSearch);
     // A search made with other options finds other paragraphs: the next one filters anew.
     connect(maiuscolecheck, &QCheckBox::toggled, this, [this](bool on) {
         m_settings->config.search_ignore_case = on;
@@ -63,6 +64,10 @@ SearchBar::SearchBar(QToolBar *bar, BookDocument *document, Settings *settings, 
     connect(titolicheck, &QCheckBox::toggled, this, [this](bool on) {
         m_settings->config.search_titles = on;
         forgetSearchWord();
+    });
+    connect(m_doc, &BookDocument::bookReplaced, this, [this] {
+        if (m_doc->lastReplacement() == BookDocument::Replacement::OtherBook)
+            reset();
     });
 }
 
@@ -93,7 +98,7 @@ bool SearchBar::searchInParagraph(const QString &word)
 {
     // Within a paragraph found, every occurrence is a stop, whatever its letter case.
     QLineEdit *title = m_editor->titleBox()->lineEdit();
-    if (m_searchTitleNumero == m_editor->numeroEditor() && m_searchTitleFrom >= 0 &&
+    if (m_searchTitleNumero == m_session->current() && m_searchTitleFrom >= 0 &&
         m_settings->config.search_titles) {
         const TextMatch m = FindText(title->text(), word, m_searchTitleFrom, true);
         if (m.found()) {
@@ -126,7 +131,7 @@ int SearchBar::searchRow() const
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void SearchBar::CercaTesto()
+void SearchBar::search()
 {
     const QString k = cercaEdit->text();
     if (k.isEmpty())
@@ -153,39 +158,34 @@ void SearchBar::CercaTesto()
         toglicercabtn->setEnabled(true);
         Q_EMIT matchesChanged(numbers);
         // Like every command that leaves the paragraph, keep what the author typed in it.
-        m_editor->AddBtnClick();
+        m_session->apply();
         // Goes to the first paragraph found, which puts the caret at its start.
         m_grid->FillGrid(&keys, lista.byKey(keys.first())->numero);
-        m_searchTitleNumero = m_editor->numeroEditor();
+        m_searchTitleNumero = m_session->current();
         m_searchTitleFrom = 0;
     }
     if (searchInParagraph(k))
         return;
     // From the row after the selected one (the first when none is), until a paragraph has it.
-    bool applied = false;
     for (int row = searchRow() + 1; row < m_grid->model()->rowCount(); ++row) {
-        if (!applied) {
-            m_editor->AddBtnClick();
-            applied = true;
-        }
-        m_editor->vaiOCrea(QString::number(m_grid->model()->numeroAt(row)));
-        m_searchTitleNumero = m_editor->numeroEditor();
+        m_session->goTo(QString::number(m_grid->model()->numeroAt(row)));
+        m_searchTitleNumero = m_session->current();
         m_searchTitleFrom = 0;
         if (searchInParagraph(k))
             return;
     }
 }
 
-void SearchBar::toglicercabtnClick()
+void SearchBar::clearSearch()
 {
     m_oldSearchKeyword.clear();
     toglicercabtn->setEnabled(false);
     Q_EMIT matchesChanged({});
     // The paragraph being edited stays as it is, unapplied changes included; only its row is
     // found again. No paragraph has the number 0, so the refill loads none.
-    const qint32 current = m_editor->numberField()->value();
+    const qint32 current = m_session->current();
     m_grid->FillGrid(nullptr, 0);
-    m_grid->showRowOf(current);
+    m_grid->followSession(current);
 }
 
 void SearchBar::forgetSearchWord()

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "model/textsearch.h"
+#include "core/model/textsearch.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
 class BookDocument;
+class EditSession;
 class EditorPanel;
 class GridPanel;
 class QCheckBox;
@@ -26,11 +27,11 @@ class SearchBar : public QObject
 
 public:
     /** Places its controls on `bar`. */
-    SearchBar(QToolBar *bar, BookDocument *document, Settings *settings, EditorPanel *editor,
+    SearchBar(QToolBar *bar, EditSession *session, Settings *settings, EditorPanel *editor,
               GridPanel *grid);
 
-    void CercaTesto();
-    void toglicercabtnClick();
+    void search();
+    void clearSearch();
     /** The next search filters the grid anew, even for the same word. */
     void forgetSearchWord();
     /** Another book: no word, no filter to go back from. */
@@ -52,6 +53,7 @@ private:
     /** Selects the next occurrence in the paragraph shown, title first; false when none. */
     bool searchInParagraph(const QString &word);
 
+    EditSession *m_session;
     BookDocument *m_doc;
     Settings *m_settings;
     EditorPanel *m_editor;
