@@ -75,6 +75,23 @@ void warn(const QString &line)
         print(stderr, line + QLatin1Char('\n'));
 }
 
+int fail(const QString &message)
+{
+    print(stderr, QStringLiteral("ramifex-cli: ") + message + QLatin1Char('\n'));
+    return Failed;
+}
+
+QString streamName(bool output)
+{
+    return output ? TrMsg(QStringLiteral("uscita standard"))
+                  : TrMsg(QStringLiteral("ingresso standard"));
+}
+
+QString shownPath(const QString &path, bool output)
+{
+    return path == StandardStreamName() ? streamName(output) : path;
+}
+
 namespace {
 
 /** The command's name: the word after the program's in its usage line. */
@@ -95,8 +112,13 @@ QString helpText(const QCommandLineParser &parser, const QString &usage)
     // Qt's own first lines name the program file and "[options]": our usage line says more.
     const QString qtHelp = parser.helpText();
     const qsizetype body = qtHelp.indexOf(QStringLiteral("\n\n"));
-    return QStringLiteral("Usage: ") + usage + QLatin1Char('\n') +
-           (body >= 0 ? qtHelp.mid(body + 1) : QString());
+    QString text = body >= 0 ? qtHelp.mid(body + 1) : QString();
+    // Qt's headings in the language of the descriptions under them.
+    text.replace(QStringLiteral("\nOptions:\n"),
+                 QLatin1Char('\n') + TrMsg(QStringLiteral("Opzioni:")) + QLatin1Char('\n'));
+    text.replace(QStringLiteral("\nArguments:\n"),
+                 QLatin1Char('\n') + TrMsg(QStringLiteral("Argomenti:")) + QLatin1Char('\n'));
+    return TrMsg(QStringLiteral("Uso:")) + QLatin1Char(' ') + usage + QLatin1Char('\n') + text;
 }
 
 } // namespace
@@ -104,13 +126,14 @@ QString helpText(const QCommandLineParser &parser, const QString &usage)
 void addCommonOptions(QCommandLineParser &parser)
 {
     parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("show this help and stop")));
-    parser.addOption(QCommandLineOption(QStringLiteral("version"),
-                                        QStringLiteral("show the program's version and stop")));
+                                        TrMsg(QStringLiteral("mostra questo aiuto ed esce"))));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("version"),
+                           TrMsg(QStringLiteral("mostra la versione del programma ed esce"))));
     parser.addOption(QCommandLineOption({QStringLiteral("v"), QStringLiteral("verbose")},
-                                        QStringLiteral("say what was written and how")));
+                                        TrMsg(QStringLiteral("dice che cosa ha scritto e come"))));
     parser.addOption(QCommandLineOption({QStringLiteral("q"), QStringLiteral("quiet")},
-                                        QStringLiteral("print no warnings, only errors")));
+                                        TrMsg(QStringLiteral("nessun avviso, solo gli errori"))));
 }
 
 bool parseArguments(QCommandLineParser &parser, const QStringList &args, const QString &usage)
@@ -190,7 +213,7 @@ Settings loadSettings()
 QCommandLineOption symbolsOption()
 {
     return QCommandLineOption(QStringLiteral("symbols"),
-                              QStringLiteral("the link symbols in use (default <>)"),
+                              TrMsg(QStringLiteral("i simboli dei link in uso (predefiniti <>)")),
                               QStringLiteral("XY"));
 }
 
@@ -210,12 +233,17 @@ bool readSymbols(const QCommandLineParser &parser, LinkSymbols &symbols, const Q
 
 QCommandLineOption keepGoingOption()
 {
-    return QCommandLineOption(QStringLiteral("keep-going"),
-                              QStringLiteral("go on after a paragraph whose links cannot be read"));
+    return QCommandLineOption(
+        QStringLiteral("keep-going"),
+        TrMsg(QStringLiteral("prosegue dopo un paragrafo i cui link non si possono leggere")));
 }
 
 void loadLanguage()
 {
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
     const Settings settings = loadSettings();
     DiagnosticLog::setLevel(settings.config.debug_level);
     Translator &translator = Translator::instance();
@@ -241,16 +269,27 @@ QString unreadableReason(const QString &path)
     return QString();
 }
 
-/** The loader's message, with the system's reason when the file could not be opened. */
-void printLoadFailure(const LoadResult &loaded, const QString &path)
+/** "Error opening the file PATH: REASON". */
+QString openFailure(const QString &path, const QString &reason)
+{
+    return TrMsg(QStringLiteral("Errore nell'aprire il file")) + QLatin1Char(' ') + path +
+           QStringLiteral(": ") + reason;
+}
+
+/**
+ * The loader's message, with the system's reason when the file could not be opened; `readable`
+ * is the file read for `path` (the copy of standard input for "-").
+ */
+void printLoadFailure(const LoadResult &loaded, const QString &path, const QString &readable)
 {
     QString message = loaded.message;
-    const QString reason = unreadableReason(path);
+    if (path == StandardStreamName())
+        message.replace(readable, streamName(false));
+    const QString reason = unreadableReason(readable);
     // A folder opens on some systems and then reads as nothing: say what it is.
     if (!reason.isEmpty())
-        message = TrMsg(QStringLiteral("Errore nell'aprire il file")) + QLatin1Char(' ') + path +
-                  QStringLiteral(": ") + reason;
-    print(stderr, QStringLiteral("ramifex-cli: ") + message + QLatin1Char('\n'));
+        message = openFailure(path, reason);
+    fail(message);
 }
 
 std::function<bool(const QString &)> linkErrorAnswer(bool keepGoing, bool echo)
@@ -280,10 +319,8 @@ QString readablePath(const QString &path)
     QFile in;
     if (!copy->open() || !in.open(stdin, QIODevice::ReadOnly) || copy->write(in.readAll()) < 0 ||
         !copy->flush()) {
-        print(stderr,
-              QStringLiteral("ramifex-cli: standard input: ") +
-                  (copy->error() != QFileDevice::NoError ? copy->errorString() : in.errorString()) +
-                  QLatin1Char('\n'));
+        fail(streamName(false) + QStringLiteral(": ") +
+             (copy->error() != QFileDevice::NoError ? copy->errorString() : in.errorString()));
         copy.reset();
         return QString();
     }
@@ -291,6 +328,38 @@ QString readablePath(const QString &path)
 }
 
 } // namespace
+
+bool readInput(const QString &path, QByteArray &bytes)
+{
+    QFile file;
+    if (path == StandardStreamName()) {
+        if (!file.open(stdin, QIODevice::ReadOnly)) {
+            fail(streamName(false) + QStringLiteral(": ") + file.errorString());
+            return false;
+        }
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            fail(streamName(false) + QStringLiteral(": ") + file.errorString());
+            return false;
+        }
+        return true;
+    }
+    if (QFileInfo(path).isDir()) {
+        fail(openFailure(path, qt_error_string(EISDIR)));
+        return false;
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(openFailure(path, file.errorString()));
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        fail(path + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    return true;
+}
 
 bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool keepGoing,
               LoadResult *result, bool echo, bool rtf)
@@ -306,7 +375,7 @@ bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool 
     if (result)
         *result = loaded;
     if (!loaded.ok()) {
-        printLoadFailure(loaded, path);
+        printLoadFailure(loaded, path, readable);
         return false;
     }
     return true;
@@ -324,7 +393,7 @@ bool openBook(BookDocument &document, const QString &path, bool keepGoing)
         return false;
     const LoadResult loaded = document.open(readable, linkErrorAnswer(keepGoing, true));
     if (!loaded.ok())
-        printLoadFailure(loaded, path);
+        printLoadFailure(loaded, path, readable);
     return loaded.ok();
 }
 
@@ -353,7 +422,7 @@ QCommandLineOption noBackupOption()
 {
     return QCommandLineOption(
         QStringLiteral("no-backup"),
-        QStringLiteral("replace OUT without keeping the old file as OUT.bak"));
+        TrMsg(QStringLiteral("sostituisce OUT senza tenere il vecchio file come OUT.bak")));
 }
 
 QString backupFailure(const QString &reason)
@@ -367,10 +436,15 @@ bool saveBook(BookDocument &document, const QString &path, bool backup)
     const SaveOutcome saved =
         document.saveAs(path, BookDocument::EmptyBook::Write,
                         backup ? BookDocument::Backups::Rotate : BookDocument::Backups::Skip);
-    if (saved.status == SaveOutcome::Status::BackupFailed)
-        print(stderr, saved.message + QStringLiteral(" (--no-backup)\n"));
-    else if (!saved.ok())
-        print(stderr, saved.message + QLatin1Char('\n'));
+    if (saved.status == SaveOutcome::Status::BackupFailed) {
+        fail(saved.message + QStringLiteral(" (--no-backup)"));
+    } else if (!saved.ok()) {
+        // "-: reason" names standard output as the other messages do.
+        const QString dash = StandardStreamName() + QStringLiteral(": ");
+        fail(path == StandardStreamName() && saved.message.startsWith(dash)
+                 ? streamName(true) + saved.message.mid(1)
+                 : saved.message);
+    }
     return saved.ok();
 }
 
@@ -382,9 +456,9 @@ bool saveBook(Book &book, const QString &path, const LinkSymbols &symbols, bool 
     save.version = GetBuild(TBuildInfo::biFull);
     const SaveResult saved = SalvaLibro(book, path, save);
     if (saved.backupFailed)
-        print(stderr, backupFailure(saved.error) + QLatin1Char('\n'));
+        fail(backupFailure(saved.error));
     else if (!saved.ok)
-        print(stderr, path + QStringLiteral(": ") + saved.error + QLatin1Char('\n'));
+        fail(shownPath(path, true) + QStringLiteral(": ") + saved.error);
     return saved.ok;
 }
 

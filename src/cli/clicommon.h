@@ -53,6 +53,24 @@ void inform(const QString &line);
 void warn(const QString &line);
 
 /**
+ * Prints "ramifex-cli: MESSAGE" on standard error, MESSAGE being "WHAT: REASON" (a path and the
+ * system's reason); returns Exit::Failed.
+ */
+int fail(const QString &message);
+
+/** "standard input" or "standard output" in the user's language, for `-` in messages. */
+QString streamName(bool output);
+
+/** `path` as a message names it: `-` is standard output (`output`) or standard input. */
+QString shownPath(const QString &path, bool output);
+
+/**
+ * Reads the whole file `path`, "-" being standard input. On failure prints "ramifex-cli: Error
+ * opening the file PATH: REASON" and returns false.
+ */
+bool readInput(const QString &path, QByteArray &bytes);
+
+/**
  * Prints "ramifex-cli COMMAND: reason" (when there is one) and the command's usage line on standard
  * error; returns Exit::Usage.
  */
@@ -81,7 +99,10 @@ bool readSymbols(const QCommandLineParser &parser, LinkSymbols &symbols, const Q
 /** The `--keep-going` option: go on after a paragraph whose links cannot be read. */
 QCommandLineOption keepGoingOption();
 
-/** Loads the settings and the language of the editor, so messages speak the user's language. */
+/**
+ * Loads the settings and the language of the editor, so messages speak the user's language; once
+ * a run, before any command builds its options, whose descriptions are translated.
+ */
 void loadLanguage();
 
 /**

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/jsonwriter.h"
 #include "core/check/bookcheck.h"
+#include "core/i18n/trmsg.h"
 #include "core/model/book.h"
 #include "core/settings/apppaths.h"
 #include "core/settings/config.h"
@@ -108,16 +109,19 @@ int runCheck(const QStringList &args)
         "ramifex-cli check BOOK [--json] [--strict] [--symbols XY] [--spelling [--language L]]");
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
+    parser.addOption(QCommandLineOption(QStringLiteral("json"),
+                                        TrMsg(QStringLiteral("stampa un solo oggetto JSON"))));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("strict"),
+        TrMsg(QStringLiteral("fallisce per gli avvisi oltre che per gli errori"))));
     parser.addOption(
-        QCommandLineOption(QStringLiteral("json"), QStringLiteral("print one JSON object")));
-    parser.addOption(QCommandLineOption(QStringLiteral("strict"),
-                                        QStringLiteral("fail on warnings as well as errors")));
-    parser.addOption(QCommandLineOption(QStringLiteral("spelling"),
-                                        QStringLiteral("list the words the dictionary lacks")));
+        QCommandLineOption(QStringLiteral("spelling"),
+                           TrMsg(QStringLiteral("elenca le parole che mancano al dizionario"))));
     parser.addOption(QCommandLineOption(QStringLiteral("language"),
-                                        QStringLiteral("the book's language: it, en or es"),
+                                        TrMsg(QStringLiteral("la lingua del libro: it, en o es")),
                                         QStringLiteral("L")));
-    parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
+    parser.addPositionalArgument(QStringLiteral("BOOK"),
+                                 TrMsg(QStringLiteral("il file del libro")));
     LinkSymbols symbols;
     if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
         return cli::Usage;

@@ -3,6 +3,7 @@
 #include "cli/clicommon.h"
 #include "cli/commands.h"
 #include "cli/jsonwriter.h"
+#include "core/i18n/trmsg.h"
 #include "core/model/book.h"
 #include "core/rtf/rtfreader.h"
 
@@ -77,7 +78,8 @@ int runDump(const QStringList &args)
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::keepGoingOption());
-    parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
+    parser.addPositionalArgument(QStringLiteral("BOOK"),
+                                 TrMsg(QStringLiteral("il file del libro")));
     LinkSymbols symbols;
     if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
         return cli::Usage;

@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <functional>
 
 namespace {
@@ -34,16 +36,16 @@ const QString kUsage = QStringLiteral(
 
 constexpr int kDotTimeoutMs = 120000;
 
-int finish(const ExportResult &result, const QString &shownPath, bool folder = false)
+int finish(const ExportResult &result, const QString &written, bool folder = false)
 {
-    if (!result.ok) {
-        cli::print(stderr, result.message() + QLatin1Char('\n'));
-        return cli::Failed;
-    }
+    if (!result.ok)
+        return cli::fail(result.failedPath.isEmpty() ? result.error
+                                                     : cli::shownPath(result.failedPath, true) +
+                                                           QStringLiteral(": ") + result.error);
     QString message = TrMsg(folder ? QStringLiteral("Esportazione completata nella cartella")
                                    : QStringLiteral("Esportazione completata sul file"));
-    if (!shownPath.isEmpty())
-        message += QLatin1Char(' ') + shownPath;
+    if (!written.isEmpty())
+        message += QLatin1Char(' ') + cli::shownPath(written, true);
     cli::inform(message);
     return cli::Ok;
 }
@@ -68,10 +70,13 @@ bool readSize(const QCommandLineParser &parser, int &x, int &y)
  */
 QString baseInFolder(const QString &folder, const QString &bookPath)
 {
+    errno = 0;
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        cli::print(stderr, folder + QStringLiteral(": ") +
-                               TrMsg(QStringLiteral("Impossibile creare la cartella")) +
-                               QLatin1Char('\n'));
+        // A file in the way, or the system's reason for the folder it could not make.
+        const int error = QFileInfo::exists(folder) ? ENOTDIR : errno;
+        cli::fail(folder + QStringLiteral(": ") +
+                  (error ? qt_error_string(error)
+                         : TrMsg(QStringLiteral("Impossibile creare la cartella"))));
         return QString();
     }
     return QDir(folder).absoluteFilePath(QFileInfo(bookPath).fileName());
@@ -136,9 +141,7 @@ int exportDot(Book &book, const Settings &settings, const QCommandLineParser &pa
     if (dot.isEmpty())
         dot = GraphvizRelativeFallback();
     if (dot.isEmpty()) {
-        cli::print(stderr, TrMsg(QStringLiteral("Configurare il collegamento a GraphViz")) +
-                               QLatin1Char('\n'));
-        return cli::Failed;
+        return cli::fail(TrMsg(QStringLiteral("Configurare il collegamento a GraphViz")));
     }
     DotJob job;
     job.program = dot;
@@ -148,10 +151,7 @@ int exportDot(Book &book, const Settings &settings, const QCommandLineParser &pa
     job.timeoutMs = kDotTimeoutMs;
     const DotRunner::Result r = DotRunner::run(job);
     if (!r.ok) {
-        cli::print(stderr,
-                   TrMsg(QStringLiteral("Impossibile completare il processo di esportazione!")) +
-                       QLatin1Char('\n') + r.detail + QLatin1Char('\n'));
-        return cli::Failed;
+        return cli::fail(job.outFile + QStringLiteral(": ") + r.detail);
     }
     return finish(ExportResult(), job.outFile);
 }
@@ -162,41 +162,46 @@ void addOptions(QCommandLineParser &parser)
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::keepGoingOption());
     parser.addOption(QCommandLineOption(QStringLiteral("no-br"),
-                                        QStringLiteral("keep line breaks instead of <br>")));
+                                        TrMsg(QStringLiteral("tiene gli a capo invece di <br>"))));
     parser.addOption(QCommandLineOption(
         {QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("the file to write (html-pages, dot: the folder)"), QStringLiteral("OUT")));
-    parser.addOption(
-        QCommandLineOption(QStringLiteral("titles"), QStringLiteral("RTF: include the titles")));
-    parser.addOption(QCommandLineOption(QStringLiteral("keep-formatting"),
-                                        QStringLiteral("RTF: keep each paragraph's formatting")));
-    parser.addOption(
-        QCommandLineOption(QStringLiteral("block"), QStringLiteral("dot: the block diagram only")));
+        TrMsg(QStringLiteral("il file da scrivere (html-pages, dot: la cartella)")),
+        QStringLiteral("OUT")));
+    parser.addOption(QCommandLineOption(QStringLiteral("titles"),
+                                        TrMsg(QStringLiteral("RTF: include i titoli"))));
     parser.addOption(QCommandLineOption(
-        QStringLiteral("size"), QStringLiteral("dot: the graph's size"), QStringLiteral("X,Y")));
-    parser.addOption(
-        QCommandLineOption(QStringLiteral("render"), QStringLiteral("dot: make the JPEG picture")));
-    parser.addOption(
-        QCommandLineOption(QStringLiteral("language"),
-                           QStringLiteral("epub, play, html, html-pages: the book's language (it)"),
-                           QStringLiteral("TAG")));
+        QStringLiteral("keep-formatting"),
+        TrMsg(QStringLiteral("RTF: mantiene la formattazione di ogni paragrafo"))));
+    parser.addOption(QCommandLineOption(QStringLiteral("block"),
+                                        TrMsg(QStringLiteral("dot: solo lo schema a blocchi"))));
+    parser.addOption(QCommandLineOption(QStringLiteral("size"),
+                                        TrMsg(QStringLiteral("dot: le dimensioni del grafo")),
+                                        QStringLiteral("X,Y")));
+    parser.addOption(QCommandLineOption(QStringLiteral("render"),
+                                        TrMsg(QStringLiteral("dot: crea l'immagine JPEG"))));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("language"),
+        TrMsg(QStringLiteral("epub, play, html, html-pages: la lingua del libro (it)")),
+        QStringLiteral("TAG")));
     parser.addOption(QCommandLineOption(
         QStringLiteral("escape-markup"),
-        QStringLiteral("html, html-pages: write the markup in the texts as text")));
+        TrMsg(QStringLiteral("html, html-pages: scrive come testo i marcatori dei testi"))));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("identifier"),
+                           TrMsg(QStringLiteral("epub, play, twee: l'identità del libro (UUID)")),
+                           QStringLiteral("ID")));
     parser.addOption(QCommandLineOption(
-        QStringLiteral("identifier"),
-        QStringLiteral("epub, play, twee: the book's identity (UUID)"), QStringLiteral("ID")));
-    parser.addOption(QCommandLineOption(QStringLiteral("cover"),
-                                        QStringLiteral("epub: a JPEG, PNG or GIF cover"),
-                                        QStringLiteral("PICTURE")));
-    parser.addPositionalArgument(QStringLiteral("FORMAT"), QStringLiteral("the export"));
-    parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
+        QStringLiteral("cover"), TrMsg(QStringLiteral("epub: una copertina JPEG, PNG o GIF")),
+        QStringLiteral("PICTURE")));
+    parser.addPositionalArgument(QStringLiteral("FORMAT"), TrMsg(QStringLiteral("l'esportazione")));
+    parser.addPositionalArgument(QStringLiteral("BOOK"),
+                                 TrMsg(QStringLiteral("il file del libro")));
     parser.addOption(QCommandLineOption(QStringLiteral("page-size"),
-                                        QStringLiteral("pdf: the page size (A5)"),
+                                        TrMsg(QStringLiteral("pdf: il formato della pagina (A5)")),
                                         QStringLiteral("SIZE")));
-    parser.addOption(QCommandLineOption(QStringLiteral("margin"),
-                                        QStringLiteral("pdf: the margin on every side, in mm"),
-                                        QStringLiteral("MM")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("margin"), TrMsg(QStringLiteral("pdf: il margine su ogni lato, in mm")),
+        QStringLiteral("MM")));
 }
 
 } // namespace
@@ -293,6 +298,9 @@ int runExport(const QStringList &args)
     if (!cli::loadBook(book, positional.at(1), symbols, parser.isSet(QStringLiteral("keep-going")),
                        nullptr, true, rtf))
         return cli::Failed;
+    // A book from standard input has no name of its own to give the pages and graphs in OUT.
+    if (positional.at(1) == StandardStreamName())
+        book.m_filename = QDir::current().absoluteFilePath(QStringLiteral("book.rfx"));
 
     ExportBook input;
     input.lista = &book.listaParagrafi;
@@ -366,8 +374,7 @@ int runExport(const QStringList &args)
         if (refused({path}))
             return cli::Usage;
         if (!pdfWriter) {
-            cli::print(stderr, QStringLiteral("ramifex-cli: this program cannot write PDF\n"));
-            return cli::Failed;
+            return cli::fail(QStringLiteral("this program cannot write PDF"));
         }
         return finish(pdfWriter(input, pdfOptions, path), path);
     }

@@ -4,28 +4,10 @@
 #include "cli/commands.h"
 #include "core/i18n/trmsg.h"
 #include "core/import/textimport.h"
+#include "core/model/filewrite.h"
 #include "core/model/samefile.h"
 #include "core/settings/apppaths.h"
 #include "core/settings/config.h"
-
-#include <QFile>
-
-namespace {
-
-bool readWhole(const QString &path, QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        cli::print(stderr, TrMsg(QStringLiteral("Errore nell'aprire il file")) + QLatin1Char(' ') +
-                               path + QStringLiteral(" [ ") + file.errorString() +
-                               QStringLiteral(" ]\n"));
-        return false;
-    }
-    bytes = file.readAll();
-    return true;
-}
-
-} // namespace
 
 int runImport(const QStringList &args)
 {
@@ -36,18 +18,18 @@ int runImport(const QStringList &args)
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::noBackupOption());
     parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
-                                        QStringLiteral("the book to write"),
+                                        TrMsg(QStringLiteral("il libro da scrivere")),
                                         QStringLiteral("OUT")));
     parser.addOption(QCommandLineOption(QStringLiteral("phrases"),
-                                        QStringLiteral("the link phrases, one a line"),
+                                        TrMsg(QStringLiteral("le frasi dei link, una per riga")),
                                         QStringLiteral("LIST")));
     parser.addOption(QCommandLineOption(
         QStringLiteral("window"),
-        QStringLiteral("characters after a phrase searched for the number (default 3)"),
+        TrMsg(QStringLiteral("caratteri dopo una frase in cui cercare il numero (predefinito 3)")),
         QStringLiteral("N"), QStringLiteral("3")));
     parser.addOption(QCommandLineOption(QStringLiteral("join-lines"),
-                                        QStringLiteral("join the lines of a paragraph")));
-    parser.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("the text file"));
+                                        TrMsg(QStringLiteral("unisce le righe di un paragrafo"))));
+    parser.addPositionalArgument(QStringLiteral("TEXT"), TrMsg(QStringLiteral("il file di testo")));
     LinkSymbols symbols;
     if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
         return cli::Usage;
@@ -62,6 +44,14 @@ int runImport(const QStringList &args)
     if (!windowOk || window < 0)
         return cli::usageError(usage, QStringLiteral("--window takes a whole number, 0 or more"));
     const QString textFile = parser.positionalArguments().first();
+    if (textFile == StandardStreamName() && phrasesFile == StandardStreamName())
+        return cli::usageError(usage, QStringLiteral("TEXT and LIST cannot both be -: there is one "
+                                                     "standard input"));
+    // links.txt goes beside the book, and the results to standard output: OUT is a file.
+    if (IsStreamTarget(output))
+        return cli::usageError(usage, QStringLiteral("import writes links.txt beside OUT: -o "
+                                                     "takes a file, not ") +
+                                          output);
     if (SameFile(output, importLogPath(output)))
         return cli::usageError(usage,
                                QStringLiteral("OUT cannot be links.txt: the results go there"));
@@ -74,7 +64,7 @@ int runImport(const QStringList &args)
 
     QByteArray text;
     QByteArray list;
-    if (!readWhole(textFile, text) || !readWhole(phrasesFile, list))
+    if (!cli::readInput(textFile, text) || !cli::readInput(phrasesFile, list))
         return cli::Failed;
 
     ImportOptions options;
@@ -86,17 +76,13 @@ int runImport(const QStringList &args)
     options.groupSeparator = importGroupSeparator(cli::loadSettings().config.language);
     TextImporter importer(options);
     const ImportResult result = importer.run(text);
-    if (!result.ok) {
-        cli::print(stderr, result.error + QLatin1Char('\n'));
-        return cli::Failed;
-    }
+    if (!result.ok)
+        return cli::fail(cli::shownPath(textFile, false) + QStringLiteral(": ") + result.error);
     bool backupFailed = false;
     const QString error =
         saveImport(result, output, !parser.isSet(QStringLiteral("no-backup")), &backupFailed);
-    if (!error.isEmpty()) {
-        cli::print(stderr, (backupFailed ? cli::backupFailure(error) : error) + QLatin1Char('\n'));
-        return cli::Failed;
-    }
+    if (!error.isEmpty())
+        return cli::fail(backupFailed ? cli::backupFailure(error) : error);
     // The results, as the last lines of links.txt give them.
     const qsizetype results = result.log.size() - (options.phrases.size() + 5);
     cli::print(stdout, result.log.mid(results).join(QLatin1Char('\n')) + QLatin1Char('\n'));

@@ -6,8 +6,6 @@
 #include "core/import/tweeimport.h"
 #include "core/model/book.h"
 
-#include <QFile>
-
 int runImportTwee(const QStringList &args)
 {
     const QString usage = QStringLiteral(
@@ -15,11 +13,11 @@ int runImportTwee(const QStringList &args)
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::noBackupOption());
-    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
-                                        QStringLiteral("the book to write (an old one is kept "
-                                                       "as its .bak copy)"),
-                                        QStringLiteral("BOOK.rfx")));
-    parser.addPositionalArgument(QStringLiteral("STORY"), QStringLiteral("the Twee 3 file"));
+    parser.addOption(QCommandLineOption(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        TrMsg(QStringLiteral("il libro da scrivere (uno già presente resta come copia .bak)")),
+        QStringLiteral("BOOK.rfx")));
+    parser.addPositionalArgument(QStringLiteral("STORY"), TrMsg(QStringLiteral("il file Twee 3")));
     LinkSymbols symbols;
     if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
         return cli::Usage;
@@ -32,21 +30,16 @@ int runImportTwee(const QStringList &args)
         return cli::Usage;
     cli::loadLanguage();
 
-    QFile file(input);
-    if (!file.open(QIODevice::ReadOnly)) {
-        cli::print(stderr, TrMsg(QStringLiteral("Errore nell'aprire il file")) + QLatin1Char(' ') +
-                               input + QStringLiteral(" [ ") + file.errorString() +
-                               QStringLiteral(" ]\n"));
+    QByteArray story;
+    if (!cli::readInput(input, story))
         return cli::Failed;
-    }
+    const QString shown = cli::shownPath(input, false);
     Book book;
-    const TweeImportResult result = ImportTwee(book, file.readAll(), symbols);
-    if (!result.ok) {
-        cli::print(stderr, input + QStringLiteral(": ") + result.error + QLatin1Char('\n'));
-        return cli::Failed;
-    }
+    const TweeImportResult result = ImportTwee(book, story, symbols);
+    if (!result.ok)
+        return cli::fail(shown + QStringLiteral(": ") + result.error);
     for (const QString &warning : result.warnings)
-        cli::warn(input + QStringLiteral(": ") + warning);
+        cli::warn(shown + QStringLiteral(": ") + warning);
     // A book already there is not lost: it becomes the newest backup copy.
     if (!cli::saveBook(book, output, symbols, !parser.isSet(QStringLiteral("no-backup"))))
         return cli::Failed;

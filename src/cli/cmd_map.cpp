@@ -31,20 +31,22 @@ int runMap(const QStringList &args)
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::keepGoingOption());
-    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
-                                        QStringLiteral("the picture to write (.svg or .png)"),
-                                        QStringLiteral("OUT")));
+    parser.addOption(QCommandLineOption(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        TrMsg(QStringLiteral("l'immagine da scrivere (.svg o .png)")), QStringLiteral("OUT")));
     parser.addOption(QCommandLineOption(QStringLiteral("engine"),
-                                        QStringLiteral("auto (dot, then sfdp), dot or sfdp"),
+                                        TrMsg(QStringLiteral("auto (dot, poi sfdp), dot o sfdp")),
                                         QStringLiteral("ENGINE"), QStringLiteral("auto")));
-    parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
+    parser.addPositionalArgument(QStringLiteral("BOOK"),
+                                 TrMsg(QStringLiteral("il file del libro")));
     if (!cli::parseArguments(parser, args, kUsage))
         return cli::Usage;
     const QStringList positional = parser.positionalArguments();
     const QString out = parser.value(QStringLiteral("o"));
-    // Standard output gets SVG, the text one.
-    const QString format =
-        out == StandardStreamName() ? QStringLiteral("svg") : QFileInfo(out).suffix().toLower();
+    // Standard output, or a pipe or device named without a suffix, gets SVG, the text one.
+    QString format = QFileInfo(out).suffix().toLower();
+    if (out == StandardStreamName() || (format.isEmpty() && IsStreamTarget(out)))
+        format = QStringLiteral("svg");
     const QString engine = parser.value(QStringLiteral("engine"));
     if (!cli::expectPositional(parser, {QStringLiteral("BOOK")}, kUsage) ||
         !cli::expectOption(parser, QStringLiteral("o"), QStringLiteral("OUT"), kUsage))
@@ -72,18 +74,14 @@ int runMap(const QStringList &args)
     if (dot.isEmpty())
         dot = GraphvizRelativeFallback();
     if (dot.isEmpty()) {
-        cli::print(stderr, TrMsg(QStringLiteral("Configurare il collegamento a GraphViz")) +
-                               QLatin1Char('\n'));
-        return cli::Failed;
+        return cli::fail(TrMsg(QStringLiteral("Configurare il collegamento a GraphViz")));
     }
 
     const MapGraph graph = MapGraph::build(book.listaParagrafi, symbols);
     QTemporaryFile dotFile(QDir::tempPath() + QStringLiteral("/map-XXXXXX.dot"));
     if (!dotFile.open() || dotFile.write(graph.toDot(MapGraph::DotOptions()).toUtf8()) < 0 ||
         !dotFile.flush()) {
-        cli::print(stderr, dotFile.fileName() + QStringLiteral(": ") + dotFile.errorString() +
-                               QLatin1Char('\n'));
-        return cli::Failed;
+        return cli::fail(dotFile.fileName() + QStringLiteral(": ") + dotFile.errorString());
     }
     dotFile.close();
 
@@ -106,16 +104,11 @@ int runMap(const QStringList &args)
         r = DotRunner::run(job);
     }
     if (!r.ok) {
-        cli::print(stderr,
-                   TrMsg(QStringLiteral("Impossibile completare il processo di esportazione!")) +
-                       QLatin1Char('\n') + r.detail + QLatin1Char('\n'));
-        return cli::Failed;
+        return cli::fail(cli::shownPath(out, true) + QStringLiteral(": ") + r.detail);
     }
     const QString error = WriteWhole(out, r.output);
     if (!error.isEmpty()) {
-        cli::print(stderr, QStringLiteral("ramifex-cli: ") + out + QStringLiteral(": ") + error +
-                               QLatin1Char('\n'));
-        return cli::Failed;
+        return cli::fail(cli::shownPath(out, true) + QStringLiteral(": ") + error);
     }
     // A slow layout that fell back is worth a warning; the usual engine only when asked.
     if (!note.isEmpty())
@@ -123,6 +116,7 @@ int runMap(const QStringList &args)
     else
         cli::inform(TrMsg(QStringLiteral("Mappa disposta con")) + QLatin1Char(' ') +
                     (job.layout.isEmpty() ? QStringLiteral("dot") : job.layout));
-    cli::inform(TrMsg(QStringLiteral("Esportazione completata sul file")) + QLatin1Char(' ') + out);
+    cli::inform(TrMsg(QStringLiteral("Esportazione completata sul file")) + QLatin1Char(' ') +
+                cli::shownPath(out, true));
     return cli::Ok;
 }

@@ -3,6 +3,7 @@
 #include "cli/clicommon.h"
 #include "cli/commands.h"
 #include "core/document/bookdocument.h"
+#include "core/i18n/trmsg.h"
 
 int runSave(const QStringList &args)
 {
@@ -13,9 +14,10 @@ int runSave(const QStringList &args)
     parser.addOption(cli::keepGoingOption());
     parser.addOption(cli::noBackupOption());
     parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
-                                        QStringLiteral("the file to write"),
+                                        TrMsg(QStringLiteral("il file da scrivere")),
                                         QStringLiteral("OUT")));
-    parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
+    parser.addPositionalArgument(QStringLiteral("BOOK"),
+                                 TrMsg(QStringLiteral("il file del libro")));
     LinkSymbols symbols;
     if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
         return cli::Usage;

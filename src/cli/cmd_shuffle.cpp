@@ -17,15 +17,16 @@ int runShuffle(const QStringList &args)
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::noBackupOption());
     parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
-                                        QStringLiteral("the file to write"),
+                                        TrMsg(QStringLiteral("il file da scrivere")),
                                         QStringLiteral("OUT")));
-    parser.addOption(QCommandLineOption(QStringLiteral("seed"),
-                                        QStringLiteral("the same renumbering on every run"),
-                                        QStringLiteral("N")));
-    parser.addOption(QCommandLineOption(QStringLiteral("fix"),
-                                        QStringLiteral("keep these paragraphs in place too"),
-                                        QStringLiteral("N[,N...]")));
-    parser.addPositionalArgument(QStringLiteral("BOOK"), QStringLiteral("the book file"));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("seed"), TrMsg(QStringLiteral("la stessa rinumerazione a ogni esecuzione")),
+        QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("fix"), TrMsg(QStringLiteral("tiene al loro posto anche questi paragrafi")),
+        QStringLiteral("N[,N...]")));
+    parser.addPositionalArgument(QStringLiteral("BOOK"),
+                                 TrMsg(QStringLiteral("il file del libro")));
     LinkSymbols symbols;
     if (!cli::parseArguments(parser, args, usage) || !cli::readSymbols(parser, symbols, usage))
         return cli::Usage;
@@ -67,10 +68,8 @@ int runShuffle(const QStringList &args)
     const Book &book = document.book();
     for (const qint32 numero : std::as_const(fixed)) {
         if (book.listaParagrafi.find(numero) < 0) {
-            cli::print(stderr, QStringLiteral("--fix: ") + input +
-                                   QStringLiteral(" has no paragraph ") + QString::number(numero) +
-                                   QLatin1Char('\n'));
-            return cli::Failed;
+            return cli::fail(QStringLiteral("--fix: ") + cli::shownPath(input, false) +
+                             QStringLiteral(" has no paragraph ") + QString::number(numero));
         }
     }
     const bool startMoves = shuffle::Renumbering::startMoves(book, fixed);
@@ -80,10 +79,8 @@ int runShuffle(const QStringList &args)
     request.keepUndo = false; // nothing is written beside BOOK
     request.workFiles = false;
     const RenumberOutcome outcome = document.renumber(request);
-    if (!outcome.ok) {
-        cli::print(stderr, outcome.message + QLatin1Char('\n'));
-        return cli::Failed;
-    }
+    if (!outcome.ok)
+        return cli::fail(outcome.message);
     if (!cli::saveBook(document, output, !parser.isSet(QStringLiteral("no-backup"))))
         return cli::Failed;
     // Reading starts at 1: a book whose opening went elsewhere reads from the wrong place.

@@ -2,6 +2,7 @@
 
 #include "cli/clicommon.h"
 #include "cli/commands.h"
+#include "core/i18n/trmsg.h"
 #include "core/model/buildinfo.h"
 
 #include "core/settings/apppaths.h"
@@ -22,63 +23,106 @@ struct Command
 {
     const char *name;
     int (*run)(const QStringList &args);
+    const char *synopsis;
+    /** What the command does, in Italian: the message catalogue translates it. */
     const char *summary;
 };
 
 // Each command lives in its own cmd_<name>.cpp.
 const Command commands[] = {
-    {"dump", runDump, "dump BOOK [--symbols XY] [--keep-going]    print the book as JSON (UTF-8)"},
-    {"save", runSave,
-     "save BOOK -o OUT [--no-backup] [--symbols XY] [--keep-going]    write the book in the "
-     "current "
-     "layout"},
+    {"dump", runDump, "dump BOOK [--symbols XY] [--keep-going]", "stampa il libro in JSON (UTF-8)"},
+    {"save", runSave, "save BOOK -o OUT [--no-backup] [--symbols XY] [--keep-going]",
+     "scrive il libro nel formato attuale"},
     {"check", runCheck,
-     "check BOOK [--json] [--strict] [--symbols XY] [--spelling [--language it|en|es]]\n"
-     "      report broken, unreachable and dead-end paragraphs (with --spelling, unknown words)\n"
-     "      and the book's figures"},
+     "check BOOK [--json] [--strict] [--symbols XY] [--spelling [--language it|en|es]]",
+     "segnala i paragrafi con link rotti, irraggiungibili e senza uscita (con --spelling, le "
+     "parole sconosciute) e i numeri del libro"},
     {"shuffle", runShuffle,
-     "shuffle BOOK -o OUT [--seed N] [--fix N[,N...]] [--no-backup] [--symbols XY]    renumber "
-     "the book at random, rewriting every link; BOOK is left as it is"},
+     "shuffle BOOK -o OUT [--seed N] [--fix N[,N...]] [--no-backup] [--symbols XY]",
+     "rinumera il libro a caso, riscrivendo ogni link; BOOK resta com'è"},
     {"import", runImport,
      "import TEXT -o OUT.rfx --phrases LIST.lst [--window N] [--join-lines] [--no-backup]\n"
-     "      [--symbols XY]\n"
-     "      build a book from a plain-text gamebook; links.txt is written beside OUT"},
+     "      [--symbols XY]",
+     "crea un libro da un librogame in testo semplice; links.txt viene scritto accanto a OUT"},
     {"export", runExport,
      "export html|html-pages|txt|rtf|dot|epub|play|twee|pdf BOOK [-o OUT] [--no-br]\n"
      "      [--symbols XY] [--keep-going] [--titles] [--keep-formatting] [--block] [--size X,Y]\n"
      "      [--render] [--language TAG] [--identifier ID] [--cover PICTURE]\n"
-     "      [--page-size A5|A4|A6|B5|B6|Letter|Legal|Executive] [--margin MM]\n"
-     "      write an export beside BOOK, or to OUT (a folder for html-pages and dot)"},
+     "      [--page-size A5|A4|A6|B5|B6|Letter|Legal|Executive] [--margin MM]",
+     "scrive un'esportazione accanto a BOOK, o in OUT (una cartella per html-pages e dot)"},
     {"import-twee", runImportTwee,
-     "import-twee STORY.twee -o BOOK.rfx [--no-backup] [--symbols XY]    build a book from a "
-     "Twee 3 story"},
+     "import-twee STORY.twee -o BOOK.rfx [--no-backup] [--symbols XY]",
+     "crea un libro da una storia Twee 3"},
     {"map", runMap,
-     "map BOOK -o OUT.svg|OUT.png [--engine auto|dot|sfdp] [--symbols XY] [--keep-going]\n"
-     "      draw the book's map with Graphviz (auto: dot, then sfdp past the time limit)"},
+     "map BOOK -o OUT.svg|OUT.png [--engine auto|dot|sfdp] [--symbols XY] [--keep-going]",
+     "disegna la mappa del libro con Graphviz (auto: dot, poi sfdp oltre il tempo massimo)"},
 };
 
-QString usageText()
+/** `text` in lines of at most 79 columns, each after `indent` blanks but the first. */
+QString wrapped(const QString &text, int indent)
 {
-    QString text = QStringLiteral("Usage:\n  ramifex-cli --version\n  ramifex-cli --help\n"
+    QString out;
+    int column = indent;
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &word : words) {
+        if (column > indent && column + 1 + word.size() > 79) {
+            out += QLatin1Char('\n') + QString(indent, QLatin1Char(' '));
+            column = indent;
+        } else if (column > indent) {
+            out += QLatin1Char(' ');
+            ++column;
+        }
+        out += word;
+        column += int(word.size());
+    }
+    return out;
+}
+
+/**
+ * Every command's usage line; `described` adds what each does and the shared options, in the
+ * user's language, as --help prints them. Without, as wrong usage prints it: English, as the
+ * reason before it.
+ */
+QString usageText(bool described)
+{
+    QString text = (described ? TrMsg(QStringLiteral("Uso:")) : QStringLiteral("Usage:")) +
+                   QStringLiteral("\n  ramifex-cli --version\n  ramifex-cli --help\n"
                                   "  ramifex-cli COMMAND --help\n");
-    for (const Command &c : commands)
-        text += QStringLiteral("  ramifex-cli ") + QString::fromUtf8(c.summary) + QLatin1Char('\n');
-    text += QStringLiteral(
-        "\n  --symbols XY  the link symbols in use (default <>; for export, the settings')\n"
-        "  --keep-going  go on after a paragraph whose links cannot be read\n"
-        "  --json        (check) one JSON object instead of lines\n"
-        "  --strict      (check) exit 1 on warnings as well as errors\n"
-        "  --spelling    (check) also the words the dictionary lacks, in the book's language\n"
-        "  --seed N      (shuffle) the same renumbering on every run and machine\n"
-        "  --no-backup   (save, shuffle, import, import-twee) replace OUT without keeping it as\n"
-        "                OUT.bak; without it, a backup that cannot be made stops the command\n"
-        "  -o OUT        never a file the command reads, by any path (status 2)\n");
+    for (const Command &c : commands) {
+        text +=
+            QStringLiteral("  ramifex-cli ") + QString::fromUtf8(c.synopsis) + QLatin1Char('\n');
+        if (described)
+            text += QStringLiteral("      ") + wrapped(TrMsg(QString::fromUtf8(c.summary)), 6) +
+                    QLatin1Char('\n');
+    }
+    if (!described)
+        return text;
+    // The options several commands share; each command's --help lists its own.
+    const QList<QPair<const char *, const char *>> options{
+        {"--symbols XY",
+         "i simboli dei link in uso (predefiniti <>; per export, quelli delle impostazioni)"},
+        {"--keep-going", "prosegue dopo un paragrafo i cui link non si possono leggere"},
+        {"--json", "(check) un solo oggetto JSON invece delle righe"},
+        {"--strict", "(check) esce con 1 per gli avvisi oltre che per gli errori"},
+        {"--spelling", "(check) anche le parole che mancano al dizionario, nella lingua del libro"},
+        {"--seed N", "(shuffle) la stessa rinumerazione a ogni esecuzione e su ogni macchina"},
+        {"--no-backup",
+         "(save, shuffle, import, import-twee) sostituisce OUT senza tenerlo come OUT.bak; senza, "
+         "una copia di sicurezza che non si può fare ferma il comando"},
+        {"-o OUT", "mai un file che il comando legge, per nessun percorso (stato 2)"},
+        {"-", "(BOOK, TEXT, STORY) l'ingresso standard; (-o) l'uscita standard"},
+    };
+    text += QLatin1Char('\n');
+    for (const auto &option : options)
+        text += QStringLiteral("  ") + QString::fromUtf8(option.first).leftJustified(14) +
+                wrapped(TrMsg(QString::fromUtf8(option.second)), 16) + QLatin1Char('\n');
     return text;
 }
 
 int usage(const QString &reason)
 {
-    cli::print(stderr, QStringLiteral("ramifex-cli: ") + reason + QLatin1Char('\n') + usageText());
+    cli::print(stderr,
+               QStringLiteral("ramifex-cli: ") + reason + QLatin1Char('\n') + usageText(false));
     return cli::Usage;
 }
 
@@ -119,9 +163,7 @@ int flushedOutput(int status)
     if (flushed && !std::ferror(stdout) && cli::outputError() == 0)
         return status;
     const int error = cli::outputError() ? cli::outputError() : flushError ? flushError : EIO;
-    cli::print(stderr, QStringLiteral("ramifex-cli: ") + QStringLiteral("standard output: ") +
-                           qt_error_string(error) + QLatin1Char('\n'));
-    return cli::Failed;
+    return cli::fail(cli::streamName(true) + QStringLiteral(": ") + qt_error_string(error));
 }
 
 } // namespace
@@ -132,6 +174,9 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     QCoreApplication app(argc, argv);
+    // Every message, the option descriptions included, in the user's language; loaded before any
+    // command builds its options, else each description would be noted as untranslated.
+    cli::loadLanguage();
     // Only the PDF lays text out with QtGui, and loading it would slow every other command:
     // "export pdf" is handed to the PDF writer's own program, with the same arguments.
     if (args.value(0) == QLatin1String("export") && exportNeedsGui(args))
@@ -144,7 +189,7 @@ int main(int argc, char *argv[])
     if (args.size() == 1 &&
         (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h") ||
          args.first() == QLatin1String("help"))) {
-        cli::print(stdout, usageText());
+        cli::print(stdout, usageText(true));
         return cli::Ok;
     }
     if (args.isEmpty())

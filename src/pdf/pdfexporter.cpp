@@ -1,5 +1,7 @@
 #include "pdf/pdfexporter.h"
 
+#include "core/model/filewrite.h"
+
 #include "core/export/publishcommon.h"
 #include "core/i18n/trmsg.h"
 #include "core/model/listaparagrafi.h"
@@ -14,7 +16,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
 #include <QTextBlock>
@@ -818,14 +819,14 @@ ExportResult PdfExporter::write(const ExportBook &book, const PdfOptions &option
     Job job;
     if (!makeJob(book, options, &job, &error))
         return fail(error);
-    // The document goes to the file as it is written; the old file stays until it is whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (!render(job, options, &file, &error))
-        return fail(file.error() == QFileDevice::NoError ? error : file.errorString());
-    if (!file.commit())
-        return fail(file.errorString());
+    // The document goes out as it is written; a file's old version stays until the new one is
+    // whole, and a pipe or device is written straight.
+    error = WriteStreamed(path, [&](QIODevice &out) {
+        QString failure;
+        return render(job, options, &out, &failure) ? QString() : failure;
+    });
+    if (!error.isEmpty())
+        return fail(error);
     result.written << path;
     return result;
 }

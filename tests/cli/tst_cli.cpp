@@ -608,7 +608,7 @@ void TstCli::shuffleRefusalWritesNothing_data()
     QTest::addColumn<QList<int>>("numbers");
     QTest::addColumn<QString>("message");
     QTest::newRow("hole") << QList<int>{1, 2, 3, 5}
-                          << "Ci sono dei buchi nel LG (primo trovato: 4)!";
+                          << "ramifex-cli: Ci sono dei buchi nel LG (primo trovato: 4)!";
 }
 
 void TstCli::shuffleRefusalWritesNothing()
@@ -760,7 +760,8 @@ void TstCli::exportRtfStylesAndFailures()
     r = cli({QStringLiteral("export"), QStringLiteral("rtf"), c.book, QStringLiteral("-o"), bad});
     QCOMPARE(r.code, 1);
     QVERIFY(r.out.isEmpty());
-    QVERIFY(r.err.startsWith(bad + QStringLiteral(": ")));
+    QVERIFY2(r.err.startsWith(QStringLiteral("ramifex-cli: ") + bad + QStringLiteral(": ")),
+             qPrintable(r.err));
 }
 
 void TstCli::exportDot()
@@ -1005,7 +1006,8 @@ void TstCli::helpAndVersionOnEveryCommand()
 {
     QFETCH(QString, command);
     const QStringList before = command.isEmpty() ? QStringList() : QStringList{command};
-    Run r = cli(before + QStringList{QStringLiteral("--help")});
+    // In English; the other languages' help is in tst_cli_streams.
+    Run r = runCli(before + QStringList{QStringLiteral("--help")}, {QStringLiteral("LANG=C")});
     QCOMPARE(r.code, 0);
     const QString help = QString::fromLocal8Bit(r.out);
     if (command.isEmpty()) {
@@ -1146,8 +1148,8 @@ void TstCli::tweeBothWays()
     const QString none = dir + QStringLiteral("/none.rfx");
     r = cli({QStringLiteral("import-twee"), bad, QStringLiteral("-o"), none});
     QCOMPARE(r.code, 1);
-    QCOMPARE(r.err.trimmed(),
-             bad + QStringLiteral(": Intestazione di passaggio non valida, riga 1"));
+    QCOMPARE(r.err.trimmed(), QStringLiteral("ramifex-cli: ") + bad +
+                                  QStringLiteral(": Intestazione di passaggio non valida, riga 1"));
     QVERIFY(!QFile::exists(none));
 }
 

@@ -83,13 +83,14 @@ void TstCliImport::notAGamebookWritesNothing()
     const QString list = writeBytes(dir + "/l.lst", "vai al\r\n");
     const Run r = cli({"import", in, "-o", dir + "/t.rfx", "--phrases", list});
     QCOMPARE(r.code, 1);
-    QCOMPARE(r.err, QStringLiteral("Errore nel caricare il file.\n"));
+    QCOMPARE(r.err, "ramifex-cli: " + in + ": Errore nel caricare il file.\n");
     QVERIFY(!QFile::exists(dir + "/t.rfx"));
     QVERIFY(!QFile::exists(dir + "/links.txt"));
 
     const Run missing = cli({"import", dir + "/none.txt", "-o", dir + "/t.rfx", "--phrases", list});
     QCOMPARE(missing.code, 1);
-    QVERIFY(missing.err.startsWith("Errore nell'aprire il file"));
+    QCOMPARE(missing.err, "ramifex-cli: Errore nell'aprire il file " + dir +
+                              "/none.txt: No such file or directory\n");
     QVERIFY(!QFile::exists(dir + "/t.rfx"));
 }
 

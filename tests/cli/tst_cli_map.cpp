@@ -166,6 +166,9 @@ void TstCliMap::graphvizRuns()
     QCOMPARE(r.code, code);
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
     if (code != 0)
+        QVERIFY2(r.err.startsWith(QStringLiteral("ramifex-cli: ") + out + QStringLiteral(": ")),
+                 qPrintable(r.err));
+    if (code != 0)
         QCOMPARE(readBytes(out), QByteArray("an earlier picture"));
     else
         QVERIFY(validXml(out));
@@ -219,8 +222,10 @@ void TstCliMap::exportDotRenderReportsGraphviz()
         runCli({QStringLiteral("export"), QStringLiteral("dot"), path, QStringLiteral("--render")});
     QCOMPARE(r.code, 1);
     QVERIFY(r.out.isEmpty()); // no word of success
-    QVERIFY2(r.err.contains(QStringLiteral("Graphviz è terminato con il codice di errore 1.")),
-             qPrintable(r.err));
+    QVERIFY2(
+        r.err.startsWith(QStringLiteral("ramifex-cli: ") + path +
+                         QStringLiteral(".jpg: Graphviz è terminato con il codice di errore 1.")),
+        qPrintable(r.err));
     QVERIFY2(r.err.contains(QStringLiteral("Error: syntax error in line 3")), qPrintable(r.err));
 }
 

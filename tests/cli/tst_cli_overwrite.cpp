@@ -277,8 +277,8 @@ void TstCliOverwrite::aFullDiskKeepsEveryBackup()
 
     Run r = runCli({QStringLiteral("save"), book, QStringLiteral("-o"), out}, {}, limit);
     QCOMPARE(r.code, 1);
-    QCOMPARE(r.err, kBackupFailed + QLatin1Char(' ') + out + QStringLiteral(".bak: ") + reason +
-                        QStringLiteral(" (--no-backup)\n"));
+    QCOMPARE(r.err, QStringLiteral("ramifex-cli: ") + kBackupFailed + QLatin1Char(' ') + out +
+                        QStringLiteral(".bak: ") + reason + QStringLiteral(" (--no-backup)\n"));
     QCOMPARE(snapshot(dir), before);
 
     // On the author's word the book is written without its copy; every older copy stays.

@@ -16,4 +16,15 @@ if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" >"$tmp/cpack.
 fi
 set -- "$tmp"/*.deb
 echo "lintian $1"
-lintian --fail-on error,warning --tag-display-limit 0 "$1"
+# Errors and warnings fail; so do the infos that tell of a build without Debian's hardening
+# or of binaries stripped less than Debian strips them.
+status=0
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$1" >"$tmp/lintian.log" 2>&1 ||
+  status=$?
+cat "$tmp/lintian.log"
+tags='hardening-no-bindnow|hardening-no-fortify-functions|hardening-no-pie|binary-has-unneeded-section'
+if grep -Eq "^[A-Z]: [^ ]+: ($tags)( |\$)" "$tmp/lintian.log"; then
+  echo "lintian-check: the package lacks hardening or keeps unneeded sections (tags above)"
+  exit 1
+fi
+exit "$status"

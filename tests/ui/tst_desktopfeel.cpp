@@ -620,6 +620,23 @@ void TstDesktopFeel::licenceAndSiteOpenWithTheDesktop()
     QCOMPARE(m_shell->opened.size(), 2);
     QVERIFY2(QFileInfo(m_shell->opened.at(0)).isFile(), qPrintable(m_shell->opened.at(0)));
     QVERIFY(m_shell->opened.at(1).startsWith("https://"));
+
+    // Installed from the Debian package, which ships no copy: the system's GPL.
+    if (!QFileInfo::exists("/usr/share/common-licenses/GPL-3"))
+        QSKIP("no /usr/share/common-licenses/GPL-3 here");
+    const QString resources = TestEnv::current().makeDir("no-licence");
+    const QString bin = QCoreApplication::applicationDirPath();
+    for (const char *folder : {"gfx", "languages"}) {
+        QDir().mkpath(resources + '/' + folder);
+        for (const QString &f : QDir(bin + '/' + folder).entryList(QDir::Files))
+            QVERIFY(QFile::copy(bin + '/' + folder + '/' + f, resources + '/' + folder + '/' + f));
+    }
+    qputenv("RAMIFEX_RESOURCES", resources.toLocal8Bit());
+    auto installed = start();
+    qunsetenv("RAMIFEX_RESOURCES");
+    QVERIFY(installed->startedUp());
+    action(installed.get(), "Licenzaduso1")->trigger();
+    QCOMPARE(m_shell->opened.last(), QStringLiteral("/usr/share/common-licenses/GPL-3"));
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstDesktopFeel)

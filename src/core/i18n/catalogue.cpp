@@ -282,6 +282,75 @@ const QStringList &ItaMsgs()
         QStringLiteral("Questo file verrebbe scritto sopra un file da leggere:"), // 222
         // spell-check: the British dictionary
         QStringLiteral("Inglese britannico"), // 223
+        // the command line: standard streams, the usage text and its option descriptions
+        QStringLiteral("uscita standard"),                                                   // 224
+        QStringLiteral("ingresso standard"),                                                 // 225
+        QStringLiteral("Uso:"),                                                              // 226
+        QStringLiteral("Opzioni:"),                                                          // 227
+        QStringLiteral("Argomenti:"),                                                        // 228
+        QStringLiteral("mostra questo aiuto ed esce"),                                       // 229
+        QStringLiteral("mostra la versione del programma ed esce"),                          // 230
+        QStringLiteral("dice che cosa ha scritto e come"),                                   // 231
+        QStringLiteral("nessun avviso, solo gli errori"),                                    // 232
+        QStringLiteral("i simboli dei link in uso (predefiniti <>)"),                        // 233
+        QStringLiteral("prosegue dopo un paragrafo i cui link non si possono leggere"),      // 234
+        QStringLiteral("sostituisce OUT senza tenere il vecchio file come OUT.bak"),         // 235
+        QStringLiteral("stampa un solo oggetto JSON"),                                       // 236
+        QStringLiteral("fallisce per gli avvisi oltre che per gli errori"),                  // 237
+        QStringLiteral("elenca le parole che mancano al dizionario"),                        // 238
+        QStringLiteral("la lingua del libro: it, en o es"),                                  // 239
+        QStringLiteral("il file del libro"),                                                 // 240
+        QStringLiteral("tiene gli a capo invece di <br>"),                                   // 241
+        QStringLiteral("il file da scrivere (html-pages, dot: la cartella)"),                // 242
+        QStringLiteral("RTF: include i titoli"),                                             // 243
+        QStringLiteral("RTF: mantiene la formattazione di ogni paragrafo"),                  // 244
+        QStringLiteral("dot: solo lo schema a blocchi"),                                     // 245
+        QStringLiteral("dot: le dimensioni del grafo"),                                      // 246
+        QStringLiteral("dot: crea l'immagine JPEG"),                                         // 247
+        QStringLiteral("epub, play, html, html-pages: la lingua del libro (it)"),            // 248
+        QStringLiteral("html, html-pages: scrive come testo i marcatori dei testi"),         // 249
+        QStringLiteral("epub, play, twee: l'identità del libro (UUID)"),                     // 250
+        QStringLiteral("epub: una copertina JPEG, PNG o GIF"),                               // 251
+        QStringLiteral("l'esportazione"),                                                    // 252
+        QStringLiteral("pdf: il formato della pagina (A5)"),                                 // 253
+        QStringLiteral("pdf: il margine su ogni lato, in mm"),                               // 254
+        QStringLiteral("il libro da scrivere"),                                              // 255
+        QStringLiteral("le frasi dei link, una per riga"),                                   // 256
+        QStringLiteral("caratteri dopo una frase in cui cercare il numero (predefinito 3)"), // 257
+        QStringLiteral("unisce le righe di un paragrafo"),                                   // 258
+        QStringLiteral("il file di testo"),                                                  // 259
+        QStringLiteral("il libro da scrivere (uno già presente resta come copia .bak)"),     // 260
+        QStringLiteral("il file Twee 3"),                                                    // 261
+        QStringLiteral("l'immagine da scrivere (.svg o .png)"),                              // 262
+        QStringLiteral("auto (dot, poi sfdp), dot o sfdp"),                                  // 263
+        QStringLiteral("il file da scrivere"),                                               // 264
+        QStringLiteral("la stessa rinumerazione a ogni esecuzione"),                         // 265
+        QStringLiteral("tiene al loro posto anche questi paragrafi"),                        // 266
+        QStringLiteral("stampa il libro in JSON (UTF-8)"),                                   // 267
+        QStringLiteral("scrive il libro nel formato attuale"),                               // 268
+        QStringLiteral("segnala i paragrafi con link rotti, irraggiungibili e senza uscita (con "
+                       "--spelling, le parole sconosciute) e i numeri del libro"),           // 269
+        QStringLiteral("rinumera il libro a caso, riscrivendo ogni link; BOOK resta com'è"), // 270
+        QStringLiteral("crea un libro da un librogame in testo semplice; links.txt viene scritto "
+                       "accanto a OUT"), // 271
+        QStringLiteral("scrive un'esportazione accanto a BOOK, o in OUT (una cartella per "
+                       "html-pages e dot)"),                  // 272
+        QStringLiteral("crea un libro da una storia Twee 3"), // 273
+        QStringLiteral("disegna la mappa del libro con Graphviz (auto: dot, poi sfdp oltre il "
+                       "tempo massimo)"), // 274
+        QStringLiteral("i simboli dei link in uso (predefiniti <>; per export, quelli delle "
+                       "impostazioni)"),                                              // 275
+        QStringLiteral("(check) un solo oggetto JSON invece delle righe"),            // 276
+        QStringLiteral("(check) esce con 1 per gli avvisi oltre che per gli errori"), // 277
+        QStringLiteral(
+            "(check) anche le parole che mancano al dizionario, nella lingua del libro"), // 278
+        QStringLiteral(
+            "(shuffle) la stessa rinumerazione a ogni esecuzione e su ogni macchina"), // 279
+        QStringLiteral(
+            "(save, shuffle, import, import-twee) sostituisce OUT senza tenerlo come OUT.bak; "
+            "senza, una copia di sicurezza che non si può fare ferma il comando"),         // 280
+        QStringLiteral("mai un file che il comando legge, per nessun percorso (stato 2)"), // 281
+        QStringLiteral("(BOOK, TEXT, STORY) l'ingresso standard; (-o) l'uscita standard"), // 282
     };
     return msgs;
 }

@@ -2,13 +2,13 @@
 
 #include "core/i18n/trmsg.h"
 #include "core/model/backup.h"
+#include "core/model/filewrite.h"
 #include "core/text/linereader.h"
 #include "core/text/win1252.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <functional>
@@ -392,43 +392,32 @@ QString importLogPath(const QString &bookPath)
     return QFileInfo(bookPath).absoluteDir().filePath(QStringLiteral("links.txt"));
 }
 
-namespace {
-/** `keep` runs once the new file is whole, just before it replaces the old one. */
-QString writeWhole(const QString &path, const QByteArray &bytes,
-                   const std::function<QString()> &keep = {})
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return path + QStringLiteral(": ") + file.errorString();
-    if (keep) {
-        const QString error = keep();
-        if (!error.isEmpty()) {
-            file.cancelWriting();
-            return error;
-        }
-    }
-    if (!file.commit())
-        return path + QStringLiteral(": ") + file.errorString();
-    return QString();
-}
-} // namespace
-
 QString saveImport(const ImportResult &result, const QString &bookPath, bool backup,
                    bool *backupFailed)
 {
     std::function<QString()> keep;
+    bool keptFailed = false;
     if (backup) {
-        keep = [&bookPath, backupFailed] {
+        keep = [&bookPath, &keptFailed] {
             const BackupResult kept = Backup(bookPath);
-            if (backupFailed)
-                *backupFailed = !kept.ok;
+            keptFailed = !kept.ok;
             return kept.error;
         };
     }
-    const QString error = writeWhole(bookPath, result.book, keep);
-    if (!error.isEmpty())
+    if (backupFailed)
+        *backupFailed = false;
+    // The system's reason for a write that fails part-way, never "Unknown error".
+    QString error = WriteWhole(bookPath, result.book, keep);
+    if (keptFailed) {
+        if (backupFailed)
+            *backupFailed = true;
         return error;
-    return writeWhole(importLogPath(bookPath), TextImporter::logFile(result.log));
+    }
+    if (!error.isEmpty())
+        return bookPath + QStringLiteral(": ") + error;
+    const QString logPath = importLogPath(bookPath);
+    error = WriteWhole(logPath, TextImporter::logFile(result.log));
+    return error.isEmpty() ? QString() : logPath + QStringLiteral(": ") + error;
 }
 
 QString importGroupSeparator(int language)

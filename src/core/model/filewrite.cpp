@@ -1,5 +1,6 @@
 #include "core/model/filewrite.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -28,6 +29,16 @@ int writeAll(int fd, const QByteArray &bytes)
     return 0;
 }
 
+/** The system's reason for a failed write when there is one, else Qt's. */
+QString reasonOf(const QFileDevice &file, int error)
+{
+    const QString qtReason = file.errorString();
+    return error && (qtReason.isEmpty() || qtReason == qt_error_string(-1) ||
+                     qtReason.contains(QLatin1String("Unknown error")))
+               ? qt_error_string(error)
+               : qtReason;
+}
+
 } // namespace
 
 bool IsStreamTarget(const QString &path)
@@ -43,6 +54,12 @@ bool IsStreamTarget(const QString &path)
 }
 
 QString WriteWhole(const QString &path, const QByteArray &bytes)
+{
+    return WriteWhole(path, bytes, {});
+}
+
+QString WriteWhole(const QString &path, const QByteArray &bytes,
+                   const std::function<QString()> &beforeReplace)
 {
     if (IsStreamTarget(path)) {
         if (path == StandardStreamName()) {
@@ -70,6 +87,13 @@ QString WriteWhole(const QString &path, const QByteArray &bytes)
         file.cancelWriting();
         return error ? qt_error_string(error) : file.errorString();
     }
+    if (beforeReplace) {
+        const QString refusal = beforeReplace();
+        if (!refusal.isEmpty()) {
+            file.cancelWriting();
+            return refusal;
+        }
+    }
     errno = 0;
     if (!file.commit()) {
         const int error = errno;
@@ -79,5 +103,48 @@ QString WriteWhole(const QString &path, const QByteArray &bytes)
                    ? qt_error_string(error)
                    : qtReason;
     }
+    return QString();
+}
+
+QString WriteStreamed(const QString &path, const std::function<QString(QIODevice &)> &produce)
+{
+    if (IsStreamTarget(path)) {
+        const bool standard = path == StandardStreamName();
+        if (standard)
+            std::fflush(stdout); // anything printed before comes first
+        const int fd =
+            standard ? STDOUT_FILENO : ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return qt_error_string(errno);
+        QFile out;
+        QString error;
+        if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                      QFileDevice::DontCloseHandle)) {
+            error = out.errorString();
+        } else {
+            errno = 0;
+            error = produce(out);
+            if (out.error() != QFileDevice::NoError)
+                error = reasonOf(out, errno);
+            out.close();
+        }
+        if (!standard && ::close(fd) != 0 && error.isEmpty())
+            error = qt_error_string(errno);
+        return error;
+    }
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    QString error = produce(file);
+    if (file.error() != QFileDevice::NoError)
+        error = reasonOf(file, errno);
+    if (!error.isEmpty()) {
+        file.cancelWriting();
+        return error;
+    }
+    errno = 0;
+    if (!file.commit())
+        return reasonOf(file, errno);
     return QString();
 }

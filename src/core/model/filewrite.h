@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
+
 /** The name that stands for standard output (and standard input) on the command line. */
 inline QString StandardStreamName()
 {
@@ -22,3 +26,18 @@ bool IsStreamTarget(const QString &path);
  * as it was. Empty on success, else the system's reason ("No space left on device").
  */
 QString WriteWhole(const QString &path, const QByteArray &bytes);
+
+/**
+ * As WriteWhole; for a file, `beforeReplace` runs once the new one is complete, just before it
+ * takes the old one's place (to keep the old one as a backup copy, say). A non-empty answer
+ * cancels the write, the old file kept, and is returned as the reason.
+ */
+QString WriteWhole(const QString &path, const QByteArray &bytes,
+                   const std::function<QString()> &beforeReplace);
+
+/**
+ * As WriteWhole for output too large to hold at once: `produce` writes it to the device it is
+ * given and returns why it could not (empty when it could). A stream target is written straight,
+ * a file through a temporary that takes its place only when complete.
+ */
+QString WriteStreamed(const QString &path, const std::function<QString(QIODevice &)> &produce);

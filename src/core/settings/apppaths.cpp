@@ -60,6 +60,16 @@ QString resourceDir()
     return QDir::cleanPath(dir + QStringLiteral("/../share/ramifex"));
 }
 
+QString licenceFile(const QString &resourceDir)
+{
+    const QString own = resourceDir + QStringLiteral("/licenza.txt");
+    if (QFileInfo::exists(own))
+        return own;
+    const QString system = QStringLiteral("/usr/share/common-licenses/GPL-3");
+    // With neither, the viewer's complaint names the file the program looked for.
+    return QFileInfo::exists(system) ? system : own;
+}
+
 QString configDir()
 {
     QString dir = overrideHome();

@@ -14,6 +14,11 @@ namespace AppPaths {
 QString programDir();
 /** The folder holding gfx/, languages/, sdfx/ and the licence (RAMIFEX_RESOURCES overrides it). */
 QString resourceDir();
+/**
+ * The licence the editor shows: the copy among the resources of `resourceDir` when there is one
+ * (build tree, portable copy), else the system's GPL: a Debian package ships no copy of its own.
+ */
+QString licenceFile(const QString &resourceDir);
 /** The folder of config.ini. */
 QString configDir();
 /** The folder of rfx.log and Missing.log. */

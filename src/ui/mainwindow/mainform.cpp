@@ -299,9 +299,8 @@ void TmainForm::connectActions()
             &TmainForm::showPreferences);
     connect(m_actions->get(ActionId::Importadatesto1), &QAction::triggered, m_files,
             &FileCommands::importText);
-    connect(m_actions->get(ActionId::Licenzaduso1), &QAction::triggered, this, [this] {
-        ShellServices::instance().open(m_resourceDir + QStringLiteral("/licenza.txt"));
-    });
+    connect(m_actions->get(ActionId::Licenzaduso1), &QAction::triggered, this,
+            [this] { ShellServices::instance().open(AppPaths::licenceFile(m_resourceDir)); });
     connect(m_actions->get(ActionId::VisitaNordalia1), &QAction::triggered, this,
             [] { ShellServices::instance().open(TaboutForm::communityPage()); });
     connect(m_actions->get(ActionId::AboutRamifex1), &QAction::triggered, this, [this] {
