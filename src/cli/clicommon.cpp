@@ -302,12 +302,6 @@ std::function<bool(const QString &)> linkErrorAnswer(bool keepGoing, bool echo)
 }
 } // namespace
 
-namespace {
-
-/**
- * The file to read for `path`: "-" is standard input, copied whole to a temporary file that lasts
- * until the program ends; empty (with the reason printed) when that copy fails.
- */
 QString readablePath(const QString &path)
 {
     if (path != StandardStreamName())
@@ -326,8 +320,6 @@ QString readablePath(const QString &path)
     }
     return copy->fileName();
 }
-
-} // namespace
 
 bool readInput(const QString &path, QByteArray &bytes)
 {

@@ -106,6 +106,12 @@ QCommandLineOption keepGoingOption();
 void loadLanguage();
 
 /**
+ * The file to read for `path`: "-" is standard input, copied whole to a temporary file that lasts
+ * until the program ends; empty (with the reason printed) when that copy fails.
+ */
+QString readablePath(const QString &path);
+
+/**
  * Reads a book for a command. The link-error question is answered from `keepGoing` and, when
  * `echo`, echoed on standard error; without `rtf` the paragraphs' RTF is left unread. On failure
  * prints the editor's message and returns false.

@@ -114,28 +114,29 @@ QString misplacedOption(const QCommandLineParser &parser, const QString &format)
     return QString();
 }
 
-int exportDot(Book &book, const Settings &settings, const QCommandLineParser &parser, int x, int y,
+int exportDot(const Book &book, QString base, const Settings &settings,
+              const QCommandLineParser &parser, int x, int y,
               const std::function<bool(const QStringList &)> &refused)
 {
     if (parser.isSet(QStringLiteral("o"))) {
-        book.m_filename = baseInFolder(parser.value(QStringLiteral("o")), book.m_filename);
-        if (book.m_filename.isEmpty())
+        base = baseInFolder(parser.value(QStringLiteral("o")), base);
+        if (base.isEmpty())
             return cli::Failed;
     }
     const int graphType = parser.isSet(QStringLiteral("block")) ? 1 : 0;
-    QStringList outputs{DotExporter::dotPath(book.m_filename)};
+    QStringList outputs{DotExporter::dotPath(base)};
     if (graphType == 0)
-        outputs << DotExporter::blockPath(book.m_filename);
+        outputs << DotExporter::blockPath(base);
     if (parser.isSet(QStringLiteral("render")))
-        outputs << DotExporter::jpgPath(book.m_filename);
+        outputs << DotExporter::jpgPath(base);
     if (refused(outputs))
         return cli::Usage;
     const DotGraphs graphs = DotExporter::EsportaFileGraphviz(
         book.listaParagrafi, DotExporter::Kind::Book, QStringList(), x, y);
     bool utf8 = false;
-    const ExportResult written = DotExporter::write(book.m_filename, graphs, graphType, &utf8);
+    const ExportResult written = DotExporter::write(base, graphs, graphType, &utf8);
     if (!written.ok || !parser.isSet(QStringLiteral("render")))
-        return finish(written, DotExporter::dotPath(book.m_filename));
+        return finish(written, DotExporter::dotPath(base));
 
     QString dot = LocateGraphvizDot(settings.config.graphvizdir, AppPaths::programDir());
     if (dot.isEmpty())
@@ -145,8 +146,8 @@ int exportDot(Book &book, const Settings &settings, const QCommandLineParser &pa
     }
     DotJob job;
     job.program = dot;
-    job.dotFile = DotExporter::dotPath(book.m_filename);
-    job.outFile = DotExporter::jpgPath(book.m_filename);
+    job.dotFile = DotExporter::dotPath(base);
+    job.outFile = DotExporter::jpgPath(base);
     job.latin1 = !utf8;
     job.timeoutMs = kDotTimeoutMs;
     const DotRunner::Result r = DotRunner::run(job);
@@ -298,16 +299,16 @@ int runExport(const QStringList &args)
     if (!cli::loadBook(book, positional.at(1), symbols, parser.isSet(QStringLiteral("keep-going")),
                        nullptr, true, rtf))
         return cli::Failed;
-    // A book from standard input has no name of its own to give the pages and graphs in OUT.
-    if (positional.at(1) == StandardStreamName())
-        book.m_filename = QDir::current().absoluteFilePath(QStringLiteral("book.rfx"));
 
     ExportBook input;
     input.lista = &book.listaParagrafi;
     input.titolo = book.libro_titolo;
     input.versione = book.libro_versione;
     input.autore = book.libro_autore;
-    input.filename = book.m_filename;
+    // A book from standard input has no name of its own to give the pages and graphs in OUT.
+    input.filename = positional.at(1) == StandardStreamName()
+                         ? QDir::current().absoluteFilePath(QStringLiteral("book.rfx"))
+                         : positional.at(1);
     input.programVersion = GetBuild(TBuildInfo::biFull);
     input.symbols = symbols;
     input.convertiBr = settings.config.converti_br && !parser.isSet(QStringLiteral("no-br"));
@@ -340,7 +341,7 @@ int runExport(const QStringList &args)
                          book.listaParagrafi, settings.config.language);
     };
     if (format == QLatin1String("dot"))
-        return exportDot(book, settings, parser, x, y, refused);
+        return exportDot(book, input.filename, settings, parser, x, y, refused);
     if (format == QLatin1String("epub")) {
         EpubOptions options;
         options.identifier = parser.value(QStringLiteral("identifier"));

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void saveRefusesWithoutTouchingAnything();
     void saveRotatesBackupsAndSaveAsTakesThePath();
     void saveReportsTheFirstUtf8Layout();
+    void saveToAStreamKeepsPathAndMark();
     void deleteParagraphs_data();
     void deleteParagraphs();
     void setFlagsSignalsEachParagraph();
@@ -371,6 +372,22 @@ void TstBookDocument::saveReportsTheFirstUtf8Layout()
     BookDocument reader;
     QVERIFY(reader.open(dir + "/book.rfx").ok());
     QVERIFY(reader.isUtf8());
+}
+
+void TstBookDocument::saveToAStreamKeepsPathAndMark()
+{
+    // A device takes the bytes; the book is still unsaved where it lives, and autosave, the
+    // caption and the save command must not hear otherwise.
+    const QString dir = TestEnv::current().makeDir("stream");
+    BookDocument doc;
+    fillSmallBook(doc);
+    QVERIFY(doc.saveAs(dir + "/book.rfx").ok());
+    doc.setModified(true);
+    SignalLog log(doc);
+    QVERIFY(doc.saveAs(QStringLiteral("/dev/null")).ok());
+    QCOMPARE(doc.path(), dir + "/book.rfx");
+    QVERIFY(doc.isModified());
+    QVERIFY(log.events.isEmpty());
 }
 
 void TstBookDocument::deleteParagraphs_data()

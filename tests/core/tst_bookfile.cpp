@@ -121,7 +121,6 @@ void TstBookFile::readsEveryLayout()
     QCOMPARE(r.headerSymbols, symbols);
     QCOMPARE(r.titles, titles);
     QCOMPARE(book.libro_titolo, title);
-    QCOMPARE(book.m_filename, path);
     QCOMPARE(book.listaParagrafi.count(), count);
     for (int i = 0; i < count; ++i) {
         const TParagrafo *p = book.listaParagrafi.at(i);
@@ -180,7 +179,6 @@ void TstBookFile::roundTrip()
     TParagrafo *p1 = add(book, 1, QStringLiteral("riga\r\n\r\nultima vuota\r\n"));
     p1->fisso = p1->finale = true;
     add(book, 2, QString()); // a link target never edited: no RTF yet
-    book.modificato = true;
 
     SaveOptions so;
     so.version = QStringLiteral("9.8.7 (build 6)");
@@ -188,8 +186,6 @@ void TstBookFile::roundTrip()
         TestEnv::current().makeDir(QStringLiteral("rt")) + QStringLiteral("/libro.rfx");
     const SaveResult saved = SalvaLibro(book, path, so);
     QVERIFY2(saved.ok, qPrintable(saved.error));
-    QCOMPARE(book.m_filename, path);
-    QVERIFY(!book.modificato);
     QCOMPARE(book.listaParagrafi.at(2)->stream, QString()); // writing does not fill it in
 
     const QByteArray bytes = readBytes(path);
@@ -350,7 +346,7 @@ void TstBookFile::loadErrors()
         QCOMPARE(r.message, QStringLiteral("Errore nel caricare il libro ") + path +
                                 QStringLiteral(" [ ") + reason + QStringLiteral(" ]"));
         QVERIFY(book.listaParagrafi.isEmpty());
-        QVERIFY(book.libro_titolo.isEmpty() && book.m_filename.isEmpty());
+        QVERIFY(book.libro_titolo.isEmpty());
     }
 }
 
@@ -466,14 +462,11 @@ void TstBookFile::failedSaveKeepsTheBook()
 {
     Book book;
     add(book, 1, QStringLiteral("testo"));
-    book.modificato = true;
-    book.m_filename = QStringLiteral("/old.rfx");
     const SaveResult r = SalvaLibro(
         book, TestEnv::current().root() + QStringLiteral("/no/such/dir/x.rfx"), SaveOptions());
     QVERIFY(!r.ok);
     QVERIFY(!r.error.isEmpty());
-    QVERIFY(book.modificato);
-    QCOMPARE(book.m_filename, QStringLiteral("/old.rfx"));
+    QCOMPARE(book.listaParagrafi.count(), 1);
 }
 
 void TstBookFile::backupRotation()

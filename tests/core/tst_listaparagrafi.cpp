@@ -109,11 +109,10 @@ void TstListaParagrafi::resetClearsTheBook()
     b.listaParagrafi.deleteAt(0);
     QCOMPARE(b.iMaxParagrafo, 9); // never lowered by a deletion
     b.libro_titolo = QStringLiteral("t");
-    b.m_filename = QStringLiteral("/x.rfx");
     b.paragrafoprec = 4;
     b.reset();
     QVERIFY(b.listaParagrafi.isEmpty());
-    QVERIFY(b.libro_titolo.isEmpty() && b.m_filename.isEmpty());
+    QVERIFY(b.libro_titolo.isEmpty());
     QCOMPARE(b.iMaxParagrafo, 0);
     QCOMPARE(b.paragrafoprec, -1);
 }

@@ -95,8 +95,7 @@ private Q_SLOTS:
 void TstRecovery::copySharesNothingWithTheBook()
 {
     Book book;
-    book.m_filename = QStringLiteral("/tmp/libro.rfx");
-    book.modificato = true;
+    book.libro_titolo = QStringLiteral("Titolo");
     add(book, 1, QStringLiteral("uno <2>"));
     add(book, 2, QStringLiteral("due"));
     std::unique_ptr<Book> copy = copyBook(book);
@@ -108,9 +107,9 @@ void TstRecovery::copySharesNothingWithTheBook()
 
     QCOMPARE(book.listaParagrafi.count(), 2);
     QCOMPARE(book.listaParagrafi.at(1)->testo, QStringLiteral("due"));
-    QCOMPARE(book.m_filename, QStringLiteral("/tmp/libro.rfx"));
-    QVERIFY(book.modificato);
+    QCOMPARE(book.libro_titolo, QStringLiteral("Titolo"));
     QCOMPARE(copy->listaParagrafi.count(), 3);
+    QVERIFY(copy->libro_titolo.isEmpty()); // the header as typed
     QCOMPARE(copy->listaParagrafi.byKey(QStringLiteral("2"))->testo, QStringLiteral("nuovo <3>"));
 }
 

@@ -208,7 +208,7 @@ void TstAutosave::copyHoldsTheTypedTextAndLeavesTheEditorAlone()
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("uno <2>"));
     QCOMPARE(MainFormFixture::book(*form).listaParagrafi.count(), 2);
     QCOMPARE(form->gridModel()->rowCount(), rows);
-    QCOMPARE(MainFormFixture::book(*form).m_filename, m_book);
+    QCOMPARE(form->document()->path(), m_book);
     QVERIFY(form->document()->isModified());
     QCOMPARE(form->windowTitle(), caption);
     QVERIFY(edit->document()->isUndoAvailable());
@@ -284,7 +284,7 @@ void TstAutosave::leftCopyIsRecovered()
     QVERIFY2(QRegularExpression("\nfatte alle \\d\\d:\\d\\d\\?$").match(question).hasMatch(),
              qPrintable(question));
 
-    QCOMPARE(MainFormFixture::book(*form).m_filename, m_book);
+    QCOMPARE(form->document()->path(), m_book);
     QVERIFY(form->document()->isModified());
     QCOMPARE(form->windowTitle(), form->expectedCaption());
     QVERIFY(form->isWindowModified());
@@ -322,7 +322,7 @@ void TstAutosave::declinedCopy()
     QCOMPARE(m_dialogs->texts()[1], kDeleteCopy);
     QVERIFY(m_dialogs->shown[1].defaultNo); // Enter keeps the rescued text
     // The last book opens as usual.
-    QCOMPARE(MainFormFixture::book(*form).m_filename, m_book);
+    QCOMPARE(form->document()->path(), m_book);
     QVERIFY(!form->document()->isModified());
     QCOMPARE(copies().size(), deleteIt ? 0 : 2);
     form.reset();
@@ -385,7 +385,7 @@ void TstAutosave::severalCopiesNewestFirst()
     QCOMPARE(texts[1], kDeleteCopy);
     QVERIFY(texts[2].startsWith(kRecoverStart + "/libri/medio.rfx\n"));
     // The second one is recovered; the oldest waits for the next start.
-    QCOMPARE(MainFormFixture::book(*form).m_filename, QStringLiteral("/libri/medio.rfx"));
+    QCOMPARE(form->document()->path(), QStringLiteral("/libri/medio.rfx"));
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("c"));
     form.reset();
     m_dialogs->clear();
@@ -436,14 +436,14 @@ void TstAutosave::copyIsOfferedAsWhatItIs()
     QCOMPARE(m_dialogs->texts().size(), recovered ? 1 : 2);
     QCOMPARE(form->document()->isModified(), recovered);
     if (!recovered) {
-        QCOMPARE(MainFormFixture::book(*form).m_filename, m_book); // the saved book opens as usual
+        QCOMPARE(form->document()->path(), m_book); // the saved book opens as usual
         QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("uno <2>"));
         QCOMPARE(copies().size(), 2);
         return;
     }
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("copia"));
     // Over a newer book file the copy opens as a new book: a save asks for a name.
-    QCOMPARE(MainFormFixture::book(*form).m_filename, savedSince ? QString() : m_book);
+    QCOMPARE(form->document()->path(), savedSince ? QString() : m_book);
     action(form.get(), "Salva1")->trigger();
     QCOMPARE(m_dialogs->saveAsked, savedSince ? 1 : 0);
     QCOMPARE(readBytes(m_book) == saved, savedSince);

@@ -181,12 +181,12 @@ void TstBookCommands::openAndCloseAskFirst()
     auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
     QAction *undo = action(form.get(), "Undoshuffle1");
     if (outcome == "kept") {
-        QCOMPARE(MainFormFixture::book(*form).m_filename, first);
+        QCOMPARE(form->document()->path(), first);
         QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
         QCOMPARE(form->document()->isModified(), modified);
         QVERIFY(undo->isEnabled());
     } else if (outcome == "emptied") {
-        QVERIFY(MainFormFixture::book(*form).m_filename.isEmpty());
+        QVERIFY(form->document()->path().isEmpty());
         QVERIFY(MainFormFixture::book(*form).listaParagrafi.isEmpty());
         QCOMPARE(form->gridModel()->rowCount(), 0);
         QVERIFY(edit->toPlainText().isEmpty());
@@ -197,7 +197,7 @@ void TstBookCommands::openAndCloseAskFirst()
         QVERIFY(!form->bookPictureOpen());
         QCOMPARE(form->sideBarText(), QStringLiteral("Benvenuti in Ramifex!"));
     } else {
-        QCOMPARE(MainFormFixture::book(*form).m_filename, second);
+        QCOMPARE(form->document()->path(), second);
         QCOMPARE(bookNumbers(MainFormFixture::book(*form)), QList<qint32>{5});
         QCOMPARE(gridNumbers(*form), QList<qint32>{5});
         QCOMPARE(edit->toPlainText(), QStringLiteral("cinque"));
@@ -252,7 +252,7 @@ void TstBookCommands::failedOpenKeepsTheOpenBook()
         QCOMPARE(m_dialogs->texts().first(),
                  QStringLiteral("Errore in un link di paragrafo al n° 4: il link <x> non è un "
                                 "numero. Aprire comunque il libro?"));
-    QCOMPARE(MainFormFixture::book(*form).m_filename, first);
+    QCOMPARE(form->document()->path(), first);
     QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
     QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2}));
     QCOMPARE(control<ParagraphEdit>(form.get(), "paragrafoedit")->toPlainText(),
@@ -276,7 +276,7 @@ void TstBookCommands::linkErrorsAskedOnceOnOpen()
     QCOMPARE(m_dialogs->texts(),
              QStringList{"Errore in un link di paragrafo al n° 34, 35, 36, 37 (34: il link <x> "
                          "non è un numero). Aprire comunque il libro?"});
-    QCOMPARE(MainFormFixture::book(*form).m_filename, bad);
+    QCOMPARE(form->document()->path(), bad);
     QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 4, 34, 35, 36, 37, 38}));
     QCOMPARE(DistinctTargets(*paragraph(MainFormFixture::book(*form), 38)), QList<qint32>{4});
 }
@@ -341,7 +341,7 @@ void TstBookCommands::charactersBeyondTheCodePageSurvive()
 
     m_dialogs->openPaths = {path};
     action(form.get(), "Carica1")->trigger();
-    QCOMPARE(MainFormFixture::book(*form).m_filename, path);
+    QCOMPARE(form->document()->path(), path);
     QCOMPARE(title->text(), QStringLiteral("Niño Ω"));
     QCOMPARE(edit->toPlainText(), QStringLiteral("Ἐν ἀρχῇ 🐉 Ωx"));
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("Ἐν ἀρχῇ 🐉 Ωx"));
@@ -394,7 +394,7 @@ void TstBookCommands::saveBacksUpOnlyTheBookItWrites()
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
     const bool saveAs = command == "Salvaconnome1";
     const QString written = saveAs ? copy : path;
-    QCOMPARE(MainFormFixture::book(*form).m_filename, written);
+    QCOMPARE(form->document()->path(), written);
     QCOMPARE(m_dialogs->saveAsked, saveAs ? 1 : 0);
     QCOMPARE(QFile::exists(path + ".bak"), !saveAs);
     if (saveAs) {
@@ -443,11 +443,11 @@ void TstBookCommands::firstSaveAfterReset()
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
     if (written.isEmpty()) {
         QVERIFY(QDir(dir).isEmpty());
-        QVERIFY(MainFormFixture::book(*form).m_filename.isEmpty());
+        QVERIFY(form->document()->path().isEmpty());
         QVERIFY(!form->bookPictureOpen());
     } else {
         QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{written});
-        QCOMPARE(MainFormFixture::book(*form).m_filename, dir + '/' + written);
+        QCOMPARE(form->document()->path(), dir + '/' + written);
         QVERIFY(form->bookPictureOpen());
         Book saved;
         QVERIFY(readBook(saved, dir + '/' + written));
@@ -507,14 +507,13 @@ void TstBookCommands::droppedFiles()
 
     QCOMPARE(m_dialogs->texts(), asked ? QStringList{kSaveChanges} : QStringList{});
     if (opened) {
-        QCOMPARE(MainFormFixture::book(*form).m_filename,
-                 TestEnv::current().root() + "/second.rfx");
+        QCOMPARE(form->document()->path(), TestEnv::current().root() + "/second.rfx");
         QCOMPARE(bookNumbers(MainFormFixture::book(*form)), QList<qint32>{5});
         QCOMPARE(gridNumbers(*form), QList<qint32>{5});
         QVERIFY(!form->document()->isModified());
         QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
     } else {
-        QCOMPARE(MainFormFixture::book(*form).m_filename, first);
+        QCOMPARE(form->document()->path(), first);
         QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
         QVERIFY(action(form.get(), "Undoshuffle1")->isEnabled());
     }
@@ -593,7 +592,7 @@ void TstBookCommands::unchangedBookSurvivesSaveAsAndReopen()
     QVERIFY(m_dialogs->texts().isEmpty());
     m_dialogs->openPaths = {copy};
     action(form.get(), "Carica1")->trigger();
-    QCOMPARE(MainFormFixture::book(*form).m_filename, copy);
+    QCOMPARE(form->document()->path(), copy);
 
     const Book &reopened = MainFormFixture::book(*form);
     QCOMPARE(reopened.libro_titolo, original.libro_titolo);
@@ -644,7 +643,7 @@ void TstBookCommands::failedSaveKeepsTheBookModified()
     QCOMPARE(form->windowTitle(), form->expectedCaption());
     QVERIFY(form->isWindowModified());
     QVERIFY(action(form.get(), "Salva1")->isEnabled());
-    QCOMPARE(MainFormFixture::book(*form).m_filename, path);
+    QCOMPARE(form->document()->path(), path);
 }
 
 void TstBookCommands::backupThatCannotBeMadeIsAsked()
@@ -709,7 +708,7 @@ void TstBookCommands::saveAsOntoTheBookItselfKeepsItsBackup()
     action(form.get(), "Salvaconnome1")->trigger();
     QVERIFY(m_dialogs->texts().isEmpty());
     QCOMPARE(contents(path + ".bak"), original);
-    QCOMPARE(MainFormFixture::book(*form).m_filename, path);
+    QCOMPARE(form->document()->path(), path);
     QVERIFY(QFileInfo(link).isSymLink());
     Book saved;
     QVERIFY(readBook(saved, path));

@@ -269,7 +269,7 @@ void TstDesktopFeel::lastFolderIsRemembered()
         auto form = start();
         m_dialogs->openPaths << path;
         action(form.get(), "Carica1")->trigger();
-        QCOMPARE(MainFormFixture::book(*form).m_filename, path);
+        QCOMPARE(form->document()->path(), path);
         action(form.get(), "Chiudi1")->trigger(); // no book: the last folder is what is left
         action(form.get(), "Carica1")->trigger();
         QCOMPARE(m_dialogs->dirs.last(), folder);
@@ -385,7 +385,7 @@ void TstDesktopFeel::readOnlyBookIsSaidAndSavedElsewhere()
     m_dialogs->savePaths << elsewhere;
     QVERIFY(form->files()->save());
     QVERIFY(!form->document()->isModified());
-    QCOMPARE(MainFormFixture::book(*form).m_filename, elsewhere);
+    QCOMPARE(form->document()->path(), elsewhere);
     QVERIFY(readBytes(elsewhere).contains("nuovo uno"));
     QCOMPARE(form->sideBarText(), elsewhere);
     QCOMPARE(readBytes(path), before);

@@ -115,7 +115,7 @@ void TstExportCommands::unsavedBookIsRefused()
 void TstExportCommands::htmlAndTextFromTheWindow()
 {
     auto form = openBook(QStringLiteral("finestra.rfx"));
-    const QString book = MainFormFixture::book(*form).m_filename;
+    const QString book = form->document()->path();
     // The pages take the header as the boxes show it, saved or not.
     control<QLineEdit>(form.get(), "titololibroedit")->setText(QStringLiteral("Titolo nuovo"));
 
@@ -157,7 +157,7 @@ void TstExportCommands::viewerFollowsTheSetting()
 void TstExportCommands::rtfExportWithItsOptions()
 {
     auto form = openBook(QStringLiteral("rtf.rfx"));
-    const QString book = MainFormFixture::book(*form).m_filename;
+    const QString book = form->document()->path();
     control<QLineEdit>(form.get(), "titololibroedit")->setText(QStringLiteral("Non salvato"));
     whenModal([](QWidget *dialog) {
         QCOMPARE(dialog->objectName(), QStringLiteral("formEsporta"));
@@ -178,7 +178,7 @@ void TstExportCommands::rtfExportWithItsOptions()
 void TstExportCommands::cancelledOptionsWriteNothing()
 {
     auto form = openBook(QStringLiteral("annulla.rfx"));
-    const QString book = MainFormFixture::book(*form).m_filename;
+    const QString book = form->document()->path();
     whenModal([](QWidget *dialog) { click(dialog, "exitbtn"); });
     action(form.get(), "Esporta1")->trigger();
     QVERIFY(m_dialogs->texts().isEmpty());
@@ -288,7 +288,7 @@ void TstExportCommands::rtfChoicesLastAcrossRuns()
 void TstExportCommands::htmlEscapesMarkupWhenChosen()
 {
     auto form = openBook(QStringLiteral("markup.rfx"));
-    const QString book = MainFormFixture::book(*form).m_filename;
+    const QString book = form->document()->path();
     const auto exportHtml = [&] {
         action(form.get(), "EsportainHTML1")->trigger();
         return readBytes(book + ".html");
@@ -381,7 +381,7 @@ void TstExportCommands::noExportReplacesTheBook()
     QFETCH(QString, alias);
     QFETCH(bool, rtfToAlias);
     auto form = openBook(book);
-    const QString path = MainFormFixture::book(*form).m_filename;
+    const QString path = form->document()->path();
     const QString aliasPath = TestEnv::current().root() + QLatin1Char('/') + alias.mid(1);
     if (alias.startsWith('='))
         QCOMPARE(

@@ -204,7 +204,7 @@ void TstGraphCommands::realDotRendersWithoutFreezing()
     if (dot.isEmpty())
         QSKIP("Graphviz dot is not installed (scripts/install-deps.sh installs graphviz)");
     auto form = openBook(QStringLiteral("grafo.rfx"));
-    const QString book = MainFormFixture::book(*form).m_filename;
+    const QString book = form->document()->path();
     form->settings().config.graphvizdir = dot;
     QSignalSpy spy(form->graphs(), &GraphCommands::renderFinished);
 
@@ -277,7 +277,7 @@ void TstGraphCommands::failuresOfDotAreReported()
 void TstGraphCommands::timeLimitOffersSfdp()
 {
     auto form = openBook(QStringLiteral("grande.rfx"));
-    const QString book = MainFormFixture::book(*form).m_filename;
+    const QString book = form->document()->path();
     // Never done in time with dot's own layout; with -Ksfdp it writes the picture.
     form->settings().config.graphvizdir =
         fakeDot("#!/bin/sh\ncase \"$*\" in *-Ksfdp*) ;; *) exec sleep 30;; esac\n" + kWritePicture);
@@ -326,7 +326,7 @@ void TstGraphCommands::eachPictureHasItsOwnFiles()
     QFETCH(QString, control);
     QFETCH(QString, suffix);
     auto form = openBook(QStringLiteral("mappe.rfx"));
-    const QString book = MainFormFixture::book(*form).m_filename;
+    const QString book = form->document()->path();
     form->settings().config.graphvizdir = fakeDot("#!/bin/sh\n" + kWritePicture);
     MainFormFixture::control<QPushButton>(form.get(), "tracebtn")->click();
     form->session()->goTo(QStringLiteral("5"));

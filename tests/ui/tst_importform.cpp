@@ -135,7 +135,7 @@ void TstImportForm::importsAndOpensTheBook()
                                       "torna al : 1\n \nTotale di 2 link convertiti"));
     QCOMPARE(readBytes(outDir + "/links.txt"), shownLog.replace('\n', "\r\n").toLatin1() + "\r\n");
     QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
-    QCOMPARE(MainFormFixture::book(*form).m_filename, out);
+    QCOMPARE(form->document()->path(), out);
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo,
              "Sei nel bosco. Vai al <2> o torna al <1>");
     QVERIFY(!form->document()->isModified());

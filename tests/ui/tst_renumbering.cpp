@@ -145,7 +145,7 @@ void TstRenumbering::wholeBookAndUndoBackToUnsavedWork()
     edit->moveCursor(QTextCursor::End);
     QTest::keyClicks(edit, " nuovo");
     QVERIFY(form->document()->isModified());
-    const QString bookFile = book.m_filename;
+    const QString bookFile = form->document()->path();
     const QByteArray onDisk = readBytes(bookFile);
 
     onDialog(form.get(), [](Tformshuffle *d) {
@@ -162,7 +162,7 @@ void TstRenumbering::wholeBookAndUndoBackToUnsavedWork()
     QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2, 3, 4, 5}));
     QVERIFY(action(form.get(), "Undoshuffle1")->isEnabled());
     QVERIFY(form->document()->isModified());
-    QCOMPARE(book.m_filename, bookFile);
+    QCOMPARE(form->document()->path(), bookFile);
     QCOMPARE(readBytes(bookFile), onDisk); // the book file itself is not written
     const QString copy = shuffle::undoCopyPath(bookFile);
     QVERIFY(QFile::exists(copy));
@@ -176,7 +176,7 @@ void TstRenumbering::wholeBookAndUndoBackToUnsavedWork()
     QCOMPARE(leads(book), expectedLeads);
     QVERIFY(form->document()->isModified()); // as it was just before the shuffle
     QVERIFY(action(form.get(), "Salva1")->isEnabled());
-    QCOMPARE(book.m_filename, bookFile);
+    QCOMPARE(form->document()->path(), bookFile);
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
     QVERIFY(!QFile::exists(copy));
 }
@@ -209,8 +209,9 @@ void TstRenumbering::refusalChangesNothing()
     QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, message}));
     QCOMPARE(describe(book), before);
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
-    QVERIFY(!QFile::exists(shuffle::undoCopyPath(book.m_filename)));
-    QVERIFY(!QFile::exists(shuffle::undoCopyPath(book.m_filename) + QStringLiteral(".new")));
+    QVERIFY(!QFile::exists(shuffle::undoCopyPath(form->document()->path())));
+    QVERIFY(
+        !QFile::exists(shuffle::undoCopyPath(form->document()->path()) + QStringLiteral(".new")));
 }
 
 void TstRenumbering::exchangeTwoBlocksThroughTheLists()
@@ -390,7 +391,7 @@ void TstRenumbering::savingDisablesUndo()
         d->startShuffle();
     });
     form->shuffleCommand()->shuffle();
-    const QString copy = shuffle::undoCopyPath(MainFormFixture::book(*form).m_filename);
+    const QString copy = shuffle::undoCopyPath(form->document()->path());
     QVERIFY(QFile::exists(copy));
     form->files()->save();
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
@@ -407,7 +408,7 @@ void TstRenumbering::undoThatCannotReadItsCopyKeepsTheBook()
     });
     form->shuffleCommand()->shuffle();
     const QString renumbered = describe(book);
-    const QString copy = shuffle::undoCopyPath(book.m_filename);
+    const QString copy = shuffle::undoCopyPath(form->document()->path());
     writeBytes(copy, "HEADER3\r\nRFX:x\r\nT\r\nV\r\nA\r\nS:<:>:\r\nEND_HEADER\r\nuno\r\n");
     m_dialogs->clear();
     form->shuffleCommand()->undoShuffle();
@@ -428,7 +429,7 @@ void TstRenumbering::neverSavedBookKeepsItsCopyInTheStateFolder()
     QTest::keyClicks(edit, "vai al <2>");
     form->session()->apply();
     QCOMPARE(MainFormFixture::book(*form).listaParagrafi.count(), 2);
-    QVERIFY(MainFormFixture::book(*form).m_filename.isEmpty());
+    QVERIFY(form->document()->path().isEmpty());
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio3");
         d->startShuffle();
@@ -440,7 +441,7 @@ void TstRenumbering::neverSavedBookKeepsItsCopyInTheStateFolder()
     QVERIFY(QFile::exists(copy));
     form->shuffleCommand()->undoShuffle();
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("vai al <2>"));
-    QVERIFY(MainFormFixture::book(*form).m_filename.isEmpty());
+    QVERIFY(form->document()->path().isEmpty());
     QVERIFY(!QFile::exists(copy));
 }
 

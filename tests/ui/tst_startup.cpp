@@ -83,7 +83,7 @@ void TstStartup::splitCommandLinePathIsJoined()
     const QStringList halves = path.split(' ');
     QCOMPARE(halves.size(), 3);
     auto form = start(halves + QStringList{QString(), "ignored"});
-    QCOMPARE(MainFormFixture::book(*form).m_filename, path);
+    QCOMPARE(form->document()->path(), path);
     QCOMPARE(MainFormFixture::book(*form).listaParagrafi.count(), 2);
     QCOMPARE(form->sideBarText(), path);
     QVERIFY(form->bookPictureOpen());
@@ -99,13 +99,13 @@ void TstStartup::lastBookReopensOrIsForgotten()
         QVERIFY(form->close());
     }
     auto again = start();
-    QCOMPARE(again->document()->book().m_filename, path);
+    QCOMPARE(again->document()->path(), path);
     QCOMPARE(again->document()->book().listaParagrafi.count(), 1);
     again->close();
 
     QFile::remove(path);
     auto third = start();
-    QVERIFY(third->document()->book().m_filename.isEmpty());
+    QVERIFY(third->document()->path().isEmpty());
     QVERIFY(third->settings().m_filename.isEmpty());
     QVERIFY(m_dialogs->texts().isEmpty()); // a vanished last book is forgotten quietly
 }

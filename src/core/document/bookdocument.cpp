@@ -49,18 +49,20 @@ LoadOptions BookDocument::loadOptions(std::function<bool(const QString &)> askCo
     return options;
 }
 
-void BookDocument::replaceBook(Book &read, bool utf8, bool modified, Replacement why)
+void BookDocument::replaceBook(Book &read, const QString &path, bool utf8, bool modified,
+                               Replacement why)
 {
     m_replacement = why;
-    const bool wasModified = m_book.modificato;
-    const QString oldPath = m_book.m_filename;
+    const bool wasModified = m_modified;
+    const QString oldPath = m_path;
     m_book.swap(read);
-    m_book.modificato = modified;
+    m_path = path;
+    m_modified = modified;
     m_utf8 = utf8;
     loadProfile();
     Q_EMIT bookReplaced();
-    if (m_book.m_filename != oldPath)
-        Q_EMIT pathChanged(m_book.m_filename);
+    if (m_path != oldPath)
+        Q_EMIT pathChanged(m_path);
     if (modified != wasModified)
         Q_EMIT modifiedChanged(modified);
 }
@@ -73,7 +75,7 @@ LoadResult BookDocument::open(const QString &path, std::function<bool(const QStr
     if (!result.ok())
         return result;
     forgetUndo(); // it belongs to the book open before
-    replaceBook(read, result.layout == 4, false);
+    replaceBook(read, path, result.layout == 4, false);
     return result;
 }
 
@@ -84,18 +86,16 @@ LoadResult BookDocument::openRecovered(const QString &copyFile, const QString &b
     const LoadResult result = CaricaLibro(read, copyFile, loadOptions(std::move(askContinue)));
     if (!result.ok())
         return result;
-    // The next save writes the book in its own place, with the usual backups.
-    read.m_filename = bookPath;
     forgetUndo();
-    replaceBook(read, result.layout == 4, true);
+    // The next save writes the book in its own place, with the usual backups.
+    replaceBook(read, bookPath, result.layout == 4, true);
     return result;
 }
 
 void BookDocument::openImported(Book &book, const QUuid &identity)
 {
-    book.m_filename.clear();
     forgetUndo();
-    replaceBook(book, false, true);
+    replaceBook(book, QString(), false, true);
     if (!identity.isNull())
         m_profile.id = identity; // kept once the book is saved under a name
 }
@@ -104,14 +104,14 @@ void BookDocument::close()
 {
     forgetUndo();
     Book empty;
-    replaceBook(empty, false, false);
+    replaceBook(empty, QString(), false, false);
 }
 
 void BookDocument::setModified(bool modified)
 {
-    if (modified == m_book.modificato)
+    if (modified == m_modified)
         return;
-    m_book.modificato = modified;
+    m_modified = modified;
     Q_EMIT modifiedChanged(modified);
 }
 
@@ -156,11 +156,11 @@ SaveOutcome BookDocument::save(Backups backups)
         outcome.message = TrMsg(QStringLiteral("Niente da salvare!"));
         return outcome;
     }
-    if (m_book.m_filename.isEmpty()) {
+    if (m_path.isEmpty()) {
         outcome.status = SaveOutcome::Status::NeedsPath;
         return outcome;
     }
-    return write(m_book.m_filename, backups == Backups::Rotate);
+    return write(m_path, backups == Backups::Rotate);
 }
 
 SaveOutcome BookDocument::saveAs(const QString &path, EmptyBook empty, Backups backups)
@@ -187,12 +187,10 @@ SaveOutcome BookDocument::write(const QString &path, bool backup)
     }
     SaveOptions options = saveOptions();
     options.backup = backup;
-    const bool wasModified = m_book.modificato;
-    const QString oldPath = m_book.m_filename;
+    // Standard output, a pipe or a device takes the book's bytes, not its name or its mark.
+    const bool stream = IsStreamTarget(path);
     const SaveResult result = SalvaLibro(m_book, path, options);
     if (!result.ok) {
-        m_book.modificato = wasModified;
-        m_book.m_filename = oldPath;
         if (result.backupFailed) {
             outcome.status = SaveOutcome::Status::BackupFailed;
             outcome.message =
@@ -207,13 +205,20 @@ SaveOutcome BookDocument::write(const QString &path, bool backup)
     outcome.status = SaveOutcome::Status::Saved;
     outcome.switchedToUtf8 = result.utf8 && !m_utf8;
     m_utf8 = result.utf8;
+    const bool wasModified = m_modified;
+    const QString oldPath = m_path;
+    if (!stream) {
+        m_path = path;
+        m_modified = false;
+    }
     // Save as carries the language and identity: the book goes on under its new name.
-    if (m_book.m_filename != oldPath && !(m_profile == BookProfile()))
+    if (m_path != oldPath && !(m_profile == BookProfile()))
         storeProfile();
     forgetUndo(); // the undo copy is the book as it stood before the saved one
-    if (m_book.m_filename != oldPath)
-        Q_EMIT pathChanged(m_book.m_filename);
-    if (wasModified)
+    if (m_path != oldPath)
+        Q_EMIT pathChanged(m_path);
+    // Written to a stream, the book is as unsaved as before: autosave keeps its copy.
+    if (wasModified && !m_modified)
         Q_EMIT modifiedChanged(false);
     return outcome;
 }
@@ -492,10 +497,9 @@ RenumberOutcome BookDocument::renumber(const RenumberRequest &request)
         result.message = TrMsg(QStringLiteral("Il libro non ha paragrafi!"));
         return result;
     }
-    const bool wasModified = m_book.modificato;
-    const QString prefix = request.keepUndo || request.workFiles
-                               ? shuffle::workFilePrefix(m_book.m_filename)
-                               : QString();
+    const bool wasModified = m_modified;
+    const QString prefix =
+        request.keepUndo || request.workFiles ? shuffle::workFilePrefix(m_path) : QString();
 
     // The undo copy is the book as it stands now, written aside until the renumbering succeeds.
     const QString undoCopy = prefix + QStringLiteral(".undo");
@@ -550,8 +554,6 @@ RenumberOutcome BookDocument::renumber(const RenumberRequest &request)
     }
     if (copy && outcome.ok)
         m_book.swap(*copy);
-    // The renumbering marks the book itself; the mark is ours to change, and to signal.
-    m_book.modificato = wasModified;
     if (request.workFiles) {
         for (const char *suffix : {"shuffle.txt", "lista.txt", "scambio.txt"})
             QFile::remove(prefix + QLatin1String(suffix));
@@ -571,7 +573,7 @@ RenumberOutcome BookDocument::renumber(const RenumberRequest &request)
         const bool hadUndo = !m_undoCopy.isEmpty();
         if (QFile::rename(pending, undoCopy)) {
             m_undoCopy = undoCopy;
-            m_undoFilename = m_book.m_filename;
+            m_undoFilename = m_path;
             m_undoModified = wasModified;
         } else {
             Log(kShuffleZone, QStringLiteral("copia per l'undo non spostata: ") + undoCopy, 1);
@@ -605,9 +607,8 @@ LoadResult BookDocument::undoRenumbering(std::function<bool(const QString &)> as
                          QLatin1Char(' ') + result.message;
         return result;
     }
-    restored.m_filename = m_undoFilename;
     // The copy's layout says how it was written aside, not how the book was last saved.
-    replaceBook(restored, m_utf8, m_undoModified, Replacement::Renumbered);
+    replaceBook(restored, m_undoFilename, m_utf8, m_undoModified, Replacement::Renumbered);
     forgetUndo();
     return result;
 }
@@ -628,13 +629,13 @@ QString BookDocument::profileFile() const
 
 void BookDocument::loadProfile()
 {
-    m_profile = bookprofile::load(profileFile(), m_book.m_filename);
+    m_profile = bookprofile::load(profileFile(), m_path);
 }
 
 void BookDocument::storeProfile()
 {
-    if (!m_book.m_filename.isEmpty())
-        bookprofile::store(profileFile(), m_book.m_filename, m_profile);
+    if (!m_path.isEmpty())
+        bookprofile::store(profileFile(), m_path, m_profile);
 }
 
 QUuid BookDocument::identity()

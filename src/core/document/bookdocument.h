@@ -182,8 +182,9 @@ public:
     };
     /** Views keep what still applies to a renumbered book (tracing on, search, export folder). */
     Replacement lastReplacement() const { return m_replacement; }
-    QString path() const { return m_book.m_filename; }
-    bool isModified() const { return m_book.modificato; }
+    /** Full path of the book file; empty when the book was never read or written. */
+    QString path() const { return m_path; }
+    bool isModified() const { return m_modified; }
     /** The book was read or last written in the UTF-8 layout. */
     bool isUtf8() const { return m_utf8; }
 
@@ -326,15 +327,16 @@ private:
     bool creatableTarget(qint32 target) const;
     SaveOutcome write(const QString &path, bool backup);
     /** `read` takes the old book, which lives on until the caller drops it. */
-    void replaceBook(Book &read, bool utf8, bool modified,
+    void replaceBook(Book &read, const QString &path, bool utf8, bool modified,
                      Replacement why = Replacement::OtherBook);
     void emitRemoved(QStringList &keys);
-    void setPath(const QString &path);
     void loadProfile();
     void storeProfile();
     QString profileFile() const;
 
     Book m_book;
+    QString m_path;
+    bool m_modified = false;
     bool m_utf8 = false;
     LinkSymbols m_symbols;
     QString m_textFont;

@@ -8,7 +8,6 @@ void Book::reset()
     libro_titolo.clear();
     libro_versione.clear();
     libro_autore.clear();
-    m_filename.clear();
     iMaxParagrafo = 0;
     paragrafoprec = -1;
 }
@@ -19,8 +18,6 @@ void Book::swap(Book &other) noexcept
     libro_titolo.swap(other.libro_titolo);
     libro_versione.swap(other.libro_versione);
     libro_autore.swap(other.libro_autore);
-    m_filename.swap(other.m_filename);
-    std::swap(modificato, other.modificato);
     std::swap(iMaxParagrafo, other.iMaxParagrafo);
     std::swap(paragrafoprec, other.paragrafoprec);
 }

@@ -370,8 +370,6 @@ LoadResult readBook(Book &book, LineReader &lines, const QString &nomefile,
         return result;
     }
     result.titles = reader.titles();
-    book.m_filename = nomefile;
-    book.modificato = false;
     book.listaParagrafi.sortByNumero();
     result.status = LoadResult::Status::Loaded;
     return result;
@@ -690,13 +688,12 @@ bool ScriviLibro(const Book &book, QIODevice &device, const SaveOptions &options
     return out.finish();
 }
 
-SaveResult SalvaLibro(Book &book, const QString &filen, const SaveOptions &options)
+SaveResult SalvaLibro(const Book &book, const QString &filen, const SaveOptions &options)
 {
     Log(QStringLiteral("SalvaLibro"), filen, 3);
     SaveResult result;
     if (IsStreamTarget(filen)) {
-        // Standard output, a pipe or a device: no temporary beside it, no backup, and the book
-        // keeps its own name.
+        // Standard output, a pipe or a device: no temporary beside it and no backup.
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         if (!ScriviLibro(book, buffer, options, &result.utf8)) {
@@ -741,8 +738,6 @@ SaveResult SalvaLibro(Book &book, const QString &filen, const SaveOptions &optio
         result.error = error ? qt_error_string(error) : file.errorString();
         return result;
     }
-    book.m_filename = filen;
-    book.modificato = false;
     result.ok = true;
     return result;
 }

@@ -52,7 +52,7 @@ struct LoadResult
 /**
  * Reads a book file, in any of its four layouts, into `book`, which the caller has emptied.
  * A file that cannot be opened changes nothing; any later failure resets the book. On success
- * the list is sorted by number and the book takes the file's path.
+ * the list is sorted by number.
  */
 LoadResult CaricaLibro(Book &book, const QString &nomefile, const LoadOptions &options);
 
@@ -88,10 +88,9 @@ struct SaveResult
 
 /**
  * Writes the whole book in the current layout. The file is replaced only once it is complete, so
- * a failed save leaves the previous file whole; the book then stays as it was, still modified.
- * On success the book takes the path and loses its modified mark.
+ * a failed save leaves the previous file whole.
  */
-SaveResult SalvaLibro(Book &book, const QString &filen, const SaveOptions &options);
+SaveResult SalvaLibro(const Book &book, const QString &filen, const SaveOptions &options);
 
 /**
  * True when some text of the book has a character that Windows-1252 cannot hold, so that the

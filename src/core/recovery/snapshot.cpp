@@ -10,8 +10,6 @@ std::unique_ptr<Book> copyBook(const Book &book)
     copy->libro_titolo = book.libro_titolo;
     copy->libro_versione = book.libro_versione;
     copy->libro_autore = book.libro_autore;
-    copy->m_filename = book.m_filename;
-    copy->modificato = book.modificato;
     copy->iMaxParagrafo = book.iMaxParagrafo;
     copy->paragrafoprec = book.paragrafoprec;
     const ListaParagrafi &lista = book.listaParagrafi;

@@ -429,7 +429,6 @@ Outcome Renumbering::renumber(Book &book, const NumberMap &mapping)
     lista.rekeyByNumero();
     if (mapping.contains(book.paragrafoprec))
         book.paragrafoprec = mapping.value(book.paragrafoprec);
-    book.modificato = true;
     if (m_progress)
         m_progress(n, n);
 

@@ -19,8 +19,8 @@ QString workFilePrefix(const QString &bookFile);
 QString undoCopyPath(const QString &bookFile);
 
 /**
- * Writes the book to `path` as the book file would be written, but leaves the book's own path
- * and modified mark alone: it is a copy, not a save. The file is replaced only when complete.
+ * Writes the book to `path` as the book file would be written, without backups: it is a copy,
+ * not a save. The file is replaced only when complete.
  */
 SaveResult writeBookCopy(const Book &book, const QString &path, const SaveOptions &options);
 

@@ -154,11 +154,11 @@ void ExportCommands::exportHtmlPages()
         return;
     Log(QStringLiteral("EsportaHTMLparagrafi"), QStringLiteral("EsportaHTMLparagrafi"), 3);
     const Book &book = m_document->book();
+    const QString bookPath = m_document->path();
     QStringList pages;
     for (int i = 0; i < book.listaParagrafi.count(); ++i)
-        pages << HtmlExporter::paragraphPath(book.m_filename, book.listaParagrafi.at(i)->numero);
-    if (refuseOverwritingInput(QStringLiteral("EsportaHTMLparagrafi"), pages, {book.m_filename},
-                               book.m_filename))
+        pages << HtmlExporter::paragraphPath(bookPath, book.listaParagrafi.at(i)->numero);
+    if (refuseOverwritingInput(QStringLiteral("EsportaHTMLparagrafi"), pages, {bookPath}, bookPath))
         return;
     ExportResult result;
     {
@@ -196,7 +196,7 @@ void ExportCommands::EsportazioneRTF(bool apriword)
         return;
     m_document->applyPendingEdits();
     const Book &book = m_document->book();
-    if (book.m_filename.isEmpty()) {
+    if (m_document->path().isEmpty()) {
         Log(QStringLiteral("CaricaLibro"), TrMsg(QStringLiteral("Salvare prima il libro")), 2);
         UserDialogs::instance().message(UserDialogs::Icon::Error,
                                         TrMsg(QStringLiteral("Salvare prima il libro!")));
@@ -225,9 +225,9 @@ void ExportCommands::EsportazioneRTF(bool apriword)
     input.titolo = book.libro_titolo;
     input.versione = book.libro_versione;
     input.autore = book.libro_autore;
-    const QString path = RtfExporter::outputPath(m_formEsporta->folder(), book.m_filename);
-    if (refuseOverwritingInput(QStringLiteral("EsportazioneRTF"), {path}, {book.m_filename},
-                               book.m_filename))
+    const QString path = RtfExporter::outputPath(m_formEsporta->folder(), m_document->path());
+    if (refuseOverwritingInput(QStringLiteral("EsportazioneRTF"), {path}, {m_document->path()},
+                               m_document->path()))
         return;
     ExportResult result;
     {

@@ -200,11 +200,12 @@ void GraphCommands::render(DotExporter::Picture picture)
         entries(), config.graphxdim, config.graphydim);
     if (traceGraph && config.graph_type == 1)
         graphs.block = graphs.plain; // the trace has no sections: its plain graph is the picture
-    const QString base = DotExporter::pictureBase(book.m_filename, picture);
+    const QString bookPath = m_document->path();
+    const QString base = DotExporter::pictureBase(bookPath, picture);
     if (refuseOverwritingInput(
             QStringLiteral("Graphviz"),
             {DotExporter::dotPath(base), DotExporter::blockPath(base), DotExporter::jpgPath(base)},
-            {book.m_filename}, book.m_filename))
+            {bookPath}, bookPath))
         return;
     bool utf8 = false;
     const ExportResult written = DotExporter::write(base, graphs, config.graph_type, &utf8);
