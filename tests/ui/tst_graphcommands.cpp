@@ -5,7 +5,7 @@
 
 #include "ui/trace/graphcommands.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -125,7 +125,8 @@ void TstGraphCommands::refusals()
 void TstGraphCommands::traceRecordsSavesAndResets()
 {
     auto form = openBook(QStringLiteral("traccia.rfx"));
-    auto *list = control<QListWidget>(form.get(), "tracelist");
+    auto *list = control<QListView>(form.get(), "tracelist");
+    const auto count = [&form] { return form->graphs()->entries().size(); };
     auto *button = control<QPushButton>(form.get(), "tracebtn");
     QVERIFY(!list->isEnabled());
     button->click();
@@ -148,17 +149,17 @@ void TstGraphCommands::traceRecordsSavesAndResets()
     QVERIFY(!form->graphs()->tracing());
     QVERIFY(!list->isEnabled());
     QCOMPARE(button->text(), QStringLiteral("Attiva trace"));
-    QCOMPARE(list->count(), 4);
+    QCOMPARE(count(), 4);
     button->click(); // on again: the current paragraph once more
-    QCOMPARE(list->count(), 5);
+    QCOMPARE(count(), 5);
     control<QPushButton>(form.get(), "deltrace")->click();
-    QCOMPARE(list->count(), 0);
+    QCOMPARE(count(), 0);
     QVERIFY(form->graphs()->tracing());
 
     form->session()->goTo(QStringLiteral("9"));
     form->document()->close();
     QVERIFY(!form->graphs()->tracing());
-    QCOMPARE(list->count(), 0);
+    QCOMPARE(count(), 0);
     QCOMPARE(button->text(), QStringLiteral("Attiva trace"));
 }
 

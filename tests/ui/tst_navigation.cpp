@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -104,11 +103,7 @@ void TstNavigation::perform(TmainForm *form, const QString &step)
 
 QStringList TstNavigation::traced(TmainForm *form)
 {
-    QStringList out;
-    auto *list = control<QListWidget>(form, "tracelist");
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
+    return form->graphs()->entries();
 }
 
 void TstNavigation::linkButtons_data()

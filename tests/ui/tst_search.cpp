@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -237,14 +236,8 @@ void TstSearch::letterCaseCountsInTheFilter()
 void TstSearch::traceGetsEachVisitedParagraphOnce()
 {
     auto form = start({writeSimpleBook("trace.rfx", kBook)});
-    auto *trace = control<QListWidget>(form.get(), "tracelist");
     form->graphs()->setTracing(true);
-    const auto items = [&] {
-        QStringList out;
-        for (int i = 0; i < trace->count(); ++i)
-            out << trace->item(i)->text();
-        return out;
-    };
+    const auto items = [&] { return form->graphs()->entries(); };
     search(form.get(), "spada");
     QCOMPARE(items(), QStringList{"3"});
     search(form.get(), "spada");

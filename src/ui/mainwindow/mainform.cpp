@@ -36,7 +36,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -155,14 +154,6 @@ void TmainForm::connectMap()
             [this](qint32 numero) { m_session->goTo(QString::number(numero)); });
     connect(m_session, &EditSession::currentChanged, m_map, &MapDock::setCurrentParagraph);
     connect(m_search, &SearchBar::matchesChanged, m_map, &MapDock::setSearchMatches);
-    QAbstractItemModel *trace = m_trace->list()->model();
-    const auto traceChanged = [this] {
-        if (m_graphs)
-            m_map->setTrace(m_graphs->entries());
-    };
-    connect(trace, &QAbstractItemModel::rowsInserted, this, traceChanged);
-    connect(trace, &QAbstractItemModel::rowsRemoved, this, traceChanged);
-    connect(trace, &QAbstractItemModel::modelReset, this, traceChanged);
 }
 
 void TmainForm::restoreMap()

@@ -33,6 +33,7 @@
 #include "ui/shuffle/shufflecommand.h"
 #include "ui/spelling/editorspelling.h"
 #include "ui/trace/graphcommands.h"
+#include "ui/trace/readingtrace.h"
 #include "ui/trace/tracepanel.h"
 
 #include <QAction>
@@ -329,7 +330,9 @@ void TmainForm::createCommands()
     connect(m_actions->get(ActionId::Undoshuffle1), &QAction::triggered, m_shuffle,
             &ShuffleCommand::undoShuffle);
 
-    m_graphs = new GraphCommands(m_session, &m_settings, m_actions, m_trace->list(), this);
+    m_graphs = new GraphCommands(m_session, &m_settings, m_actions, this);
+    m_trace->setTrace(m_graphs->trace());
+    m_map->followTrace(m_graphs->trace());
     m_graphs->connectCommands(m_trace->buttons(nullptr));
 
     m_exports = new ExportCommands(m_session, &m_settings, this, cfgfilename, gfxDir);

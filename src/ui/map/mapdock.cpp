@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainterPath>
+#include <QStringListModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -469,6 +470,16 @@ void MapDock::setSearchMatches(const QList<qint32> &numbers)
 {
     m_matches = QSet<qint32>(numbers.cbegin(), numbers.cend());
     updateHighlights();
+}
+
+void MapDock::followTrace(QStringListModel *trace)
+{
+    // A visit is a row inserted, then its key set: the key's arrival redraws.
+    const auto redraw = [this, trace] { setTrace(trace->stringList()); };
+    connect(trace, &QAbstractItemModel::rowsRemoved, this, redraw);
+    connect(trace, &QAbstractItemModel::modelReset, this, redraw);
+    connect(trace, &QAbstractItemModel::dataChanged, this, redraw);
+    redraw();
 }
 
 void MapDock::setTrace(const QStringList &entries)

@@ -17,6 +17,7 @@ class MapView;
 class QGraphicsPathItem;
 class QGraphicsScene;
 class QLabel;
+class QStringListModel;
 class QToolButton;
 struct TConfig;
 
@@ -71,6 +72,8 @@ public Q_SLOTS:
     void setSearchMatches(const QList<qint32> &numbers);
     /** The reading trace as recorded (keys, in order); drawn as a path. */
     void setTrace(const QStringList &entries);
+    /** Draws `trace` (the reading trace's list of keys) and follows its changes. */
+    void followTrace(QStringListModel *trace);
     void fit();
     void zoomTo100();
     /** Asks where and writes the map there. */

@@ -2,6 +2,7 @@
 
 #include "ui/common/appactions.h"
 #include "ui/session/editsession.h"
+#include "ui/trace/readingtrace.h"
 
 #include "core/document/bookdocument.h"
 #include "core/export/dotexporter.h"
@@ -17,7 +18,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QListWidget>
 
 namespace {
 
@@ -37,11 +37,11 @@ void error(const QString &zone, const QString &italian)
 } // namespace
 
 GraphCommands::GraphCommands(EditSession *session, Settings *settings, AppActions *actions,
-                             QListWidget *list, QObject *parent)
+                             QObject *parent)
     : QObject(parent), m_document(session->document()), m_settings(settings), m_actions(actions),
-      m_list(list), m_session(session)
+      m_session(session), m_trace(new ReadingTrace(this))
 {
-    connect(session, &EditSession::visited, this, &GraphCommands::record);
+    connect(session, &EditSession::visited, m_trace, &ReadingTrace::record);
     connect(&m_runner, &DotRunner::finished, this, &GraphCommands::renderDone);
     connect(m_document, &BookDocument::bookReplaced, this, &GraphCommands::bookReplaced);
     showTraceState();
@@ -52,21 +52,22 @@ void GraphCommands::bookReplaced()
     if (m_document->lastReplacement() == BookDocument::Replacement::OtherBook)
         traceReset();
     else
-        m_list->clear(); // the visits named the old numbers
+        m_trace->clear(); // the visits named the old numbers
 }
 
-void GraphCommands::record(const QString &key)
+bool GraphCommands::tracing() const
 {
-    if (m_tracing)
-        m_list->addItem(key);
+    return m_trace->isTracing();
+}
+
+void GraphCommands::setTracing(bool on)
+{
+    m_trace->setTracing(on);
 }
 
 QStringList GraphCommands::entries() const
 {
-    QStringList out;
-    for (int i = 0; i < m_list->count(); ++i)
-        out << m_list->item(i)->text();
-    return out;
+    return m_trace->entries();
 }
 
 void GraphCommands::setTraceCaptions(const QString &caption)
@@ -78,7 +79,7 @@ void GraphCommands::setTraceCaptions(const QString &caption)
 
 void GraphCommands::showTraceState()
 {
-    if (m_tracing)
+    if (m_trace->isTracing())
         setTraceCaptions(TrMsg(QStringLiteral("Disattiva trace")));
     else
         setTraceCaptions(TrMsg(QStringLiteral("Attiva trace")));
@@ -88,32 +89,29 @@ void GraphCommands::AttivaTrace(bool valore)
 {
     if (valore) {
         m_document->applyPendingEdits();
-        m_tracing = true;
+        m_trace->setTracing(true);
         showTraceState();
-        m_list->addItem(QString::number(m_session->current()));
-        m_list->setEnabled(true);
+        m_trace->append(QString::number(m_session->current()));
     } else {
-        m_tracing = false;
+        m_trace->setTracing(false);
         showTraceState();
-        m_list->setEnabled(false);
     }
 }
 
 void GraphCommands::toggleTrace()
 {
-    AttivaTrace(!m_tracing);
+    AttivaTrace(!m_trace->isTracing());
 }
 
 void GraphCommands::clearTrace()
 {
-    m_list->clear();
+    m_trace->clear();
 }
 
 void GraphCommands::traceReset()
 {
-    m_tracing = false;
-    m_list->clear();
-    m_list->setEnabled(false);
+    m_trace->setTracing(false);
+    m_trace->clear();
     showTraceState();
 }
 
@@ -155,7 +153,7 @@ bool GraphCommands::checks(const QString &zone, bool needTrace)
         error(zone, QStringLiteral("Configurare il collegamento a GraphViz"));
         return false;
     }
-    if (needTrace && m_list->count() == 0) {
+    if (needTrace && m_trace->rowCount() == 0) {
         error(zone, kNoTrace);
         return false;
     }

@@ -12,7 +12,7 @@ class BookDocument;
 class EditSession;
 class QAbstractButton;
 class QAction;
-class QListWidget;
+class ReadingTrace;
 struct Settings;
 
 /**
@@ -25,16 +25,17 @@ class GraphCommands : public QObject
     Q_OBJECT
 
 public:
-    /** Records the session's moves into the window's trace `list`. */
-    GraphCommands(EditSession *session, Settings *settings, AppActions *actions, QListWidget *list,
+    /** Records the session's moves into its reading trace. */
+    GraphCommands(EditSession *session, Settings *settings, AppActions *actions,
                   QObject *parent = nullptr);
 
+    /** The reading trace, for the trace panel and the map to show. */
+    ReadingTrace *trace() const { return m_trace; }
+
     /** Whether the moves of the editor are recorded. */
-    bool tracing() const { return m_tracing; }
+    bool tracing() const;
     /** Turns recording on or off, and nothing else (no apply, no entry, no caption). */
-    void setTracing(bool on) { m_tracing = on; }
-    /** The editor went to the paragraph under `key`: recorded while tracing. */
-    void record(const QString &key);
+    void setTracing(bool on);
 
     /** The book graph ("Esporta file Graphviz"). */
     void exportGraph();
@@ -87,10 +88,9 @@ private:
     BookDocument *m_document;
     Settings *m_settings;
     AppActions *m_actions;
-    QListWidget *m_list;
     EditSession *m_session;
+    ReadingTrace *m_trace;
     Buttons m_buttons{};
-    bool m_tracing = false;
     DotRunner m_runner;
     int m_timeLimitMs = 120000;
     /** The picture being drawn is the whole book (with or without the trace). */

@@ -1,7 +1,9 @@
 #include "ui/trace/tracepanel.h"
 
+#include "ui/trace/readingtrace.h"
 #include <QLabel>
-#include <QListWidget>
+
+#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,9 +31,10 @@ TracePanel::TracePanel(QWidget *parent) : QWidget(parent)
     savetrace = pushButton("savetrace", QStringLiteral("Salva su file"), this);
     grapftracebtn = pushButton("grapftracebtn", QStringLiteral("Mappa tracciatura"), this);
     grafototalebtn = pushButton("grafototalebtn", QStringLiteral("Mappa complessiva"), this);
-    tracelist = new QListWidget(this);
+    tracelist = new QListView(this);
     tracelist->setObjectName(QStringLiteral("tracelist"));
     tracelist->setEnabled(false);
+    tracelist->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tracelist->setFont(QFont(QStringLiteral("Courier New")));
     // The buttons' captions set the column's width, not the list's own wish.
     tracelist->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
@@ -39,6 +42,13 @@ TracePanel::TracePanel(QWidget *parent) : QWidget(parent)
                                                        grapftracebtn, grafototalebtn})
         layout->addWidget(w);
     layout->addWidget(tracelist, 1);
+}
+
+void TracePanel::setTrace(ReadingTrace *trace)
+{
+    tracelist->setModel(trace);
+    tracelist->setEnabled(trace->isTracing());
+    connect(trace, &ReadingTrace::tracingChanged, tracelist, &QWidget::setEnabled);
 }
 
 GraphCommands::Buttons TracePanel::buttons(QAbstractButton *graph) const

@@ -5,7 +5,8 @@
 #include <QWidget>
 
 class QLabel;
-class QListWidget;
+class QListView;
+class ReadingTrace;
 class QPushButton;
 
 /** The reading trace's column: its caption, its five buttons and the list of visits. */
@@ -16,7 +17,8 @@ class TracePanel : public QWidget
 public:
     explicit TracePanel(QWidget *parent = nullptr);
 
-    QListWidget *list() const { return tracelist; }
+    /** Lists `trace`, usable while it records. */
+    void setTrace(ReadingTrace *trace);
     /** The trace buttons for the graph commands; `graph` is the toolbar's book graph. */
     GraphCommands::Buttons buttons(QAbstractButton *graph) const;
 
@@ -24,5 +26,5 @@ private:
     QLabel *Label3 = nullptr;
     QPushButton *tracebtn = nullptr, *deltrace = nullptr, *savetrace = nullptr,
                 *grapftracebtn = nullptr, *grafototalebtn = nullptr;
-    QListWidget *tracelist = nullptr;
+    QListView *tracelist = nullptr;
 };
