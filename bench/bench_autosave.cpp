@@ -20,14 +20,14 @@ struct Fixture : EditorFixture
         auto *edit = form->findChild<ParagraphEdit *>(QStringLiteral("paragrafoedit"));
         edit->moveCursor(QTextCursor::End);
         edit->insertPlainText(QStringLiteral(" e poi vai al <3>"));
-        form->document()->setModified(true);
+        form->parts().document->setModified(true);
     }
 };
 
 void BM_AutosaveBlocksWindow(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
-    Autosave *autosave = fx.form->autosave();
+    Autosave *autosave = fx.form->parts().autosave;
     for (auto _ : state) {
         autosave->writeNow();
         state.PauseTiming();
@@ -41,14 +41,14 @@ void BM_AutosaveSnapshotOnly(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(fx.form->session()->bookAsTyped());
+        benchmark::DoNotOptimize(fx.form->parts().session->bookAsTyped());
     state.counters["paragraphs"] = double(state.range(0));
 }
 
 void BM_AutosaveWholeCopy(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
-    Autosave *autosave = fx.form->autosave();
+    Autosave *autosave = fx.form->parts().autosave;
     for (auto _ : state) {
         autosave->writeNow();
         autosave->waitForWrite();

@@ -58,7 +58,7 @@ void BM_CheckAndFillWindow(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
     for (auto _ : state) {
-        fx.form->checks()->refreshCheckForm();
+        fx.form->parts().checks->refreshCheckForm();
         QApplication::processEvents(); // the window is on the screen
     }
 }

@@ -46,8 +46,8 @@ void BM_OpenBookToFirstParagraph(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
     for (auto _ : state) {
-        fx.form->document()->close();
-        fx.form->files()->openPath(fx.book);
+        fx.form->parts().document->close();
+        fx.form->parts().files->openPath(fx.book);
         QApplication::processEvents(); // the first paragraph is on the screen
     }
     state.counters["paragraphs"] = double(state.range(0));
@@ -56,9 +56,9 @@ void BM_OpenBookToFirstParagraph(benchmark::State &state)
 void BM_ApplyParagraph(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
-    fx.form->session()->goTo(QString::number(state.range(0) / 2));
+    fx.form->parts().session->goTo(QString::number(state.range(0) / 2));
     for (auto _ : state)
-        fx.form->session()->apply();
+        fx.form->parts().session->apply();
 }
 
 void BM_FollowLink(benchmark::State &state)
@@ -73,7 +73,7 @@ void BM_GoBack(benchmark::State &state)
     Fixture fx(int(state.range(0)));
     fx.linkButton(1)->click();
     for (auto _ : state)
-        fx.form->session()->goBack();
+        fx.form->parts().session->goBack();
 }
 
 void BM_ApplyCreatingMissingTarget(benchmark::State &state)
@@ -81,7 +81,7 @@ void BM_ApplyCreatingMissingTarget(benchmark::State &state)
     Fixture fx(int(state.range(0)));
     auto *editor = fx.form->findChild<ParagraphEdit *>(QStringLiteral("paragrafoedit"));
     // Set up behind the document's back, as the setup is not what is measured.
-    ListaParagrafi &lista = const_cast<Book &>(fx.form->document()->book()).listaParagrafi;
+    ListaParagrafi &lista = const_cast<Book &>(fx.form->parts().document->book()).listaParagrafi;
     qint32 next = 2;
     for (auto _ : state) {
         state.PauseTiming();
@@ -91,11 +91,11 @@ void BM_ApplyCreatingMissingTarget(benchmark::State &state)
         const int pos = lista.find(target);
         if (pos >= 0) {
             lista.deleteAt(pos);
-            fx.form->grid()->FillGrid(nullptr, -1);
+            fx.form->parts().grid->FillGrid(nullptr, -1);
         }
         editor->setPlainText(QStringLiteral("Vai al <%1>.").arg(target));
         state.ResumeTiming();
-        fx.form->session()->apply();
+        fx.form->parts().session->apply();
     }
 }
 
@@ -114,8 +114,8 @@ struct AuthorFixture : Fixture
             settle();
         }
         key = QString::number(paragraphs / 2);
-        form->session()->goTo(key);
-        original = *form->document()->book().listaParagrafi.byKey(key);
+        form->parts().session->goTo(key);
+        original = *form->parts().document->book().listaParagrafi.byKey(key);
         QApplication::processEvents();
     }
 
@@ -129,11 +129,11 @@ struct AuthorFixture : Fixture
     /** The paragraph back as it was generated, and on the screen: what each round types into. */
     void restore()
     {
-        form->document()->changeParagraph(key, [this](TParagrafo &p) {
+        form->parts().document->changeParagraph(key, [this](TParagrafo &p) {
             p = original;
             return true;
         });
-        form->session()->goTo(key);
+        form->parts().session->goTo(key);
         settle();
     }
 };
@@ -152,7 +152,7 @@ void applyTyped(benchmark::State &state, bool mapShown)
         target = target % 900 + 7;
         fx.settle();
         state.ResumeTiming();
-        fx.form->session()->apply();
+        fx.form->parts().session->apply();
         QApplication::processEvents(); // the grid rows and the link buttons painted
     }
 }
@@ -181,7 +181,7 @@ void BM_GoBackPainted(benchmark::State &state)
     Fixture fx(int(state.range(0)));
     fx.linkButton(1)->click();
     for (auto _ : state) {
-        fx.form->session()->goBack();
+        fx.form->parts().session->goBack();
         QApplication::processEvents();
     }
 }
@@ -269,7 +269,7 @@ struct LongParagraphFixture : AuthorFixture
 
     LongParagraphFixture(benchmark::State &state, bool oneLine) : AuthorFixture(999, true)
     {
-        const EditorSpelling *spelling = form->spelling();
+        const EditorSpelling *spelling = form->parts().spelling;
         if (!spelling->highlighter()->isEnabled() || !spelling->checker()->hasDictionary()) {
             state.SkipWithError("the spell-check is off or without its dictionary");
             return;
@@ -278,9 +278,9 @@ struct LongParagraphFixture : AuthorFixture
         const QString text = longParagraph(oneLine);
         edit->setFocus();
         edit->setPlainText(text); // as pasted
-        form->session()->apply();
+        form->parts().session->apply();
         settle();
-        form->session()->goTo(key);
+        form->parts().session->goTo(key);
         settle();
         bare.document()->setDefaultFont(edit->document()->defaultFont());
         bare.resize(edit->size());
@@ -294,7 +294,7 @@ struct LongParagraphFixture : AuthorFixture
         same.setPosition(middle.position());
         bare.setTextCursor(same);
         // The map's refresh and layout after the apply end before anything is timed.
-        MapDock *map = form->map();
+        MapDock *map = form->parts().map;
         for (int waited = 0; waited < 120 && (map->isLayingOut() || waited < 2); ++waited)
             idle(500);
         ready = true;
@@ -368,7 +368,7 @@ void BM_EnterLongParagraph(benchmark::State &state)
     QObject::connect(fx.edit->document(), &QTextDocument::contentsChanged, [&] {
         started = Cost{double(clock.nsecsElapsed()) / 1e6, threadCpuMs()};
     });
-    QObject::connect(fx.form->session(), &EditSession::applied, [&] {
+    QObject::connect(fx.form->parts().session, &EditSession::applied, [&] {
         apply += Cost{double(clock.nsecsElapsed()) / 1e6 - started.wallMs,
                       threadCpuMs() - started.cpuMs};
     });

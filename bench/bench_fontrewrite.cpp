@@ -18,7 +18,7 @@ void BM_RewriteFontOfEveryParagraph(benchmark::State &state)
     for (auto _ : state) {
         // Each pass changes every paragraph: the fonts alternate.
         courier = !courier;
-        fx.form->fontCommand()->rewrite(
+        fx.form->parts().font->rewrite(
             courier ? QStringLiteral("Courier New") : QStringLiteral("Arial"), courier ? 12 : 10);
     }
     state.counters["paragraphs"] = double(state.range(0));

@@ -31,9 +31,9 @@ struct Fixture : EditorFixture
     {
         QItemSelectionModel *selection = grid->selectionModel();
         selection->clearSelection();
-        const int rows = form->gridModel()->rowCount();
+        const int rows = form->parts().grid->model()->rowCount();
         for (int i = 0; i < count; ++i)
-            selection->select(form->gridModel()->index(i * rows / count, 0),
+            selection->select(form->parts().grid->model()->index(i * rows / count, 0),
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 };
@@ -42,7 +42,7 @@ void BM_FillGrid(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
     for (auto _ : state) {
-        fx.form->grid()->FillGrid(nullptr, -1);
+        fx.form->parts().grid->FillGrid(nullptr, -1);
         QApplication::processEvents(); // the grid is on the screen
     }
 }
@@ -52,7 +52,7 @@ void BM_FillGridRow(benchmark::State &state)
     Fixture fx(int(state.range(0)));
     const int row = int(state.range(0)) / 2;
     for (auto _ : state) {
-        fx.form->grid()->FillGridRow(row);
+        fx.form->parts().grid->FillGridRow(row);
         QApplication::processEvents();
     }
 }
@@ -63,7 +63,7 @@ void BM_FlagCommandOn100Rows(benchmark::State &state)
     fx.selectSpread(100);
     int value = 1;
     for (auto _ : state) {
-        fx.form->grid()->setFlagsOfSelected(-1, value, -1);
+        fx.form->parts().grid->setFlagsOfSelected(-1, value, -1);
         value = 1 - value;
         QApplication::processEvents();
     }
@@ -75,7 +75,7 @@ void BM_HoverCard(benchmark::State &state)
     const int rows = int(state.range(0));
     int row = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(fx.form->gridModel()->card(row));
+        benchmark::DoNotOptimize(fx.form->parts().grid->model()->card(row));
         row = (row + 7919) % rows;
     }
 }
@@ -85,8 +85,8 @@ void BM_HoverEvent(benchmark::State &state)
     // The whole hover: the grid asks for the card and shows it as a rich-text tooltip.
     Fixture fx(int(state.range(0)));
     QWidget *viewport = fx.grid->viewport();
-    const QPoint first = fx.grid->visualRect(fx.form->gridModel()->index(0, 1)).center();
-    const QPoint second = fx.grid->visualRect(fx.form->gridModel()->index(1, 3)).center();
+    const QPoint first = fx.grid->visualRect(fx.form->parts().grid->model()->index(0, 1)).center();
+    const QPoint second = fx.grid->visualRect(fx.form->parts().grid->model()->index(1, 3)).center();
     bool which = false;
     for (auto _ : state) {
         const QPoint at = which ? first : second;
@@ -101,7 +101,7 @@ void BM_SortByTitle(benchmark::State &state)
     Fixture fx(int(state.range(0)));
     bool ascending = true;
     for (auto _ : state) {
-        fx.form->gridModel()->sort(BookGridModel::ColTitolo,
+        fx.form->parts().grid->model()->sort(BookGridModel::ColTitolo,
                                    ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         ascending = !ascending;
         QApplication::processEvents();
@@ -112,10 +112,10 @@ void BM_PointingHereMenu(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
     const int row = int(state.range(0)) / 3;
-    fx.grid->selectionModel()->select(fx.form->gridModel()->index(row, 0),
+    fx.grid->selectionModel()->select(fx.form->parts().grid->model()->index(row, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     for (auto _ : state)
-        fx.form->grid()->prepareContextMenu(row);
+        fx.form->parts().grid->prepareContextMenu(row);
 }
 
 void click(QWidget *viewport, const QPoint &at)
@@ -134,8 +134,8 @@ void click(QWidget *viewport, const QPoint &at)
 void BM_GridClick(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
-    const QPoint rows[] = {fx.grid->visualRect(fx.form->gridModel()->index(3, 1)).center(),
-                           fx.grid->visualRect(fx.form->gridModel()->index(8, 1)).center()};
+    const QPoint rows[] = {fx.grid->visualRect(fx.form->parts().grid->model()->index(3, 1)).center(),
+                           fx.grid->visualRect(fx.form->parts().grid->model()->index(8, 1)).center()};
     int which = 0;
     for (auto _ : state) {
         click(fx.grid->viewport(), rows[which]);
@@ -148,7 +148,7 @@ void BM_GridClick(benchmark::State &state)
 void BM_FlagChangeOneRow(benchmark::State &state)
 {
     Fixture fx(int(state.range(0)));
-    fx.form->grid()->followSession(int(state.range(0)) / 2);
+    fx.form->parts().grid->followSession(int(state.range(0)) / 2);
     QAction *on = fx.form->findChild<QAction *>(QStringLiteral("Paragrafomortale"));
     QAction *off = fx.form->findChild<QAction *>(QStringLiteral("Paragrafononmortale"));
     bool set = true;

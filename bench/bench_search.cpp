@@ -31,12 +31,12 @@ struct Fixture : EditorFixture
         int rows = 0;
         for (auto _ : state) {
             state.PauseTiming();
-            form->search()->clearSearch();
+            form->parts().search->clearSearch();
             QApplication::processEvents();
             state.ResumeTiming();
-            form->search()->search();
+            form->parts().search->search();
             QApplication::processEvents(); // the filtered grid and the paragraph on the screen
-            rows = form->gridModel()->rowCount();
+            rows = form->parts().grid->model()->rowCount();
         }
         state.counters["rows"] = double(rows);
     }
@@ -60,10 +60,10 @@ void BM_RemoveFilter(benchmark::State &state)
     fx.setWord(QStringLiteral("keeper"));
     for (auto _ : state) {
         state.PauseTiming();
-        fx.form->search()->search();
+        fx.form->parts().search->search();
         QApplication::processEvents();
         state.ResumeTiming();
-        fx.form->search()->clearSearch();
+        fx.form->parts().search->clearSearch();
         QApplication::processEvents();
     }
 }
@@ -73,22 +73,22 @@ void BM_SearchStep(benchmark::State &state)
     Fixture fx(int(state.range(0)));
     // One in about twelve paragraphs holds it, once or twice: most steps go to another paragraph.
     fx.setWord(QStringLiteral("tide slowly"));
-    fx.form->search()->search();
+    fx.form->parts().search->search();
     QApplication::processEvents();
     const QTextEdit *edit = fx.form->findChild<QTextEdit *>(QStringLiteral("paragrafoedit"));
     int moves = 0;
     for (auto _ : state) {
-        const qint32 numero = fx.form->session()->current();
+        const qint32 numero = fx.form->parts().session->current();
         const int at = edit->textCursor().position();
-        fx.form->search()->search();
+        fx.form->parts().search->search();
         QApplication::processEvents();
-        if (fx.form->session()->current() != numero)
+        if (fx.form->parts().session->current() != numero)
             ++moves;
         else if (edit->textCursor().position() == at) {
             // The last place found: the search starts again from the top, untimed.
             state.PauseTiming();
-            fx.form->search()->clearSearch();
-            fx.form->search()->search();
+            fx.form->parts().search->clearSearch();
+            fx.form->parts().search->search();
             QApplication::processEvents();
             state.ResumeTiming();
         }

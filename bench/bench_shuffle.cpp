@@ -36,7 +36,7 @@ void BM_ShuffleCommand(benchmark::State &state)
 {
     // Every box is answered at once by the benchmarks' own dialogs (runEditorBenchmarks).
     EditorFixture fx(int(state.range(0)));
-    Tformshuffle *dialog = fx.form->shuffleCommand()->dialog();
+    Tformshuffle *dialog = fx.form->parts().shuffle->dialog();
     dialog->findChild<QRadioButton *>(QStringLiteral("radio3"))->setChecked(true);
     for (auto _ : state) {
         // The dialog is confirmed as soon as it shows; the clock runs from there.
@@ -45,7 +45,7 @@ void BM_ShuffleCommand(benchmark::State &state)
             dialog->startShuffle();
         });
         state.PauseTiming();
-        fx.form->shuffleCommand()->shuffle();
+        fx.form->parts().shuffle->shuffle();
         QApplication::processEvents(); // the renumbered book painted
     }
     state.counters["paragraphs"] = double(state.range(0));

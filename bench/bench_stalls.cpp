@@ -57,30 +57,30 @@ void BM_StallIdle(benchmark::State &state)
 void BM_StallRenumbering(benchmark::State &state)
 {
     EditorFixture fx(int(state.range(0)));
-    Tformshuffle *dialog = fx.form->shuffleCommand()->dialog();
+    Tformshuffle *dialog = fx.form->parts().shuffle->dialog();
     dialog->findChild<QRadioButton *>(QStringLiteral("radio3"))->setChecked(true);
     measure(state, [&] {
         QTimer::singleShot(0, dialog, [dialog] { dialog->startShuffle(); });
-        fx.form->shuffleCommand()->shuffle();
+        fx.form->parts().shuffle->shuffle();
     });
 }
 
 void BM_StallHtmlExport(benchmark::State &state)
 {
     EditorFixture fx(int(state.range(0)));
-    measure(state, [&] { fx.form->exports()->exportHtml(); });
+    measure(state, [&] { fx.form->parts().exports->exportHtml(); });
 }
 
 void BM_StallHtmlPagesExport(benchmark::State &state)
 {
     EditorFixture fx(int(state.range(0)));
-    measure(state, [&] { fx.form->exports()->exportHtmlPages(); });
+    measure(state, [&] { fx.form->parts().exports->exportHtmlPages(); });
 }
 
 void BM_StallTxtExport(benchmark::State &state)
 {
     EditorFixture fx(int(state.range(0)));
-    measure(state, [&] { fx.form->exports()->exportText(); });
+    measure(state, [&] { fx.form->parts().exports->exportText(); });
 }
 
 void BM_StallRtfExport(benchmark::State &state)
@@ -89,14 +89,14 @@ void BM_StallRtfExport(benchmark::State &state)
     auto *options = fx.form->findChild<TformEsporta *>();
     measure(state, [&] {
         QTimer::singleShot(0, options, [options] { options->accept(); });
-        fx.form->exports()->EsportazioneRTF(false);
+        fx.form->parts().exports->EsportazioneRTF(false);
     });
 }
 
 void checkBook(benchmark::State &state, bool spelling)
 {
     EditorFixture fx(int(state.range(0)));
-    CheckCommand *checks = fx.form->checks();
+    CheckCommand *checks = fx.form->parts().checks;
     bool shown = false;
     QObject::connect(checks, &CheckCommand::spellingShown, [&shown] { shown = true; });
     checks->checkBook();
@@ -128,7 +128,7 @@ void BM_StallAutosave(benchmark::State &state)
     auto *edit = fx.form->findChild<ParagraphEdit *>(QStringLiteral("paragrafoedit"));
     edit->moveCursor(QTextCursor::End);
     edit->insertPlainText(QStringLiteral(" e poi vai al <3>"));
-    Autosave *autosave = fx.form->autosave();
+    Autosave *autosave = fx.form->parts().autosave;
     bool written = false;
     QObject::connect(autosave, &Autosave::copyWritten, [&written] { written = true; });
     measure(
@@ -147,7 +147,7 @@ void BM_StallApplyWithMap(benchmark::State &state)
     fx.form->findChild<QAction *>(QStringLiteral("Mappa1"))->setChecked(true);
     // The map's own layouts are measured by bench_map: the first one ends before the clock runs,
     // and the window below closes before the next one starts.
-    MapDock *map = fx.form->map();
+    MapDock *map = fx.form->parts().map;
     longestStall([] {}, [map] { return !map->isLayingOut(); });
     auto *edit = fx.form->findChild<ParagraphEdit *>(QStringLiteral("paragrafoedit"));
     int target = 1;
@@ -161,7 +161,7 @@ void BM_StallApplyWithMap(benchmark::State &state)
             for (const QChar c : QStringLiteral(" Vai al <%1>.").arg(target))
                 QTimer::singleShot(0, edit, [edit, c] { typeText(edit, QString(c)); });
             target = target % 900 + 7;
-            QTimer::singleShot(0, edit, [&fx] { fx.form->session()->apply(); });
+            QTimer::singleShot(0, edit, [&fx] { fx.form->parts().session->apply(); });
         },
         [&since] { return since.elapsed() > 400; }); // the map's refresh included
 }

@@ -78,7 +78,7 @@ inline QString writeSimpleBook(const QString &name, const QStringList &paragraph
  */
 inline Book &book(TmainForm &form)
 {
-    return const_cast<Book &>(form.document()->book());
+    return const_cast<Book &>(form.parts().document->book());
 }
 
 /** Starts the main window as the program does, with the given command line. */
@@ -138,8 +138,8 @@ inline QList<qint32> bookNumbers(const Book &book)
 inline QList<qint32> gridNumbers(const TmainForm &form)
 {
     QList<qint32> out;
-    for (int row = 0; row < form.gridModel()->rowCount(); ++row)
-        out << form.gridModel()->numeroAt(row);
+    for (int row = 0; row < form.parts().grid->model()->rowCount(); ++row)
+        out << form.parts().grid->model()->numeroAt(row);
     return out;
 }
 

@@ -87,8 +87,8 @@ void typeInEditor(TmainForm *form, const QString &text)
 
 void writeCopyNow(TmainForm *form)
 {
-    form->autosave()->writeNow();
-    form->autosave()->waitForWrite();
+    form->parts().autosave->writeNow();
+    form->parts().autosave->waitForWrite();
 }
 
 } // namespace
@@ -166,13 +166,13 @@ void TstAutosave::copiesOnlyWhileModified()
     QFETCH(bool, copies);
     writeConfigWith(setting);
     auto form = startOnBook();
-    QTimer *timer = form->autosave()->timer();
+    QTimer *timer = form->parts().autosave->timer();
     QVERIFY(!timer->isActive());
     writeCopyNow(form.get());
     QCOMPARE(::copies(), QStringList()); // unmodified: nothing to keep
 
     typeInEditor(form.get(), QStringLiteral("x"));
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
     QCOMPARE(timer->isActive(), copies);
     if (copies)
         QCOMPARE(timer->interval(), form->settings().config.autosave_seconds * 1000);
@@ -184,7 +184,7 @@ void TstAutosave::timerWritesTheCopy()
 {
     writeConfigWith("AUTOSAVE_SECONDS=1\r\n");
     auto form = startOnBook();
-    QSignalSpy written(form->autosave(), &Autosave::copyWritten);
+    QSignalSpy written(form->parts().autosave, &Autosave::copyWritten);
     typeInEditor(form.get(), QStringLiteral("x"));
     QVERIFY(written.wait(5000));
     QCOMPARE(written.first().first().toBool(), true);
@@ -198,7 +198,7 @@ void TstAutosave::copyHoldsTheTypedTextAndLeavesTheEditorAlone()
     auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
     edit->moveCursor(QTextCursor::Left);
     const int caret = edit->textCursor().position();
-    const int rows = form->gridModel()->rowCount();
+    const int rows = form->parts().grid->model()->rowCount();
     const QString caption = form->windowTitle();
 
     writeCopyNow(form.get());
@@ -207,13 +207,13 @@ void TstAutosave::copyHoldsTheTypedTextAndLeavesTheEditorAlone()
     QCOMPARE(edit->textCursor().position(), caret);
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("uno <2>"));
     QCOMPARE(MainFormFixture::book(*form).listaParagrafi.count(), 2);
-    QCOMPARE(form->gridModel()->rowCount(), rows);
-    QCOMPARE(form->document()->path(), m_book);
-    QVERIFY(form->document()->isModified());
+    QCOMPARE(form->parts().grid->model()->rowCount(), rows);
+    QCOMPARE(form->parts().document->path(), m_book);
+    QVERIFY(form->parts().document->isModified());
     QCOMPARE(form->windowTitle(), caption);
     QVERIFY(edit->document()->isUndoAvailable());
 
-    const RecoveryStore::Files files = form->autosave()->store().current();
+    const RecoveryStore::Files files = form->parts().autosave->store().current();
     Book copy;
     QVERIFY(CaricaLibro(copy, files.book, LoadOptions()).ok());
     QCOMPARE(paragraph(copy, 1)->testo, QStringLiteral("uno <2> vai al <7>"));
@@ -284,16 +284,16 @@ void TstAutosave::leftCopyIsRecovered()
     QVERIFY2(QRegularExpression("\nfatte alle \\d\\d:\\d\\d\\?$").match(question).hasMatch(),
              qPrintable(question));
 
-    QCOMPARE(form->document()->path(), m_book);
-    QVERIFY(form->document()->isModified());
+    QCOMPARE(form->parts().document->path(), m_book);
+    QVERIFY(form->parts().document->isModified());
     QCOMPARE(form->windowTitle(), form->expectedCaption());
     QVERIFY(form->isWindowModified());
     QCOMPARE(form->sideBarText(), m_book);
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("testo recuperato"));
     QVERIFY(action(form.get(), "Salva1")->isEnabled());
     // The copy is this run's copy now, until the book is saved.
-    QCOMPARE(form->autosave()->store().current().id, files.id);
-    QVERIFY(form->autosave()->timer()->isActive());
+    QCOMPARE(form->parts().autosave->store().current().id, files.id);
+    QVERIFY(form->parts().autosave->timer()->isActive());
     QCOMPARE(copies().size(), 2);
 
     action(form.get(), "Salva1")->trigger();
@@ -322,8 +322,8 @@ void TstAutosave::declinedCopy()
     QCOMPARE(m_dialogs->texts()[1], kDeleteCopy);
     QVERIFY(m_dialogs->shown[1].defaultNo); // Enter keeps the rescued text
     // The last book opens as usual.
-    QCOMPARE(form->document()->path(), m_book);
-    QVERIFY(!form->document()->isModified());
+    QCOMPARE(form->parts().document->path(), m_book);
+    QVERIFY(!form->parts().document->isModified());
     QCOMPARE(copies().size(), deleteIt ? 0 : 2);
     form.reset();
     QCOMPARE(copies().size(), deleteIt ? 0 : 2); // a kept copy outlives the run
@@ -363,7 +363,7 @@ void TstAutosave::unreadableCopyIsReportedAndKept()
         reported |= s.icon == UserDialogs::Icon::Error && s.text.startsWith(message) &&
                     s.text.contains("rotto.rfx");
     QVERIFY2(reported, qPrintable(m_dialogs->texts().join('\n')));
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
     form.reset();
     QCOMPARE(readBytes(recoveryDir() + "/rotto.json"), description);
     QCOMPARE(readBytes(recoveryDir() + "/rotto.rfx"), book);
@@ -385,7 +385,7 @@ void TstAutosave::severalCopiesNewestFirst()
     QCOMPARE(texts[1], kDeleteCopy);
     QVERIFY(texts[2].startsWith(kRecoverStart + "/libri/medio.rfx\n"));
     // The second one is recovered; the oldest waits for the next start.
-    QCOMPARE(form->document()->path(), QStringLiteral("/libri/medio.rfx"));
+    QCOMPARE(form->parts().document->path(), QStringLiteral("/libri/medio.rfx"));
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("c"));
     form.reset();
     m_dialogs->clear();
@@ -434,16 +434,16 @@ void TstAutosave::copyIsOfferedAsWhatItIs()
     QCOMPARE(question.text.contains(kNewerBook), savedSince);
     QCOMPARE(question.defaultNo, savedSince);
     QCOMPARE(m_dialogs->texts().size(), recovered ? 1 : 2);
-    QCOMPARE(form->document()->isModified(), recovered);
+    QCOMPARE(form->parts().document->isModified(), recovered);
     if (!recovered) {
-        QCOMPARE(form->document()->path(), m_book); // the saved book opens as usual
+        QCOMPARE(form->parts().document->path(), m_book); // the saved book opens as usual
         QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("uno <2>"));
         QCOMPARE(copies().size(), 2);
         return;
     }
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("copia"));
     // Over a newer book file the copy opens as a new book: a save asks for a name.
-    QCOMPARE(form->document()->path(), savedSince ? QString() : m_book);
+    QCOMPARE(form->parts().document->path(), savedSince ? QString() : m_book);
     action(form.get(), "Salva1")->trigger();
     QCOMPARE(m_dialogs->saveAsked, savedSince ? 1 : 0);
     QCOMPARE(readBytes(m_book) == saved, savedSince);
@@ -454,7 +454,7 @@ void TstAutosave::keptCopyOutlivesTheWindow()
     writeConfigWith("AUTOSAVE_SECONDS=0\r\n"); // no copies of its own: the signal's is written
     auto form = startOnBook();
     typeInEditor(form.get(), QStringLiteral(" tenuto"));
-    QVERIFY(form->autosave()->keepForNextStart());
+    QVERIFY(form->parts().autosave->keepForNextStart());
     QCOMPARE(copies().size(), 2);
     const QStringList locks = QDir(recoveryDir()).entryList({QStringLiteral("*.lock")});
     QCOMPARE(locks.size(), 1);
@@ -462,7 +462,7 @@ void TstAutosave::keptCopyOutlivesTheWindow()
     QVERIFY(owner.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
     // Whatever follows on the way out, the copy and its lock stay as a crash leaves them.
     action(form.get(), "Salva1")->trigger();
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
     form.reset();
     QCOMPARE(copies().size(), 2);
     QCOMPARE(readBytes(recoveryDir() + "/" + locks.first()), owner);
@@ -711,7 +711,7 @@ void TstAutosave::realProgramEndedBySignalKeepsTheWork()
     const QString question = m_dialogs->shown.first().text;
     QVERIFY2(question.startsWith(kRecoverStart + m_book), qPrintable(question));
     QVERIFY(paragraph(MainFormFixture::book(*form), 1)->testo.contains("SIGNALTEST"));
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstAutosave)

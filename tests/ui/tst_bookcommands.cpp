@@ -82,7 +82,7 @@ private:
     {
         auto *grid = control<QTableView>(form, "bookGrid");
         grid->selectionModel()->setCurrentIndex(
-            form->gridModel()->index(form->gridModel()->rowOfNumero(numero), 0),
+            form->parts().grid->model()->index(form->parts().grid->model()->rowOfNumero(numero), 0),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 
@@ -107,9 +107,9 @@ std::unique_ptr<TmainForm> TstBookCommands::startOnBook(const QString &path, boo
     renumber.alsoFixed = {1};
     renumber.workFiles = false;
     if (undo && MainFormFixture::book(*form).listaParagrafi.count() <= 2) {
-        if (!form->document()->renumber(renumber).ok)
+        if (!form->parts().document->renumber(renumber).ok)
             qWarning("no undo copy");
-        form->document()->setModified(false);
+        form->parts().document->setModified(false);
     }
     return form;
 }
@@ -165,7 +165,7 @@ void TstBookCommands::openAndCloseAskFirst()
     auto form = startOnBook(first);
     if (modified)
         typeInEditor(form.get());
-    QCOMPARE(form->document()->isModified(), modified);
+    QCOMPARE(form->parts().document->isModified(), modified);
     m_dialogs->answers = answers;
     if (choice >= 0)
         m_dialogs->saveChoices = {Choice(choice)};
@@ -181,27 +181,27 @@ void TstBookCommands::openAndCloseAskFirst()
     auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
     QAction *undo = action(form.get(), "Undoshuffle1");
     if (outcome == "kept") {
-        QCOMPARE(form->document()->path(), first);
+        QCOMPARE(form->parts().document->path(), first);
         QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
-        QCOMPARE(form->document()->isModified(), modified);
+        QCOMPARE(form->parts().document->isModified(), modified);
         QVERIFY(undo->isEnabled());
     } else if (outcome == "emptied") {
-        QVERIFY(form->document()->path().isEmpty());
+        QVERIFY(form->parts().document->path().isEmpty());
         QVERIFY(MainFormFixture::book(*form).listaParagrafi.isEmpty());
-        QCOMPARE(form->gridModel()->rowCount(), 0);
+        QCOMPARE(form->parts().grid->model()->rowCount(), 0);
         QVERIFY(edit->toPlainText().isEmpty());
         QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 1);
-        QVERIFY(!form->document()->isModified());
+        QVERIFY(!form->parts().document->isModified());
         QVERIFY(!undo->isEnabled());
         QVERIFY(!action(form.get(), "Salvaconnome1")->isEnabled());
         QVERIFY(!form->bookPictureOpen());
         QCOMPARE(form->sideBarText(), QStringLiteral("Benvenuti in Ramifex!"));
     } else {
-        QCOMPARE(form->document()->path(), second);
+        QCOMPARE(form->parts().document->path(), second);
         QCOMPARE(bookNumbers(MainFormFixture::book(*form)), QList<qint32>{5});
         QCOMPARE(gridNumbers(*form), QList<qint32>{5});
         QCOMPARE(edit->toPlainText(), QStringLiteral("cinque"));
-        QVERIFY(!form->document()->isModified());
+        QVERIFY(!form->parts().document->isModified());
         QVERIFY(!undo->isEnabled());
         QVERIFY(form->bookPictureOpen());
     }
@@ -252,7 +252,7 @@ void TstBookCommands::failedOpenKeepsTheOpenBook()
         QCOMPARE(m_dialogs->texts().first(),
                  QStringLiteral("Errore in un link di paragrafo al n° 4: il link <x> non è un "
                                 "numero. Aprire comunque il libro?"));
-    QCOMPARE(form->document()->path(), first);
+    QCOMPARE(form->parts().document->path(), first);
     QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
     QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2}));
     QCOMPARE(control<ParagraphEdit>(form.get(), "paragrafoedit")->toPlainText(),
@@ -276,7 +276,7 @@ void TstBookCommands::linkErrorsAskedOnceOnOpen()
     QCOMPARE(m_dialogs->texts(),
              QStringList{"Errore in un link di paragrafo al n° 34, 35, 36, 37 (34: il link <x> "
                          "non è un numero). Aprire comunque il libro?"});
-    QCOMPARE(form->document()->path(), bad);
+    QCOMPARE(form->parts().document->path(), bad);
     QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 4, 34, 35, 36, 37, 38}));
     QCOMPARE(DistinctTargets(*paragraph(MainFormFixture::book(*form), 38)), QList<qint32>{4});
 }
@@ -317,7 +317,7 @@ void TstBookCommands::failedSaveLeavesEveryBackup()
                  qPrintable(s.text));
     for (const QString &suffix : suffixes)
         QCOMPARE(contents(path + suffix), suffix.toLatin1());
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
 }
 
 void TstBookCommands::charactersBeyondTheCodePageSurvive()
@@ -341,7 +341,7 @@ void TstBookCommands::charactersBeyondTheCodePageSurvive()
 
     m_dialogs->openPaths = {path};
     action(form.get(), "Carica1")->trigger();
-    QCOMPARE(form->document()->path(), path);
+    QCOMPARE(form->parts().document->path(), path);
     QCOMPARE(title->text(), QStringLiteral("Niño Ω"));
     QCOMPARE(edit->toPlainText(), QStringLiteral("Ἐν ἀρχῇ 🐉 Ωx"));
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("Ἐν ἀρχῇ 🐉 Ωx"));
@@ -355,7 +355,7 @@ void TstBookCommands::layoutNoteIsToldOnceForGood()
         edit->moveCursor(QTextCursor::End);
         edit->insertPlainText(QStringLiteral(" Ω"));
         action(form, "Salva1")->trigger();
-        QVERIFY(!form->document()->isModified());
+        QVERIFY(!form->parts().document->isModified());
     };
     auto form = startOnBook(writeSimpleBook("note-a.rfx", {"1|uno"}));
     writeGreek(form.get());
@@ -390,11 +390,11 @@ void TstBookCommands::saveBacksUpOnlyTheBookItWrites()
     action(form.get(), command.toLatin1().constData())->trigger();
 
     QVERIFY(m_dialogs->texts().isEmpty());
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
     const bool saveAs = command == "Salvaconnome1";
     const QString written = saveAs ? copy : path;
-    QCOMPARE(form->document()->path(), written);
+    QCOMPARE(form->parts().document->path(), written);
     QCOMPARE(m_dialogs->saveAsked, saveAs ? 1 : 0);
     QCOMPARE(QFile::exists(path + ".bak"), !saveAs);
     if (saveAs) {
@@ -443,11 +443,11 @@ void TstBookCommands::firstSaveAfterReset()
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
     if (written.isEmpty()) {
         QVERIFY(QDir(dir).isEmpty());
-        QVERIFY(form->document()->path().isEmpty());
+        QVERIFY(form->parts().document->path().isEmpty());
         QVERIFY(!form->bookPictureOpen());
     } else {
         QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{written});
-        QCOMPARE(form->document()->path(), dir + '/' + written);
+        QCOMPARE(form->parts().document->path(), dir + '/' + written);
         QVERIFY(form->bookPictureOpen());
         Book saved;
         QVERIFY(readBook(saved, dir + '/' + written));
@@ -507,13 +507,13 @@ void TstBookCommands::droppedFiles()
 
     QCOMPARE(m_dialogs->texts(), asked ? QStringList{kSaveChanges} : QStringList{});
     if (opened) {
-        QCOMPARE(form->document()->path(), TestEnv::current().root() + "/second.rfx");
+        QCOMPARE(form->parts().document->path(), TestEnv::current().root() + "/second.rfx");
         QCOMPARE(bookNumbers(MainFormFixture::book(*form)), QList<qint32>{5});
         QCOMPARE(gridNumbers(*form), QList<qint32>{5});
-        QVERIFY(!form->document()->isModified());
+        QVERIFY(!form->parts().document->isModified());
         QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
     } else {
-        QCOMPARE(form->document()->path(), first);
+        QCOMPARE(form->parts().document->path(), first);
         QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
         QVERIFY(action(form.get(), "Undoshuffle1")->isEnabled());
     }
@@ -565,7 +565,7 @@ void TstBookCommands::closingTheWindow()
                  choice == int(Choice::Save) ? QStringLiteral("unox") : QStringLiteral("uno"));
     } else {
         QVERIFY(form->isVisible());
-        QVERIFY(form->document()->isModified());
+        QVERIFY(form->parts().document->isModified());
         QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
         QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2}));
         QCOMPARE(control<ParagraphEdit>(form.get(), "paragrafoedit")->toPlainText(),
@@ -592,7 +592,7 @@ void TstBookCommands::unchangedBookSurvivesSaveAsAndReopen()
     QVERIFY(m_dialogs->texts().isEmpty());
     m_dialogs->openPaths = {copy};
     action(form.get(), "Carica1")->trigger();
-    QCOMPARE(form->document()->path(), copy);
+    QCOMPARE(form->parts().document->path(), copy);
 
     const Book &reopened = MainFormFixture::book(*form);
     QCOMPARE(reopened.libro_titolo, original.libro_titolo);
@@ -639,11 +639,11 @@ void TstBookCommands::failedSaveKeepsTheBookModified()
     QVERIFY2(m_dialogs->shown.first().text.startsWith(target + ": "),
              qPrintable(m_dialogs->shown.first().text));
     QVERIFY(!QFile::exists(target));
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
     QCOMPARE(form->windowTitle(), form->expectedCaption());
     QVERIFY(form->isWindowModified());
     QVERIFY(action(form.get(), "Salva1")->isEnabled());
-    QCOMPARE(form->document()->path(), path);
+    QCOMPARE(form->parts().document->path(), path);
 }
 
 void TstBookCommands::backupThatCannotBeMadeIsAsked()
@@ -681,7 +681,7 @@ void TstBookCommands::backupThatCannotBeMadeIsAsked()
     QCOMPARE(contents(path), large);
     for (const QString &suffix : suffixes)
         QCOMPARE(contents(path + suffix), suffix.toLatin1());
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
 
     m_dialogs->answers = {true};
     action(form.get(), "Salva1")->trigger();
@@ -691,7 +691,7 @@ void TstBookCommands::backupThatCannotBeMadeIsAsked()
     QCOMPARE(paragraph(saved, 1)->testo, QStringLiteral("unox"));
     for (const QString &suffix : suffixes)
         QCOMPARE(contents(path + suffix), suffix.toLatin1());
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
 }
 
 void TstBookCommands::saveAsOntoTheBookItselfKeepsItsBackup()
@@ -708,7 +708,7 @@ void TstBookCommands::saveAsOntoTheBookItselfKeepsItsBackup()
     action(form.get(), "Salvaconnome1")->trigger();
     QVERIFY(m_dialogs->texts().isEmpty());
     QCOMPARE(contents(path + ".bak"), original);
-    QCOMPARE(form->document()->path(), path);
+    QCOMPARE(form->parts().document->path(), path);
     QVERIFY(QFileInfo(link).isSymLink());
     Book saved;
     QVERIFY(readBook(saved, path));

@@ -261,7 +261,7 @@ void TstCheckForm::closingTheBookEmptiesTheWindow()
     QVERIFY(!action(form.get(), "Verificalibro1")->isEnabled());
 
     // Opening another book brings its findings.
-    QVERIFY(form->files()->openPath(writeSimpleBook("other.rfx", {"1|vai al <2>", "2|"})));
+    QVERIFY(form->parts().files->openPath(writeSimpleBook("other.rfx", {"1|vai al <2>", "2|"})));
     QCOMPARE(rows(check).first(),
              QStringLiteral("2 Nessun link, e il paragrafo non è mortale né finale"));
 }
@@ -279,20 +279,20 @@ void TstCheckForm::followsTheBookWithoutRefresh()
     QVERIFY(has(2) && has(3));
 
     // A flag change: paragraph 2 is meant to end the book.
-    form->session()->goTo("2");
-    form->grid()->setFlagsOfSelected(-1, -1, 1);
+    form->parts().session->goTo("2");
+    form->parts().grid->setFlagsOfSelected(-1, -1, 1);
     QTRY_VERIFY(!has(2));
     // An apply: paragraph 3 gets its way on.
-    form->session()->goTo("3");
-    form->editor()->textEdit()->setPlainText("torna al <1>");
-    form->session()->apply();
+    form->parts().session->goTo("3");
+    form->parts().editor->textEdit()->setPlainText("torna al <1>");
+    form->parts().session->apply();
     QTRY_VERIFY(!has(3));
     // A deletion: the paragraph and its findings go.
-    form->editor()->textEdit()->clear();
-    form->session()->apply();
+    form->parts().editor->textEdit()->clear();
+    form->parts().session->apply();
     QTRY_VERIFY(has(3));
     m_dialogs->answers << true;
-    form->session()->deleteCurrent();
+    form->parts().session->deleteCurrent();
     QTRY_VERIFY(!has(3));
     QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
 }

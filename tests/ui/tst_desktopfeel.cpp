@@ -254,10 +254,10 @@ void TstDesktopFeel::choosersStartInTheBooksFolder()
     }
     auto form = start(arguments);
     action(form.get(), "Carica1")->trigger();
-    form->files()->saveAs();
+    form->parts().files->saveAs();
     const QString want = QDir::cleanPath(root + "/" + expected);
     QCOMPARE(m_dialogs->dirs, (QStringList{want, want}));
-    QVERIFY(!form->files()->dialogDir().startsWith(QCoreApplication::applicationDirPath()));
+    QVERIFY(!form->parts().files->dialogDir().startsWith(QCoreApplication::applicationDirPath()));
 }
 
 void TstDesktopFeel::lastFolderIsRemembered()
@@ -269,7 +269,7 @@ void TstDesktopFeel::lastFolderIsRemembered()
         auto form = start();
         m_dialogs->openPaths << path;
         action(form.get(), "Carica1")->trigger();
-        QCOMPARE(form->document()->path(), path);
+        QCOMPARE(form->parts().document->path(), path);
         action(form.get(), "Chiudi1")->trigger(); // no book: the last folder is what is left
         action(form.get(), "Carica1")->trigger();
         QCOMPARE(m_dialogs->dirs.last(), folder);
@@ -279,7 +279,7 @@ void TstDesktopFeel::lastFolderIsRemembered()
     QVERIFY2(config.contains("AUTOSAVE_SECONDS=60\r\nLASTDIR=" + folder.toUtf8() + "\r\n"),
              config.constData());
     auto again = start();
-    QCOMPARE(again->files()->dialogDir(), folder);
+    QCOMPARE(again->parts().files->dialogDir(), folder);
 }
 
 void TstDesktopFeel::filtersAreTranslated()
@@ -371,21 +371,21 @@ void TstDesktopFeel::readOnlyBookIsSaidAndSavedElsewhere()
 
     // Refused with the reason; No leaves everything as it was.
     m_dialogs->answers << false;
-    QVERIFY(!form->files()->save());
+    QVERIFY(!form->parts().files->save());
     QCOMPARE(m_dialogs->shown.size(), 1);
     QCOMPARE(m_dialogs->shown.first().text,
              "La cartella del libro non è scrivibile: " + folder +
                  "\nSalvare il libro altrove con \"Salva con nome\"?");
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
     QCOMPARE(readBytes(path), before);
 
     // Yes: the save dialog, and the book lives where it was written.
     const QString elsewhere = TestEnv::current().makeDir("libera") + "/libro.rfx";
     m_dialogs->answers << true;
     m_dialogs->savePaths << elsewhere;
-    QVERIFY(form->files()->save());
-    QVERIFY(!form->document()->isModified());
-    QCOMPARE(form->document()->path(), elsewhere);
+    QVERIFY(form->parts().files->save());
+    QVERIFY(!form->parts().document->isModified());
+    QCOMPARE(form->parts().document->path(), elsewhere);
     QVERIFY(readBytes(elsewhere).contains("nuovo uno"));
     QCOMPARE(form->sideBarText(), elsewhere);
     QCOMPARE(readBytes(path), before);
@@ -402,25 +402,25 @@ void TstDesktopFeel::gridKeepsTheAuthorsOrder()
     // New paragraphs take their place by number; the book keeps them in the order made.
     typeNumber(form.get(), "1", true);
     control<ParagraphEdit>(form.get(), "paragrafoedit")->setPlainText("vai al <5> o al <4>");
-    form->session()->apply();
+    form->parts().session->apply();
     QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2, 3, 4, 5}));
     QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2, 3, 5, 4}));
     for (int row = 0; row < 5; ++row)
-        QCOMPARE(form->gridModel()->rowOfNumero(form->gridModel()->numeroAt(row)), row);
+        QCOMPARE(form->parts().grid->model()->rowOfNumero(form->parts().grid->model()->numeroAt(row)), row);
 
     // A deleted row leaves the others, and the indicator, as they stood.
     header->setSortIndicator(0, Qt::DescendingOrder);
     QCOMPARE(gridNumbers(*form), (QList<qint32>{5, 4, 3, 2, 1}));
-    form->grid()->view()->selectionModel()->setCurrentIndex(
-        form->gridModel()->index(form->gridModel()->rowOfNumero(2), 0),
+    form->parts().grid->view()->selectionModel()->setCurrentIndex(
+        form->parts().grid->model()->index(form->parts().grid->model()->rowOfNumero(2), 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows); // no longer linked from 1
     m_dialogs->answers << true;
-    form->grid()->deleteSelected();
+    form->parts().grid->deleteSelected();
     QCOMPARE(gridNumbers(*form), (QList<qint32>{5, 4, 3, 1}));
     QCOMPARE(header->sortIndicatorSection(), 0);
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     typeNumber(form.get(), "9", true);
-    form->session()->apply();
+    form->parts().session->apply();
     QCOMPARE(gridNumbers(*form).first(), 9);
 }
 
@@ -430,21 +430,21 @@ void TstDesktopFeel::titlesSortNaturally()
     const QStringList titles{"Paragrafo 10", "paragrafo 2", "Paragrafo 1", "Epilogo"};
     for (int i = 0; i < titles.size(); ++i)
         paragraph(MainFormFixture::book(*form), i + 1)->titolo = titles.at(i);
-    form->grid()->FillGrid(nullptr, -1);
+    form->parts().grid->FillGrid(nullptr, -1);
     control<QTableView>(form.get(), "bookGrid")
         ->horizontalHeader()
         ->setSortIndicator(1, Qt::AscendingOrder);
     QCOMPARE(gridNumbers(*form), (QList<qint32>{4, 3, 2, 1}));
     QVERIFY(BookGridModel::naturalKey("Paragrafo 007") == BookGridModel::naturalKey("paragrafo 7"));
     // Filled again (a search, a delete): still by title.
-    form->grid()->FillGrid(nullptr, -1);
+    form->parts().grid->FillGrid(nullptr, -1);
     QCOMPARE(gridNumbers(*form), (QList<qint32>{4, 3, 2, 1}));
 }
 
 void TstDesktopFeel::headersAndPicturesHaveHints()
 {
     auto form = start();
-    const QAbstractItemModel *model = form->gridModel();
+    const QAbstractItemModel *model = form->parts().grid->model();
     const QStringList tips{"Paragrafo", "Titolo",    "Fisso", "Vuoto", "Link a paragrafi vuoti",
                            "Mortale",   "Conclusivo"};
     for (int c = 0; c < tips.size(); ++c)
@@ -542,7 +542,7 @@ void TstDesktopFeel::captionsAreNotCut()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     auto *grid = control<QTableView>(form.get(), "bookGrid");
     for (int c = 0; c <= BookGridModel::ColTitolo; ++c) {
-        const QString header = form->gridModel()->headerData(c, Qt::Horizontal).toString();
+        const QString header = form->parts().grid->model()->headerData(c, Qt::Horizontal).toString();
         QVERIFY2(grid->columnWidth(c) >= grid->fontMetrics().horizontalAdvance(header),
                  qPrintable(header));
     }

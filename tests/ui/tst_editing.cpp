@@ -72,9 +72,9 @@ private:
     static void selectRowOf(TmainForm *form, qint32 numero)
     {
         auto *grid = control<QTableView>(form, "bookGrid");
-        const int row = form->gridModel()->rowOfNumero(numero);
+        const int row = form->parts().grid->model()->rowOfNumero(numero);
         QVERIFY(row >= 0);
-        grid->selectionModel()->setCurrentIndex(form->gridModel()->index(row, 0),
+        grid->selectionModel()->setCurrentIndex(form->parts().grid->model()->index(row, 0),
                                                 QItemSelectionModel::ClearAndSelect |
                                                     QItemSelectionModel::Rows);
     }
@@ -125,7 +125,7 @@ void TstEditing::applyToNewNumberAppendsSelectedRow()
     TParagrafo *p = paragraph(MainFormFixture::book(*form), 12);
     QCOMPARE(p->testo, QStringLiteral("dodici"));
     QCOMPARE(p->titolo, QStringLiteral("Il faro"));
-    QCOMPARE(form->gridModel()->data(form->gridModel()->index(2, BookGridModel::ColTitolo)),
+    QCOMPARE(form->parts().grid->model()->data(form->parts().grid->model()->index(2, BookGridModel::ColTitolo)),
              QVariant(QStringLiteral("Il faro")));
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("uno"));
     QCOMPARE(MainFormFixture::book(*form).iMaxParagrafo, 12);
@@ -243,7 +243,7 @@ void TstEditing::applyWithLinkErrorStillStores()
     QVERIFY(!p->stream.isEmpty());
     QCOMPARE(p->link, link);
     QCOMPARE(control<QPushButton>(form.get(), "AdvGlowButton1")->text(), link.section('*', 0, 0));
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
 
     // Once per change of the text: applying, moving and coming back tell it no more.
     form->statusBar()->clearMessage();
@@ -284,13 +284,13 @@ void TstEditing::numberFieldEnter()
 
     QCOMPARE(bookNumbers(MainFormFixture::book(*form)), numbers);
     QCOMPARE(gridNumbers(*form), numbers);
-    QCOMPARE(selectedRows(form.get()), QList<int>{form->gridModel()->rowOfNumero(typed.toInt())});
+    QCOMPARE(selectedRows(form.get()), QList<int>{form->parts().grid->model()->rowOfNumero(typed.toInt())});
     QCOMPARE(editor(form.get())->toPlainText(), shown);
     QCOMPARE(paragraph(MainFormFixture::book(*form), typed.toInt())->testo, shown);
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("uno tenuto"));
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), typed.toInt());
     QVERIFY(m_dialogs->texts().isEmpty());
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
 }
 
 void TstEditing::numberFieldRefusesOutOfRange_data()
@@ -324,7 +324,7 @@ void TstEditing::numberFieldRefusesOutOfRange()
     QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2}));
     QCOMPARE(editor(form.get())->toPlainText(), QStringLiteral("uno"));
     QCOMPARE(MainFormFixture::book(*form).iMaxParagrafo, 2);
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
 }
 
 void TstEditing::numbersOutsideTheFieldsRange()
@@ -376,7 +376,7 @@ void TstEditing::applyUnderAnotherNumberAsks()
              replaced ? QStringLiteral("due") : QStringLiteral("tre"));
     QCOMPARE(paragraph(MainFormFixture::book(*form), 2)->testo, QStringLiteral("due"));
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), replaced ? 3 : 2);
-    QCOMPARE(form->document()->isModified(), replaced); // a replaced paragraph is a change to save
+    QCOMPARE(form->parts().document->isModified(), replaced); // a replaced paragraph is a change to save
 }
 
 void TstEditing::newParagraphButtonStartsAFreeNumber()
@@ -420,15 +420,15 @@ void TstEditing::applyRefreshesRowsLinkingHere()
 {
     auto form = openBook({"1|vai al <2> o al <3>"});
     QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton); // creates 2, 3
-    const int row1 = form->gridModel()->rowOfNumero(1);
-    QVERIFY(form->gridModel()->stateAt(row1, BookGridModel::ColLinkVuoto));
+    const int row1 = form->parts().grid->model()->rowOfNumero(1);
+    QVERIFY(form->parts().grid->model()->stateAt(row1, BookGridModel::ColLinkVuoto));
     for (const char *target : {"2", "3"}) {
         typeNumber(form.get(), target, true);
         QTest::keyClicks(editor(form.get()), "scritto");
         QTest::mouseClick(control<QToolButton>(form.get(), "addBtn"), Qt::LeftButton);
     }
-    QVERIFY(!form->gridModel()->stateAt(row1, BookGridModel::ColLinkVuoto));
-    QVERIFY(!form->gridModel()->card(row1).contains("link a paragrafi vuoti"));
+    QVERIFY(!form->parts().grid->model()->stateAt(row1, BookGridModel::ColLinkVuoto));
+    QVERIFY(!form->parts().grid->model()->card(row1).contains("link a paragrafi vuoti"));
 }
 
 void TstEditing::insertFirstFree_data()
@@ -481,7 +481,7 @@ void TstEditing::insertFirstFree()
     QCOMPARE(edit->toPlainText(), start + inserted);
     QCOMPARE(m_dialogs->openAsked, 0);
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, before); // nothing applied
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
 }
 
 void TstEditing::deleteButton_data()
@@ -527,7 +527,7 @@ void TstEditing::deleteButton()
     QCOMPARE(bookNumbers(MainFormFixture::book(*form)), remaining);
     QCOMPARE(gridNumbers(*form), remaining);
     const bool deleted = !remaining.contains(30);
-    QCOMPARE(form->document()->isModified(), deleted);
+    QCOMPARE(form->parts().document->isModified(), deleted);
     // After a deletion the rebuilt grid shows the first paragraph; otherwise 30 stays.
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), deleted ? 1 : 30);
     QCOMPARE(editor(form.get())->toPlainText(),
@@ -554,7 +554,7 @@ void TstEditing::deleteSelectedRows()
     QItemSelectionModel *selection = control<QTableView>(form.get(), "bookGrid")->selectionModel();
     selection->clearSelection();
     for (qint32 n : {3, 5, 8})
-        selection->select(form->gridModel()->index(form->gridModel()->rowOfNumero(n), 0),
+        selection->select(form->parts().grid->model()->index(form->parts().grid->model()->rowOfNumero(n), 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     m_dialogs->answers = answers;
     action(form.get(), "Eliminaparagrafiselezionati1")->trigger();
@@ -566,7 +566,7 @@ void TstEditing::deleteSelectedRows()
     QCOMPARE(m_dialogs->texts(), asked.mid(0, questions));
     QCOMPARE(bookNumbers(MainFormFixture::book(*form)), remaining);
     QCOMPARE(gridNumbers(*form), remaining);
-    QCOMPARE(form->document()->isModified(), remaining.size() < 8);
+    QCOMPARE(form->parts().document->isModified(), remaining.size() < 8);
 }
 
 void TstEditing::typedTitleOfferedForOtherParagraphs()
@@ -613,7 +613,7 @@ void TstEditing::modifiedMarkFollowsChangesAndSave()
     auto form = openBook({"1|uno", "2|due"});
     QAction *save = action(form.get(), "Salva1");
     const QString plain = form->expectedCaption();
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
     QCOMPARE(form->windowTitle(), plain);
     QVERIFY(!form->isWindowModified());
     QVERIFY(save->isEnabled()); // enabled at start-up before any change
@@ -642,21 +642,21 @@ void TstEditing::modifiedMarkFollowsChangesAndSave()
     } else {
         QTest::keyClicks(control<QLineEdit>(form.get(), "autorelibroedit"), "x");
     }
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
     QCOMPARE(form->windowTitle(), plain);
     QVERIFY(form->isWindowModified());
     QVERIFY(save->isEnabled());
 
     save->trigger();
     QVERIFY(m_dialogs->texts().isEmpty());
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
     QCOMPARE(form->windowTitle(), plain);
     QVERIFY(!form->isWindowModified());
     QVERIFY(!save->isEnabled());
 
     selectRowOf(form.get(), 2); // loading another paragraph is no change
     QCOMPARE(edit->toPlainText(), QStringLiteral("due"));
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
     QVERIFY(!save->isEnabled());
 }
 
@@ -707,8 +707,8 @@ void TstEditing::longParagraphKeepsEveryKey()
         QTest::keyClick(edit, Qt::Key_W, Qt::ControlModifier);
     } else {
         action(form.get(), "Salva1")->trigger();
-        QVERIFY(!form->document()->isModified());
-        QFile saved(form->document()->path());
+        QVERIFY(!form->parts().document->isModified());
+        QFile saved(form->parts().document->path());
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(win1252::decode(saved.readAll()).contains(typed));
     }

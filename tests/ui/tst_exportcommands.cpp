@@ -115,7 +115,7 @@ void TstExportCommands::unsavedBookIsRefused()
 void TstExportCommands::htmlAndTextFromTheWindow()
 {
     auto form = openBook(QStringLiteral("finestra.rfx"));
-    const QString book = form->document()->path();
+    const QString book = form->parts().document->path();
     // The pages take the header as the boxes show it, saved or not.
     control<QLineEdit>(form.get(), "titololibroedit")->setText(QStringLiteral("Titolo nuovo"));
 
@@ -157,7 +157,7 @@ void TstExportCommands::viewerFollowsTheSetting()
 void TstExportCommands::rtfExportWithItsOptions()
 {
     auto form = openBook(QStringLiteral("rtf.rfx"));
-    const QString book = form->document()->path();
+    const QString book = form->parts().document->path();
     control<QLineEdit>(form.get(), "titololibroedit")->setText(QStringLiteral("Non salvato"));
     whenModal([](QWidget *dialog) {
         QCOMPARE(dialog->objectName(), QStringLiteral("formEsporta"));
@@ -178,7 +178,7 @@ void TstExportCommands::rtfExportWithItsOptions()
 void TstExportCommands::cancelledOptionsWriteNothing()
 {
     auto form = openBook(QStringLiteral("annulla.rfx"));
-    const QString book = form->document()->path();
+    const QString book = form->parts().document->path();
     whenModal([](QWidget *dialog) { click(dialog, "exitbtn"); });
     action(form.get(), "Esporta1")->trigger();
     QVERIFY(m_dialogs->texts().isEmpty());
@@ -189,7 +189,7 @@ void TstExportCommands::cancelledOptionsWriteNothing()
 void TstExportCommands::stylesAreStoredEvenWhenTheWriteFails()
 {
     auto form = openBook(QStringLiteral("stili.rfx"));
-    TformEsporta *options = form->exports()->formEsporta();
+    TformEsporta *options = form->parts().exports->formEsporta();
     ExportStyleSheet styles = options->exportStyles();
     styles.textStyles[0].font = QStringLiteral("Courier New");
     options->setExportStyles(styles);
@@ -214,12 +214,12 @@ void TstExportCommands::stylesAreStoredEvenWhenTheWriteFails()
 void TstExportCommands::anotherBookForgetsTheOutputPath()
 {
     auto form = openBook(QStringLiteral("primo.rfx"));
-    auto *folder = control<QLineEdit>(form->exports()->formEsporta(), "folderedit");
+    auto *folder = control<QLineEdit>(form->parts().exports->formEsporta(), "folderedit");
     folder->setText(TestEnv::current().root() + QStringLiteral("/primo.rtf"));
     const QString second = writeSimpleBook(QStringLiteral("secondo.rfx"), {QStringLiteral("1|x")});
-    QVERIFY(form->files()->openPath(second));
+    QVERIFY(form->parts().files->openPath(second));
     QVERIFY(folder->text().isEmpty());
-    form->document()->close();
+    form->parts().document->close();
     QVERIFY(!action(form.get(), "Esporta1")->isEnabled());
     QVERIFY(!control<QToolButton>(form.get(), "htmlbtn")->isEnabled());
 }
@@ -227,7 +227,7 @@ void TstExportCommands::anotherBookForgetsTheOutputPath()
 void TstExportCommands::fontDialogEditsOnlyWhenConfirmed()
 {
     auto form = openBook(QStringLiteral("font.rfx"));
-    TformEsporta *options = form->exports()->formEsporta();
+    TformEsporta *options = form->parts().exports->formEsporta();
     const ExportStyleSheet before = options->exportStyles();
 
     whenModal([](QWidget *dialog) {
@@ -266,7 +266,7 @@ void TstExportCommands::rtfChoicesLastAcrossRuns()
     writeConfig("[General]\r\nUSE_SPLASH=0\r\nRTF_TITLES=1\r\n");
     {
         auto form = openBook(QStringLiteral("scelte.rfx"));
-        TformEsporta *options = form->exports()->formEsporta();
+        TformEsporta *options = form->parts().exports->formEsporta();
         QVERIFY(control<QCheckBox>(options, "titolocheck")->isChecked());
         QVERIFY(!control<QCheckBox>(options, "formatparagrafocheck")->isChecked());
         whenModal([](QWidget *dialog) {
@@ -279,7 +279,7 @@ void TstExportCommands::rtfChoicesLastAcrossRuns()
         QVERIFY(form->close());
     }
     auto form = start();
-    TformEsporta *options = form->exports()->formEsporta();
+    TformEsporta *options = form->parts().exports->formEsporta();
     QVERIFY(!control<QCheckBox>(options, "titolocheck")->isChecked());
     QVERIFY(control<QCheckBox>(options, "formatparagrafocheck")->isChecked());
     QVERIFY(!control<QCheckBox>(options, "fontdefaultcheck")->isChecked());
@@ -288,7 +288,7 @@ void TstExportCommands::rtfChoicesLastAcrossRuns()
 void TstExportCommands::htmlEscapesMarkupWhenChosen()
 {
     auto form = openBook(QStringLiteral("markup.rfx"));
-    const QString book = form->document()->path();
+    const QString book = form->parts().document->path();
     const auto exportHtml = [&] {
         action(form.get(), "EsportainHTML1")->trigger();
         return readBytes(book + ".html");
@@ -304,7 +304,7 @@ void TstExportCommands::htmlEscapesMarkupWhenChosen()
         action(form.get(), "Esporta1")->trigger();
     };
     choose("exitbtn");
-    QVERIFY(!control<QCheckBox>(form->exports()->formEsporta(), "escapemarkupcheck")->isChecked());
+    QVERIFY(!control<QCheckBox>(form->parts().exports->formEsporta(), "escapemarkupcheck")->isChecked());
     QVERIFY(exportHtml().contains("fine & basta"));
     choose("okbtn");
     const QByteArray escaped = exportHtml();
@@ -318,7 +318,7 @@ void TstExportCommands::htmlEscapesMarkupWhenChosen()
     // The pages' own words follow the language the author set for the book.
     form = start({book});
     QVERIFY(exportHtml().contains("CONTENT=\"Italian\""));
-    form->document()->setLanguage(QStringLiteral("es_ES"));
+    form->parts().document->setLanguage(QStringLiteral("es_ES"));
     QVERIFY(exportHtml().contains("CONTENT=\"Spanish\""));
 }
 
@@ -342,7 +342,7 @@ void TstExportCommands::sampleSpeaksTheInterfaceLanguage()
     QFETCH(QString, choices);
     writeConfig("[General]\r\nUSE_SPLASH=0\r\nLANGUAGE=" + language + "\r\n");
     auto form = start();
-    auto *sample = control<QTextEdit>(form->exports()->formEsporta(), "esempioedit");
+    auto *sample = control<QTextEdit>(form->parts().exports->formEsporta(), "esempioedit");
     const QString text = sample->toPlainText();
     QVERIFY2(text.contains(title) && text.contains(choices), qPrintable(text));
     // The link numbers keep the link style.
@@ -381,7 +381,7 @@ void TstExportCommands::noExportReplacesTheBook()
     QFETCH(QString, alias);
     QFETCH(bool, rtfToAlias);
     auto form = openBook(book);
-    const QString path = form->document()->path();
+    const QString path = form->parts().document->path();
     const QString aliasPath = TestEnv::current().root() + QLatin1Char('/') + alias.mid(1);
     if (alias.startsWith('='))
         QCOMPARE(

@@ -101,7 +101,7 @@ private:
     static rtf::Document stored(TmainForm *f)
     {
         const rtf::ReadResult r =
-            rtf::read(f->document()->book().listaParagrafi.byKey("1")->stream);
+            rtf::read(f->parts().document->book().listaParagrafi.byKey("1")->stream);
         if (!r.ok)
             qFatal("stored RTF unreadable");
         return r.document;
@@ -156,7 +156,7 @@ void TstFormatting::init()
 std::unique_ptr<TmainForm> TstFormatting::openBook()
 {
     auto form = start({writeSimpleBook("fmt.rfx", {"1|" + kText, "2|altro"})});
-    if (MainFormFixture::book(*form).listaParagrafi.count() != 2 || form->document()->isModified())
+    if (MainFormFixture::book(*form).listaParagrafi.count() != 2 || form->parts().document->isModified())
         qFatal("book not opened");
     return form;
 }
@@ -165,7 +165,7 @@ void TstFormatting::boldOnAndOffFindsTheEarlierStyle()
 {
     auto form = openBook();
     QToolButton *bold = button(form.get(), "btnBold");
-    QSignalSpy caption(form->document(), &BookDocument::modifiedChanged); // the caption's mark
+    QSignalSpy caption(form->parts().document, &BookDocument::modifiedChanged); // the caption's mark
     select(form.get(), kWordStart, kWordEnd);
     QVERIFY(!bold->isChecked());
     const int before = formatCount(form.get());
@@ -175,7 +175,7 @@ void TstFormatting::boldOnAndOffFindsTheEarlierStyle()
     QVERIFY(formatAt(form.get(), kWordStart).fontWeight() == QFont::Bold);
     QVERIFY(formatAt(form.get(), kWordEnd - 1).fontWeight() == QFont::Bold);
     QVERIFY(formatAt(form.get(), kWordEnd).fontWeight() != QFont::Bold);
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
     QCOMPARE(caption.count(), 1);
     const int withBold = formatCount(form.get());
     QCOMPARE(withBold, before + 1);
@@ -216,7 +216,7 @@ void TstFormatting::keysSetBoldItalicUnderline()
     QTest::keyClick(edit, Qt::Key(key), Qt::ControlModifier);
     QVERIFY(shown->isChecked());
     QVERIFY(formatted(kWordStart) && formatted(kWordEnd - 1) && !formatted(kWordEnd));
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
     QCOMPARE(edit->toPlainText(), kText);
 
     // Pressed again, off; at the caret alone it formats the text typed next.
@@ -257,10 +257,10 @@ void TstFormatting::caretCommandFormatsTheNextTypedText()
     auto form = openBook();
     ParagraphEdit *edit = editor(form.get());
     select(form.get(), kWordEnd, kWordEnd);
-    QSignalSpy caption(form->document(), &BookDocument::modifiedChanged); // the caption's mark
+    QSignalSpy caption(form->parts().document, &BookDocument::modifiedChanged); // the caption's mark
 
     button(form.get(), "btnBold")->click();
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
     QCOMPARE(caption.count(), 0);
     QCOMPARE(edit->toPlainText(), kText);
     QVERIFY(button(form.get(), "btnBold")->isChecked());
@@ -269,7 +269,7 @@ void TstFormatting::caretCommandFormatsTheNextTypedText()
     QCOMPARE(edit->toPlainText(), QStringLiteral("uno spadaX tre"));
     QVERIFY(formatAt(form.get(), kWordEnd).fontWeight() == QFont::Bold);
     QVERIFY(formatAt(form.get(), kWordEnd - 1).fontWeight() != QFont::Bold);
-    QVERIFY(form->document()->isModified()); // by the typing
+    QVERIFY(form->parts().document->isModified()); // by the typing
 }
 
 void TstFormatting::conversionSurvivesApply_data()
@@ -320,8 +320,8 @@ void TstFormatting::conversionSurvivesApply()
         break;
     }
     const bool changes = command != Command::ColourCancelled;
-    QCOMPARE(form->document()->isModified(), changes);
-    form->session()->apply();
+    QCOMPARE(form->parts().document->isModified(), changes);
+    form->parts().session->apply();
     QCOMPARE(storedAt(form.get(), kWordStart), expected);
     QCOMPARE(storedAt(form.get(), kWordEnd - 1), expected);
     QCOMPARE(storedAt(form.get(), 0), original);
@@ -342,7 +342,7 @@ void TstFormatting::mixedSelectionKeepsEachPiece()
     button(form.get(), "btnItalic")->click();
     typeSize(form.get(), "16");
     QTest::keyClick(sizeBox(form.get()), Qt::Key_Return);
-    form->session()->apply();
+    form->parts().session->apply();
 
     const rtf::CharFormat first = storedAt(form.get(), 0);
     const rtf::CharFormat word = storedAt(form.get(), kWordStart);
@@ -388,7 +388,7 @@ void TstFormatting::alignmentButtons()
     for (rtf::Paragraph &para : doc.paragraphs)
         para.align = rtf::Align::Center; // so that left is a change too
     p->stream = rtf::write(doc);
-    form->session()->showFirst();
+    form->parts().session->showFirst();
     QVERIFY(button(form.get(), "btnCenter")->isChecked());
 
     QTextDocument *d = edit->document();
@@ -404,9 +404,9 @@ void TstFormatting::alignmentButtons()
         down += button(form.get(), b)->isChecked() ? 1 : 0;
     QCOMPARE(down, 1);
     QVERIFY(button(form.get(), name.constData())->isChecked());
-    QCOMPARE(form->document()->isModified(), changes);
+    QCOMPARE(form->parts().document->isModified(), changes);
     QCOMPARE(edit->toPlainText(), QStringLiteral("zero\nuno\ndue"));
-    form->session()->apply();
+    form->parts().session->apply();
     const rtf::Document back = stored(form.get());
     QCOMPARE(back.paragraphs.size(), 3);
     for (int b = 0; b < 3; ++b) {
@@ -433,13 +433,13 @@ void TstFormatting::barFollowsTheCaret()
     second.runs = {{"altro", rtf::CharFormat()}};
     MainFormFixture::book(*form).listaParagrafi.byKey("1")->stream =
         rtf::write(rtf::Document{{first, second}});
-    form->session()->showFirst();
+    form->parts().session->showFirst();
     auto *fonts = control<QFontComboBox>(form.get(), "fontedit");
     auto *sizes = control<QComboBox>(form.get(), "fontsizeedit");
     const QPalette colour = button(form.get(), "fontcolor")->palette();
     const int formats = formatCount(form.get());
     const QVector<QTextFormat> textStyles = styles(form.get());
-    QSignalSpy caption(form->document(), &BookDocument::modifiedChanged); // the caption's mark
+    QSignalSpy caption(form->parts().document, &BookDocument::modifiedChanged); // the caption's mark
 
     struct Stop
     {
@@ -468,7 +468,7 @@ void TstFormatting::barFollowsTheCaret()
     select(form.get(), 0, 10);
     QVERIFY(button(form.get(), "btnBold")->isChecked());
     QCOMPARE(styles(form.get()), textStyles);
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
     QCOMPARE(caption.count(), 0);
     QCOMPARE(button(form.get(), "fontcolor")->palette(), colour);
 }
@@ -497,7 +497,7 @@ void TstFormatting::badSizeIsRefused()
     QApplication::sendEvent(sizeBox(form.get()), &out);
     QCOMPARE(m_dialogs->texts().size(), 1); // leaving does not ask again
     QCOMPARE(formatCount(form.get()), formats);
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
     QCOMPARE(formatAt(form.get(), kWordStart).fontPointSize(), 10.0);
 }
 
@@ -508,7 +508,7 @@ void TstFormatting::leavingTheSizeBox()
     select(form.get(), 0, 3);
     typeSize(form.get(), "20");
     QTest::keyClick(sizeBox(form.get()), Qt::Key_Return);
-    form->document()->setModified(false);
+    form->parts().document->setModified(false);
     select(form.get(), 0, kWordEnd);
     QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
     QApplication::sendEvent(sizeBox(form.get()), &in);
@@ -516,14 +516,14 @@ void TstFormatting::leavingTheSizeBox()
     QApplication::sendEvent(sizeBox(form.get()), &out);
     QCOMPARE(formatAt(form.get(), 0).fontPointSize(), 20.0);
     QCOMPARE(formatAt(form.get(), kWordStart).fontPointSize(), 10.0);
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
 
     // A size typed and then left is applied.
     typeSize(form.get(), "12");
     QApplication::sendEvent(sizeBox(form.get()), &out);
     QCOMPARE(formatAt(form.get(), 0).fontPointSize(), 12.0);
     QCOMPARE(formatAt(form.get(), kWordStart).fontPointSize(), 12.0);
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
     QVERIFY(m_dialogs->texts().isEmpty());
 }
 

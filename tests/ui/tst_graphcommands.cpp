@@ -118,7 +118,7 @@ void TstGraphCommands::refusals()
     MainFormFixture::control<QAbstractButton>(form.get(), control.toLatin1().constData())->click();
     QCOMPARE(m_dialogs->texts(), QStringList{message});
     QCOMPARE(m_dialogs->shown.first().icon, UserDialogs::Icon::Error);
-    QVERIFY(!form->graphs()->rendering());
+    QVERIFY(!form->parts().graphs->rendering());
     QVERIFY(m_dialogs->saveAsked == 0);
 }
 
@@ -126,19 +126,19 @@ void TstGraphCommands::traceRecordsSavesAndResets()
 {
     auto form = openBook(QStringLiteral("traccia.rfx"));
     auto *list = control<QListView>(form.get(), "tracelist");
-    const auto count = [&form] { return form->graphs()->entries().size(); };
+    const auto count = [&form] { return form->parts().graphs->entries().size(); };
     auto *button = control<QPushButton>(form.get(), "tracebtn");
     QVERIFY(!list->isEnabled());
     button->click();
-    QVERIFY(form->graphs()->tracing());
+    QVERIFY(form->parts().graphs->tracing());
     QVERIFY(list->isEnabled());
     QCOMPARE(button->text(), QStringLiteral("Disattiva trace"));
     QCOMPARE(action(form.get(), "Attiva1")->text(), QStringLiteral("Disattiva trace"));
-    form->session()->goTo(QStringLiteral("5"));
-    form->session()->goTo(QStringLiteral("9"));
-    form->session()->goTo(QStringLiteral("5"));
-    form->session()->goTo(QStringLiteral("77")); // no such paragraph: nothing recorded
-    QCOMPARE(form->graphs()->entries(), (QStringList{"1", "5", "9", "5"}));
+    form->parts().session->goTo(QStringLiteral("5"));
+    form->parts().session->goTo(QStringLiteral("9"));
+    form->parts().session->goTo(QStringLiteral("5"));
+    form->parts().session->goTo(QStringLiteral("77")); // no such paragraph: nothing recorded
+    QCOMPARE(form->parts().graphs->entries(), (QStringList{"1", "5", "9", "5"}));
 
     const QString trs = TestEnv::current().root() + QStringLiteral("/percorso.trs");
     m_dialogs->savePaths << trs;
@@ -146,7 +146,7 @@ void TstGraphCommands::traceRecordsSavesAndResets()
     QCOMPARE(readBytes(trs), QByteArray("1\r\n5\r\n9\r\n5\r\n"));
 
     action(form.get(), "Attiva1")->trigger(); // off: the entries stay
-    QVERIFY(!form->graphs()->tracing());
+    QVERIFY(!form->parts().graphs->tracing());
     QVERIFY(!list->isEnabled());
     QCOMPARE(button->text(), QStringLiteral("Attiva trace"));
     QCOMPARE(count(), 4);
@@ -154,11 +154,11 @@ void TstGraphCommands::traceRecordsSavesAndResets()
     QCOMPARE(count(), 5);
     control<QPushButton>(form.get(), "deltrace")->click();
     QCOMPARE(count(), 0);
-    QVERIFY(form->graphs()->tracing());
+    QVERIFY(form->parts().graphs->tracing());
 
-    form->session()->goTo(QStringLiteral("9"));
-    form->document()->close();
-    QVERIFY(!form->graphs()->tracing());
+    form->parts().session->goTo(QStringLiteral("9"));
+    form->parts().document->close();
+    QVERIFY(!form->parts().graphs->tracing());
     QCOMPARE(count(), 0);
     QCOMPARE(button->text(), QStringLiteral("Attiva trace"));
 }
@@ -205,12 +205,12 @@ void TstGraphCommands::realDotRendersWithoutFreezing()
     if (dot.isEmpty())
         QSKIP("Graphviz dot is not installed (scripts/install-deps.sh installs graphviz)");
     auto form = openBook(QStringLiteral("grafo.rfx"));
-    const QString book = form->document()->path();
+    const QString book = form->parts().document->path();
     form->settings().config.graphvizdir = dot;
-    QSignalSpy spy(form->graphs(), &GraphCommands::renderFinished);
+    QSignalSpy spy(form->parts().graphs, &GraphCommands::renderFinished);
 
     control<QToolButton>(form.get(), "graphexportbtn")->click();
-    QVERIFY(form->graphs()->rendering());
+    QVERIFY(form->parts().graphs->rendering());
     QVERIFY(!action(form.get(), "EsportafileGraphviz1")->isEnabled());
     QVERIFY(!control<QPushButton>(form.get(), "grafototalebtn")->isEnabled());
     QVERIFY(spy.wait(60000));
@@ -224,7 +224,7 @@ void TstGraphCommands::realDotRendersWithoutFreezing()
     // The trace graph with the block setting renders its plain graph.
     form->settings().config.graph_type = 1;
     control<QPushButton>(form.get(), "tracebtn")->click();
-    form->session()->goTo(QStringLiteral("5"));
+    form->parts().session->goTo(QStringLiteral("5"));
     m_dialogs->clear();
     control<QPushButton>(form.get(), "grapftracebtn")->click();
     QVERIFY(spy.wait(60000));
@@ -257,9 +257,9 @@ void TstGraphCommands::failuresOfDotAreReported()
     QFETCH(bool, question);
     auto form = openBook(QStringLiteral("guasto.rfx"));
     form->settings().config.graphvizdir = fakeDot(script);
-    form->graphs()->setTimeLimit(500);
+    form->parts().graphs->setTimeLimit(500);
     m_dialogs->answers << false;
-    QSignalSpy spy(form->graphs(), &GraphCommands::renderFinished);
+    QSignalSpy spy(form->parts().graphs, &GraphCommands::renderFinished);
     action(form.get(), "EsportafileGraphviz1")->trigger();
     QVERIFY(spy.wait(20000));
     QCOMPARE(spy.first().first().toBool(), false);
@@ -272,19 +272,19 @@ void TstGraphCommands::failuresOfDotAreReported()
         QStringLiteral("Impossibile completare il processo di esportazione!\n") + detail));
     QCOMPARE(text.contains(QStringLiteral("sfdp")), question);
     QVERIFY(m_shell->opened.isEmpty());
-    QVERIFY(!form->graphs()->rendering());
+    QVERIFY(!form->parts().graphs->rendering());
 }
 
 void TstGraphCommands::timeLimitOffersSfdp()
 {
     auto form = openBook(QStringLiteral("grande.rfx"));
-    const QString book = form->document()->path();
+    const QString book = form->parts().document->path();
     // Never done in time with dot's own layout; with -Ksfdp it writes the picture.
     form->settings().config.graphvizdir =
         fakeDot("#!/bin/sh\ncase \"$*\" in *-Ksfdp*) ;; *) exec sleep 30;; esac\n" + kWritePicture);
-    form->graphs()->setTimeLimit(500);
+    form->parts().graphs->setTimeLimit(500);
     m_dialogs->answers << true;
-    QSignalSpy spy(form->graphs(), &GraphCommands::renderFinished);
+    QSignalSpy spy(form->parts().graphs, &GraphCommands::renderFinished);
     control<QToolButton>(form.get(), "graphexportbtn")->click();
     QVERIFY(spy.wait(20000));
     QCOMPARE(spy.size(), 1);
@@ -327,15 +327,15 @@ void TstGraphCommands::eachPictureHasItsOwnFiles()
     QFETCH(QString, control);
     QFETCH(QString, suffix);
     auto form = openBook(QStringLiteral("mappe.rfx"));
-    const QString book = form->document()->path();
+    const QString book = form->parts().document->path();
     form->settings().config.graphvizdir = fakeDot("#!/bin/sh\n" + kWritePicture);
     MainFormFixture::control<QPushButton>(form.get(), "tracebtn")->click();
-    form->session()->goTo(QStringLiteral("5"));
+    form->parts().session->goTo(QStringLiteral("5"));
     // A picture of another kind already stands beside the book.
     const QString other = suffix.isEmpty() ? QStringLiteral("_trace") : QString();
     writeBytes(book + other + ".dot", "altro");
     writeBytes(book + other + ".jpg", "altro");
-    QSignalSpy spy(form->graphs(), &GraphCommands::renderFinished);
+    QSignalSpy spy(form->parts().graphs, &GraphCommands::renderFinished);
     MainFormFixture::control<QAbstractButton>(form.get(), control.toLatin1().constData())->click();
     QVERIFY(spy.wait(20000));
     QCOMPARE(spy.first().first().toBool(), true);

@@ -44,7 +44,7 @@ void setFlags(TParagrafo &p, const QString &flags)
 /** The five picture columns of a row as '1' (picture and one blank) or '0' (nothing). */
 QString pictures(const TmainForm &form, int row)
 {
-    const BookGridModel *model = form.gridModel();
+    const BookGridModel *model = form.parts().grid->model();
     QString out;
     for (int col = BookGridModel::ColFisso; col < BookGridModel::kColumns; ++col) {
         const QModelIndex i = model->index(row, col);
@@ -187,12 +187,12 @@ void TstGrid::pictureColumns()
         MainFormFixture::book(*form).listaParagrafi.at(i)->testo.remove(
             "\r\n"); // an empty block reads as ""
     setFlags(*paragraph(MainFormFixture::book(*form), numero), flags);
-    form->grid()->FillGrid(nullptr, -1);
-    const int row = form->gridModel()->rowOfNumero(numero);
+    form->parts().grid->FillGrid(nullptr, -1);
+    const int row = form->parts().grid->model()->rowOfNumero(numero);
     QVERIFY(row >= 0);
-    QCOMPARE(form->gridModel()->data(form->gridModel()->index(row, 0)).toString(),
+    QCOMPARE(form->parts().grid->model()->data(form->parts().grid->model()->index(row, 0)).toString(),
              QString::number(numero));
-    QCOMPARE(form->gridModel()->data(form->gridModel()->index(row, 1)).toString(),
+    QCOMPARE(form->parts().grid->model()->data(form->parts().grid->model()->index(row, 1)).toString(),
              "T" + QString::number(numero));
     QCOMPARE(pictures(*form, row), expected);
 }
@@ -203,13 +203,13 @@ void TstGrid::refillRemovesPictures()
     TParagrafo *nine = paragraph(MainFormFixture::book(*form), 9);
     nine->testo.clear();
     nine->fisso = true;
-    form->grid()->FillGrid(nullptr, -1);
+    form->parts().grid->FillGrid(nullptr, -1);
     QCOMPARE(pictures(*form, 0), "00100");
     QCOMPARE(pictures(*form, 1), "11000");
     nine->testo = "di nuovo";
     nine->fisso = false;
-    form->grid()->FillGridRow(1);
-    form->grid()->FillGridRow(0);
+    form->parts().grid->FillGridRow(1);
+    form->parts().grid->FillGridRow(0);
     QCOMPARE(pictures(*form, 0), "00000");
     QCOMPARE(pictures(*form, 1), "00000");
 }
@@ -267,8 +267,8 @@ void TstGrid::card()
     paragraph(MainFormFixture::book(*form), 2)->testo.clear();
     if (!testo.contains("<2>"))
         p->link_a.fill(0);
-    form->grid()->FillGrid(nullptr, -1);
-    QCOMPARE(form->gridModel()->card(0), expected);
+    form->parts().grid->FillGrid(nullptr, -1);
+    QCOMPARE(form->parts().grid->model()->card(0), expected);
 }
 
 void TstGrid::hoverShowsCardOutsideTheNumberColumn()
@@ -279,7 +279,7 @@ void TstGrid::hoverShowsCardOutsideTheNumberColumn()
     QTableView *view = grid(form.get());
     const int last = 59;
     view->scrollToBottom();
-    const QString card = form->gridModel()->card(last);
+    const QString card = form->parts().grid->model()->card(last);
     QVERIFY(card.startsWith("<b>Paragrafo</b>: 60<br>"));
     for (int col = 1; col < BookGridModel::kColumns; ++col)
         QCOMPARE(hover(view->viewport(), cellCentre(form.get(), last, col)), card);
@@ -314,13 +314,13 @@ void TstGrid::flagCommands()
     const QStringList before{"fmF", "---", "f-F", "-m-", "fmF", "---", "f--", "-mF", "fm-", "--F"};
     for (int i = 0; i < 10; ++i)
         setFlags(*MainFormFixture::book(*form).listaParagrafi.at(i), before.at(i));
-    form->grid()->FillGrid(nullptr, -1);
+    form->parts().grid->FillGrid(nullptr, -1);
     QItemSelectionModel *selection = grid(form.get())->selectionModel();
     selection->clearSelection();
     for (int n : {2, 5, 8})
-        selection->select(form->gridModel()->index(n - 1, 0),
+        selection->select(form->parts().grid->model()->index(n - 1, 0),
                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
 
     MainFormFixture::action(form.get(), action.toLatin1().constData())->trigger();
 
@@ -336,17 +336,17 @@ void TstGrid::flagCommands()
                      (shown.at(4) == '1' ? 'F' : '-'),
                  expected);
     }
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
 }
 
 void TstGrid::flagCommandWithoutSelectionDoesNothing()
 {
     auto form = open(plainBook(3));
     grid(form.get())->selectionModel()->clearSelection();
-    form->grid()->setFlagsOfSelected(1, 1, 1);
+    form->parts().grid->setFlagsOfSelected(1, 1, 1);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(flagsOf(*MainFormFixture::book(*form).listaParagrafi.at(i)), "---");
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
 }
 
 void TstGrid::menuItemsAndEnabling()
@@ -381,16 +381,16 @@ void TstGrid::menuItemsAndEnabling()
         return out;
     };
 
-    form->grid()->prepareContextMenu(1);
+    form->parts().grid->prepareContextMenu(1);
     QCOMPARE(menuItems(form.get()), fixed + QStringList{"1"});
     QCOMPARE(enabled(), "1111111100");
 
-    form->grid()->prepareContextMenu(-1); // below the last row
+    form->parts().grid->prepareContextMenu(-1); // below the last row
     QCOMPARE(menuItems(form.get()), fixed);
     QCOMPARE(enabled(), "0000000000");
 
     grid(form.get())->selectionModel()->clearSelection();
-    form->grid()->prepareContextMenu(1);
+    form->parts().grid->prepareContextMenu(1);
     QCOMPARE(menuItems(form.get()), fixed);
     QCOMPARE(enabled(), "0000000000");
 }
@@ -401,10 +401,10 @@ void TstGrid::menuListsParagraphsPointingHere()
     auto form = open({"1|uno", "4|vai al <10>", "5|vai al <9>", "6|al <10>, poi al <7> o al <10>",
                       "7|sette", "9|nove", "10|dieci",
                       "11|" + QString("<1> ").repeated(20) + "<10>", "12|vai al <0> o al <10>"});
-    const int row = form->gridModel()->rowOfNumero(10);
-    form->session()->goTo("7");
-    form->grid()->prepareContextMenu(row);
-    form->grid()->prepareContextMenu(row); // a second opening replaces the list
+    const int row = form->parts().grid->model()->rowOfNumero(10);
+    form->parts().session->goTo("7");
+    form->parts().grid->prepareContextMenu(row);
+    form->parts().grid->prepareContextMenu(row); // a second opening replaces the list
     const QStringList items = menuItems(form.get());
     QCOMPARE(items.mid(11),
              (QStringList{"Paragrafi che puntano a questo:", "4", "6", "6", "11", "12"}));
@@ -413,7 +413,7 @@ void TstGrid::menuListsParagraphsPointingHere()
     six->trigger();
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 6);
     QCOMPARE(MainFormFixture::book(*form).paragrafoprec, 7);
-    QCOMPARE(selectedRows(form.get()), QList<int>{form->gridModel()->rowOfNumero(6)});
+    QCOMPARE(selectedRows(form.get()), QList<int>{form->parts().grid->model()->rowOfNumero(6)});
 }
 
 void TstGrid::sortByHeaderClick_data()
@@ -439,7 +439,7 @@ void TstGrid::sortByHeaderClick()
     }
     // A search lists rows in an order of its own; the grid shows them by number. 33 is edited.
     const QStringList shown{"10", "2", "33", "4", "100"};
-    form->grid()->FillGrid(&shown, 33);
+    form->parts().grid->FillGrid(&shown, 33);
     QCOMPARE(gridNumbers(*form), (QList<qint32>{2, 4, 10, 33, 100}));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -467,14 +467,14 @@ void TstGrid::sortByHeaderClick()
 
     // Each row still opens its own paragraph and is found by its number.
     for (int row = 0; row < 5; ++row) {
-        const qint32 n = form->gridModel()->numeroAt(row);
-        QCOMPARE(form->gridModel()->paragrafoAt(row)->numero, n);
-        QCOMPARE(form->gridModel()->rowOfNumero(n), row);
+        const qint32 n = form->parts().grid->model()->numeroAt(row);
+        QCOMPARE(form->parts().grid->model()->paragrafoAt(row)->numero, n);
+        QCOMPARE(form->parts().grid->model()->rowOfNumero(n), row);
     }
     QTest::mouseClick(grid(form.get())->viewport(), Qt::LeftButton, {}, cellCentre(form.get(), 0));
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), descending.first());
 
-    form->grid()->FillGrid(&shown, -1); // filled again: the order the author chose stays
+    form->parts().grid->FillGrid(&shown, -1); // filled again: the order the author chose stays
     QCOMPARE(header->sortIndicatorSection(), column);
     QCOMPARE(gridNumbers(*form), descending);
 }
@@ -500,7 +500,7 @@ void TstGrid::rightPressSelectsAndOpens()
     // A row already among the selected ones keeps the selection and opens its paragraph.
     grid(form.get())
         ->selectionModel()
-        ->select(form->gridModel()->index(4, 0),
+        ->select(form->parts().grid->model()->index(4, 0),
                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QTest::mousePress(viewport, Qt::RightButton, {}, cellCentre(form.get(), 4));
     QTest::mouseRelease(viewport, Qt::RightButton, {}, cellCentre(form.get(), 4));
@@ -575,9 +575,9 @@ void TstGrid::rowsKeepTheirNotes()
 {
     auto form = open(plainBook(2));
     paragraph(MainFormFixture::book(*form), 2)->note = "da rivedere";
-    form->grid()->FillGrid(nullptr, -1);
-    QCOMPARE(form->gridModel()->noteAt(0), QString());
-    QCOMPARE(form->gridModel()->noteAt(1), "da rivedere");
+    form->parts().grid->FillGrid(nullptr, -1);
+    QCOMPARE(form->parts().grid->model()->noteAt(0), QString());
+    QCOMPARE(form->parts().grid->model()->noteAt(1), "da rivedere");
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstGrid)

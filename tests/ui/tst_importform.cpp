@@ -111,7 +111,7 @@ void TstImportForm::refusedWhileABookIsOpen()
     action(fresh.get(), "Importadatesto1")->trigger();
     QCOMPARE(m_dialogs->texts(),
              QStringList{"Chiudere o salvare il file aperto prima di procedere!"});
-    QCOMPARE(fresh->document()->book().listaParagrafi.at(0)->testo, "Capitolo primo");
+    QCOMPARE(fresh->parts().document->book().listaParagrafi.at(0)->testo, "Capitolo primo");
 }
 
 void TstImportForm::importsAndOpensTheBook()
@@ -135,10 +135,10 @@ void TstImportForm::importsAndOpensTheBook()
                                       "torna al : 1\n \nTotale di 2 link convertiti"));
     QCOMPARE(readBytes(outDir + "/links.txt"), shownLog.replace('\n', "\r\n").toLatin1() + "\r\n");
     QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
-    QCOMPARE(form->document()->path(), out);
+    QCOMPARE(form->parts().document->path(), out);
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo,
              "Sei nel bosco. Vai al <2> o torna al <1>");
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
 }
 
 void TstImportForm::startRefusesAndWritesNothing_data()

@@ -60,7 +60,7 @@ void TstMapWindow::mapFollowsTheWindow()
                                           "3|Fine.", "4|Un muro.", "5|Torna al <1>."});
     auto form = start({path});
     QVERIFY(showActive(form.get()));
-    MapDock *dock = form->map();
+    MapDock *dock = form->parts().map;
     QVERIFY(dock->isHidden());
 
     // Shown from the View menu; the tool button follows.
@@ -86,7 +86,7 @@ void TstMapWindow::mapFollowsTheWindow()
     view->centerOn(dock->node(3));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->mapFromScene(dock->node(3)->pos()));
-    QCOMPARE(form->session()->current(), 3);
+    QCOMPARE(form->parts().session->current(), 3);
     QTRY_VERIFY(dock->node(3)->isCurrentShown());
     QVERIFY(!dock->node(1)->isCurrentShown());
     QTRY_VERIFY(arrows(*dock).contains({1, 5}));
@@ -95,7 +95,7 @@ void TstMapWindow::mapFollowsTheWindow()
     // An apply that adds a link adds its arrow.
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Fine, o <4>."));
-    form->session()->apply();
+    form->parts().session->apply();
     QTRY_VERIFY(arrows(*dock).contains({3, 4}));
 
     // The search's matches stand out on the map too.
@@ -109,15 +109,15 @@ void TstMapWindow::mapFollowsTheWindow()
     dock->close();
     QVERIFY(!show->isChecked());
     show->trigger();
-    form->session()->apply();
-    form->document()->setModified(false);
+    form->parts().session->apply();
+    form->parts().document->setModified(false);
     form->close();
     QCOMPARE(configValue(QStringLiteral("MAP_VISIBLE")), QStringLiteral("1"));
     QVERIFY(configValue(QStringLiteral("MAP_WIDTH")).toInt() > 0);
     form.reset();
     form = start({path});
     QVERIFY(showActive(form.get()));
-    QVERIFY(form->map()->isVisible());
+    QVERIFY(form->parts().map->isVisible());
     QVERIFY(action(form.get(), "Mappa1")->isChecked());
 }
 

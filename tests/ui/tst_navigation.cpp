@@ -75,9 +75,9 @@ void TstNavigation::perform(TmainForm *form, const QString &step)
         QTest::mouseClick(control<QPushButton>(form, "backbtn"), Qt::LeftButton);
     } else if (verb == QLatin1String("del")) {
         auto *grid = control<QTableView>(form, "bookGrid");
-        const int row = form->gridModel()->rowOfNumero(arg.toInt());
+        const int row = form->parts().grid->model()->rowOfNumero(arg.toInt());
         QVERIFY(row >= 0);
-        grid->selectionModel()->setCurrentIndex(form->gridModel()->index(row, 0),
+        grid->selectionModel()->setCurrentIndex(form->parts().grid->model()->index(row, 0),
                                                 QItemSelectionModel::ClearAndSelect |
                                                     QItemSelectionModel::Rows);
         QTest::mouseClick(control<QToolButton>(form, "delbtn"), Qt::LeftButton);
@@ -88,10 +88,10 @@ void TstNavigation::perform(TmainForm *form, const QString &step)
                         Qt::AltModifier);
     } else if (verb == QLatin1String("row")) {
         auto *grid = control<QTableView>(form, "bookGrid");
-        const int row = form->gridModel()->rowOfNumero(arg.toInt());
+        const int row = form->parts().grid->model()->rowOfNumero(arg.toInt());
         QVERIFY(row >= 0);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualRect(form->gridModel()->index(row, 1)).center());
+                          grid->visualRect(form->parts().grid->model()->index(row, 1)).center());
     } else if (verb.startsWith(QLatin1Char('F'))) {
         QWidget *focus = QApplication::focusWidget();
         QVERIFY(focus);
@@ -103,7 +103,7 @@ void TstNavigation::perform(TmainForm *form, const QString &step)
 
 QStringList TstNavigation::traced(TmainForm *form)
 {
-    return form->graphs()->entries();
+    return form->parts().graphs->entries();
 }
 
 void TstNavigation::linkButtons_data()
@@ -225,7 +225,7 @@ void TstNavigation::moves()
                             "12|vai al <7> o al <5>"};
     auto form = start({writeSimpleBook("book.rfx", texts)});
     QVERIFY(showActive(form.get()));
-    form->graphs()->setTracing(true);
+    form->parts().graphs->setTracing(true);
     auto *number = control<NumberField>(form.get(), "numeroedit");
     auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
     edit->setFocus(); // the keys work with the focus in the editor as anywhere
@@ -347,7 +347,7 @@ void TstNavigation::goingToMissingParagraph()
     QFETCH(bool, createdByApply);
     auto form = start({writeSimpleBook("book.rfx", book)});
     QVERIFY(showActive(form.get()));
-    form->graphs()->setTracing(true);
+    form->parts().graphs->setTracing(true);
     auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
     const QString leftText = paragraph(MainFormFixture::book(*form), left)->testo;
     for (const QString &step : steps) {

@@ -295,7 +295,7 @@ void TstPreferences::fontRewriteOfEveryParagraph()
 {
     const QString book = writeSimpleBook("fonts.rfx", {"1|vai al <2>", "2|vai al <3>", "3|fine"});
     auto form = start({book});
-    form->session()->goTo("2");
+    form->parts().session->goTo("2");
     // typing not yet applied is rewritten with the rest
     auto *editor = control<ParagraphEdit>(form.get(), "paragrafoedit");
     editor->moveCursor(QTextCursor::End);
@@ -303,9 +303,9 @@ void TstPreferences::fontRewriteOfEveryParagraph()
     auto *bar = control<QProgressBar>(form.get(), "ProgressBar1");
     QList<int> progress;
     connect(bar, &QProgressBar::valueChanged, [&](int v) { progress << v; });
-    form->document()->setModified(false);
+    form->parts().document->setModified(false);
 
-    form->fontCommand()->rewrite("Courier New", 12);
+    form->parts().font->rewrite("Courier New", 12);
     QCOMPARE(progress, (QList<int>{0, 33, 67, 100}));
     for (int i = 0; i < 3; ++i) {
         const QString stream = MainFormFixture::book(*form).listaParagrafi.at(i)->stream;
@@ -313,7 +313,7 @@ void TstPreferences::fontRewriteOfEveryParagraph()
         QVERIFY(!stream.contains("Arial"));
     }
     QCOMPARE(paragraph(MainFormFixture::book(*form), 2)->testo, "vai al <3> ora");
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
     QVERIFY(editor->isVisible() || !editor->isHidden());
     QVERIFY(control<QWidget>(form.get(), "ElabPanel")->isHidden());
     QCOMPARE(form->findChild<NumberField *>("numeroedit")->value(), 2);
@@ -321,9 +321,9 @@ void TstPreferences::fontRewriteOfEveryParagraph()
     QCOMPARE(m_dialogs->texts(), QStringList{"Processo concluso"});
 
     // the same font again changes nothing
-    form->document()->setModified(false);
-    form->fontCommand()->rewrite("Courier New", 12);
-    QVERIFY(!form->document()->isModified());
+    form->parts().document->setModified(false);
+    form->parts().font->rewrite("Courier New", 12);
+    QVERIFY(!form->parts().document->isModified());
 }
 
 void TstPreferences::fontRewriteOfAnEmptyBook()
@@ -337,7 +337,7 @@ void TstPreferences::fontRewriteOfAnEmptyBook()
     QVERIFY(!control<ParagraphEdit>(form.get(), "paragrafoedit")->isHidden());
     QVERIFY(control<QWidget>(form.get(), "ElabPanel")->isHidden());
     QCOMPARE(m_dialogs->texts(), QStringList{"Processo concluso"});
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
 }
 
 void TstPreferences::graphvizBrowse()

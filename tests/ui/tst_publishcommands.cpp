@@ -106,7 +106,7 @@ void TstPublishCommands::publishWritesTheChoiceAndRemembersIt()
     m_dialogs->clear();
     const QString out = TestEnv::current().makeDir(QStringLiteral("uscita")) + "/libro.out";
     // The paragraph being edited goes into the book before it is published.
-    form->editor()->textEdit()->setPlainText(QStringLiteral("vai al <2> subito"));
+    form->parts().editor->textEdit()->setPlainText(QStringLiteral("vai al <2> subito"));
 
     PublishValues shown;
     whenModal([&](QWidget *dialog) {
@@ -217,7 +217,7 @@ void TstPublishCommands::tweeRoundTripKeepsTheBook()
     QVERIFY(QFile::copy(example, book));
     auto form = start({book});
     QVERIFY(form->startedUp());
-    const QList<Snapshot> before = snapshot(form->document()->book());
+    const QList<Snapshot> before = snapshot(form->parts().document->book());
     QVERIFY(before.size() > 5);
     m_dialogs->clear();
 
@@ -235,10 +235,10 @@ void TstPublishCommands::tweeRoundTripKeepsTheBook()
                                                    QString::number(before.size())),
              qPrintable(m_dialogs->texts().first()));
     // A new book: nothing is written over until the author saves it somewhere.
-    QVERIFY(form->document()->path().isEmpty());
-    QVERIFY(form->document()->isModified());
-    QCOMPARE(snapshot(form->document()->book()), before);
-    QCOMPARE(form->gridModel()->rowCount(), before.size());
+    QVERIFY(form->parts().document->path().isEmpty());
+    QVERIFY(form->parts().document->isModified());
+    QCOMPARE(snapshot(form->parts().document->book()), before);
+    QCOMPARE(form->parts().grid->model()->rowCount(), before.size());
 }
 
 void TstPublishCommands::brokenTweeLeavesTheOpenBook_data()
@@ -260,7 +260,7 @@ void TstPublishCommands::brokenTweeLeavesTheOpenBook()
         QStringLiteral("resta.rfx"), {QStringLiteral("1|vai al <2>"), QStringLiteral("2|fine")});
     auto form = start({book});
     // Unsaved typing: the question comes first, and Cancel ends the command.
-    form->editor()->textEdit()->setPlainText(QStringLiteral("vai al <2> ora"));
+    form->parts().editor->textEdit()->setPlainText(QStringLiteral("vai al <2> ora"));
     m_dialogs->clear();
     m_dialogs->saveChoices << UserDialogs::SaveChoice::Cancel;
     action(form.get(), "ImportadaTwee1")->trigger();
@@ -278,9 +278,9 @@ void TstPublishCommands::brokenTweeLeavesTheOpenBook()
     QCOMPARE(m_dialogs->shown.size(), 2);
     QCOMPARE(m_dialogs->shown.last().icon, UserDialogs::Icon::Error);
     QCOMPARE(m_dialogs->shown.last().text, twee + QStringLiteral(": ") + message);
-    QCOMPARE(form->document()->path(), book);
-    QVERIFY(form->document()->isModified());
-    QCOMPARE(bookNumbers(form->document()->book()), (QList<qint32>{1, 2}));
+    QCOMPARE(form->parts().document->path(), book);
+    QVERIFY(form->parts().document->isModified());
+    QCOMPARE(bookNumbers(form->parts().document->book()), (QList<qint32>{1, 2}));
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("vai al <2> ora"));
 }
 

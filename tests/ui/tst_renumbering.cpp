@@ -60,7 +60,7 @@ QStringList leads(const Book &book)
 void onDialog(TmainForm *form, const std::function<void(Tformshuffle *)> &work)
 {
     QTimer::singleShot(0, form, [form, work] {
-        Tformshuffle *dialog = form->shuffleCommand()->dialog();
+        Tformshuffle *dialog = form->parts().shuffle->dialog();
         QVERIFY(dialog->isVisible());
         work(dialog);
         if (dialog->isVisible())
@@ -144,15 +144,15 @@ void TstRenumbering::wholeBookAndUndoBackToUnsavedWork()
     auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
     edit->moveCursor(QTextCursor::End);
     QTest::keyClicks(edit, " nuovo");
-    QVERIFY(form->document()->isModified());
-    const QString bookFile = form->document()->path();
+    QVERIFY(form->parts().document->isModified());
+    const QString bookFile = form->parts().document->path();
     const QByteArray onDisk = readBytes(bookFile);
 
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio3");
         d->startShuffle();
     });
-    form->shuffleCommand()->shuffle();
+    form->parts().shuffle->shuffle();
     QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, kDone}));
     const QString beforeText = QStringLiteral("vai al <2> o al <3> nuovo");
     const QStringList expectedLeads{"T1 -> T2 T3", "T2 -> T1", "T3 -> T4", "T4 -> T1",
@@ -161,22 +161,22 @@ void TstRenumbering::wholeBookAndUndoBackToUnsavedWork()
     QCOMPARE(bookNumbers(book), (QList<qint32>{1, 2, 3, 4, 5}));
     QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2, 3, 4, 5}));
     QVERIFY(action(form.get(), "Undoshuffle1")->isEnabled());
-    QVERIFY(form->document()->isModified());
-    QCOMPARE(form->document()->path(), bookFile);
+    QVERIFY(form->parts().document->isModified());
+    QCOMPARE(form->parts().document->path(), bookFile);
     QCOMPARE(readBytes(bookFile), onDisk); // the book file itself is not written
     const QString copy = shuffle::undoCopyPath(bookFile);
     QVERIFY(QFile::exists(copy));
     QVERIFY(!QFile::exists(bookFile + QStringLiteral("scambio.txt")));
 
     m_dialogs->clear();
-    form->shuffleCommand()->undoShuffle();
+    form->parts().shuffle->undoShuffle();
     QCOMPARE(m_dialogs->texts(), QStringList{"Sicuro di voler tornare indietro?"});
     QCOMPARE(bookNumbers(book), (QList<qint32>{1, 2, 3, 4, 5}));
     QCOMPARE(paragraph(book, 1)->testo, beforeText);
     QCOMPARE(leads(book), expectedLeads);
-    QVERIFY(form->document()->isModified()); // as it was just before the shuffle
+    QVERIFY(form->parts().document->isModified()); // as it was just before the shuffle
     QVERIFY(action(form.get(), "Salva1")->isEnabled());
-    QCOMPARE(form->document()->path(), bookFile);
+    QCOMPARE(form->parts().document->path(), bookFile);
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
     QVERIFY(!QFile::exists(copy));
 }
@@ -198,20 +198,20 @@ void TstRenumbering::refusalChangesNothing()
     QFETCH(QString, message);
     auto form = startOn(paragraphs);
     Book &book = MainFormFixture::book(*form);
-    form->session()->apply(); // as the command does first
+    form->parts().session->apply(); // as the command does first
     const QString before = describe(book);
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio3");
         d->startShuffle();
     });
-    form->shuffleCommand()->shuffle();
+    form->parts().shuffle->shuffle();
     // Yes to fixing paragraph 1 sets no flag when the shuffle is refused.
     QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, message}));
     QCOMPARE(describe(book), before);
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
-    QVERIFY(!QFile::exists(shuffle::undoCopyPath(form->document()->path())));
+    QVERIFY(!QFile::exists(shuffle::undoCopyPath(form->parts().document->path())));
     QVERIFY(
-        !QFile::exists(shuffle::undoCopyPath(form->document()->path()) + QStringLiteral(".new")));
+        !QFile::exists(shuffle::undoCopyPath(form->parts().document->path()) + QStringLiteral(".new")));
 }
 
 void TstRenumbering::exchangeTwoBlocksThroughTheLists()
@@ -230,7 +230,7 @@ void TstRenumbering::exchangeTwoBlocksThroughTheLists()
         control<QToolButton>(d, "ins_a")->click();
         d->startShuffle();
     });
-    form->shuffleCommand()->shuffle();
+    form->parts().shuffle->shuffle();
     QCOMPARE(m_dialogs->texts(), QStringList{kDone});
     QCOMPARE(paragraph(book, 3)->titolo, QStringLiteral("T8"));
     QCOMPARE(paragraph(book, 8)->titolo, QStringLiteral("T3"));
@@ -255,7 +255,7 @@ void TstRenumbering::moveBlockToFreeNumbers()
         QVERIFY(!control<QToolButton>(d, "del_a")->isEnabled());
         d->startShuffle();
     });
-    form->shuffleCommand()->shuffle();
+    form->parts().shuffle->shuffle();
     QCOMPARE(targets, (QStringList{"  13", "  14"}));
     QCOMPARE(m_dialogs->texts(), QStringList{kDone});
     QCOMPARE(paragraph(book, 13)->titolo, QStringLiteral("T10"));
@@ -292,7 +292,7 @@ void TstRenumbering::dialogChecks()
     QFETCH(QList<int>, second);
     QFETCH(QString, message);
     auto form = startOn({"1|a", "2|b", "3|c", "4|d", "5|e", "6|f", "7|g"});
-    form->session()->apply();
+    form->parts().session->apply();
     const QString before = describe(MainFormFixture::book(*form));
     bool stayedOpen = false;
     onDialog(form.get(), [&](Tformshuffle *d) {
@@ -312,7 +312,7 @@ void TstRenumbering::dialogChecks()
         d->startShuffle();
         stayedOpen = d->isVisible();
     });
-    form->shuffleCommand()->shuffle();
+    form->parts().shuffle->shuffle();
     if (mode.isEmpty()) {
         // Opened again: no mode is selected now.
         onDialog(form.get(), [&](Tformshuffle *d) {
@@ -322,7 +322,7 @@ void TstRenumbering::dialogChecks()
             d->startShuffle();
             stayedOpen = d->isVisible();
         });
-        form->shuffleCommand()->shuffle();
+        form->parts().shuffle->shuffle();
     }
     QVERIFY(stayedOpen);
     QCOMPARE(m_dialogs->texts(), QStringList{message});
@@ -357,7 +357,7 @@ void TstRenumbering::listsKeepNumericOrderAndFreeNumbersOnce()
             }
             d->reject();
         });
-        form->shuffleCommand()->shuffle();
+        form->parts().shuffle->shuffle();
     }
     QVERIFY(m_dialogs->texts().isEmpty());
 }
@@ -366,7 +366,7 @@ void TstRenumbering::blockOperationCanBeUndone()
 {
     auto form = startOn({"1|<2>", "2|<3>", "3|<1>", "4|<4>"});
     Book &book = MainFormFixture::book(*form);
-    form->session()->apply();
+    form->parts().session->apply();
     const QString before = describe(book);
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio2");
@@ -375,12 +375,12 @@ void TstRenumbering::blockOperationCanBeUndone()
         control<QToolButton>(d, "ins_da")->click();
         d->startShuffle();
     });
-    form->shuffleCommand()->shuffle();
+    form->parts().shuffle->shuffle();
     QCOMPARE(m_dialogs->texts(), QStringList{kDone});
     QVERIFY(action(form.get(), "Undoshuffle1")->isEnabled());
-    form->shuffleCommand()->undoShuffle();
+    form->parts().shuffle->undoShuffle();
     QCOMPARE(describe(book), before);
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
 }
 
 void TstRenumbering::savingDisablesUndo()
@@ -390,10 +390,10 @@ void TstRenumbering::savingDisablesUndo()
         choose(d, "radio3");
         d->startShuffle();
     });
-    form->shuffleCommand()->shuffle();
-    const QString copy = shuffle::undoCopyPath(form->document()->path());
+    form->parts().shuffle->shuffle();
+    const QString copy = shuffle::undoCopyPath(form->parts().document->path());
     QVERIFY(QFile::exists(copy));
-    form->files()->save();
+    form->parts().files->save();
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
     QVERIFY(!QFile::exists(copy));
 }
@@ -406,18 +406,18 @@ void TstRenumbering::undoThatCannotReadItsCopyKeepsTheBook()
         choose(d, "radio3");
         d->startShuffle();
     });
-    form->shuffleCommand()->shuffle();
+    form->parts().shuffle->shuffle();
     const QString renumbered = describe(book);
-    const QString copy = shuffle::undoCopyPath(form->document()->path());
+    const QString copy = shuffle::undoCopyPath(form->parts().document->path());
     writeBytes(copy, "HEADER3\r\nRFX:x\r\nT\r\nV\r\nA\r\nS:<:>:\r\nEND_HEADER\r\nuno\r\n");
     m_dialogs->clear();
-    form->shuffleCommand()->undoShuffle();
+    form->parts().shuffle->undoShuffle();
     QCOMPARE(describe(book), renumbered);
     QCOMPARE(m_dialogs->texts().size(), 2);
     QVERIFY(
         m_dialogs->texts().last().startsWith(QStringLiteral("Impossibile annullare lo shuffle: ")));
     QVERIFY(m_dialogs->texts().last().contains(QStringLiteral("'uno' is not a valid integer")));
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
 }
 
 void TstRenumbering::neverSavedBookKeepsItsCopyInTheStateFolder()
@@ -427,21 +427,21 @@ void TstRenumbering::neverSavedBookKeepsItsCopyInTheStateFolder()
     typeNumber(form.get(), QStringLiteral("1"), true);
     auto *edit = control<ParagraphEdit>(form.get(), "paragrafoedit");
     QTest::keyClicks(edit, "vai al <2>");
-    form->session()->apply();
+    form->parts().session->apply();
     QCOMPARE(MainFormFixture::book(*form).listaParagrafi.count(), 2);
-    QVERIFY(form->document()->path().isEmpty());
+    QVERIFY(form->parts().document->path().isEmpty());
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio3");
         d->startShuffle();
     });
-    form->shuffleCommand()->shuffle();
+    form->parts().shuffle->shuffle();
     QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, kDone}));
     const QString copy = shuffle::undoCopyPath(QString());
     QVERIFY(copy.startsWith(TestEnv::current().home()));
     QVERIFY(QFile::exists(copy));
-    form->shuffleCommand()->undoShuffle();
+    form->parts().shuffle->undoShuffle();
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("vai al <2>"));
-    QVERIFY(form->document()->path().isEmpty());
+    QVERIFY(form->parts().document->path().isEmpty());
     QVERIFY(!QFile::exists(copy));
 }
 
@@ -465,7 +465,7 @@ void TstRenumbering::largeBookShowsProgress()
         watch.start();
         d->startShuffle();
     });
-    form->shuffleCommand()->shuffle();
+    form->parts().shuffle->shuffle();
     watch.stop();
     QVERIFY(seenAt >= 0);
     QCOMPARE(m_dialogs->texts(), (QStringList{kFixStart, kDone}));
@@ -502,7 +502,7 @@ void TstRenumbering::startQuestion()
     QFETCH(bool, fixedAfter);
     auto form = startOn(paragraphs);
     Book &book = MainFormFixture::book(*form);
-    const bool wasModified = form->document()->isModified();
+    const bool wasModified = form->parts().document->isModified();
     m_dialogs->answers = answers;
     onDialog(form.get(), [wholeBook](Tformshuffle *d) {
         if (wholeBook) {
@@ -517,19 +517,19 @@ void TstRenumbering::startQuestion()
         }
         d->startShuffle();
     });
-    form->shuffleCommand()->shuffle();
+    form->parts().shuffle->shuffle();
     const QStringList expected = asked ? QStringList{kFixStart, kDone} : QStringList{kDone};
     QCOMPARE(m_dialogs->texts(), expected);
     QCOMPARE(paragraph(book, 1)->fisso, fixedAfter);
     if (fixedAfter)
         QCOMPARE(paragraph(book, 1)->titolo, QStringLiteral("T1"));
-    QVERIFY(form->document()->isModified());
+    QVERIFY(form->parts().document->isModified());
     // Undo gives back the book as it was, without the new flag.
     m_dialogs->clear();
-    form->shuffleCommand()->undoShuffle();
+    form->parts().shuffle->undoShuffle();
     QVERIFY(!paragraph(book, 1)->fisso);
     QCOMPARE(paragraph(book, 1)->titolo, QStringLiteral("T1"));
-    QCOMPARE(form->document()->isModified(), wasModified);
+    QCOMPARE(form->parts().document->isModified(), wasModified);
 
     // With paragraph 1 fixed the question is not asked again.
     if (fixedAfter) {
@@ -539,7 +539,7 @@ void TstRenumbering::startQuestion()
             choose(d, "radio3");
             d->startShuffle();
         });
-        form->shuffleCommand()->shuffle();
+        form->parts().shuffle->shuffle();
         QCOMPARE(m_dialogs->texts(), QStringList{kDone});
         QCOMPARE(paragraph(book, 1)->titolo, QStringLiteral("T1"));
     }

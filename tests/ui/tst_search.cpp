@@ -69,15 +69,15 @@ private:
     static QList<int> gridNumbers(TmainForm *f)
     {
         QList<int> out;
-        for (int r = 0; r < f->gridModel()->rowCount(); ++r)
-            out << f->gridModel()->numeroAt(r);
+        for (int r = 0; r < f->parts().grid->model()->rowCount(); ++r)
+            out << f->parts().grid->model()->numeroAt(r);
         return out;
     }
     static int selectedNumber(TmainForm *f)
     {
         const QModelIndexList rows =
             control<QTableView>(f, "bookGrid")->selectionModel()->selectedRows();
-        return rows.size() == 1 ? f->gridModel()->numeroAt(rows.first().row()) : -1;
+        return rows.size() == 1 ? f->parts().grid->model()->numeroAt(rows.first().row()) : -1;
     }
     /** Start of the n-th occurrence of `word` in the editor, letter case ignored. */
     static int occurrenceAt(TmainForm *f, const QString &word, int n)
@@ -217,7 +217,7 @@ void TstSearch::steps()
         QVERIFY2(control<QToolButton>(form.get(), "toglicercabtn")->isEnabled() == s.removeEnabled,
                  where);
     }
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
 }
 
 void TstSearch::letterCaseCountsInTheFilter()
@@ -236,8 +236,8 @@ void TstSearch::letterCaseCountsInTheFilter()
 void TstSearch::traceGetsEachVisitedParagraphOnce()
 {
     auto form = start({writeSimpleBook("trace.rfx", kBook)});
-    form->graphs()->setTracing(true);
-    const auto items = [&] { return form->graphs()->entries(); };
+    form->parts().graphs->setTracing(true);
+    const auto items = [&] { return form->parts().graphs->entries(); };
     search(form.get(), "spada");
     QCOMPARE(items(), QStringList{"3"});
     search(form.get(), "spada");
@@ -274,9 +274,9 @@ void TstSearch::deletingRowsForgetsTheWord()
     search(form.get(), "spada");
     QCOMPARE(gridNumbers(form.get()), kSpada);
     auto *grid = control<QTableView>(form.get(), "bookGrid");
-    grid->selectionModel()->select(form->gridModel()->index(1, 0),
+    grid->selectionModel()->select(form->parts().grid->model()->index(1, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    form->grid()->deleteSelected(); // 7, which no paragraph links to
+    form->parts().grid->deleteSelected(); // 7, which no paragraph links to
     QVERIFY(MainFormFixture::book(*form).listaParagrafi.find(7) < 0);
     QCOMPARE(gridNumbers(form.get()), (QList<int>{1, 3, 5, 9}));
     search(form.get(), "spada"); // filters anew instead of stepping on

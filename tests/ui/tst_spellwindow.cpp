@@ -33,7 +33,7 @@ const QString kItalianBook = QStringLiteral("1|vai al <2> la spadda");
 /** The underlined pieces of the editor's first block. */
 QStringList underlined(TmainForm &form)
 {
-    const QTextBlock block = form.editor()->textEdit()->document()->firstBlock();
+    const QTextBlock block = form.parts().editor->textEdit()->document()->firstBlock();
     QStringList out;
     for (const QTextLayout::FormatRange &r : block.layout()->formats())
         if (r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
@@ -52,11 +52,11 @@ QStringList captions(const QMenu &menu)
 /** Right-clicks the editor on the word that starts with `word`; the menu stays open. */
 QMenu *openContextMenu(TmainForm &form, const QString &word)
 {
-    ParagraphEdit *edit = form.editor()->textEdit();
+    ParagraphEdit *edit = form.parts().editor->textEdit();
     QTextCursor c(edit->document());
     c.setPosition(int(edit->toPlainText().indexOf(word)) + 1);
     Q_EMIT edit->customContextMenuRequested(edit->cursorRect(c).center());
-    return form.editor()->contextMenu();
+    return form.parts().editor->contextMenu();
 }
 
 /** Chooses a language in a menu filled when shown. */
@@ -131,29 +131,29 @@ void TstSpellWindow::underlineSparesLinksAndStoredRtf()
     QCOMPARE(underlined(*form), QStringList{"spadda"}); // not "<2>", nor its number
 
     Book &b = book(*form);
-    form->session()->apply();
+    form->parts().session->apply();
     const QString stored = paragraph(b, 1)->stream;
     QVERIFY(stored.contains("spadda"));
 
-    form->document()->setModified(false); // the file held no RTF: the first apply wrote it
+    form->parts().document->setModified(false); // the file held no RTF: the first apply wrote it
     setSpellCheck(*form, false);
     QCOMPARE(underlined(*form), QStringList{});
-    form->session()->apply();
+    form->parts().session->apply();
     QCOMPARE(paragraph(b, 1)->stream, stored);
 
     setSpellCheck(*form, true);
     QCOMPARE(underlined(*form), QStringList{"spadda"});
-    form->session()->apply();
+    form->parts().session->apply();
     QCOMPARE(paragraph(b, 1)->stream, stored);
     // Highlighting is no typing.
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
 }
 
 void TstSpellWindow::contextMenuPutsSuggestionsFirst()
 {
     auto form = start({writeSimpleBook("m.rfx", {kItalianBook})});
     QVERIFY(showActive(form.get()));
-    const QStringList own = captions(*form->editor()->contextMenu());
+    const QStringList own = captions(*form->parts().editor->contextMenu());
     const QStringList spelling{"spada", "-", "Aggiungi al dizionario", "Ignora", "Lingua: Italiano",
                                "-"};
     // Opened twice: the entries of the first opening do not pile up.
@@ -170,8 +170,8 @@ void TstSpellWindow::contextMenuPutsSuggestionsFirst()
     // A suggestion replaces the word as typing would.
     menu = openContextMenu(*form, "spadda");
     menu->actions().first()->trigger();
-    QCOMPARE(form->editor()->textEdit()->toPlainText(), QStringLiteral("vai al <2> la spada"));
-    QVERIFY(form->document()->isModified());
+    QCOMPARE(form->parts().editor->textEdit()->toPlainText(), QStringLiteral("vai al <2> la spada"));
+    QVERIFY(form->parts().document->isModified());
     QCOMPARE(underlined(*form), QStringList{});
 }
 
@@ -199,13 +199,13 @@ void TstSpellWindow::languageFromTextAndFromTheAuthor()
     // Found from the text: most of its words are English.
     QCOMPARE(underlined(*form), (QStringList{"la", "spada"}));
     QCOMPARE(button->text(), QStringLiteral("Inglese"));
-    QCOMPARE(form->document()->profile().language, QString());
+    QCOMPARE(form->parts().document->profile().language, QString());
 
     // The author's choice, from the View menu, highlights again at once and is kept.
     choose(control<QMenu>(form.get(), "Linguaortografia1"), 0);
     QCOMPARE(underlined(*form), (QStringList{"open", "the", "door"}));
     QCOMPARE(button->text(), QStringLiteral("Italiano"));
-    QVERIFY(!form->document()->isModified());
+    QVERIFY(!form->parts().document->isModified());
     form.reset();
     form = start({path});
     QCOMPARE(underlined(*form), (QStringList{"open", "the", "door"}));
@@ -213,7 +213,7 @@ void TstSpellWindow::languageFromTextAndFromTheAuthor()
     // The status bar's button does the same.
     choose(control<QToolButton>(form.get(), "linguabtn")->menu(), 1);
     QCOMPARE(underlined(*form), (QStringList{"la", "spada"}));
-    QCOMPARE(form->document()->profile().language, QStringLiteral("en"));
+    QCOMPARE(form->parts().document->profile().language, QStringLiteral("en"));
 }
 
 void TstSpellWindow::missingDictionaryIsNamedOnce()
@@ -231,10 +231,10 @@ void TstSpellWindow::missingDictionaryIsNamedOnce()
 
     // The editor works as before, and the notice is not repeated.
     notice->hide();
-    form->editor()->textEdit()->insertPlainText("casa ");
-    form->session()->apply();
+    form->parts().editor->textEdit()->insertPlainText("casa ");
+    form->parts().session->apply();
     QVERIFY(paragraph(book(*form), 1)->testo.startsWith("casa "));
-    QVERIFY(form->files()->openPath(path));
+    QVERIFY(form->parts().files->openPath(path));
     QVERIFY(!notice->isVisible());
 }
 
@@ -259,7 +259,7 @@ void TstSpellWindow::checkWindowListsSpelling()
     };
     QCOMPARE(spellingRows(), QStringList{}); // off at first
 
-    QSignalSpy shown(form->checks(), &CheckCommand::spellingShown);
+    QSignalSpy shown(form->parts().checks, &CheckCommand::spellingShown);
     control<QCheckBox>(check, "ortografiacheck")->setChecked(true);
     QVERIFY(shown.wait());
     QCOMPARE(spellingRows(),
@@ -278,7 +278,7 @@ void TstSpellWindow::checkWindowListsSpelling()
     const QPoint at = view->visualRect(view->model()->index(row, 1)).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(form->session()->current(), 2);
+    QCOMPARE(form->parts().session->current(), 2);
 
     control<QCheckBox>(check, "ortografiacheck")->setChecked(false);
     QCOMPARE(spellingRows(), QStringList{});

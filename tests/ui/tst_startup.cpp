@@ -83,11 +83,11 @@ void TstStartup::splitCommandLinePathIsJoined()
     const QStringList halves = path.split(' ');
     QCOMPARE(halves.size(), 3);
     auto form = start(halves + QStringList{QString(), "ignored"});
-    QCOMPARE(form->document()->path(), path);
+    QCOMPARE(form->parts().document->path(), path);
     QCOMPARE(MainFormFixture::book(*form).listaParagrafi.count(), 2);
     QCOMPARE(form->sideBarText(), path);
     QVERIFY(form->bookPictureOpen());
-    QCOMPARE(form->gridModel()->rowCount(), 2);
+    QCOMPARE(form->parts().grid->model()->rowCount(), 2);
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), 1);
 }
 
@@ -99,13 +99,13 @@ void TstStartup::lastBookReopensOrIsForgotten()
         QVERIFY(form->close());
     }
     auto again = start();
-    QCOMPARE(again->document()->path(), path);
-    QCOMPARE(again->document()->book().listaParagrafi.count(), 1);
+    QCOMPARE(again->parts().document->path(), path);
+    QCOMPARE(again->parts().document->book().listaParagrafi.count(), 1);
     again->close();
 
     QFile::remove(path);
     auto third = start();
-    QVERIFY(third->document()->path().isEmpty());
+    QVERIFY(third->parts().document->path().isEmpty());
     QVERIFY(third->settings().m_filename.isEmpty());
     QVERIFY(m_dialogs->texts().isEmpty()); // a vanished last book is forgotten quietly
 }
@@ -115,10 +115,10 @@ void TstStartup::captionShowsVersionAndChanges()
     auto form = start();
     // No book yet: the caption has no file name; the mark is the desktop's own.
     QCOMPARE(form->windowTitle(), "Ramifex  -  " + form->version() + "[*]");
-    form->document()->setModified(true);
+    form->parts().document->setModified(true);
     QCOMPARE(form->windowTitle(), "Ramifex  -  " + form->version() + "[*]");
     QVERIFY(form->isWindowModified());
-    form->document()->setModified(false);
+    form->parts().document->setModified(false);
     QVERIFY(!form->isWindowModified());
 }
 

@@ -54,6 +54,8 @@ TmainForm::TmainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     buildUi();
     connectDocument();
     FormCreate(arguments);
+    m_parts = {m_doc,      m_session, m_files,   m_font,   m_editor,  m_grid,   m_search,  m_map,
+               m_spelling, m_exports, m_publish, m_graphs, m_shuffle, m_checks, m_autosave};
 }
 
 TmainForm::~TmainForm()
@@ -64,11 +66,6 @@ TmainForm::~TmainForm()
 QString TmainForm::gfx(const QString &name) const
 {
     return m_resourceDir + QStringLiteral("/gfx/") + name;
-}
-
-BookGridModel *TmainForm::gridModel() const
-{
-    return m_grid->model();
 }
 
 void TmainForm::buildUi()

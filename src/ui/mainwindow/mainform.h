@@ -38,6 +38,26 @@ class Tconfigform;
 class Tformsplash;
 class TracePanel;
 
+/** The document, the session, the panels and the commands; commands are null until start-up. */
+struct WindowParts
+{
+    BookDocument *document = nullptr;
+    EditSession *session = nullptr;
+    FileCommands *files = nullptr;
+    FontCommand *font = nullptr;
+    EditorPanel *editor = nullptr;
+    GridPanel *grid = nullptr;
+    SearchBar *search = nullptr;
+    MapDock *map = nullptr;
+    EditorSpelling *spelling = nullptr;
+    ExportCommands *exports = nullptr;
+    PublishCommands *publishing = nullptr;
+    GraphCommands *graphs = nullptr;
+    ShuffleCommand *shuffle = nullptr;
+    CheckCommand *checks = nullptr;
+    Autosave *autosave = nullptr;
+};
+
 /**
  * The main window: builds the menus and tool bars from AppActions, places the panels (grid,
  * editor, trace), creates the commands and wires them to the document, which holds the book.
@@ -61,33 +81,12 @@ public:
      */
     void endWithoutAsking();
 
-    /** The open book: every change to it goes through here. */
-    BookDocument *document() const { return m_doc; }
+    /** The window's parts, for whoever drives them from outside (tests, benchmarks). */
+    const WindowParts &parts() const { return m_parts; }
     Settings &settings() { return m_settings; }
     QString version() const { return m_version; }
-
-    // The panels and commands; the commands are null until start-up created them.
-    /** The paragraph being edited. */
-    EditSession *session() const { return m_session; }
-    EditorPanel *editor() const { return m_editor; }
-    GridPanel *grid() const { return m_grid; }
-    BookGridModel *gridModel() const;
-    SearchBar *search() const { return m_search; }
-    ExportCommands *exports() const { return m_exports; }
-    PublishCommands *publishing() const { return m_publish; }
-    GraphCommands *graphs() const { return m_graphs; }
-    ShuffleCommand *shuffleCommand() const { return m_shuffle; }
-    CheckCommand *checks() const { return m_checks; }
-    Autosave *autosave() const { return m_autosave; }
-    MapDock *map() const { return m_map; }
-    EditorSpelling *spelling() const { return m_spelling; }
     /** Where another feature puts its menu entries: the "&Libro" menu. */
     QMenu *bookMenu() const { return m_bookMenu; }
-
-    /** Open, save, close, import: the book as a file. */
-    FileCommands *files() const { return m_files; }
-    /** The font rewrite of every paragraph. */
-    FontCommand *fontCommand() const { return m_font; }
 
     /** Enables or disables the commands that need a book. */
     void ImpostaMenu(bool valore);
@@ -145,6 +144,7 @@ private:
     /** What ending the program leaves behind: no undo copy, the settings written. */
     void windUp();
 
+    WindowParts m_parts;
     BookDocument *m_doc = nullptr;
     EditSession *m_session = nullptr;
     Settings m_settings;
