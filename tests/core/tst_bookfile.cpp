@@ -267,6 +267,8 @@ void TstBookFile::endLinesSurviveTheRoundTrip()
         QStringLiteral("{\\rtf1\r\nEND_STREAM\r\n\\par}"));
     add(book, 2, QStringLiteral("END"));
     TParagrafo *p3 = add(book, 3, QStringLiteral("a"));
+    // Lines that read as the terminator with blanks after it keep exactly their blanks.
+    add(book, 4, QStringLiteral("END \r\nEND  \r\n END\r\nENDING\r\nEND"));
     p3->titolo = QStringLiteral("titolo\r\nsu due righe");
     p3->note = QStringLiteral("nota\nspezzata");
     const QString path =
@@ -276,11 +278,14 @@ void TstBookFile::endLinesSurviveTheRoundTrip()
     Book back;
     const LoadResult r = CaricaLibro(back, path, LoadOptions());
     QVERIFY2(r.ok(), qPrintable(r.message));
-    QCOMPARE(back.listaParagrafi.count(), 3);
+    QCOMPARE(back.listaParagrafi.count(), 4);
     QCOMPARE(back.listaParagrafi.at(0)->testo,
-             QStringLiteral("prima\r\nEND \r\nEND_STREAM\r\ndopo"));
+             QStringLiteral("prima\r\nEND\r\nEND_STREAM\r\ndopo"));
     QCOMPARE(back.listaParagrafi.at(0)->stream, QStringLiteral("{\\rtf1END_STREAM\\par}"));
-    QCOMPARE(back.listaParagrafi.at(1)->testo, QStringLiteral("END "));
+    QCOMPARE(back.listaParagrafi.at(1)->testo, QStringLiteral("END"));
+    QCOMPARE(back.listaParagrafi.at(3)->testo, book.listaParagrafi.at(3)->testo);
+    // The file holds each such line with one blank more.
+    QVERIFY(readBytes(path).contains("\r\nEND  \r\nEND   \r\n END\r\nENDING\r\nEND \r\nEND\r\n"));
     QCOMPARE(back.listaParagrafi.at(2)->titolo, QStringLiteral("titolo su due righe"));
     QCOMPARE(back.listaParagrafi.at(2)->note, QStringLiteral("nota spezzata"));
 }

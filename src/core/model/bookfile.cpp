@@ -41,6 +41,39 @@ const QString kEndStream = QStringLiteral("END_STREAM");
 constexpr QLatin1StringView kEndBytes("END");
 constexpr QLatin1StringView kEndStreamBytes("END_STREAM");
 
+/** The line is `terminator` followed by nothing but blanks. */
+bool isEndLine(const char *line, qsizetype len, QLatin1StringView terminator)
+{
+    if (len < terminator.size() ||
+        std::memcmp(line, terminator.data(), size_t(terminator.size())) != 0)
+        return false;
+    for (qsizetype i = terminator.size(); i < len; ++i) {
+        if (line[i] != ' ')
+            return false;
+    }
+    return true;
+}
+
+/** Undoes the writer's escape: a text line "END" and blanks loses the one blank it was given. */
+void unescapeEndLines(QString &text)
+{
+    if (!text.contains(QLatin1String("END ")))
+        return;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1String("\r\n"), start);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = QStringView(text).mid(start, end - start);
+        if (line.size() > 3 && line.startsWith(QLatin1String("END")) &&
+            line.mid(3).count(QLatin1Char(' ')) == line.size() - 3) {
+            text.remove(end - 1, 1);
+            --end;
+        }
+        start = end + 2;
+    }
+}
+
 /** A line quoted in a message: short, and without the control bytes of a file that is no text. */
 QString shown(const QString &line)
 {
@@ -257,6 +290,7 @@ private:
     {
         TParagrafo &p = *r.p;
         p.testo = m_lines.decodeBlock(r.text, QLatin1StringView("\r\n"));
+        unescapeEndLines(p.testo);
         if (r.hasStream)
             p.stream = m_lines.decodeBlock(r.stream, QLatin1StringView());
         if (m_options.rtf && p.stream.isEmpty()) {
@@ -444,16 +478,16 @@ public:
                 --len;
             if (last && joinedWithNothing && len == 0 && start > 0)
                 break; // a trailing line break of RTF adds nothing
-            if (len == terminator.size() &&
+            if (joinedWithNothing && len == terminator.size() &&
                 std::memcmp(data + start, terminator.data(), size_t(len)) == 0) {
-                if (joinedWithNothing) {
-                    // RTF lines are joined without separators, so the split changes nothing.
-                    bytes(data + start, len - 1);
-                    bytes(data + start + len - 1, 1);
-                } else {
-                    m_buffer.append(data + start, len);
-                    bytes(" ", 1);
-                }
+                // RTF lines are joined without separators, so the split changes nothing.
+                bytes(data + start, len - 1);
+                bytes(data + start + len - 1, 1);
+            } else if (!joinedWithNothing && isEndLine(data + start, len, terminator)) {
+                // A text line that reads as the terminator, blanks after it or not, takes one
+                // blank more; the reader takes that one away again.
+                m_buffer.append(data + start, len);
+                bytes(" ", 1);
             } else {
                 bytes(data + start, len);
             }
