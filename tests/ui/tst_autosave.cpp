@@ -175,7 +175,7 @@ void TstAutosave::copiesOnlyWhileModified()
     QVERIFY(form->parts().document->isModified());
     QCOMPARE(timer->isActive(), copies);
     if (copies)
-        QCOMPARE(timer->interval(), form->settings().config.autosave_seconds * 1000);
+        QCOMPARE(timer->interval(), form->settings().get().config.autosave_seconds * 1000);
     writeCopyNow(form.get());
     QCOMPARE(::copies().size(), copies ? 2 : 0);
 }

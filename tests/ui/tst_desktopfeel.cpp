@@ -347,10 +347,10 @@ void TstDesktopFeel::qtTextsFollowTheLanguage()
     QCOMPARE(qtCancel(), cancel);
 
     // A switch at run time brings Qt's texts along.
-    form->settings().config.language = 1;
+    form->settings().change([&](Settings &s) { s.config.language = 1; });
     form->retranslateWindows();
     QCOMPARE(qtCancel(), QStringLiteral("Cancel"));
-    form->settings().config.language = language;
+    form->settings().change([&](Settings &s) { s.config.language = language; });
     form->retranslateWindows();
     QCOMPARE(qtCancel(), cancel);
 }
@@ -406,7 +406,9 @@ void TstDesktopFeel::gridKeepsTheAuthorsOrder()
     QCOMPARE(gridNumbers(*form), (QList<qint32>{1, 2, 3, 4, 5}));
     QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2, 3, 5, 4}));
     for (int row = 0; row < 5; ++row)
-        QCOMPARE(form->parts().grid->model()->rowOfNumero(form->parts().grid->model()->numeroAt(row)), row);
+        QCOMPARE(
+            form->parts().grid->model()->rowOfNumero(form->parts().grid->model()->numeroAt(row)),
+            row);
 
     // A deleted row leaves the others, and the indicator, as they stood.
     header->setSortIndicator(0, Qt::DescendingOrder);
@@ -542,7 +544,8 @@ void TstDesktopFeel::captionsAreNotCut()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     auto *grid = control<QTableView>(form.get(), "bookGrid");
     for (int c = 0; c <= BookGridModel::ColTitolo; ++c) {
-        const QString header = form->parts().grid->model()->headerData(c, Qt::Horizontal).toString();
+        const QString header =
+            form->parts().grid->model()->headerData(c, Qt::Horizontal).toString();
         QVERIFY2(grid->columnWidth(c) >= grid->fontMetrics().horizontalAdvance(header),
                  qPrintable(header));
     }

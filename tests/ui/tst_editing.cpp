@@ -125,7 +125,8 @@ void TstEditing::applyToNewNumberAppendsSelectedRow()
     TParagrafo *p = paragraph(MainFormFixture::book(*form), 12);
     QCOMPARE(p->testo, QStringLiteral("dodici"));
     QCOMPARE(p->titolo, QStringLiteral("Il faro"));
-    QCOMPARE(form->parts().grid->model()->data(form->parts().grid->model()->index(2, BookGridModel::ColTitolo)),
+    QCOMPARE(form->parts().grid->model()->data(
+                 form->parts().grid->model()->index(2, BookGridModel::ColTitolo)),
              QVariant(QStringLiteral("Il faro")));
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("uno"));
     QCOMPARE(MainFormFixture::book(*form).iMaxParagrafo, 12);
@@ -284,7 +285,8 @@ void TstEditing::numberFieldEnter()
 
     QCOMPARE(bookNumbers(MainFormFixture::book(*form)), numbers);
     QCOMPARE(gridNumbers(*form), numbers);
-    QCOMPARE(selectedRows(form.get()), QList<int>{form->parts().grid->model()->rowOfNumero(typed.toInt())});
+    QCOMPARE(selectedRows(form.get()),
+             QList<int>{form->parts().grid->model()->rowOfNumero(typed.toInt())});
     QCOMPARE(editor(form.get())->toPlainText(), shown);
     QCOMPARE(paragraph(MainFormFixture::book(*form), typed.toInt())->testo, shown);
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, QStringLiteral("uno tenuto"));
@@ -376,7 +378,8 @@ void TstEditing::applyUnderAnotherNumberAsks()
              replaced ? QStringLiteral("due") : QStringLiteral("tre"));
     QCOMPARE(paragraph(MainFormFixture::book(*form), 2)->testo, QStringLiteral("due"));
     QCOMPARE(control<NumberField>(form.get(), "numeroedit")->value(), replaced ? 3 : 2);
-    QCOMPARE(form->parts().document->isModified(), replaced); // a replaced paragraph is a change to save
+    QCOMPARE(form->parts().document->isModified(),
+             replaced); // a replaced paragraph is a change to save
 }
 
 void TstEditing::newParagraphButtonStartsAFreeNumber()
@@ -554,8 +557,9 @@ void TstEditing::deleteSelectedRows()
     QItemSelectionModel *selection = control<QTableView>(form.get(), "bookGrid")->selectionModel();
     selection->clearSelection();
     for (qint32 n : {3, 5, 8})
-        selection->select(form->parts().grid->model()->index(form->parts().grid->model()->rowOfNumero(n), 0),
-                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(
+            form->parts().grid->model()->index(form->parts().grid->model()->rowOfNumero(n), 0),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     m_dialogs->answers = answers;
     action(form.get(), "Eliminaparagrafiselezionati1")->trigger();
 

@@ -304,7 +304,8 @@ void TstExportCommands::htmlEscapesMarkupWhenChosen()
         action(form.get(), "Esporta1")->trigger();
     };
     choose("exitbtn");
-    QVERIFY(!control<QCheckBox>(form->parts().exports->formEsporta(), "escapemarkupcheck")->isChecked());
+    QVERIFY(!control<QCheckBox>(form->parts().exports->formEsporta(), "escapemarkupcheck")
+                 ->isChecked());
     QVERIFY(exportHtml().contains("fine & basta"));
     choose("okbtn");
     const QByteArray escaped = exportHtml();

@@ -156,7 +156,8 @@ void TstFormatting::init()
 std::unique_ptr<TmainForm> TstFormatting::openBook()
 {
     auto form = start({writeSimpleBook("fmt.rfx", {"1|" + kText, "2|altro"})});
-    if (MainFormFixture::book(*form).listaParagrafi.count() != 2 || form->parts().document->isModified())
+    if (MainFormFixture::book(*form).listaParagrafi.count() != 2 ||
+        form->parts().document->isModified())
         qFatal("book not opened");
     return form;
 }
@@ -165,7 +166,8 @@ void TstFormatting::boldOnAndOffFindsTheEarlierStyle()
 {
     auto form = openBook();
     QToolButton *bold = button(form.get(), "btnBold");
-    QSignalSpy caption(form->parts().document, &BookDocument::modifiedChanged); // the caption's mark
+    QSignalSpy caption(form->parts().document,
+                       &BookDocument::modifiedChanged); // the caption's mark
     select(form.get(), kWordStart, kWordEnd);
     QVERIFY(!bold->isChecked());
     const int before = formatCount(form.get());
@@ -257,7 +259,8 @@ void TstFormatting::caretCommandFormatsTheNextTypedText()
     auto form = openBook();
     ParagraphEdit *edit = editor(form.get());
     select(form.get(), kWordEnd, kWordEnd);
-    QSignalSpy caption(form->parts().document, &BookDocument::modifiedChanged); // the caption's mark
+    QSignalSpy caption(form->parts().document,
+                       &BookDocument::modifiedChanged); // the caption's mark
 
     button(form.get(), "btnBold")->click();
     QVERIFY(!form->parts().document->isModified());
@@ -439,7 +442,8 @@ void TstFormatting::barFollowsTheCaret()
     const QPalette colour = button(form.get(), "fontcolor")->palette();
     const int formats = formatCount(form.get());
     const QVector<QTextFormat> textStyles = styles(form.get());
-    QSignalSpy caption(form->parts().document, &BookDocument::modifiedChanged); // the caption's mark
+    QSignalSpy caption(form->parts().document,
+                       &BookDocument::modifiedChanged); // the caption's mark
 
     struct Stop
     {

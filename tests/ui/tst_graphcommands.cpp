@@ -113,7 +113,9 @@ void TstGraphCommands::refusals()
     auto form = saved ? openBook(QStringLiteral("rifiuti.rfx")) : start();
     QVERIFY(form->startedUp());
     form->ImpostaMenu(true);
-    form->settings().config.graphvizdir = dot ? QStringLiteral("/usr/bin/dot") : QString();
+    form->settings().change([&](Settings &s) {
+        s.config.graphvizdir = dot ? QStringLiteral("/usr/bin/dot") : QString();
+    });
     m_dialogs->clear();
     MainFormFixture::control<QAbstractButton>(form.get(), control.toLatin1().constData())->click();
     QCOMPARE(m_dialogs->texts(), QStringList{message});
@@ -206,7 +208,7 @@ void TstGraphCommands::realDotRendersWithoutFreezing()
         QSKIP("Graphviz dot is not installed (scripts/install-deps.sh installs graphviz)");
     auto form = openBook(QStringLiteral("grafo.rfx"));
     const QString book = form->parts().document->path();
-    form->settings().config.graphvizdir = dot;
+    form->settings().change([&](Settings &s) { s.config.graphvizdir = dot; });
     QSignalSpy spy(form->parts().graphs, &GraphCommands::renderFinished);
 
     control<QToolButton>(form.get(), "graphexportbtn")->click();
@@ -222,7 +224,7 @@ void TstGraphCommands::realDotRendersWithoutFreezing()
     QVERIFY(action(form.get(), "EsportafileGraphviz1")->isEnabled());
 
     // The trace graph with the block setting renders its plain graph.
-    form->settings().config.graph_type = 1;
+    form->settings().change([&](Settings &s) { s.config.graph_type = 1; });
     control<QPushButton>(form.get(), "tracebtn")->click();
     form->parts().session->goTo(QStringLiteral("5"));
     m_dialogs->clear();
@@ -256,7 +258,7 @@ void TstGraphCommands::failuresOfDotAreReported()
     QFETCH(QString, detail);
     QFETCH(bool, question);
     auto form = openBook(QStringLiteral("guasto.rfx"));
-    form->settings().config.graphvizdir = fakeDot(script);
+    form->settings().change([&](Settings &s) { s.config.graphvizdir = fakeDot(script); });
     form->parts().graphs->setTimeLimit(500);
     m_dialogs->answers << false;
     QSignalSpy spy(form->parts().graphs, &GraphCommands::renderFinished);
@@ -280,8 +282,9 @@ void TstGraphCommands::timeLimitOffersSfdp()
     auto form = openBook(QStringLiteral("grande.rfx"));
     const QString book = form->parts().document->path();
     // Never done in time with dot's own layout; with -Ksfdp it writes the picture.
-    form->settings().config.graphvizdir =
+    const QString script =
         fakeDot("#!/bin/sh\ncase \"$*\" in *-Ksfdp*) ;; *) exec sleep 30;; esac\n" + kWritePicture);
+    form->settings().change([&](Settings &s) { s.config.graphvizdir = script; });
     form->parts().graphs->setTimeLimit(500);
     m_dialogs->answers << true;
     QSignalSpy spy(form->parts().graphs, &GraphCommands::renderFinished);
@@ -328,7 +331,8 @@ void TstGraphCommands::eachPictureHasItsOwnFiles()
     QFETCH(QString, suffix);
     auto form = openBook(QStringLiteral("mappe.rfx"));
     const QString book = form->parts().document->path();
-    form->settings().config.graphvizdir = fakeDot("#!/bin/sh\n" + kWritePicture);
+    form->settings().change(
+        [&](Settings &s) { s.config.graphvizdir = fakeDot("#!/bin/sh\n" + kWritePicture); });
     MainFormFixture::control<QPushButton>(form.get(), "tracebtn")->click();
     form->parts().session->goTo(QStringLiteral("5"));
     // A picture of another kind already stands beside the book.

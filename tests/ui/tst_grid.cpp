@@ -190,10 +190,12 @@ void TstGrid::pictureColumns()
     form->parts().grid->FillGrid(nullptr, -1);
     const int row = form->parts().grid->model()->rowOfNumero(numero);
     QVERIFY(row >= 0);
-    QCOMPARE(form->parts().grid->model()->data(form->parts().grid->model()->index(row, 0)).toString(),
-             QString::number(numero));
-    QCOMPARE(form->parts().grid->model()->data(form->parts().grid->model()->index(row, 1)).toString(),
-             "T" + QString::number(numero));
+    QCOMPARE(
+        form->parts().grid->model()->data(form->parts().grid->model()->index(row, 0)).toString(),
+        QString::number(numero));
+    QCOMPARE(
+        form->parts().grid->model()->data(form->parts().grid->model()->index(row, 1)).toString(),
+        "T" + QString::number(numero));
     QCOMPARE(pictures(*form, row), expected);
 }
 

@@ -130,13 +130,13 @@ void TstPreferences::confirmingAppliesAndSaves()
         child<QPushButton>(dialog, "okbtn")->click();
     });
     action(form.get(), "Preferenze1")->trigger();
-    const TConfig &c = form->settings().config;
+    const TConfig &c = form->settings().get().config;
     QVERIFY(c.autostartjpg);
     QCOMPARE(c.graph_type, 0);
     QCOMPARE(c.graphydim, 70);
     QCOMPARE(c.autosave_seconds, 0);
     QCOMPARE(c.graphvizdir, "/opt/dot");
-    QCOMPARE(form->settings().LastFontStyle.size, 16);
+    QCOMPARE(form->settings().get().LastFontStyle.size, 16);
     const QString saved = configText();
     for (const char *line : {"AUTOSTART_JPG=1", "GRAPHVIZ_TYPE=0", "GRAPHVIZ_Y_DIM=70",
                              "GRAPHVIZ=/opt/dot", "DefaultFontSize=16"})
@@ -155,8 +155,8 @@ void TstPreferences::cancelKeepsEverything()
         child<QPushButton>(dialog, "exitbtn")->click();
     });
     action(form.get(), "Preferenze1")->trigger();
-    QCOMPARE(form->settings().config.language, 0);
-    QCOMPARE(form->settings().config.graphxdim, 55);
+    QCOMPARE(form->settings().get().config.language, 0);
+    QCOMPARE(form->settings().get().config.graphxdim, 55);
     QCOMPARE(configText(), before);
     // the next opening lights the language in use
     bool lit = false;
@@ -206,8 +206,8 @@ void TstPreferences::refusedBeforeAnythingChanges()
     action(form.get(), "Preferenze1")->trigger();
     QVERIFY(stayedOpen);
     QCOMPARE(m_dialogs->texts(), QStringList{message});
-    QCOMPARE(form->settings().config.graphxdim, 55);
-    QCOMPARE(form->settings().config.link_in, QChar('<'));
+    QCOMPARE(form->settings().get().config.graphxdim, 55);
+    QCOMPARE(form->settings().get().config.link_in, QChar('<'));
     QCOMPARE(configText(), before);
     if (bookOpen)
         QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo, "vai al <2>");
@@ -222,8 +222,8 @@ void TstPreferences::symbolsChangeWithoutABook()
         child<QPushButton>(dialog, "okbtn")->click();
     });
     action(form.get(), "Preferenze1")->trigger();
-    QCOMPARE(form->settings().config.link_in, QChar('['));
-    QCOMPARE(form->settings().config.link_out, QChar(']'));
+    QCOMPARE(form->settings().get().config.link_in, QChar('['));
+    QCOMPARE(form->settings().get().config.link_out, QChar(']'));
     QVERIFY(configText().contains("link_in=[\r\nlink_out=]"));
 }
 
@@ -240,7 +240,7 @@ void TstPreferences::languageSwitchRetranslatesEveryWindow()
         child<QPushButton>(dialog, "okbtn")->click();
     });
     action(form.get(), "Preferenze1")->trigger();
-    QCOMPARE(form->settings().config.language, 1);
+    QCOMPARE(form->settings().get().config.language, 1);
     QVERIFY(configText().contains("language=1"));
     QCOMPARE(action(form.get(), "Salva1")->text(), "&Save");
     QCOMPARE(import->windowTitle(), "Import from text");
@@ -368,7 +368,7 @@ void TstPreferences::standardFontIsShownWhenNotInstalled()
         });
         action(form.get(), "Preferenze1")->trigger();
     }
-    QCOMPARE(form->settings().LastFontStyle.name, "Carattere Assente");
+    QCOMPARE(form->settings().get().LastFontStyle.name, "Carattere Assente");
     QVERIFY(configText().contains("DefaultFontName=Carattere Assente"));
 }
 

@@ -129,10 +129,10 @@ void TstPublishCommands::publishWritesTheChoiceAndRemembersIt()
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(magic.size()) == magic || format == PublishValues::Play);
-    QCOMPARE(form->settings().publishFormat, format);
+    QCOMPARE(form->settings().get().publishFormat, format);
     const bool pdf = format == PublishValues::Pdf;
-    QCOMPARE(form->settings().config.pdf_page_size, QString(pdf ? "A4" : "A5"));
-    QCOMPARE(form->settings().config.pdf_margin_mm, pdf ? 20 : 15);
+    QCOMPARE(form->settings().get().config.pdf_page_size, QString(pdf ? "A4" : "A5"));
+    QCOMPARE(form->settings().get().config.pdf_margin_mm, pdf ? 20 : 15);
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo,
              QStringLiteral("vai al <2> subito"));
 

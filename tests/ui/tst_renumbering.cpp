@@ -210,8 +210,8 @@ void TstRenumbering::refusalChangesNothing()
     QCOMPARE(describe(book), before);
     QVERIFY(!action(form.get(), "Undoshuffle1")->isEnabled());
     QVERIFY(!QFile::exists(shuffle::undoCopyPath(form->parts().document->path())));
-    QVERIFY(
-        !QFile::exists(shuffle::undoCopyPath(form->parts().document->path()) + QStringLiteral(".new")));
+    QVERIFY(!QFile::exists(shuffle::undoCopyPath(form->parts().document->path()) +
+                           QStringLiteral(".new")));
 }
 
 void TstRenumbering::exchangeTwoBlocksThroughTheLists()

@@ -170,7 +170,8 @@ void TstSpellWindow::contextMenuPutsSuggestionsFirst()
     // A suggestion replaces the word as typing would.
     menu = openContextMenu(*form, "spadda");
     menu->actions().first()->trigger();
-    QCOMPARE(form->parts().editor->textEdit()->toPlainText(), QStringLiteral("vai al <2> la spada"));
+    QCOMPARE(form->parts().editor->textEdit()->toPlainText(),
+             QStringLiteral("vai al <2> la spada"));
     QVERIFY(form->parts().document->isModified());
     QCOMPARE(underlined(*form), QStringList{});
 }

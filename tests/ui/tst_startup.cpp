@@ -46,7 +46,7 @@ void TstStartup::firstRunAsksForTheLanguage()
     auto form = start();
     QVERIFY(form->startedUp());
     QCOMPARE(m_dialogs->languageAsked, 1);
-    QCOMPARE(form->settings().config.language, 1);
+    QCOMPARE(form->settings().get().config.language, 1);
     QCOMPARE(form->sideBarText(), QStringLiteral("Welcome to Ramifex!"));
     QFile log(DiagnosticLog::path());
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -106,7 +106,7 @@ void TstStartup::lastBookReopensOrIsForgotten()
     QFile::remove(path);
     auto third = start();
     QVERIFY(third->parts().document->path().isEmpty());
-    QVERIFY(third->settings().m_filename.isEmpty());
+    QVERIFY(third->settings().get().m_filename.isEmpty());
     QVERIFY(m_dialogs->texts().isEmpty()); // a vanished last book is forgotten quietly
 }
 

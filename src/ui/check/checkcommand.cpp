@@ -5,6 +5,7 @@
 #include "core/i18n/trmsg.h"
 #include "core/recovery/snapshot.h"
 #include "core/settings/config.h"
+#include "core/settings/settingsstore.h"
 #include "core/spelling/spellchecker.h"
 #include "ui/check/checkform.h"
 #include "ui/common/userdialogs.h"
@@ -13,7 +14,7 @@
 #include <QThread>
 #include <QTimer>
 
-CheckCommand::CheckCommand(BookDocument *document, const Settings *settings, QWidget *window,
+CheckCommand::CheckCommand(BookDocument *document, SettingsStore *settings, QWidget *window,
                            const QString &gfxDir)
     : QObject(window), m_document(document), m_settings(settings), m_window(window),
       m_gfxDir(gfxDir)

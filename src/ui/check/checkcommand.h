@@ -13,7 +13,7 @@ class QWidget;
 class SpellChecker;
 class TcheckForm;
 struct CheckResult;
-struct Settings;
+class SettingsStore;
 
 /**
  * "Verifica libro": checks the book and shows the findings in the check window, which stays
@@ -26,7 +26,7 @@ class CheckCommand : public QObject
     Q_OBJECT
 
 public:
-    CheckCommand(BookDocument *document, const Settings *settings, QWidget *window,
+    CheckCommand(BookDocument *document, SettingsStore *settings, QWidget *window,
                  const QString &gfxDir);
     ~CheckCommand() override;
 
@@ -54,7 +54,7 @@ private:
     void spellingDone();
 
     BookDocument *m_document;
-    const Settings *m_settings;
+    SettingsStore *m_settings;
     QWidget *m_window;
     QString m_gfxDir;
     QPointer<TcheckForm> m_form;

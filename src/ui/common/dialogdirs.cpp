@@ -1,5 +1,7 @@
 #include "ui/common/dialogdirs.h"
 
+#include "core/settings/settingsstore.h"
+
 #include "core/document/bookdocument.h"
 #include "core/settings/config.h"
 
@@ -24,10 +26,12 @@ QString dialogDir(const BookDocument &document, const Settings &settings)
     return QDir::homePath();
 }
 
-void rememberDir(Settings &settings, const QString &path)
+void rememberDir(SettingsStore &settings, const QString &path)
 {
-    if (!path.isEmpty())
-        settings.lastDir = QFileInfo(path).absolutePath();
+    if (!path.isEmpty()) {
+        const QString dir = QFileInfo(path).absolutePath();
+        settings.change([&dir](Settings &s) { s.lastDir = dir; });
+    }
 }
 
 } // namespace dialogdirs

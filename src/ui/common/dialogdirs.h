@@ -3,6 +3,7 @@
 #include <QString>
 
 class BookDocument;
+class SettingsStore;
 struct Settings;
 
 /** Where the file choosers start, shared by every command that shows one. */
@@ -14,6 +15,6 @@ namespace dialogdirs {
  */
 QString dialogDir(const BookDocument &document, const Settings &settings);
 /** Remembers the folder of a file the author chose, for the next chooser. */
-void rememberDir(Settings &settings, const QString &path);
+void rememberDir(SettingsStore &settings, const QString &path);
 
 } // namespace dialogdirs

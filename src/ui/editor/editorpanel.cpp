@@ -7,6 +7,7 @@
 #include "core/model/links.h"
 #include "core/settings/config.h"
 #include "core/settings/log.h"
+#include "core/settings/settingsstore.h"
 #include "ui/common/appactions.h"
 #include "ui/common/flowlayout.h"
 #include "ui/common/toolbutton.h"
@@ -80,7 +81,7 @@ QStringList titlesOf(const ListaParagrafi &lista)
 
 } // namespace
 
-EditorPanel::EditorPanel(EditSession *session, Settings *settings, AppActions *actions,
+EditorPanel::EditorPanel(EditSession *session, SettingsStore *settings, AppActions *actions,
                          const QString &resourceDir, QWidget *parent)
     : QWidget(parent), m_session(session), m_doc(session->document()), m_settings(settings),
       m_actions(actions)
@@ -210,7 +211,7 @@ void EditorPanel::connectEditing()
     connect(paragrafoedit, &ParagraphEdit::focusGridRequested, this,
             &EditorPanel::focusGridRequested);
     connect(paragrafoedit, &ParagraphEdit::enterReleased, this, [this] {
-        m_keySound->setEnabled(m_settings->config.bSoundEnabled);
+        m_keySound->setEnabled(m_settings->get().config.bSoundEnabled);
         m_keySound->play();
     });
     connect(paragrafoedit, &QWidget::customContextMenuRequested, this,
@@ -254,7 +255,7 @@ void EditorPanel::showLoaded()
     paragrafoedit->moveCursor(QTextCursor::Start);
     // New text starts in the author's last font, not in the one the caret last stood in.
     if (m_session->textDocument()->isEmpty())
-        m_format->applyEditorFont(m_settings->LastFontStyle);
+        m_format->applyEditorFont(m_settings->get().LastFontStyle);
     const TParagrafo *p = m_doc->book().listaParagrafi.byKey(QString::number(m_session->current()));
     collegaedit->setText(p ? p->link : QString());
     showLinkButtons(p ? DistinctTargets(*p) : QList<qint32>());

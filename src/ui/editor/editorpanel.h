@@ -23,7 +23,7 @@ class QPushButton;
 class QStatusBar;
 class QToolButton;
 struct FontStyle;
-struct Settings;
+class SettingsStore;
 
 /**
  * The paragraph editor: number field, title box, the rich-text editor and the link buttons with
@@ -35,7 +35,7 @@ class EditorPanel : public QWidget
     Q_OBJECT
 
 public:
-    EditorPanel(EditSession *session, Settings *settings, AppActions *actions,
+    EditorPanel(EditSession *session, SettingsStore *settings, AppActions *actions,
                 const QString &resourceDir, QWidget *parent = nullptr);
 
     EditSession *session() const { return m_session; }
@@ -98,7 +98,7 @@ private:
 
     EditSession *m_session;
     BookDocument *m_doc;
-    Settings *m_settings;
+    SettingsStore *m_settings;
     AppActions *m_actions;
     FormatBar *m_format = nullptr;
     QStatusBar *m_statusBar = nullptr;

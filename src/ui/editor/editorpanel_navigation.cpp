@@ -6,6 +6,7 @@
 #include "core/i18n/trmsg.h"
 #include "core/model/links.h"
 #include "core/settings/config.h"
+#include "core/settings/settingsstore.h"
 #include "ui/common/appactions.h"
 #include "ui/session/editsession.h"
 

@@ -12,6 +12,7 @@
 #include "core/settings/config.h"
 #include "core/settings/desktop.h"
 #include "core/settings/log.h"
+#include "core/settings/settingsstore.h"
 #include "ui/common/backgroundwork.h"
 #include "ui/common/userdialogs.h"
 #include "ui/common/writeguard.h"
@@ -29,7 +30,7 @@ const QString kDone = QStringLiteral("Esportazione completata sul file");
 
 } // namespace
 
-ExportCommands::ExportCommands(EditSession *session, Settings *settings, QWidget *window,
+ExportCommands::ExportCommands(EditSession *session, SettingsStore *settings, QWidget *window,
                                const QString &cfgfilename, const QString &gfxDir)
     : QObject(window), m_session(session), m_document(session->document()), m_settings(settings),
       m_window(window), m_cfgfilename(cfgfilename)
@@ -42,9 +43,9 @@ ExportCommands::ExportCommands(EditSession *session, Settings *settings, QWidget
         if (m_document->lastReplacement() == BookDocument::Replacement::OtherBook)
             bookReset();
     });
-    m_formEsporta->setChoices(settings->rtfTitles, settings->rtfKeepFormatting,
-                              settings->rtfSaveFonts);
-    m_formEsporta->setEscapeMarkup(settings->htmlEscapeMarkup);
+    m_formEsporta->setChoices(settings->get().rtfTitles, settings->get().rtfKeepFormatting,
+                              settings->get().rtfSaveFonts);
+    m_formEsporta->setEscapeMarkup(settings->get().htmlEscapeMarkup);
 }
 
 QString ExportCommands::translate()
@@ -81,7 +82,7 @@ bool ExportCommands::prepare(const QString &zone)
 ExportBook ExportCommands::bookAsShown() const
 {
     const Book &book = m_document->book();
-    const TConfig &config = m_settings->config;
+    const TConfig &config = m_settings->get().config;
     const TypedHeader header = m_session->header();
     ExportBook e;
     e.lista = &book.listaParagrafi;
@@ -92,7 +93,7 @@ ExportBook ExportCommands::bookAsShown() const
     e.programVersion = GetBuild(TBuildInfo::biFull);
     e.symbols = m_document->linkSymbols();
     e.convertiBr = config.converti_br;
-    e.escapeMarkup = m_settings->htmlEscapeMarkup;
+    e.escapeMarkup = m_settings->get().htmlEscapeMarkup;
     e.language = m_document->profile().language;
     return e;
 }
@@ -143,7 +144,7 @@ void ExportCommands::exportHtml()
             return HtmlExporter::EsportaHTML(input, path);
         });
     }
-    if (report(result, path) && m_settings->config.autostarthtml)
+    if (report(result, path) && m_settings->get().config.autostarthtml)
         openViewer(path);
 }
 
@@ -186,7 +187,7 @@ void ExportCommands::exportText()
             return TxtExporter::EsportaTXT(input, path);
         });
     }
-    if (report(result, path) && m_settings->config.autostarthtml)
+    if (report(result, path) && m_settings->get().config.autostarthtml)
         openViewer(path);
 }
 
@@ -205,16 +206,17 @@ void ExportCommands::EsportazioneRTF(bool apriword)
     Log(QStringLiteral("EsportazioneRTF"), QStringLiteral("EsportazioneRTF"), 3);
     if (m_formEsporta->exec() != QDialog::Accepted) {
         // The HTML exports read the choice at once: a cancelled dialog leaves it as it was.
-        m_formEsporta->setEscapeMarkup(m_settings->htmlEscapeMarkup);
+        m_formEsporta->setEscapeMarkup(m_settings->get().htmlEscapeMarkup);
         return;
     }
     const RtfExportOptions options = m_formEsporta->options();
     // Remembered in config.ini with the other settings.
-    Settings &settings = *m_settings;
-    settings.htmlEscapeMarkup = m_formEsporta->escapeMarkup();
-    settings.rtfTitles = options.titoli;
-    settings.rtfKeepFormatting = options.mantenereFormat;
-    settings.rtfSaveFonts = m_formEsporta->saveFontsAsDefault();
+    m_settings->change([&](Settings &s) {
+        s.htmlEscapeMarkup = m_formEsporta->escapeMarkup();
+        s.rtfTitles = options.titoli;
+        s.rtfKeepFormatting = options.mantenereFormat;
+        s.rtfSaveFonts = m_formEsporta->saveFontsAsDefault();
+    });
     if (m_formEsporta->saveFontsAsDefault()) {
         QString error;
         if (!SaveExportStyles(m_cfgfilename, options.styles, &error))
@@ -247,7 +249,7 @@ void ExportCommands::EsportazioneRTF(bool apriword)
 
 void ExportCommands::connectCommands(const AppActions &actions)
 {
-    const auto rtf = [this] { EsportazioneRTF(m_settings->config.autostartrtf); };
+    const auto rtf = [this] { EsportazioneRTF(m_settings->get().config.autostartrtf); };
     connect(actions.get(ActionId::EsportainHTML1), &QAction::triggered, this,
             &ExportCommands::exportHtml);
     connect(actions.get(ActionId::EsportaiparagrafiinHTML1), &QAction::triggered, this,

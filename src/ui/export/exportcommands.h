@@ -11,7 +11,7 @@ class EditSession;
 class QWidget;
 class TDialogFont;
 class TformEsporta;
-struct Settings;
+class SettingsStore;
 struct ExportBook;
 struct ExportResult;
 
@@ -26,7 +26,7 @@ class ExportCommands : public QObject
 
 public:
     /** Creates the two dialogs, children of `window`; `cfgfilename` holds the FONT section. */
-    ExportCommands(EditSession *session, Settings *settings, QWidget *window,
+    ExportCommands(EditSession *session, SettingsStore *settings, QWidget *window,
                    const QString &cfgfilename, const QString &gfxDir);
 
     void exportHtml();
@@ -62,7 +62,7 @@ private:
 
     EditSession *m_session;
     BookDocument *m_document;
-    Settings *m_settings;
+    SettingsStore *m_settings;
     QWidget *m_window;
     QString m_cfgfilename;
     TDialogFont *m_dialogFont;

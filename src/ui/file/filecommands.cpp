@@ -8,6 +8,7 @@
 #include "core/model/samefile.h"
 #include "core/settings/config.h"
 #include "core/settings/log.h"
+#include "core/settings/settingsstore.h"
 #include "ui/common/dialogdirs.h"
 #include "ui/common/userdialogs.h"
 #include "ui/import/importform.h"
@@ -36,8 +37,8 @@ QString withBookExtension(const QString &path)
 
 } // namespace
 
-FileCommands::FileCommands(EditSession *session, Settings *settings, const QString &resourceDir,
-                           QWidget *window)
+FileCommands::FileCommands(EditSession *session, SettingsStore *settings,
+                           const QString &resourceDir, QWidget *window)
     : QObject(window), m_session(session), m_doc(session->document()), m_settings(settings),
       m_resourceDir(resourceDir), m_window(window)
 {}
@@ -130,8 +131,8 @@ bool FileCommands::write(const QString &path, bool backup)
         return false;
     }
     // Told once for good: the next book in the new layout needs no second word.
-    if (!m_settings->utf8NoteShown && m_doc->utf8NoticeDue()) {
-        m_settings->utf8NoteShown = true;
+    if (!m_settings->get().utf8NoteShown && m_doc->utf8NoticeDue()) {
+        m_settings->change([](Settings &s) { s.utf8NoteShown = true; });
         UserDialogs::instance().message(
             UserDialogs::Icon::Information,
             TrMsg(QStringLiteral("Questo libro contiene caratteri che le versioni precedenti di "
@@ -206,7 +207,7 @@ void FileCommands::importText()
     }
     createDialogs();
     m_import->setLinkSymbols(m_doc->linkSymbols().in, m_doc->linkSymbols().out);
-    m_import->setLanguage(m_settings->config.language);
+    m_import->setLanguage(m_settings->get().config.language);
     m_import->setStartDir(dialogDir());
     m_import->exec();
     if (!m_import->imported())
@@ -216,7 +217,7 @@ void FileCommands::importText()
 
 QString FileCommands::dialogDir() const
 {
-    return dialogdirs::dialogDir(*m_doc, *m_settings);
+    return dialogdirs::dialogDir(*m_doc, m_settings->get());
 }
 
 void FileCommands::rememberDir(const QString &path)

@@ -10,7 +10,7 @@ class BookDocument;
 class EditSession;
 class Timportform;
 class QWidget;
-struct Settings;
+class SettingsStore;
 
 /**
  * The book's life as a file: open, drop, close, save, save as, import from text, and the question
@@ -22,7 +22,7 @@ class FileCommands : public QObject
     Q_OBJECT
 
 public:
-    FileCommands(EditSession *session, Settings *settings, const QString &resourceDir,
+    FileCommands(EditSession *session, SettingsStore *settings, const QString &resourceDir,
                  QWidget *window);
 
     /** Makes the import dialog, in the language of the window (once the language is loaded). */
@@ -75,7 +75,7 @@ private:
 
     EditSession *m_session;
     BookDocument *m_doc;
-    Settings *m_settings;
+    SettingsStore *m_settings;
     QString m_resourceDir;
     QWidget *m_window;
     std::function<bool()> m_busy;

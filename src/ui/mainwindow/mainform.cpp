@@ -49,6 +49,7 @@ TmainForm::TmainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     setObjectName(QStringLiteral("mainForm"));
     m_resourceDir = AppPaths::resourceDir();
     m_actions = new AppActions(this);
+    m_settings = new SettingsStore(this);
     m_doc = new BookDocument(this);
     m_session = new EditSession(m_doc, this);
     buildUi();
@@ -81,7 +82,7 @@ void TmainForm::buildUi()
 
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralPanel"));
-    m_editor = new EditorPanel(m_session, &m_settings, m_actions, m_resourceDir, central);
+    m_editor = new EditorPanel(m_session, m_settings, m_actions, m_resourceDir, central);
     m_header = new BookHeaderFields(m_editor);
     m_editor->setHeaderFields(m_header);
     m_grid = new GridPanel(m_session, m_actions, m_resourceDir + QStringLiteral("/gfx"), central);
@@ -114,11 +115,11 @@ void TmainForm::buildUi()
     bar->addWidget(m_sideBarPanel, 1);
     setStatusBar(bar);
     m_editor->setStatusBar(bar);
-    m_spelling = new EditorSpelling(m_doc, &m_settings, m_editor, bar, this);
+    m_spelling = new EditorSpelling(m_doc, m_settings, m_editor, bar, this);
     m_viewMenu->addSeparator();
     m_viewMenu->addMenu(m_spelling->languageMenu());
 
-    m_files = new FileCommands(m_session, &m_settings, m_resourceDir, this);
+    m_files = new FileCommands(m_session, m_settings, m_resourceDir, this);
     m_font = new FontCommand(m_session, central);
     m_files->setBusyCheck([this] { return m_font->isRunning(); });
     connect(m_files, &FileCommands::saved, this, [this] {
@@ -155,12 +156,12 @@ void TmainForm::connectMap()
 
 void TmainForm::restoreMap()
 {
-    m_map->applySettings(m_settings.config);
-    if (!m_settings.mapVisible)
+    m_map->applySettings(m_settings->get().config);
+    if (!m_settings->get().mapVisible)
         return;
     m_actions->get(ActionId::Mappa1)->setChecked(true);
-    if (m_settings.mapWidth > 0)
-        resizeDocks({m_map}, {m_settings.mapWidth}, Qt::Horizontal);
+    if (m_settings->get().mapWidth > 0)
+        resizeDocks({m_map}, {m_settings->get().mapWidth}, Qt::Horizontal);
 }
 
 void TmainForm::connectDocument()
@@ -264,7 +265,7 @@ void TmainForm::buildToolBars()
 
     auto *search = addToolBar(QStringLiteral("Ricerca"));
     search->setObjectName(QStringLiteral("AdvToolBar3"));
-    m_search = new SearchBar(search, m_session, &m_settings, m_editor, m_grid);
+    m_search = new SearchBar(search, m_session, m_settings, m_editor, m_grid);
 }
 
 std::vector<std::pair<QToolButton *, ActionId>> TmainForm::toolbarActions() const
@@ -295,7 +296,7 @@ void TmainForm::connectActions()
         if (!aboutForm)
             return;
         aboutForm->setVersion(m_version);
-        aboutForm->setHomePage(m_settings.homePage);
+        aboutForm->setHomePage(m_settings->get().homePage);
         aboutForm->exec();
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings/config.h"
+#include "core/settings/settingsstore.h"
 #include "ui/common/appactions.h"
 
 #include <QMainWindow>
@@ -83,7 +84,8 @@ public:
 
     /** The window's parts, for whoever drives them from outside (tests, benchmarks). */
     const WindowParts &parts() const { return m_parts; }
-    Settings &settings() { return m_settings; }
+    /** The settings, their one owner and writer. */
+    SettingsStore &settings() { return *m_settings; }
     QString version() const { return m_version; }
     /** Where another feature puts its menu entries: the "&Libro" menu. */
     QMenu *bookMenu() const { return m_bookMenu; }
@@ -147,7 +149,7 @@ private:
     WindowParts m_parts;
     BookDocument *m_doc = nullptr;
     EditSession *m_session = nullptr;
-    Settings m_settings;
+    SettingsStore *m_settings = nullptr;
     QString m_version;
     QString cfgfilename;
     QString filedir;

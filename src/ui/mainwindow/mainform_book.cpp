@@ -75,9 +75,13 @@ void TmainForm::windUp()
     m_doc->forgetUndo();
     if (!m_doc->path().isEmpty())
         QFile::remove(shuffle::undoCopyPath(m_doc->path())); // one a crash left behind
-    m_settings.m_filename = m_doc->path();
-    m_settings.mapVisible = !m_map->isHidden();
-    if (m_settings.mapVisible)
-        m_settings.mapWidth = m_map->width();
-    SaveConfig(cfgfilename, m_settings);
+    const bool mapShown = !m_map->isHidden();
+    const int mapWidth = m_map->width();
+    m_settings->change([&](Settings &s) {
+        s.m_filename = m_doc->path();
+        s.mapVisible = mapShown;
+        if (mapShown)
+            s.mapWidth = mapWidth;
+    });
+    m_settings->save();
 }

@@ -76,20 +76,20 @@ void TmainForm::FormCreate(const QStringList &arguments)
     Log(kCreate, QStringLiteral("analisi file di config"), 3);
     setProgress(10);
 
-    m_settings = LoadConfig(cfgfilename, lang_new, FontStyle(), AppPaths::programDir());
-    DiagnosticLog::setLevel(m_settings.config.debug_level);
+    m_settings->load(cfgfilename, lang_new, FontStyle(), AppPaths::programDir());
+    DiagnosticLog::setLevel(m_settings->get().config.debug_level);
     m_version = GetBuild(TBuildInfo::biFull);
     configureDocument();
     m_search->showSearchOptions();
-    if (m_settings.useSplash && !qEnvironmentVariableIsSet("RAMIFEX_NO_SPLASH"))
+    if (m_settings->get().useSplash && !qEnvironmentVariableIsSet("RAMIFEX_NO_SPLASH"))
         formsplash->show();
-    if (!m_settings.config.isbackground)
+    if (!m_settings->get().config.isbackground)
         setStyleSheet(QStringLiteral("QLabel { color: black; }"));
     setProgress(20);
 
     setProgress(30);
     Log(kCreate, QStringLiteral("Inizializzazione font"), 3);
-    m_format->applyEditorFont(m_settings.LastFontStyle);
+    m_format->applyEditorFont(m_settings->get().LastFontStyle);
 
     ImpostaMenu(false);
     filedir = AppPaths::programDir();
@@ -111,7 +111,9 @@ void TmainForm::FormCreate(const QStringList &arguments)
 
     Log(kCreate, QStringLiteral("Associazione estensione al tipo di file"), 3);
     setProgress(60);
-    CheckFileAssociation(m_settings.config, QCoreApplication::applicationFilePath());
+    m_settings->change([](Settings &s) {
+        CheckFileAssociation(s.config, QCoreApplication::applicationFilePath());
+    });
 
     Log(kCreate, QStringLiteral("Avvio..."), 3);
     setProgress(70);
@@ -126,27 +128,25 @@ void TmainForm::FormCreate(const QStringList &arguments)
     const QString named = parts.join(QLatin1Char(' '));
     // Work left behind by a run that did not end normally comes before any other book.
     m_autosave = new Autosave(
-        m_doc, &m_settings, [this] { return m_session->bookAsTyped(); }, AppPaths::recoveryDir(),
+        m_doc, m_settings, [this] { return m_session->bookAsTyped(); }, AppPaths::recoveryDir(),
         this);
-    connect(m_actions->get(ActionId::Preferenze1), &QAction::triggered, m_autosave,
-            &Autosave::settingsChanged);
     const bool recovered = m_autosave->offerRecovery();
     if (recovered) {
         Log(kCreate, QStringLiteral("Libro recuperato"), 3);
     } else if (!named.isEmpty()) {
         m_files->openPath(named);
-    } else if (!m_settings.m_filename.isEmpty()) {
-        if (QFileInfo::exists(m_settings.m_filename))
-            m_files->openPath(m_settings.m_filename);
+    } else if (!m_settings->get().m_filename.isEmpty()) {
+        if (QFileInfo::exists(m_settings->get().m_filename))
+            m_files->openPath(m_settings->get().m_filename);
         else
-            m_settings.m_filename.clear();
+            m_settings->change([](Settings &s) { s.m_filename.clear(); });
     }
     if (m_doc->book().listaParagrafi.isEmpty() && m_doc->path().isEmpty())
         m_sideBarPanel->setText(TrMsg(QStringLiteral("Benvenuti in Ramifex!")));
 
     m_search->retranslate();
-    if (m_settings.config.graphvizdir.isEmpty())
-        m_settings.config.graphvizdir = GraphvizRelativeFallback();
+    if (m_settings->config().graphvizdir.isEmpty())
+        m_settings->change([](Settings &s) { s.config.graphvizdir = GraphvizRelativeFallback(); });
     setProgress(80);
     updateCaption();
 
@@ -223,10 +223,12 @@ bool TmainForm::loadToolbarPictures()
 void TmainForm::DoTranslate()
 {
     Translator &t = Translator::instance();
-    t.setLanguage(m_settings.config.language);
-    if (!QtTranslations::apply(m_settings.config.language))
+    t.setLanguage(m_settings->get().config.language);
+    if (!QtTranslations::apply(m_settings->get().config.language))
         Log(QStringLiteral("DoTranslate"),
-            QtTranslations::catalogueName(m_settings.config.language) + QStringLiteral(".qm"), 2);
+            QtTranslations::catalogueName(m_settings->get().config.language) +
+                QStringLiteral(".qm"),
+            2);
     const QString error = LanguageApplier::LoadLanguage(this);
     addShortcutsToHints();
     m_map->retranslate();
@@ -292,33 +294,37 @@ void TmainForm::showPreferences()
     if (!configform || m_font->isRunning())
         return;
     Log(QStringLiteral("Preferenze1Click"), QStringLiteral("Preferenze1Click"), 3);
-    configform->setValues(m_settings, !m_doc->book().listaParagrafi.isEmpty());
+    configform->setValues(m_settings->get(), !m_doc->book().listaParagrafi.isEmpty());
     if (configform->exec() != QDialog::Accepted)
         return;
 
-    const Settings chosen = configform->values(m_settings);
-    const bool languageChanged = chosen.config.language != m_settings.config.language;
-    m_settings.LastFontStyle = chosen.LastFontStyle;
-    m_settings.config = chosen.config;
+    const Settings chosen = configform->values(m_settings->get());
+    const bool languageChanged = chosen.config.language != m_settings->config().language;
+    m_settings->change([&](Settings &s) {
+        s.LastFontStyle = chosen.LastFontStyle;
+        s.config = chosen.config;
+        s.m_filename = m_doc->path();
+    });
     if (languageChanged)
         retranslateWindows();
     configureDocument();
     m_spelling->applySettings();
-    m_settings.m_filename = m_doc->path();
-    SaveConfig(cfgfilename, m_settings);
-    if (!SetFileAssociation(m_settings.config.association, QCoreApplication::applicationFilePath()))
+    m_settings->save();
+    if (!SetFileAssociation(m_settings->get().config.association,
+                            QCoreApplication::applicationFilePath()))
         Log(QStringLiteral("Preferenze1Click"), QStringLiteral("SetFileAssociation"), 1);
     m_search->retranslate();
     if (configform->applyFontToAll())
-        m_font->rewrite(m_settings.LastFontStyle.name, m_settings.LastFontStyle.size);
+        m_font->rewrite(m_settings->get().LastFontStyle.name, m_settings->get().LastFontStyle.size);
 }
 
 void TmainForm::configureDocument()
 {
-    m_doc->setLinkSymbols(LinkSymbols{m_settings.config.link_in, m_settings.config.link_out});
-    m_doc->setTextFont(m_settings.LastFontStyle.name);
+    m_doc->setLinkSymbols(
+        LinkSymbols{m_settings->get().config.link_in, m_settings->get().config.link_out});
+    m_doc->setTextFont(m_settings->get().LastFontStyle.name);
     m_doc->setVersion(m_version);
-    m_map->applySettings(m_settings.config);
+    m_map->applySettings(m_settings->get().config);
 }
 
 void TmainForm::createCommands()
@@ -330,12 +336,12 @@ void TmainForm::createCommands()
     connect(m_actions->get(ActionId::Undoshuffle1), &QAction::triggered, m_shuffle,
             &ShuffleCommand::undoShuffle);
 
-    m_graphs = new GraphCommands(m_session, &m_settings, m_actions, this);
+    m_graphs = new GraphCommands(m_session, m_settings, m_actions, this);
     m_trace->setTrace(m_graphs->trace());
     m_map->followTrace(m_graphs->trace());
     m_graphs->connectCommands(m_trace->buttons(nullptr));
 
-    m_exports = new ExportCommands(m_session, &m_settings, this, cfgfilename, gfxDir);
+    m_exports = new ExportCommands(m_session, m_settings, this, cfgfilename, gfxDir);
     m_exports->connectCommands(*m_actions);
     if (!m_exports->translate().isEmpty())
         UserDialogs::instance().message(
@@ -343,10 +349,10 @@ void TmainForm::createCommands()
             TrMsg(QStringLiteral(
                 "Errore nel caricare i file delle lingue. Reinstallare il programma")));
 
-    m_publish = new PublishCommands(m_doc, &m_settings, m_exports, this, m_files);
+    m_publish = new PublishCommands(m_doc, m_settings, m_exports, this, m_files);
     m_publish->connectCommands(*m_actions);
 
-    m_checks = new CheckCommand(m_doc, &m_settings, this, gfxDir);
+    m_checks = new CheckCommand(m_doc, m_settings, this, gfxDir);
     m_checks->setSpeller(m_spelling->checker());
     connect(m_actions->get(ActionId::Verificalibro1), &QAction::triggered, m_checks,
             &CheckCommand::checkBook);

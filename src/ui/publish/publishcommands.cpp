@@ -13,6 +13,7 @@
 #include "core/settings/config.h"
 #include "core/settings/desktop.h"
 #include "core/settings/log.h"
+#include "core/settings/settingsstore.h"
 #include "pdf/pdfexporter.h"
 #include "ui/common/appactions.h"
 #include "ui/common/backgroundwork.h"
@@ -51,7 +52,7 @@ void showError(const QString &zone, const QString &text)
 
 } // namespace
 
-PublishCommands::PublishCommands(BookDocument *document, Settings *settings,
+PublishCommands::PublishCommands(BookDocument *document, SettingsStore *settings,
                                  ExportCommands *exports, QWidget *window, FileCommands *files)
     : QObject(window), m_document(document), m_settings(settings), m_exports(exports),
       m_window(window), m_files(files)
@@ -79,13 +80,13 @@ PublishValues PublishCommands::initialValues(const QString &bookPath) const
         // The book's own language; else the one its text is written in.
         v.language = publish::bookLanguageTag(m_document->profile().language,
                                               m_document->book().listaParagrafi,
-                                              m_settings->config.language);
+                                              m_settings->get().config.language);
     }
-    v.format = m_settings->publishFormat;
-    v.pageSize = m_settings->config.pdf_page_size;
-    v.marginMm = m_settings->config.pdf_margin_mm;
-    v.fontFamily = m_settings->LastFontStyle.name;
-    v.fontSize = m_settings->LastFontStyle.size;
+    v.format = m_settings->get().publishFormat;
+    v.pageSize = m_settings->get().config.pdf_page_size;
+    v.marginMm = m_settings->get().config.pdf_margin_mm;
+    v.fontFamily = m_settings->get().LastFontStyle.name;
+    v.fontSize = m_settings->get().LastFontStyle.size;
     return v;
 }
 
@@ -122,8 +123,8 @@ bool PublishCommands::publish(const ExportBook &book, const PublishValues &v)
         book, v, [&book](const QString &path) { return besideBook(path, book.filename); });
     const QString &path = job.path;
     // The playable book is a web page, opened like the HTML export; the others like RTF.
-    const bool autostart = v.format == PublishValues::Play ? m_settings->config.autostarthtml
-                                                           : m_settings->config.autostartrtf;
+    const bool autostart = v.format == PublishValues::Play ? m_settings->get().config.autostarthtml
+                                                           : m_settings->get().config.autostartrtf;
     if (refuseBookItself(path, v.format == PublishValues::Epub
                                    ? besideBook(v.coverPath, book.filename)
                                    : QString()))
@@ -137,11 +138,13 @@ bool PublishCommands::publish(const ExportBook &book, const PublishValues &v)
     // Only choices that gave a book are kept: a refused page size is not offered again.
     m_last = v;
     m_lastBook = book.filename;
-    m_settings->publishFormat = v.format;
-    if (v.format == PublishValues::Pdf) {
-        m_settings->config.pdf_page_size = v.pageSize;
-        m_settings->config.pdf_margin_mm = v.marginMm;
-    }
+    m_settings->change([&v](Settings &s) {
+        s.publishFormat = v.format;
+        if (v.format == PublishValues::Pdf) {
+            s.config.pdf_page_size = v.pageSize;
+            s.config.pdf_margin_mm = v.marginMm;
+        }
+    });
     UserDialogs::instance().message(UserDialogs::Icon::Information,
                                     TrMsg(kDone) + QLatin1Char(' ') + path);
     if (autostart)
@@ -172,7 +175,7 @@ void PublishCommands::exportTwee()
     m_document->applyPendingEdits();
     Log(QStringLiteral("EsportainTwee1Click"), QStringLiteral("EsportainTwee1Click"), 3);
     const QString bookPath = m_document->path();
-    const QString start = bookPath.isEmpty() ? dialogdirs::dialogDir(*m_document, *m_settings)
+    const QString start = bookPath.isEmpty() ? dialogdirs::dialogDir(*m_document, m_settings->get())
                                              : TweeExporter::path(bookPath);
     const QString path =
         UserDialogs::instance().saveFile(start, qtFileFilter(kTweeFilter), QStringLiteral("twee"));
@@ -206,7 +209,7 @@ void PublishCommands::importTwee()
     if (!m_files->offerToSave())
         return;
     const QString path = UserDialogs::instance().openFile(
-        dialogdirs::dialogDir(*m_document, *m_settings), qtFileFilter(kTweeFilter));
+        dialogdirs::dialogDir(*m_document, m_settings->get()), qtFileFilter(kTweeFilter));
     if (path.isEmpty())
         return;
     dialogdirs::rememberDir(*m_settings, path);

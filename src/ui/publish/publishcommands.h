@@ -13,7 +13,7 @@ class BookDocument;
 class ExportCommands;
 class FileCommands;
 class QWidget;
-struct Settings;
+class SettingsStore;
 
 /**
  * The publishing commands of the window: "Pubblica" (EPUB, playable web book, PDF) through its
@@ -26,7 +26,7 @@ class PublishCommands : public QObject
 
 public:
     /** `files` asks before unsaved changes would be replaced. */
-    PublishCommands(BookDocument *document, Settings *settings, ExportCommands *exports,
+    PublishCommands(BookDocument *document, SettingsStore *settings, ExportCommands *exports,
                     QWidget *window, FileCommands *files);
 
     void publishBook();
@@ -47,7 +47,7 @@ private:
     bool refuseBookItself(const QString &out, const QString &cover = QString()) const;
 
     BookDocument *m_document;
-    Settings *m_settings;
+    SettingsStore *m_settings;
     ExportCommands *m_exports;
     QWidget *m_window;
     FileCommands *m_files;

@@ -5,6 +5,7 @@
 #include "core/model/book.h"
 #include "core/settings/config.h"
 #include "core/settings/log.h"
+#include "core/settings/settingsstore.h"
 #include "ui/common/userdialogs.h"
 
 #include <QThread>
@@ -25,7 +26,7 @@ QString timeText(const QDateTime &time)
 
 } // namespace
 
-Autosave::Autosave(BookDocument *document, const Settings *settings, Snapshot snapshot,
+Autosave::Autosave(BookDocument *document, SettingsStore *settings, Snapshot snapshot,
                    const QString &dir, QObject *parent)
     : QObject(parent), m_document(document), m_settings(settings), m_snapshot(std::move(snapshot)),
       m_store(dir), m_timer(new QTimer(this))
@@ -33,6 +34,8 @@ Autosave::Autosave(BookDocument *document, const Settings *settings, Snapshot sn
     setObjectName(QStringLiteral("autosave"));
     connect(m_timer, &QTimer::timeout, this, &Autosave::writeNow);
     connect(document, &BookDocument::modifiedChanged, this, &Autosave::bookModifiedChanged);
+    // Another interval, or none, counts from the change.
+    connect(settings, &SettingsStore::changed, this, &Autosave::settingsChanged);
 }
 
 Autosave::~Autosave()
@@ -44,7 +47,7 @@ void Autosave::arm()
 {
     if (m_kept)
         return;
-    const int seconds = m_settings->config.autosave_seconds;
+    const int seconds = m_settings->get().config.autosave_seconds;
     if (seconds <= 0) {
         m_timer->stop();
         return;
@@ -108,7 +111,7 @@ bool Autosave::keepForNextStart()
 void Autosave::writeNow()
 {
     arm(); // the interval may have changed since the last copy
-    if (m_kept || !m_document->isModified() || m_settings->config.autosave_seconds <= 0)
+    if (m_kept || !m_document->isModified() || m_settings->get().config.autosave_seconds <= 0)
         return;
     if (m_writer) {
         if (!m_writer->isFinished())

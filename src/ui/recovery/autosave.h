@@ -9,7 +9,7 @@
 
 class Book;
 class BookDocument;
-struct Settings;
+class SettingsStore;
 class QThread;
 class QTimer;
 
@@ -31,8 +31,8 @@ public:
     using Snapshot = std::function<std::unique_ptr<Book>()>;
 
     /** Follows `document`'s modified mark; `settings` gives the interval, as they stand. */
-    Autosave(BookDocument *document, const Settings *settings, Snapshot snapshot,
-             const QString &dir, QObject *parent = nullptr);
+    Autosave(BookDocument *document, SettingsStore *settings, Snapshot snapshot, const QString &dir,
+             QObject *parent = nullptr);
     /** The program ends normally: the copy is no longer needed. */
     ~Autosave() override;
 
@@ -71,7 +71,7 @@ private:
     void writeFinished();
 
     BookDocument *m_document;
-    const Settings *m_settings;
+    SettingsStore *m_settings;
     Snapshot m_snapshot;
     RecoveryStore m_store;
     QTimer *m_timer;

@@ -5,6 +5,7 @@
 #include "core/document/bookdocument.h"
 #include "core/i18n/trmsg.h"
 #include "core/settings/config.h"
+#include "core/settings/settingsstore.h"
 #include "ui/common/toolbutton.h"
 #include "ui/common/userdialogs.h"
 #include "ui/editor/editorpanel.h"
@@ -24,8 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-SearchBar::SearchBar(QToolBar *bar, EditSession *session, Settings *settings, EditorPanel *editor,
-                     GridPanel *grid)
+SearchBar::SearchBar(QToolBar *bar, EditSession *session, SettingsStore *settings,
+                     EditorPanel *editor, GridPanel *grid)
     : QObject(bar), m_session(session), m_doc(session->document()), m_settings(settings),
       m_editor(editor), m_grid(grid)
 {
@@ -58,11 +59,11 @@ SearchBar::SearchBar(QToolBar *bar, EditSession *session, Settings *settings, Ed
     connect(toglicercabtn, &QToolButton::clicked, this, &SearchBar::clearSearch);
     // A search made with other options finds other paragraphs: the next one filters anew.
     connect(maiuscolecheck, &QCheckBox::toggled, this, [this](bool on) {
-        m_settings->config.search_ignore_case = on;
+        m_settings->change([on](Settings &s) { s.config.search_ignore_case = on; });
         forgetSearchWord();
     });
     connect(titolicheck, &QCheckBox::toggled, this, [this](bool on) {
-        m_settings->config.search_titles = on;
+        m_settings->change([on](Settings &s) { s.config.search_titles = on; });
         forgetSearchWord();
     });
     connect(m_doc, &BookDocument::bookReplaced, this, [this] {
@@ -85,13 +86,14 @@ void SearchBar::retranslate()
 
 void SearchBar::showSearchOptions()
 {
-    maiuscolecheck->setChecked(m_settings->config.search_ignore_case);
-    titolicheck->setChecked(m_settings->config.search_titles);
+    maiuscolecheck->setChecked(m_settings->get().config.search_ignore_case);
+    titolicheck->setChecked(m_settings->get().config.search_titles);
 }
 
 SearchOptions SearchBar::searchOptions() const
 {
-    return SearchOptions{m_settings->config.search_ignore_case, m_settings->config.search_titles};
+    return SearchOptions{m_settings->get().config.search_ignore_case,
+                         m_settings->get().config.search_titles};
 }
 
 bool SearchBar::searchInParagraph(const QString &word)
@@ -99,7 +101,7 @@ bool SearchBar::searchInParagraph(const QString &word)
     // Within a paragraph found, every occurrence is a stop, whatever its letter case.
     QLineEdit *title = m_editor->titleBox()->lineEdit();
     if (m_searchTitleNumero == m_session->current() && m_searchTitleFrom >= 0 &&
-        m_settings->config.search_titles) {
+        m_settings->get().config.search_titles) {
         const TextMatch m = FindText(title->text(), word, m_searchTitleFrom, true);
         if (m.found()) {
             title->setSelection(int(m.start), int(m.length));

@@ -14,7 +14,7 @@ class QCheckBox;
 class QLineEdit;
 class QToolBar;
 class QToolButton;
-struct Settings;
+class SettingsStore;
 
 /**
  * The search bar: a word filters the grid to the paragraphs that hold it, and each further
@@ -27,7 +27,7 @@ class SearchBar : public QObject
 
 public:
     /** Places its controls on `bar`. */
-    SearchBar(QToolBar *bar, EditSession *session, Settings *settings, EditorPanel *editor,
+    SearchBar(QToolBar *bar, EditSession *session, SettingsStore *settings, EditorPanel *editor,
               GridPanel *grid);
 
     void search();
@@ -55,7 +55,7 @@ private:
 
     EditSession *m_session;
     BookDocument *m_doc;
-    Settings *m_settings;
+    SettingsStore *m_settings;
     EditorPanel *m_editor;
     GridPanel *m_grid;
     QString m_oldSearchKeyword;

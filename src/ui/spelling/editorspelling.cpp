@@ -3,6 +3,7 @@
 #include "core/document/bookdocument.h"
 #include "core/settings/config.h"
 #include "core/settings/log.h"
+#include "core/settings/settingsstore.h"
 #include "core/spelling/booklanguage.h"
 #include "core/spelling/spellchecker.h"
 #include "ui/editor/editorpanel.h"
@@ -24,8 +25,8 @@ constexpr int kNoticeMs = 30000;
 
 } // namespace
 
-EditorSpelling::EditorSpelling(BookDocument *document, const Settings *settings,
-                               EditorPanel *editor, QStatusBar *bar, QObject *parent)
+EditorSpelling::EditorSpelling(BookDocument *document, SettingsStore *settings, EditorPanel *editor,
+                               QStatusBar *bar, QObject *parent)
     : QObject(parent), m_doc(document), m_settings(settings), m_editor(editor), m_bar(bar)
 {
     m_checker = new SpellChecker(this);
@@ -78,7 +79,7 @@ void EditorSpelling::start()
 
 void EditorSpelling::applySettings()
 {
-    const TConfig &c = m_settings->config;
+    const TConfig &c = m_settings->get().config;
     const LinkSymbols symbols{c.link_in, c.link_out};
     m_menu->setLinkSymbols(symbols);
     m_highlighter->setLinkSymbols(symbols);
@@ -91,7 +92,7 @@ void EditorSpelling::applySettings()
 SpellLanguage EditorSpelling::bookLanguage() const
 {
     return BookLanguage::of(m_doc->profile().language, m_doc->book().listaParagrafi,
-                            SpellDictionaries::fromSetting(m_settings->config.language));
+                            SpellDictionaries::fromSetting(m_settings->get().config.language));
 }
 
 void EditorSpelling::useLanguage(SpellLanguage language)
@@ -115,7 +116,7 @@ void EditorSpelling::retranslate()
 
 void EditorSpelling::announceMissingDictionary()
 {
-    if (!m_settings->config.spellcheck || m_checker->hasDictionary()) {
+    if (!m_settings->get().config.spellcheck || m_checker->hasDictionary()) {
         dizionariolabel->hide(); // about a language no longer checked
         return;
     }
@@ -140,7 +141,7 @@ void EditorSpelling::contextMenuAboutToOpen(const QPoint &pos)
             delete a;
     }
     m_added.clear();
-    if (!m_settings->config.spellcheck)
+    if (!m_settings->get().config.spellcheck)
         return;
     const QList<QAction *> before = menu->actions();
     m_menu->addEntries(menu, pos);

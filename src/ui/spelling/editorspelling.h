@@ -17,7 +17,7 @@ class QToolButton;
 class SpellChecker;
 class SpellHighlighter;
 class SpellMenu;
-struct Settings;
+class SettingsStore;
 
 /**
  * The spell-check in the main window: the underline in the paragraph editor while SPELLCHECK is
@@ -31,7 +31,7 @@ class EditorSpelling : public QObject
     Q_OBJECT
 
 public:
-    EditorSpelling(BookDocument *document, const Settings *settings, EditorPanel *editor,
+    EditorSpelling(BookDocument *document, SettingsStore *settings, EditorPanel *editor,
                    QStatusBar *bar, QObject *parent = nullptr);
     ~EditorSpelling() override;
 
@@ -58,7 +58,7 @@ private:
     void announceMissingDictionary();
 
     BookDocument *m_doc;
-    const Settings *m_settings;
+    SettingsStore *m_settings;
     EditorPanel *m_editor;
     QStatusBar *m_bar;
     SpellChecker *m_checker;

@@ -10,6 +10,7 @@
 #include "core/settings/config.h"
 #include "core/settings/desktop.h"
 #include "core/settings/log.h"
+#include "core/settings/settingsstore.h"
 #include "core/text/win1252.h"
 #include "ui/common/dialogdirs.h"
 #include "ui/common/userdialogs.h"
@@ -36,7 +37,7 @@ void error(const QString &zone, const QString &italian)
 
 } // namespace
 
-GraphCommands::GraphCommands(EditSession *session, Settings *settings, AppActions *actions,
+GraphCommands::GraphCommands(EditSession *session, SettingsStore *settings, AppActions *actions,
                              QObject *parent)
     : QObject(parent), m_document(session->document()), m_settings(settings), m_actions(actions),
       m_session(session), m_trace(new ReadingTrace(this))
@@ -123,7 +124,7 @@ void GraphCommands::saveTrace()
         return;
     }
     const QString path = UserDialogs::instance().saveFile(
-        dialogdirs::dialogDir(*m_document, *m_settings),
+        dialogdirs::dialogDir(*m_document, m_settings->get()),
         qtFileFilter(QStringLiteral("Libro Game Trace (*.trs)|*.trs|Tutti i file (*.*)|*.*")),
         QStringLiteral("trs"));
     if (path.isEmpty())
@@ -149,7 +150,7 @@ bool GraphCommands::checks(const QString &zone, bool needTrace)
         error(zone, QStringLiteral("Salvare prima il libro!"));
         return false;
     }
-    if ((*m_settings).config.graphvizdir.isEmpty()) {
+    if ((m_settings->get()).config.graphvizdir.isEmpty()) {
         error(zone, QStringLiteral("Configurare il collegamento a GraphViz"));
         return false;
     }
@@ -191,7 +192,7 @@ void GraphCommands::showBookGraphWithTrace()
 void GraphCommands::render(DotExporter::Picture picture)
 {
     const Book &book = m_document->book();
-    const TConfig &config = (*m_settings).config;
+    const TConfig &config = (m_settings->get()).config;
     const bool traceGraph = picture == DotExporter::Picture::Trace;
     DotGraphs graphs = DotExporter::EsportaFileGraphviz(
         book.listaParagrafi, traceGraph ? DotExporter::Kind::Trace : DotExporter::Kind::Book,
@@ -245,7 +246,7 @@ void GraphCommands::renderDone(const DotRunner::Result &result)
         UserDialogs::instance().message(UserDialogs::Icon::Information,
                                         TrMsg(QStringLiteral("Esportazione completata sul file")) +
                                             QLatin1Char(' ') + picture);
-        if ((*m_settings).config.autostartjpg)
+        if ((m_settings->get()).config.autostartjpg)
             ShellServices::instance().open(picture);
         Q_EMIT renderFinished(true);
         return;

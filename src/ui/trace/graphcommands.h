@@ -13,7 +13,7 @@ class EditSession;
 class QAbstractButton;
 class QAction;
 class ReadingTrace;
-struct Settings;
+class SettingsStore;
 
 /**
  * The Graphviz commands and the reading trace: switching the trace, clearing and saving it, and
@@ -26,7 +26,7 @@ class GraphCommands : public QObject
 
 public:
     /** Records the session's moves into its reading trace. */
-    GraphCommands(EditSession *session, Settings *settings, AppActions *actions,
+    GraphCommands(EditSession *session, SettingsStore *settings, AppActions *actions,
                   QObject *parent = nullptr);
 
     /** The reading trace, for the trace panel and the map to show. */
@@ -86,7 +86,7 @@ private:
     void bookReplaced();
 
     BookDocument *m_document;
-    Settings *m_settings;
+    SettingsStore *m_settings;
     AppActions *m_actions;
     EditSession *m_session;
     ReadingTrace *m_trace;
