@@ -185,6 +185,9 @@ void TstTwee::roundTripKeepsTextTweeCouldMisread_data()
         << QStringLiteral("\\:: sette") << 1 << QString() << QStringLiteral("vai al <2>");
     QTest::newRow("brackets around links")
         << torre << 1 << QString() << QStringLiteral("[[ <2> ]] e [<2>] e [[[<2>]]] e [[<2>");
+    QTest::newRow("Twee links typed as text")
+        << torre << 1 << QString()
+        << QStringLiteral("[[2]] e [[fine]] e \\[[2]] e [[[[2]]]] e <2>]] e [[a [[2]]");
     QTest::newRow("number 0, links to 0 and below")
         << torre << 0 << QStringLiteral("Zero") << QStringLiteral("vai al <2>, al <0> o al <-3>");
     QTest::newRow("negative number") << torre << -3 << QString() << QStringLiteral("torna al <-3>");

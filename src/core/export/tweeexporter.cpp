@@ -67,8 +67,15 @@ QString contentLine(QString line)
 QString content(const QString &testo, const LinkSymbols &symbols)
 {
     QString out;
+    // "[[" of the author's own is no link: like "::", it takes one more backslash before it,
+    // which the reader takes away.
     exportutil::scanLinks(
-        testo, symbols.in, symbols.out, [&](QStringView plain) { out += plain; },
+        testo, symbols.in, symbols.out,
+        [&](QStringView plain) {
+            QString text = plain.toString();
+            text.replace(QStringLiteral("[["), QStringLiteral("\\[["));
+            out += text;
+        },
         [&](QStringView link) {
             qint32 value = 0;
             if (ConvertiNumero(link, &value))

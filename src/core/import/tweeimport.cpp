@@ -118,11 +118,19 @@ QString convertLinks(const QString &text, const QHash<QString, qint32> &numbers,
     qsizetype from = 0;
     while (true) {
         qsizetype open = text.indexOf(QStringLiteral("[["), from);
+        if (open > from && text.at(open - 1) == QLatin1Char('\\')) {
+            // "\[[" is brackets of the text, not a link: the writer's backslash goes.
+            out += text.mid(from, open - 1 - from) + QStringLiteral("[[");
+            from = open + 2;
+            continue;
+        }
         const qsizetype close = open < 0 ? -1 : text.indexOf(QStringLiteral("]]"), open + 2);
         if (close < 0)
             break;
         // "[[a [[5]]": the link is the innermost pair; the stray brackets before it stay text.
-        open = text.lastIndexOf(QStringLiteral("[["), close - 2);
+        const qsizetype innermost = text.lastIndexOf(QStringLiteral("[["), close - 2);
+        if (innermost > open && text.at(innermost - 1) != QLatin1Char('\\'))
+            open = innermost;
         const QString inner = text.mid(open + 2, close - open - 2);
         QString shown = inner;
         QString target = inner;
