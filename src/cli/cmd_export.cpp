@@ -5,13 +5,8 @@
 #include "core/document/bookprofile.h"
 #include "core/export/dotexporter.h"
 #include "core/export/dotrunner.h"
-#include "core/export/epubexporter.h"
-#include "core/export/htmlexporter.h"
-#include "core/export/playexporter.h"
+#include "core/export/exportformats.h"
 #include "core/export/publishcommon.h"
-#include "core/export/rtfexporter.h"
-#include "core/export/tweeexporter.h"
-#include "core/export/txtexporter.h"
 #include "core/i18n/trmsg.h"
 #include "core/model/book.h"
 #include "core/model/buildinfo.h"
@@ -23,8 +18,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-
-#include <functional>
 
 namespace {
 
@@ -65,10 +58,10 @@ bool readSize(const QCommandLineParser &parser, int &x, int &y)
 }
 
 /**
- * Where the files of an export that writes several (html-pages, dot) go: OUT is a folder, made
- * when missing, and the files keep the names they have beside the book. Empty on failure.
+ * The folder OUT of an export that writes several files (html-pages, dot), made when missing, as
+ * an absolute path. Empty on failure.
  */
-QString baseInFolder(const QString &folder, const QString &bookPath)
+QString madeFolder(const QString &folder)
 {
     errno = 0;
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
@@ -79,7 +72,7 @@ QString baseInFolder(const QString &folder, const QString &bookPath)
                          : TrMsg(QStringLiteral("Impossibile creare la cartella"))));
         return QString();
     }
-    return QDir(folder).absoluteFilePath(QFileInfo(bookPath).fileName());
+    return QDir(folder).absolutePath();
 }
 
 /** The option that only some exports take and `format` does not; empty when all fit. */
@@ -114,30 +107,9 @@ QString misplacedOption(const QCommandLineParser &parser, const QString &format)
     return QString();
 }
 
-int exportDot(const Book &book, QString base, const Settings &settings,
-              const QCommandLineParser &parser, int x, int y,
-              const std::function<bool(const QStringList &)> &refused)
+/** Draws the graph written at `base` as a JPEG picture with Graphviz. */
+int renderDot(const QString &base, bool utf8, const Settings &settings)
 {
-    if (parser.isSet(QStringLiteral("o"))) {
-        base = baseInFolder(parser.value(QStringLiteral("o")), base);
-        if (base.isEmpty())
-            return cli::Failed;
-    }
-    const int graphType = parser.isSet(QStringLiteral("block")) ? 1 : 0;
-    QStringList outputs{DotExporter::dotPath(base)};
-    if (graphType == 0)
-        outputs << DotExporter::blockPath(base);
-    if (parser.isSet(QStringLiteral("render")))
-        outputs << DotExporter::jpgPath(base);
-    if (refused(outputs))
-        return cli::Usage;
-    const DotGraphs graphs = DotExporter::EsportaFileGraphviz(
-        book.listaParagrafi, DotExporter::Kind::Book, QStringList(), x, y);
-    bool utf8 = false;
-    const ExportResult written = DotExporter::write(base, graphs, graphType, &utf8);
-    if (!written.ok || !parser.isSet(QStringLiteral("render")))
-        return finish(written, DotExporter::dotPath(base));
-
     QString dot = LocateGraphvizDot(settings.config.graphvizdir, AppPaths::programDir());
     if (dot.isEmpty())
         dot = GraphvizRelativeFallback();
@@ -207,15 +179,6 @@ void addOptions(QCommandLineParser &parser)
 
 } // namespace
 
-namespace {
-PdfWriter pdfWriter = nullptr;
-}
-
-void setPdfWriter(PdfWriter writer)
-{
-    pdfWriter = writer;
-}
-
 bool exportNeedsGui(const QStringList &args)
 {
     QCommandLineParser parser;
@@ -240,11 +203,8 @@ int runExport(const QStringList &args)
         return cli::Usage;
     const QStringList positional = parser.positionalArguments();
     const QString format = positional.value(0);
-    static const QStringList formats{
-        QStringLiteral("html"), QStringLiteral("html-pages"), QStringLiteral("txt"),
-        QStringLiteral("rtf"),  QStringLiteral("dot"),        QStringLiteral("epub"),
-        QStringLiteral("play"), QStringLiteral("twee"),       QStringLiteral("pdf")};
-    if (!formats.contains(format))
+    const ExportFormat *entry = exportformats::find(format);
+    if (!entry)
         return cli::usageError(kUsage, QStringLiteral("unknown export ") + format);
     const QString misplaced = misplacedOption(parser, format);
     if (!misplaced.isEmpty())
@@ -287,17 +247,14 @@ int runExport(const QStringList &args)
     // Standard input has no folder to write beside.
     if (positional.at(1) == StandardStreamName() && !parser.isSet(QStringLiteral("o")))
         return cli::usageError(kUsage, QStringLiteral("a BOOK read from - needs -o OUT"));
-    if ((format == QLatin1String("html-pages") || format == QLatin1String("dot")) &&
-        parser.value(QStringLiteral("o")) == StandardStreamName())
+    if (entry->folder && parser.value(QStringLiteral("o")) == StandardStreamName())
         return cli::usageError(kUsage, format + QStringLiteral(" writes several files: -o takes "
                                                                "a folder, not -"));
     cli::loadLanguage();
     Book book;
     // Only the formatted exports read the paragraphs' RTF.
-    const bool rtf = format == QLatin1String("rtf") || format == QLatin1String("epub") ||
-                     format == QLatin1String("play");
     if (!cli::loadBook(book, positional.at(1), symbols, parser.isSet(QStringLiteral("keep-going")),
-                       nullptr, true, rtf))
+                       nullptr, true, entry->richText))
         return cli::Failed;
 
     ExportBook input;
@@ -314,104 +271,66 @@ int runExport(const QStringList &args)
     input.convertiBr = settings.config.converti_br && !parser.isSet(QStringLiteral("no-br"));
     input.escapeMarkup = settings.htmlEscapeMarkup || parser.isSet(QStringLiteral("escape-markup"));
 
-    const QString out = parser.value(QStringLiteral("o"));
-    // The language chosen for the book in the window, unless the command names one.
-    const QString language =
-        parser.isSet(QStringLiteral("language"))
-            ? parser.value(QStringLiteral("language"))
-            : publish::languageTagOf(
-                  bookprofile::load(AppPaths::configFile(), input.filename).language);
-    // The HTML pages' own words follow only a language stated for the book.
-    input.language = language;
+    // The language chosen for the book in the window, unless the command names one. The HTML
+    // pages' own words follow only a language stated for the book.
+    input.language = parser.isSet(QStringLiteral("language"))
+                         ? parser.value(QStringLiteral("language"))
+                         : publish::languageTagOf(
+                               bookprofile::load(AppPaths::configFile(), input.filename).language);
+
+    ExportOptions options;
+    options.pdf = pdfOptions;
+    options.graphType = parser.isSet(QStringLiteral("block")) ? 1 : 0;
+    options.graphX = x;
+    options.graphY = y;
+    options.identifier = parser.value(QStringLiteral("identifier"));
+    options.coverPath = parser.value(QStringLiteral("cover"));
+    if (format == QLatin1String("epub") || format == QLatin1String("play")) {
+        // The language chosen for the book in the window, unless the command names one; else
+        // the one its text is written in, as the window finds it.
+        options.language =
+            parser.isSet(QStringLiteral("language"))
+                ? parser.value(QStringLiteral("language"))
+                : publish::bookLanguageTag(
+                      bookprofile::load(AppPaths::configFile(), input.filename).language,
+                      book.listaParagrafi, settings.config.language);
+    }
+    if (format == QLatin1String("play"))
+        options.labels = PlayLabels::forLanguage(options.language);
+    if (format == QLatin1String("rtf")) {
+        options.rtf.titoli = parser.isSet(QStringLiteral("titles"));
+        options.rtf.mantenereFormat = parser.isSet(QStringLiteral("keep-formatting"));
+        options.rtf.styles = LoadExportStyles(AppPaths::configFile());
+    }
+
+    // The files of html-pages and dot go in the folder OUT, named as they are beside the book.
+    QString out;
+    if (entry->folder && parser.isSet(QStringLiteral("o"))) {
+        out = madeFolder(parser.value(QStringLiteral("o")));
+        if (out.isEmpty())
+            return cli::Failed;
+    } else {
+        out = entry->path(parser.value(QStringLiteral("o")), input.filename);
+    }
+    const QString base = entry->folder ? exportformats::baseIn(out, input.filename) : QString();
+    const bool render = parser.isSet(QStringLiteral("render"));
     // No export writes over what it reads, whatever the path that leads there: checked on the
     // very files it writes, suffixes and folders included.
+    QStringList outputs = entry->files(input, options, out);
+    if (render)
+        outputs << DotExporter::jpgPath(base);
     const QList<cli::Input> inputs{
         {QStringLiteral("BOOK"), positional.at(1)},
         {QStringLiteral("PICTURE"), parser.value(QStringLiteral("cover"))}};
-    const auto refused = [&inputs](const QStringList &outputs) {
-        return cli::writesOverInput(kUsage, outputs, inputs);
-    };
-    // The language chosen for the book in the window, unless the command names one; else the
-    // one its text is written in, as the window finds it.
-    const auto bookLanguage = [&] {
-        return parser.isSet(QStringLiteral("language"))
-                   ? parser.value(QStringLiteral("language"))
-                   : publish::bookLanguageTag(
-                         bookprofile::load(AppPaths::configFile(), input.filename).language,
-                         book.listaParagrafi, settings.config.language);
-    };
-    if (format == QLatin1String("dot"))
-        return exportDot(book, input.filename, settings, parser, x, y, refused);
-    if (format == QLatin1String("epub")) {
-        EpubOptions options;
-        options.identifier = parser.value(QStringLiteral("identifier"));
-        options.language = bookLanguage();
-        options.coverPath = parser.value(QStringLiteral("cover"));
-        const QString path = out.isEmpty() ? EpubExporter::path(input.filename) : out;
-        if (refused({path}))
-            return cli::Usage;
-        return finish(EpubExporter::write(input, options, path), path);
-    }
-    if (format == QLatin1String("play")) {
-        PlayOptions options;
-        options.identifier = parser.value(QStringLiteral("identifier"));
-        options.language = bookLanguage();
-        options.labels = PlayLabels::forLanguage(options.language);
-        const QString path = out.isEmpty() ? PlayExporter::path(input.filename) : out;
-        if (refused({path}))
-            return cli::Usage;
-        return finish(PlayExporter::write(input, options, path), path);
-    }
-    if (format == QLatin1String("twee")) {
-        TweeOptions options;
-        options.identifier = parser.value(QStringLiteral("identifier"));
-        const QString path = out.isEmpty() ? TweeExporter::path(input.filename) : out;
-        if (refused({path}))
-            return cli::Usage;
-        return finish(TweeExporter::write(input, options, path), path);
-    }
-    if (format == QLatin1String("pdf")) {
-        const QString path = out.isEmpty() ? pdfPath(input.filename) : out;
-        if (refused({path}))
-            return cli::Usage;
-        if (!pdfWriter) {
-            return cli::fail(QStringLiteral("this program cannot write PDF"));
-        }
-        return finish(pdfWriter(input, pdfOptions, path), path);
-    }
-    if (format == QLatin1String("html")) {
-        const QString path = out.isEmpty() ? HtmlExporter::singlePath(input.filename) : out;
-        if (refused({path}))
-            return cli::Usage;
-        return finish(HtmlExporter::EsportaHTML(input, path), path);
-    }
-    if (format == QLatin1String("html-pages")) {
-        // The pages keep their names, and the links between them, in the folder chosen.
-        if (!out.isEmpty()) {
-            input.filename = baseInFolder(out, input.filename);
-            if (input.filename.isEmpty())
-                return cli::Failed;
-        }
-        QStringList pages;
-        for (int i = 0; i < book.listaParagrafi.count(); ++i)
-            pages << HtmlExporter::paragraphPath(input.filename, book.listaParagrafi.at(i)->numero);
-        if (refused(pages))
-            return cli::Usage;
-        return finish(HtmlExporter::EsportaHTMLparagrafi(input),
-                      QFileInfo(input.filename).absolutePath(), true);
-    }
-    if (format == QLatin1String("txt")) {
-        const QString path = out.isEmpty() ? TxtExporter::path(input.filename) : out;
-        if (refused({path}))
-            return cli::Usage;
-        return finish(TxtExporter::EsportaTXT(input, path), path);
-    }
-    RtfExportOptions options;
-    options.titoli = parser.isSet(QStringLiteral("titles"));
-    options.mantenereFormat = parser.isSet(QStringLiteral("keep-formatting"));
-    options.styles = LoadExportStyles(AppPaths::configFile());
-    const QString path = RtfExporter::outputPath(parser.value(QStringLiteral("o")), input.filename);
-    if (refused({path}))
+    if (cli::writesOverInput(kUsage, outputs, inputs))
         return cli::Usage;
-    return finish(RtfExporter::EsportaRTF(input, path, options), path);
+
+    const ExportResult written = entry->write(input, options, out);
+    if (render && written.ok)
+        return renderDot(base, written.utf8, settings);
+    if (format == QLatin1String("dot"))
+        return finish(written, DotExporter::dotPath(base));
+    if (entry->folder)
+        return finish(written, QFileInfo(base).absolutePath(), true);
+    return finish(written, out);
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "core/export/exportcommon.h"
-#include "core/export/pdfoptions.h"
-
 #include <QStringList>
 
 // One function per command. Each takes the arguments from the command name on and returns the
@@ -18,12 +15,3 @@ int runMap(const QStringList &args);
 
 /** True when the arguments of `export` ask for the PDF, the one output that needs QtGui. */
 bool exportNeedsGui(const QStringList &args);
-
-/**
- * Writes the PDF. Only the PDF writer's own program (`ramifex-cli-pdf`, which links QtGui) sets
- * it; `ramifex-cli` hands "export pdf" over to that program, so every other command starts
- * without loading QtGui.
- */
-using PdfWriter = ExportResult (*)(const ExportBook &book, const PdfOptions &options,
-                                   const QString &path);
-void setPdfWriter(PdfWriter writer);

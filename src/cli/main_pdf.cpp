@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
     verboseRun = args.contains(QStringLiteral("-v")) || args.contains(QStringLiteral("--verbose"));
     qInstallMessageHandler(qtMessages);
     QGuiApplication app(argc, argv);
-    setPdfWriter(&PdfExporter::write);
+    PdfExporter::registerExport();
     cli::loadLanguage();
     return runExport(args);
 }

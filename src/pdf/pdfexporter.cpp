@@ -2,6 +2,7 @@
 
 #include "core/model/filewrite.h"
 
+#include "core/export/exportformats.h"
 #include "core/export/publishcommon.h"
 #include "core/i18n/trmsg.h"
 #include "core/model/listaparagrafi.h"
@@ -829,4 +830,10 @@ ExportResult PdfExporter::write(const ExportBook &book, const PdfOptions &option
         return fail(error);
     result.written << path;
     return result;
+}
+
+void PdfExporter::registerExport()
+{
+    exportformats::setPdfWriter([](const ExportBook &book, const ExportOptions &options,
+                                   const QString &out) { return write(book, options.pdf, out); });
 }

@@ -33,4 +33,8 @@ public:
 
     static ExportResult write(const ExportBook &book, const PdfOptions &options,
                               const QString &path);
+
+    /** Gives the table of export formats its PDF writer; each program that links this library
+     * calls it once at start. */
+    static void registerExport();
 };

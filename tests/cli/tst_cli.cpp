@@ -91,6 +91,7 @@ private Q_SLOTS:
     void exportToOut();
     void tweeBothWays();
     void exportPdfWithoutDisplay();
+    void exportPdfKeepsTheFormatting();
 };
 
 void TstCli::version()
@@ -1196,6 +1197,38 @@ void TstCli::exportPdfWithoutDisplay()
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     QVERIFY2(err.contains(QStringLiteral("ramifex-cli-pdf is missing")), qPrintable(err));
     QVERIFY(!QFile::exists(out));
+}
+
+void TstCli::exportPdfKeepsTheFormatting()
+{
+    // The PDF, as the window's, takes each paragraph's own formatting: a centred paragraph of
+    // the book comes out centred, not flush left as its plain text would.
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+    ExportCase c(QStringLiteral("pdfformat"));
+    QFile file(c.book);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    // The first paragraph, flush left in the example, centred.
+    const QByteArray left = "\\pard\\plain\\ql";
+    const qsizetype at = bytes.indexOf(left);
+    QVERIFY(at > 0);
+    bytes.replace(at, left.size(), "\\pard\\plain\\qc");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    const Run r = cli({QStringLiteral("export"), QStringLiteral("pdf"), c.book});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-layout"), QStringLiteral("-f"), QStringLiteral("2"),
+                QStringLiteral("-l"), QStringLiteral("2"), c.book + ".pdf", QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    // The paragraph's short last line stands in the middle of the page.
+    const QString last = page.split(QLatin1Char('\n')).filter(QStringLiteral("no sign.")).value(0);
+    QVERIFY2(last.startsWith(QStringLiteral("          ")), qPrintable(page));
 }
 
 RAMIFEX_TEST_MAIN(TstCli)

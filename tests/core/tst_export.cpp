@@ -1,9 +1,11 @@
 // The HTML, text and RTF exports: the link conversion, the files byte for byte, the style sheet in
-// the settings, and the mends (link targets, characters beyond Windows-1252, failed writes).
+// the settings, and the mends (link targets, characters beyond Windows-1252, failed writes). The
+// table of every export format: names, places and the files each writes.
 
 #include "bookbuilder.h"
 #include "testenv.h"
 
+#include "core/export/exportformats.h"
 #include "core/export/htmlexporter.h"
 #include "core/export/rtfexporter.h"
 #include "core/export/txtexporter.h"
@@ -125,6 +127,8 @@ private Q_SLOTS:
     void rtfLinksAcrossRuns();
     void rtfOutputPath_data();
     void rtfOutputPath();
+    void formatTable_data();
+    void formatTable();
     void rtfStylesApply();
     void styleSheetInTheSettings();
     void styleSheetFallsBackToTheInitialOne_data();
@@ -711,6 +715,86 @@ void TstExport::rtfOutputPath()
     QFETCH(QString, folder);
     QFETCH(QString, expected);
     QCOMPARE(RtfExporter::outputPath(folder, QStringLiteral("/libri/storia.rfx")), expected);
+}
+
+void TstExport::formatTable_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("richText");
+    QTest::addColumn<QString>("defaultPath");
+    QTest::addColumn<QString>("chosenPath");
+    // In the order the command line lists them; a chosen place for "/out/x".
+    const QString book = QStringLiteral("/libri/storia.rfx");
+    QTest::newRow("html") << 0 << "html" << false << false << book + ".html"
+                          << "/out/x";
+    QTest::newRow("html-pages") << 1 << "html-pages" << true << false << "/libri"
+                                << "/out/x";
+    QTest::newRow("txt") << 2 << "txt" << false << false << book + ".txt"
+                         << "/out/x";
+    QTest::newRow("rtf") << 3 << "rtf" << false << true << book + ".rtf"
+                         << "/out/x.rtf";
+    QTest::newRow("dot") << 4 << "dot" << true << false << "/libri"
+                         << "/out/x";
+    QTest::newRow("epub") << 5 << "epub" << false << true << book + ".epub"
+                          << "/out/x";
+    QTest::newRow("play") << 6 << "play" << false << true << book + ".play.html"
+                          << "/out/x";
+    QTest::newRow("twee") << 7 << "twee" << false << false << book + ".twee"
+                          << "/out/x";
+    QTest::newRow("pdf") << 8 << "pdf" << false << true << book + ".pdf"
+                         << "/out/x";
+}
+
+void TstExport::formatTable()
+{
+    QFETCH(int, order);
+    QFETCH(QString, name);
+    QFETCH(bool, folder);
+    QFETCH(bool, richText);
+    QFETCH(QString, defaultPath);
+    QFETCH(QString, chosenPath);
+    const QList<ExportFormat> &all = exportformats::all();
+    const ExportFormat *format = exportformats::find(name);
+    QVERIFY(format);
+    const int index = int(format - all.constData());
+    QCOMPARE(all.size(), 9);
+    QCOMPARE(index, order);
+    QCOMPARE(format->folder, folder);
+    QCOMPARE(format->richText, richText);
+    QCOMPARE(format->defaultPath(QStringLiteral("/libri/storia.rfx")), defaultPath);
+    QCOMPARE(format->path(QStringLiteral("/out/x"), QStringLiteral("/libri/storia.rfx")),
+             chosenPath);
+
+    // The files it names are the very files it writes: beside the book, and (a folder format)
+    // in another folder under the book's names.
+    Book book;
+    add(book, 2, QStringLiteral("Fine."));
+    add(book, 1, QStringLiteral("Vai al <2>."));
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("table-") + name);
+    QVERIFY(QDir(dir).mkpath(QStringLiteral("altrove")));
+    const ExportBook in = input(book, dir + QStringLiteral("/storia.rfx"));
+    QStringList outs{format->defaultPath(in.filename)};
+    if (folder)
+        outs << dir + QStringLiteral("/altrove");
+    for (const QString &out : outs) {
+        const QStringList files = format->files(in, ExportOptions(), out);
+        const ExportResult r = format->write(in, ExportOptions(), out);
+        if (name == QLatin1String("pdf")) {
+            // The core cannot lay out a PDF: only a program that links the PDF writer can.
+            QVERIFY(!r.ok);
+            QCOMPARE(r.error, QStringLiteral("this program cannot write PDF"));
+            QVERIFY(!QFile::exists(files.first()));
+            continue;
+        }
+        QVERIFY2(r.ok, qPrintable(r.message()));
+        QCOMPARE(r.written, files);
+        const QString named =
+            folder ? QDir(out).absoluteFilePath(QStringLiteral("storia.rfx")) : out;
+        for (const QString &file : files)
+            QVERIFY2(file.startsWith(named), qPrintable(file));
+    }
 }
 
 void TstExport::rtfStylesApply()

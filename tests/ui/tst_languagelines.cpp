@@ -56,7 +56,7 @@ void TstLanguageLines::everyLineNamesAControlAndProperty()
     // Windows that exist only while shown are checked as they stand when created.
     new TgridForm(form.get());
     new TcheckForm(QString(), form.get());
-    new TformPubblica(ExportBook(), form.get());
+    new TformPubblica(QString(), {}, form.get());
     new MapDock(new BookDocument(form.get()), form.get());
 
     QFile file(QStringLiteral(RAMIFEX_LANGUAGES "/") + code + ".lng");

@@ -1,5 +1,5 @@
-// The publishing dialog: its values in and out, the file choosers, and each format written from
-// the dialog with the outcome told through the message boxes.
+// The publishing dialog: its values in and out, the file choosers, and each format handed from
+// the dialog to its publisher as a job of the table of export formats that writes the file.
 
 #include "bookbuilder.h"
 #include "fakedialogs.h"
@@ -39,16 +39,22 @@ class TstPublishForm : public QObject
 
 private Q_SLOTS:
     void valuesRoundTripAndDefaults();
+    void initTestCase();
     void publishesEachFormat_data();
     void publishesEachFormat();
     void choosersFillTheFields();
 };
 
+void TstPublishForm::initTestCase()
+{
+    PdfExporter::registerExport(); // as the window does
+}
+
 void TstPublishForm::valuesRoundTripAndDefaults()
 {
     FakeUserDialogs dialogs;
     Fixture f(TestEnv::current().makeDir(QStringLiteral("values")));
-    TformPubblica form(f.in);
+    TformPubblica form(f.in.filename, {});
     QCOMPARE(form.windowTitle(), QStringLiteral("Pubblica"));
     PublishValues v = form.values();
     QCOMPARE(v.format, int(PublishValues::Epub));
@@ -109,7 +115,11 @@ void TstPublishForm::publishesEachFormat()
     FakeUserDialogs dialogs;
     const QString dir = TestEnv::current().makeDir(QStringLiteral("pub") + QTest::currentDataTag());
     Fixture f(dir);
-    TformPubblica form(f.in);
+    QList<PublishValues> handed;
+    TformPubblica form(f.in.filename, [&handed](const PublishValues &v) {
+        handed << v;
+        return true;
+    });
     PublishValues v = form.values();
     v.format = format;
     v.language = language;
@@ -118,23 +128,34 @@ void TstPublishForm::publishesEachFormat()
                         : format == PublishValues::Pdf ? v.pdfPath
                                                        : v.epubPath;
     form.findChild<QPushButton *>("pubblicabtn")->click();
-    QCOMPARE(QFile::exists(out), written);
-    QCOMPARE(dialogs.shown.size(), 1);
-    const auto &shown = dialogs.shown.first();
-    if (written) {
-        QCOMPARE(shown.icon, UserDialogs::Icon::Information);
-        QCOMPARE(shown.text, QStringLiteral("Esportazione completata sul file ") + out);
-    } else {
-        QCOMPARE(shown.icon, UserDialogs::Icon::Error);
-        QVERIFY2(shown.text.contains(language), qPrintable(shown.text));
+    if (!written) {
+        // Refused by the dialog itself: the publisher never hears of it.
+        QVERIFY(handed.isEmpty());
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown.first().icon, UserDialogs::Icon::Error);
+        QVERIFY2(dialogs.shown.first().text.contains(language),
+                 qPrintable(dialogs.shown.first().text));
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        return;
     }
+    QCOMPARE(handed.size(), 1);
+    QCOMPARE(handed.first().format, format);
+    QCOMPARE(handed.first().language, language);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QVERIFY(dialogs.shown.isEmpty());
+    // What the window's publisher writes for those values: their job, through the table.
+    const PublishJob job = publishJob(f.in.filename, handed.first());
+    QCOMPARE(job.path, out);
+    const ExportResult result = job.format->write(f.in, job.options, job.path);
+    QVERIFY2(result.ok, qPrintable(result.message()));
+    QVERIFY(QFile::exists(out));
 }
 
 void TstPublishForm::choosersFillTheFields()
 {
     FakeUserDialogs dialogs;
     Fixture f(TestEnv::current().makeDir(QStringLiteral("choose")));
-    TformPubblica form(f.in);
+    TformPubblica form(f.in.filename, {});
     dialogs.savePaths << "/out/book.epub" << QString();
     dialogs.openPaths << "/pics/cover.jpg";
     form.chooseEpubPath();

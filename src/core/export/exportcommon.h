@@ -45,6 +45,8 @@ struct ExportResult
     QString error;
     /** Every file written, in order. */
     QStringList written;
+    /** The DOT files are in UTF-8, not Latin-1: Graphviz must be told so when it draws them. */
+    bool utf8 = false;
 
     /** "path: reason", for the message box and the command line. */
     QString message() const { return failedPath + QStringLiteral(": ") + error; }

@@ -3,9 +3,7 @@
 #include <QAction>
 
 #include "core/document/bookdocument.h"
-#include "core/export/htmlexporter.h"
-#include "core/export/rtfexporter.h"
-#include "core/export/txtexporter.h"
+#include "core/export/exportformats.h"
 #include "core/i18n/trmsg.h"
 #include "core/model/buildinfo.h"
 #include "core/recovery/snapshot.h"
@@ -98,14 +96,13 @@ ExportBook ExportCommands::bookAsShown() const
     return e;
 }
 
-ExportResult
-ExportCommands::runExport(ExportBook input,
-                          const std::function<ExportResult(const ExportBook &)> &exporter)
+ExportResult ExportCommands::run(const ExportFormat &format, ExportBook input,
+                                 const ExportOptions &options, const QString &out)
 {
     const std::unique_ptr<const Book> copy = copyBook(m_document->book());
     input.lista = &copy->listaParagrafi;
     ExportResult result;
-    runInBackground([&] { result = exporter(input); });
+    runInBackground([&] { result = format.write(input, options, out); });
     return result;
 }
 
@@ -133,16 +130,15 @@ void ExportCommands::exportHtml()
     if (m_busy || !prepare(QStringLiteral("htmlbtnClick")))
         return;
     Log(QStringLiteral("EsportaHTML"), QStringLiteral("EsportaHTML"), 3);
-    const QString path = HtmlExporter::singlePath(m_document->path());
+    const ExportFormat &html = exportformats::get(u"html");
+    const QString path = html.defaultPath(m_document->path());
     if (refuseOverwritingInput(QStringLiteral("htmlbtnClick"), {path}, {m_document->path()},
                                m_document->path()))
         return;
     ExportResult result;
     {
         BusyScope busy(m_busy);
-        result = runExport(bookAsShown(), [&path](const ExportBook &input) {
-            return HtmlExporter::EsportaHTML(input, path);
-        });
+        result = run(html, bookAsShown(), ExportOptions(), path);
     }
     if (report(result, path) && m_settings->get().config.autostarthtml)
         openViewer(path);
@@ -154,19 +150,17 @@ void ExportCommands::exportHtmlPages()
     if (m_busy || !prepare(QStringLiteral("EsportaHTMLparagrafi")))
         return;
     Log(QStringLiteral("EsportaHTMLparagrafi"), QStringLiteral("EsportaHTMLparagrafi"), 3);
-    const Book &book = m_document->book();
+    const ExportFormat &pages = exportformats::get(u"html-pages");
     const QString bookPath = m_document->path();
-    QStringList pages;
-    for (int i = 0; i < book.listaParagrafi.count(); ++i)
-        pages << HtmlExporter::paragraphPath(bookPath, book.listaParagrafi.at(i)->numero);
-    if (refuseOverwritingInput(QStringLiteral("EsportaHTMLparagrafi"), pages, {bookPath}, bookPath))
+    const QString folder = pages.defaultPath(bookPath);
+    const ExportBook input = bookAsShown();
+    if (refuseOverwritingInput(QStringLiteral("EsportaHTMLparagrafi"),
+                               pages.files(input, ExportOptions(), folder), {bookPath}, bookPath))
         return;
     ExportResult result;
     {
         BusyScope busy(m_busy);
-        result = runExport(bookAsShown(), [](const ExportBook &input) {
-            return HtmlExporter::EsportaHTMLparagrafi(input);
-        });
+        result = run(pages, input, ExportOptions(), folder);
     }
     report(result, QString());
 }
@@ -176,16 +170,15 @@ void ExportCommands::exportText()
     if (m_busy || !prepare(QStringLiteral("htmlbtnClick")))
         return;
     Log(QStringLiteral("EsportaTXT"), QStringLiteral("EsportaTXT"), 3);
-    const QString path = TxtExporter::path(m_document->path());
+    const ExportFormat &txt = exportformats::get(u"txt");
+    const QString path = txt.defaultPath(m_document->path());
     if (refuseOverwritingInput(QStringLiteral("EsportaTXT"), {path}, {m_document->path()},
                                m_document->path()))
         return;
     ExportResult result;
     {
         BusyScope busy(m_busy);
-        result = runExport(bookAsShown(), [&path](const ExportBook &input) {
-            return TxtExporter::EsportaTXT(input, path);
-        });
+        result = run(txt, bookAsShown(), ExportOptions(), path);
     }
     if (report(result, path) && m_settings->get().config.autostarthtml)
         openViewer(path);
@@ -209,17 +202,18 @@ void ExportCommands::EsportazioneRTF(bool apriword)
         m_formEsporta->setEscapeMarkup(m_settings->get().htmlEscapeMarkup);
         return;
     }
-    const RtfExportOptions options = m_formEsporta->options();
+    ExportOptions options;
+    options.rtf = m_formEsporta->options();
     // Remembered in config.ini with the other settings.
     m_settings->change([&](Settings &s) {
         s.htmlEscapeMarkup = m_formEsporta->escapeMarkup();
-        s.rtfTitles = options.titoli;
-        s.rtfKeepFormatting = options.mantenereFormat;
+        s.rtfTitles = options.rtf.titoli;
+        s.rtfKeepFormatting = options.rtf.mantenereFormat;
         s.rtfSaveFonts = m_formEsporta->saveFontsAsDefault();
     });
     if (m_formEsporta->saveFontsAsDefault()) {
         QString error;
-        if (!SaveExportStyles(m_cfgfilename, options.styles, &error))
+        if (!SaveExportStyles(m_cfgfilename, options.rtf.styles, &error))
             Log(QStringLiteral("EsportazioneRTF"), m_cfgfilename + QStringLiteral(": ") + error, 1);
     }
     // The RTF header shows the book as last read or saved, not the boxes being edited.
@@ -227,16 +221,15 @@ void ExportCommands::EsportazioneRTF(bool apriword)
     input.titolo = book.libro_titolo;
     input.versione = book.libro_versione;
     input.autore = book.libro_autore;
-    const QString path = RtfExporter::outputPath(m_formEsporta->folder(), m_document->path());
+    const ExportFormat &rtf = exportformats::get(u"rtf");
+    const QString path = rtf.path(m_formEsporta->folder(), m_document->path());
     if (refuseOverwritingInput(QStringLiteral("EsportazioneRTF"), {path}, {m_document->path()},
                                m_document->path()))
         return;
     ExportResult result;
     {
         BusyScope busy(m_busy);
-        result = runExport(input, [&path, &options](const ExportBook &copy) {
-            return RtfExporter::EsportaRTF(copy, path, options);
-        });
+        result = run(rtf, input, options, path);
     }
     if (!result.ok) {
         report(result, path);

@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 class AppActions;
 class BookDocument;
 class EditSession;
@@ -13,6 +11,8 @@ class TDialogFont;
 class TformEsporta;
 class SettingsStore;
 struct ExportBook;
+struct ExportFormat;
+struct ExportOptions;
 struct ExportResult;
 
 /**
@@ -47,15 +47,19 @@ public:
     /** The book as the exports read it, with the header as typed. */
     ExportBook bookAsShown() const;
 
+    /**
+     * Writes `format` to `out` on a worker, from a copy of the document's book, while the window
+     * keeps painting: every export and publishing job runs here.
+     */
+    ExportResult run(const ExportFormat &format, ExportBook input, const ExportOptions &options,
+                     const QString &out);
+
     TformEsporta *formEsporta() const { return m_formEsporta; }
     TDialogFont *dialogFont() const { return m_dialogFont; }
 
 private:
     /** Applies the paragraph being edited; false when the book has no file (refused). */
     bool prepare(const QString &zone);
-    /** Runs `exporter` on a worker, on a copy of the book, while the window keeps painting. */
-    ExportResult runExport(ExportBook input,
-                           const std::function<ExportResult(const ExportBook &)> &exporter);
     /** Shows a failed write, or the completion message; true on success. */
     bool report(const ExportResult &result, const QString &shownPath);
     void openViewer(const QString &path);

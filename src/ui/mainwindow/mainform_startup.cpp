@@ -12,6 +12,7 @@
 #include "core/settings/association.h"
 #include "core/settings/desktop.h"
 #include "core/settings/log.h"
+#include "pdf/pdfexporter.h"
 #include "ui/check/checkcommand.h"
 #include "ui/common/userdialogs.h"
 #include "ui/editor/editorpanel.h"
@@ -349,6 +350,7 @@ void TmainForm::createCommands()
             TrMsg(QStringLiteral(
                 "Errore nel caricare i file delle lingue. Reinstallare il programma")));
 
+    PdfExporter::registerExport(); // the core's table of formats cannot lay out a PDF itself
     m_publish = new PublishCommands(m_doc, m_settings, m_exports, this, m_files);
     m_publish->connectCommands(*m_actions);
 

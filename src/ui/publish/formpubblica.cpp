@@ -1,14 +1,11 @@
 #include "ui/publish/formpubblica.h"
 
-#include "core/export/epubexporter.h"
-#include "core/export/playexporter.h"
 #include "core/export/publishcommon.h"
 #include "core/i18n/trmsg.h"
 #include "pdf/pdfexporter.h"
 #include "ui/common/userdialogs.h"
 #include "ui/i18n/languageapplier.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -59,46 +56,40 @@ QString folderOf(const QString &path)
 
 } // namespace
 
-PublishJob publishJob(const ExportBook &book, const PublishValues &v,
+PublishJob publishJob(const QString &bookPath, const PublishValues &v,
                       const std::function<QString(const QString &)> &place)
 {
     const auto placed = [&place](const QString &path) { return place ? place(path) : path; };
     PublishJob job;
+    ExportOptions &options = job.options;
+    QString chosen;
     if (v.format == PublishValues::Play) {
-        PlayOptions options;
+        job.format = &exportformats::get(u"play");
         options.identifier = v.identifier;
         options.language = v.language;
         // The page's words are read here: the worker translates nothing.
         options.labels = PlayLabels::forLanguage(v.language);
-        job.path = placed(v.playPath.isEmpty() ? PlayExporter::path(book.filename) : v.playPath);
-        job.write = [book, options, path = job.path] {
-            return PlayExporter::write(book, options, path);
-        };
+        chosen = v.playPath;
     } else if (v.format == PublishValues::Pdf) {
-        PdfOptions options;
-        options.pageSize = v.pageSize;
-        options.marginMm = v.marginMm;
-        options.fontFamily = v.fontFamily;
-        options.fontSize = v.fontSize;
-        job.path = placed(v.pdfPath.isEmpty() ? PdfExporter::path(book.filename) : v.pdfPath);
-        job.write = [book, options, path = job.path] {
-            return PdfExporter::write(book, options, path);
-        };
+        job.format = &exportformats::get(u"pdf");
+        options.pdf.pageSize = v.pageSize;
+        options.pdf.marginMm = v.marginMm;
+        options.pdf.fontFamily = v.fontFamily;
+        options.pdf.fontSize = v.fontSize;
+        chosen = v.pdfPath;
     } else {
-        EpubOptions options;
+        job.format = &exportformats::get(u"epub");
         options.identifier = v.identifier;
         options.language = v.language;
         options.coverPath = placed(v.coverPath);
-        job.path = placed(v.epubPath.isEmpty() ? EpubExporter::path(book.filename) : v.epubPath);
-        job.write = [book, options, path = job.path] {
-            return EpubExporter::write(book, options, path);
-        };
+        chosen = v.epubPath;
     }
+    job.path = placed(job.format->path(chosen, bookPath));
     return job;
 }
 
-TformPubblica::TformPubblica(const ExportBook &book, QWidget *parent)
-    : QDialog(parent), m_book(book)
+TformPubblica::TformPubblica(const QString &bookPath, Publisher publisher, QWidget *parent)
+    : QDialog(parent), m_bookPath(bookPath), m_publisher(std::move(publisher))
 {
     setObjectName(QStringLiteral("formPubblica"));
     setModal(true);
@@ -163,7 +154,7 @@ TformPubblica::TformPubblica(const ExportBook &book, QWidget *parent)
     linguaedit = edit("linguaedit", this);
     identedit = edit("identedit", this);
     // The identity the book gets when none is typed: the same file always gives the same one.
-    identedit->setPlaceholderText(publish::defaultIdentifier(book.filename));
+    identedit->setPlaceholderText(publish::defaultIdentifier(bookPath));
     common->addRow(label("lingualabel", QStringLiteral("Lingua (it, en, es...)"), this),
                    linguaedit);
     common->addRow(label("identlabel", QStringLiteral("Identità del libro (UUID)"), this),
@@ -190,9 +181,9 @@ TformPubblica::TformPubblica(const ExportBook &book, QWidget *parent)
     connect(chiudibtn, &QPushButton::clicked, this, &QDialog::accept);
 
     PublishValues v;
-    v.epubPath = EpubExporter::path(book.filename);
-    v.playPath = PlayExporter::path(book.filename);
-    v.pdfPath = PdfExporter::path(book.filename);
+    v.epubPath = exportformats::get(u"epub").defaultPath(bookPath);
+    v.playPath = exportformats::get(u"play").defaultPath(bookPath);
+    v.pdfPath = exportformats::get(u"pdf").defaultPath(bookPath);
     v.language = publish::defaultLanguage();
     setValues(v);
 
@@ -266,26 +257,10 @@ bool TformPubblica::publishOpenTab()
         UserDialogs::instance().message(UserDialogs::Icon::Error, refusal);
         return false;
     }
-    const bool written = m_publisher ? m_publisher(v) : writeHere(v);
+    const bool written = m_publisher && m_publisher(v);
     if (written)
         accept();
     return written;
-}
-
-bool TformPubblica::writeHere(const PublishValues &v)
-{
-    const PublishJob job = publishJob(m_book, v);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ExportResult result = job.write();
-    QApplication::restoreOverrideCursor();
-    if (!result.ok) {
-        UserDialogs::instance().message(UserDialogs::Icon::Error, result.message());
-        return false;
-    }
-    UserDialogs::instance().message(UserDialogs::Icon::Information,
-                                    TrMsg(QStringLiteral("Esportazione completata sul file")) +
-                                        QLatin1Char(' ') + job.path);
-    return true;
 }
 
 void TformPubblica::chooseEpubPath()
@@ -306,8 +281,8 @@ void TformPubblica::choosePlayPath()
 
 void TformPubblica::chooseCover()
 {
-    const QString start = copertinaedit->text().isEmpty() ? folderOf(m_book.filename)
-                                                          : folderOf(copertinaedit->text());
+    const QString start =
+        copertinaedit->text().isEmpty() ? folderOf(m_bookPath) : folderOf(copertinaedit->text());
     const QString path = UserDialogs::instance().openFile(start, qtFileFilter(kPictureFilter));
     if (!path.isEmpty())
         copertinaedit->setText(path);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/export/exportcommon.h"
+#include "core/export/exportformats.h"
 
 #include <QDialog>
 
@@ -33,41 +33,41 @@ struct PublishValues
     int fontSize = 11;
 };
 
-/** What publishing writes: the file, and the work that writes it. */
+/** What publishing writes: the format, its options and the file. */
 struct PublishJob
 {
+    const ExportFormat *format = nullptr;
+    ExportOptions options;
     QString path;
-    /** Reads the book only, so it may run on a worker. */
-    std::function<ExportResult()> write;
 };
 
 /**
  * The job for the format `v` names, its file the one chosen else the default beside the book.
  * `place` turns each path the author typed (file and cover) into the one used; unset, as typed.
  */
-PublishJob publishJob(const ExportBook &book, const PublishValues &v,
+PublishJob publishJob(const QString &bookPath, const PublishValues &v,
                       const std::function<QString(const QString &)> &place = {});
 
 /**
- * "Pubblica": writes the book as an EPUB 3 e-book, a playable web page or a PDF. It takes the book
- * as the exports see it and its settings through setValues/values; no book logic inside.
+ * "Pubblica": the choices for writing the book as an EPUB 3 e-book, a playable web page or a PDF.
+ * It takes its settings through setValues/values and hands them to its publisher, which writes;
+ * no book logic inside.
  */
 class TformPubblica : public QDialog
 {
     Q_OBJECT
 
 public:
-    TformPubblica(const ExportBook &book, QWidget *parent = nullptr);
+    /** Writes what the values say and tells the outcome; true when the file was written. */
+    using Publisher = std::function<bool(const PublishValues &)>;
+
+    /** `bookPath` names the default files and identity; `publisher` writes on "Pubblica". */
+    TformPubblica(const QString &bookPath, Publisher publisher, QWidget *parent = nullptr);
 
     void setValues(const PublishValues &v);
     PublishValues values() const;
 
-    /** Writes what the values say and tells the outcome; true when the file was written. */
-    using Publisher = std::function<bool(const PublishValues &)>;
-    /** Who writes on "Pubblica": the main window's command; by default the dialog itself. */
-    void setPublisher(Publisher publisher) { m_publisher = std::move(publisher); }
-
-    /** Writes the format of the open tab; true when the file was written, and the dialog closes. */
+    /** Has the format of the open tab written; true when it was, and the dialog closes. */
     bool publishOpenTab();
     void chooseEpubPath();
     void choosePlayPath();
@@ -79,9 +79,8 @@ protected:
 
 private:
     void takeTexts();
-    bool writeHere(const PublishValues &v);
 
-    ExportBook m_book;
+    QString m_bookPath;
     Publisher m_publisher;
     QTabWidget *pagine = nullptr;
     QLineEdit *epubedit = nullptr, *copertinaedit = nullptr, *playedit = nullptr;

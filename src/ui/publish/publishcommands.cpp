@@ -3,10 +3,8 @@
 #include "ui/file/filecommands.h"
 
 #include "core/document/bookdocument.h"
-#include "core/export/epubexporter.h"
-#include "core/export/playexporter.h"
+#include "core/export/exportformats.h"
 #include "core/export/publishcommon.h"
-#include "core/export/tweeexporter.h"
 #include "core/i18n/trmsg.h"
 #include "core/import/tweeimport.h"
 #include "core/model/book.h"
@@ -14,7 +12,6 @@
 #include "core/settings/desktop.h"
 #include "core/settings/log.h"
 #include "core/settings/settingsstore.h"
-#include "pdf/pdfexporter.h"
 #include "ui/common/appactions.h"
 #include "ui/common/backgroundwork.h"
 #include "ui/common/dialogdirs.h"
@@ -74,9 +71,9 @@ PublishValues PublishCommands::initialValues(const QString &bookPath) const
     if (bookPath == m_lastBook) {
         v = m_last;
     } else {
-        v.epubPath = EpubExporter::path(bookPath);
-        v.playPath = PlayExporter::path(bookPath);
-        v.pdfPath = PdfExporter::path(bookPath);
+        v.epubPath = exportformats::get(u"epub").defaultPath(bookPath);
+        v.playPath = exportformats::get(u"play").defaultPath(bookPath);
+        v.pdfPath = exportformats::get(u"pdf").defaultPath(bookPath);
         // The book's own language; else the one its text is written in.
         v.language = publish::bookLanguageTag(m_document->profile().language,
                                               m_document->book().listaParagrafi,
@@ -103,9 +100,10 @@ void PublishCommands::publishBook()
     }
     Log(QStringLiteral("Pubblica1Click"), QStringLiteral("Pubblica1Click"), 3);
     const ExportBook book = m_exports->bookAsShown();
-    TformPubblica form(book, m_window);
+    TformPubblica form(
+        book.filename, [this, &book](const PublishValues &v) { return publish(book, v); },
+        m_window);
     form.setValues(initialValues(book.filename));
-    form.setPublisher([this, &book](const PublishValues &v) { return publish(book, v); });
     form.exec();
 }
 
@@ -120,17 +118,17 @@ bool PublishCommands::publish(const ExportBook &book, const PublishValues &v)
     if (m_busy)
         return false;
     const PublishJob job = publishJob(
-        book, v, [&book](const QString &path) { return besideBook(path, book.filename); });
+        book.filename, v, [&book](const QString &path) { return besideBook(path, book.filename); });
     const QString &path = job.path;
     // The playable book is a web page, opened like the HTML export; the others like RTF.
     const bool autostart = v.format == PublishValues::Play ? m_settings->get().config.autostarthtml
                                                            : m_settings->get().config.autostartrtf;
-    if (refuseBookItself(path, v.format == PublishValues::Epub
-                                   ? besideBook(v.coverPath, book.filename)
-                                   : QString()))
+    // Only the e-book reads a cover.
+    if (refuseBookItself(path, job.options.coverPath))
         return false;
     Log(QStringLiteral("Pubblica"), path, 3);
-    const ExportResult result = runWithProgress(job.write);
+    const ExportResult result =
+        runWithProgress([&] { return m_exports->run(*job.format, book, job.options, job.path); });
     if (!result.ok) {
         showError(QStringLiteral("Pubblica"), result.message());
         return false;
@@ -155,7 +153,6 @@ bool PublishCommands::publish(const ExportBook &book, const PublishValues &v)
 ExportResult PublishCommands::runWithProgress(const std::function<ExportResult()> &job)
 {
     BusyScope busy(m_busy);
-    ExportResult result;
     QWidget *parent =
         QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_window;
     QProgressDialog progress(TrMsg(QStringLiteral("Pubblicazione in corso...")), QString(), 0, 0,
@@ -163,9 +160,7 @@ ExportResult PublishCommands::runWithProgress(const std::function<ExportResult()
     progress.setWindowModality(Qt::WindowModal);
     progress.setCancelButton(nullptr);
     progress.setMinimumDuration(300); // a quick write shows no box
-    // The exporters build their own documents and read the book only: safe on a worker.
-    runInBackground([&result, &job] { result = job(); });
-    return result;
+    return job();
 }
 
 void PublishCommands::exportTwee()
@@ -175,21 +170,22 @@ void PublishCommands::exportTwee()
     m_document->applyPendingEdits();
     Log(QStringLiteral("EsportainTwee1Click"), QStringLiteral("EsportainTwee1Click"), 3);
     const QString bookPath = m_document->path();
+    const ExportFormat &twee = exportformats::get(u"twee");
     const QString start = bookPath.isEmpty() ? dialogdirs::dialogDir(*m_document, m_settings->get())
-                                             : TweeExporter::path(bookPath);
+                                             : twee.defaultPath(bookPath);
     const QString path =
         UserDialogs::instance().saveFile(start, qtFileFilter(kTweeFilter), QStringLiteral("twee"));
     if (path.isEmpty() || refuseBookItself(path))
         return;
     dialogdirs::rememberDir(*m_settings, path);
-    TweeOptions options;
+    ExportOptions options;
     // A book never saved has no path to derive its identity from: it has its own.
     if (bookPath.isEmpty())
         options.identifier = m_document->identity().toString(QUuid::WithoutBraces);
     ExportResult result;
     {
         BusyScope busy(m_busy);
-        result = TweeExporter::write(m_exports->bookAsShown(), options, path);
+        result = m_exports->run(twee, m_exports->bookAsShown(), options, path);
     }
     if (!result.ok) {
         showError(QStringLiteral("EsportainTwee1Click"), result.message());

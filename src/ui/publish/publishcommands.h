@@ -17,8 +17,8 @@ class SettingsStore;
 
 /**
  * The publishing commands of the window: "Pubblica" (EPUB, playable web book, PDF) through its
- * dialog, and Twee both ways. Long writes run on a worker thread while a progress box keeps the
- * window painted; the book cannot change meanwhile, since the boxes are modal.
+ * dialog, and Twee both ways. Each writes through the table of export formats, from a copy of
+ * the book on a worker thread (ExportCommands::run); publishing shows a progress box meanwhile.
  */
 class PublishCommands : public QObject
 {
@@ -41,7 +41,7 @@ public:
 private:
     /** What the dialog shows first: this book's last choices, else the defaults. */
     PublishValues initialValues(const QString &bookPath) const;
-    /** Runs `job` on a worker while the window shows a progress box. */
+    /** Runs `job` (which works on a worker) while the window shows a progress box. */
     ExportResult runWithProgress(const std::function<ExportResult()> &job);
     /** True (and said) when `out` is the book file itself, or the `cover` picture it reads. */
     bool refuseBookItself(const QString &out, const QString &cover = QString()) const;
