@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,6 +180,13 @@ void EditorPanel::buildCentre()
     collegaedit->setObjectName(QStringLiteral("collegaedit"));
     collegaedit->setReadOnly(true);
     collegaedit->hide();
+}
+
+void EditorPanel::showPictures(const QString &gfxDir)
+{
+    delbtn->setIcon(QIcon(gfxDir + QStringLiteral("/par_del.png")));
+    addBtn->setIcon(QIcon(gfxDir + QStringLiteral("/par_add_modify.png")));
+    nuovoparbtn->setIcon(QIcon(gfxDir + QStringLiteral("/par_new.png")));
 }
 
 void EditorPanel::setHeaderFields(BookHeaderFields *fields)

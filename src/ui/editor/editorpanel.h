@@ -42,6 +42,8 @@ public:
     /** The formatting bar and the status bar the editor works with. */
     void setFormatBar(FormatBar *format) { m_format = format; }
     void setStatusBar(QStatusBar *bar) { m_statusBar = bar; }
+    /** The pictures of the delete, new and apply buttons, from `gfxDir`. */
+    void showPictures(const QString &gfxDir);
     /** The book-header fields stand beside the title box. */
     void setHeaderFields(BookHeaderFields *fields);
 

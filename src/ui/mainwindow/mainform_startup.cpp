@@ -179,9 +179,6 @@ bool TmainForm::loadToolbarPictures()
         const char *normal;
         const char *hot;
     };
-    const auto named = [this](const char *name) {
-        return findChild<QToolButton *>(QLatin1String(name));
-    };
     const Picture pictures[] = {
         {immagine, "_book_off.png", "_book.png"},
         {savebtn, "_savebn.png", "_save.png"},
@@ -191,11 +188,10 @@ bool TmainForm::loadToolbarPictures()
         {shufflebtn, "_shufflebn.png", "_shuffle.png"},
         {checkbtn, "_checkbn.png", "_check.png"},
         {mappabtn, "_mapbn.png", "_map.png"},
-        {named("delbtn"), "par_del.png", "par_del.png"},
-        {named("addBtn"), "par_add_modify.png", "par_add_modify.png"},
-        {named("nuovoparbtn"), "par_new.png", "par_new.png"},
-        {named("cercabtn"), "search.png", "search.png"},
-        {named("toglicercabtn"), "annulla_filtro.png", "annulla_filtro.png"}};
+        // The editor's and the search bar's own, which they show themselves.
+        {nullptr, "par_del.png", "par_add_modify.png"},
+        {nullptr, "par_new.png", "search.png"},
+        {nullptr, "annulla_filtro.png", "annulla_filtro.png"}};
     for (const Picture &p : pictures) {
         const QString normal = gfx(QLatin1String(p.normal));
         const QString hot = gfx(QLatin1String(p.hot));
@@ -209,6 +205,8 @@ bool TmainForm::loadToolbarPictures()
                     QLatin1Char(')'));
             return false;
         }
+        if (!p.button)
+            continue;
         QIcon icon(normal);
         icon.addFile(hot, QSize(), QIcon::Active);
         // A tool button that shows an action shows the action's picture.
@@ -217,6 +215,8 @@ bool TmainForm::loadToolbarPictures()
         else
             p.button->setIcon(icon);
     }
+    m_editor->showPictures(m_resourceDir + QStringLiteral("/gfx"));
+    m_search->showPictures(m_resourceDir + QStringLiteral("/gfx"));
     setBookPicture(false);
     return true;
 }

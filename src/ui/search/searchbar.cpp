@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableView>
@@ -82,6 +83,12 @@ void SearchBar::reset()
 void SearchBar::retranslate()
 {
     cercaEdit->setPlaceholderText(TrMsg(QStringLiteral("Ricerca")));
+}
+
+void SearchBar::showPictures(const QString &gfxDir)
+{
+    cercabtn->setIcon(QIcon(gfxDir + QStringLiteral("/search.png")));
+    toglicercabtn->setIcon(QIcon(gfxDir + QStringLiteral("/annulla_filtro.png")));
 }
 
 void SearchBar::showSearchOptions()

@@ -36,6 +36,8 @@ public:
     void forgetSearchWord();
     /** Another book: no word, no filter to go back from. */
     void reset();
+    /** The pictures of the search buttons, from `gfxDir`. */
+    void showPictures(const QString &gfxDir);
     /** The options show the settings as they stand. */
     void showSearchOptions();
     /** The box's hint, in the language of the window. */
