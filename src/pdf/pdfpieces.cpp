@@ -20,7 +20,17 @@ QString oneBlock(QString text)
     text.replace(QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator));
     text.remove(QChar(0xFDD0));
     text.remove(QChar(0xFDD1));
+    // Control characters print nothing, and a block of nothing but them lays out no line.
+    text.removeIf([](QChar c) {
+        return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n');
+    });
     return text;
+}
+
+/** The text prints something: a block of blanks or control characters lays out as none. */
+bool printable(const QString &text)
+{
+    return !oneBlock(text).trimmed().isEmpty();
 }
 
 bool isBlank(QChar c)
@@ -232,12 +242,13 @@ Model titlePage(const ExportBook &book, const Limits &limits)
 {
     // As publish::titlePageHtml writes it.
     Model model;
+    const QString title = publish::displayTitle(book);
     addBlock(model, QStringLiteral("h1"), QStringLiteral(" class=\"book\""),
-             publish::displayTitle(book), limits);
-    if (!book.autore.trimmed().isEmpty())
+             printable(title) ? title : QString(QChar::Nbsp), limits);
+    if (printable(book.autore))
         addBlock(model, QStringLiteral("p"), QStringLiteral(" class=\"author\""), book.autore,
                  limits);
-    if (!book.versione.trimmed().isEmpty())
+    if (printable(book.versione))
         addBlock(model, QStringLiteral("p"), QStringLiteral(" class=\"version\""), book.versione,
                  limits);
     model.keep = 0;
@@ -250,14 +261,14 @@ Model paragraph(const TParagrafo &p, const LinkSymbols &symbols, const Limits &l
     Model model;
     addBlock(model, QStringLiteral("h2"), QString(), QString::number(p.numero), limits);
     model.keep = int(model.pieces.size());
-    if (!p.titolo.trimmed().isEmpty()) {
+    if (printable(p.titolo)) {
         addBlock(model, QStringLiteral("p"), QStringLiteral(" class=\"title\""), p.titolo, limits);
         ++model.keep;
     }
     // As publish::bodyHtml writes it, a line at a time.
     rtf::Document doc = publish::bodyDocument(p, symbols);
     for (rtf::Paragraph &para : doc.paragraphs) {
-        if (para.text().trimmed().isEmpty())
+        if (!printable(para.text()))
             continue;
         Block block;
         block.tag = QStringLiteral("p");

@@ -185,6 +185,9 @@ void TstTwee::roundTripKeepsTextTweeCouldMisread_data()
         << QStringLiteral("\\:: sette") << 1 << QString() << QStringLiteral("vai al <2>");
     QTest::newRow("brackets around links")
         << torre << 1 << QString() << QStringLiteral("[[ <2> ]] e [<2>] e [[[<2>]]] e [[<2>");
+    QTest::newRow("backslashes before links and brackets")
+        << torre << 1 << QString()
+        << QStringLiteral("\\<2> e \\\\<2> e \\[[2]] e \\\\\\[[ e fine\\ e <2>\\");
     QTest::newRow("Twee links typed as text")
         << torre << 1 << QString()
         << QStringLiteral("[[2]] e [[fine]] e \\[[2]] e [[[[2]]]] e <2>]] e [[a [[2]]");

@@ -449,6 +449,9 @@ void TstPdf::hostileShapesComeOutWhole_data()
     QTest::newRow("characters that would end a block")
         << QStringList{QStringLiteral("One\u2029Two\uFDD0Three\uFDD1"), QStringLiteral("End")}
         << QStringList{QStringLiteral("A\u2029title"), QString()} << 0;
+    QTest::newRow("control characters alone, which print nothing")
+        << QStringList{QStringLiteral("Go to <2>.\r\n\u0001\u0002"), QStringLiteral("\u0003")}
+        << QStringList{QString(3, QChar(0)), QStringLiteral("\u0001")} << 1;
     QString links;
     for (int i = 0; i < 5000; ++i)
         links += i % 2 ? QStringLiteral("<2> ") : QStringLiteral("<1> ");
@@ -478,6 +481,8 @@ void TstPdf::hostileShapesComeOutWhole()
         text.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
         want += QString::number(i + 1) + titles.at(i) + text;
     }
+    // Control characters print nothing.
+    want.removeIf([](QChar c) { return c.unicode() < 0x20 && !c.isSpace(); });
     const QStringList pages = pageTexts(pdf);
     QCOMPARE(squeezed(pages.mid(1).join(QString())), squeezed(want));
 

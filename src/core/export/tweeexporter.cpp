@@ -67,21 +67,33 @@ QString contentLine(QString line)
 QString content(const QString &testo, const LinkSymbols &symbols)
 {
     QString out;
-    // "[[" of the author's own is no link: like "::", it takes one more backslash before it,
-    // which the reader takes away.
+    // Before "[[" the reader counts backslashes: half of them are the author's, and an odd run
+    // makes the brackets text rather than a link. So every backslash right before "[[" (a link
+    // or the author's own brackets) is written twice, and the author's brackets take one more.
+    int run = 0; // backslashes at the end of what was written, not yet doubled
     exportutil::scanLinks(
         testo, symbols.in, symbols.out,
         [&](QStringView plain) {
-            QString text = plain.toString();
-            text.replace(QStringLiteral("[["), QStringLiteral("\\[["));
-            out += text;
+            for (qsizetype i = 0; i < plain.size(); ++i) {
+                if (plain.mid(i).startsWith(QLatin1String("[["))) {
+                    out += QString(run + 1, QLatin1Char('\\')) + QStringLiteral("[[");
+                    ++i;
+                    run = 0;
+                    continue;
+                }
+                out += plain.at(i);
+                run = plain.at(i) == QLatin1Char('\\') ? run + 1 : 0;
+            }
         },
         [&](QStringView link) {
             qint32 value = 0;
-            if (ConvertiNumero(link, &value))
-                out += QStringLiteral("[[") + QString::number(value) + QStringLiteral("]]");
-            else // not a link: written as the author typed it
+            if (ConvertiNumero(link, &value)) {
+                out += QString(run, QLatin1Char('\\')) + QStringLiteral("[[") +
+                       QString::number(value) + QStringLiteral("]]");
+            } else { // not a link: written as the author typed it
                 out += symbols.in + link.toString() + symbols.out;
+            }
+            run = 0;
         });
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = out.split(QLatin1Char('\n'));

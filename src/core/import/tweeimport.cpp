@@ -118,11 +118,21 @@ QString convertLinks(const QString &text, const QHash<QString, qint32> &numbers,
     qsizetype from = 0;
     while (true) {
         qsizetype open = text.indexOf(QStringLiteral("[["), from);
-        if (open > from && text.at(open - 1) == QLatin1Char('\\')) {
-            // "\[[" is brackets of the text, not a link: the writer's backslash goes.
-            out += text.mid(from, open - 1 - from) + QStringLiteral("[[");
-            from = open + 2;
-            continue;
+        if (open < 0)
+            break;
+        // Half of the backslashes before "[[" are the text's; an odd run makes them brackets
+        // of the text, not a link.
+        qsizetype run = 0;
+        while (open - run - 1 >= from && text.at(open - run - 1) == QLatin1Char('\\'))
+            ++run;
+        if (run > 0) {
+            out += text.mid(from, open - run - from) + QString(run / 2, QLatin1Char('\\'));
+            from = open;
+            if (run % 2) {
+                out += QStringLiteral("[[");
+                from = open + 2;
+                continue;
+            }
         }
         const qsizetype close = open < 0 ? -1 : text.indexOf(QStringLiteral("]]"), open + 2);
         if (close < 0)
