@@ -71,30 +71,28 @@ QString content(const QString &testo, const LinkSymbols &symbols)
     // makes the brackets text rather than a link. So every backslash right before "[[" (a link
     // or the author's own brackets) is written twice, and the author's brackets take one more.
     int run = 0; // backslashes at the end of what was written, not yet doubled
-    exportutil::scanLinks(
-        testo, symbols.in, symbols.out,
-        [&](QStringView plain) {
-            for (qsizetype i = 0; i < plain.size(); ++i) {
-                if (plain.mid(i).startsWith(QLatin1String("[["))) {
-                    out += QString(run + 1, QLatin1Char('\\')) + QStringLiteral("[[");
-                    ++i;
-                    run = 0;
-                    continue;
-                }
-                out += plain.at(i);
-                run = plain.at(i) == QLatin1Char('\\') ? run + 1 : 0;
+    const auto writeText = [&](QStringView text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.mid(i).startsWith(QLatin1String("[["))) {
+                out += QString(run + 1, QLatin1Char('\\')) + QStringLiteral("[[");
+                ++i;
+                run = 0;
+                continue;
             }
-        },
-        [&](QStringView link) {
-            qint32 value = 0;
-            if (ConvertiNumero(link, &value)) {
-                out += QString(run, QLatin1Char('\\')) + QStringLiteral("[[") +
-                       QString::number(value) + QStringLiteral("]]");
-            } else { // not a link: written as the author typed it
-                out += symbols.in + link.toString() + symbols.out;
-            }
+            out += text.at(i);
+            run = text.at(i) == QLatin1Char('\\') ? run + 1 : 0;
+        }
+    };
+    exportutil::scanLinks(testo, symbols.in, symbols.out, writeText, [&](QStringView link) {
+        qint32 value = 0;
+        if (ConvertiNumero(link, &value)) {
+            out += QString(run, QLatin1Char('\\')) + QStringLiteral("[[") + QString::number(value) +
+                   QStringLiteral("]]");
             run = 0;
-        });
+        } else { // not a link: written as the author typed it
+            writeText(symbols.in + link.toString() + symbols.out);
+        }
+    });
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = out.split(QLatin1Char('\n'));
     for (QString &line : lines)
