@@ -54,10 +54,6 @@ QString ExportCommands::translate()
         error = fontError;
     m_dialogFont->setWindowTitle(TrMsg(QStringLiteral("Font")));
     m_formEsporta->Riscrivi(); // the sample's story in the new language
-    // The caption follows the language now, not only when the window is next shown.
-    const auto *title = m_formEsporta->findChild<QLabel *>(QStringLiteral("titololabel"));
-    if (title && title->text() != QLatin1String("TITOLOOOOO"))
-        m_formEsporta->setWindowTitle(title->text());
     return error;
 }
 

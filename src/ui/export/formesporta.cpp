@@ -247,9 +247,5 @@ void TformEsporta::Riscrivi()
 void TformEsporta::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    // The caption is the hidden label's text, which the language files translate.
-    const auto *label = findChild<QLabel *>(QStringLiteral("titololabel"));
-    if (label && label->text() != QLatin1String("TITOLOOOOO"))
-        setWindowTitle(label->text());
     FadeIn::start(this);
 }

@@ -124,6 +124,15 @@ bool SetProperty(const QList<QObject *> &roots, const TTokens &tokens, QString &
         }
     }
     SetStringPropertyIfExists(component, property, value);
+    // A dialog's hidden title label carries its caption in the language files: the dialog takes
+    // it as its window title when the label does.
+    auto *label = qobject_cast<QLabel *>(component);
+    if (label &&
+        label->objectName().compare(QLatin1String("titololabel"), Qt::CaseInsensitive) == 0 &&
+        property.compare(QLatin1String("caption"), Qt::CaseInsensitive) == 0) {
+        if (auto *dialog = qobject_cast<QDialog *>(label->window()))
+            dialog->setWindowTitle(value);
+    }
     return true;
 }
 
@@ -147,10 +156,6 @@ bool RetranslateDialogs(QObject *owner)
     for (QDialog *dialog : dialogs) {
         if (!LoadLanguage(dialog).isEmpty())
             ok = false;
-        // A dialog whose hidden title label the language file names takes its title from it.
-        auto *title = dialog->findChild<QLabel *>(QStringLiteral("titololabel"));
-        if (title && title->text() != QLatin1String("TITOLOOOOO"))
-            dialog->setWindowTitle(title->text());
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(dialog, &change);
     }
