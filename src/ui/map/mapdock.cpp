@@ -40,12 +40,6 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &captio
     return b;
 }
 
-QRectF nodeRect(const MapNodeItem *item)
-{
-    const QSizeF s = item->size();
-    return QRectF(item->pos() - QPointF(s.width() / 2, s.height() / 2), s);
-}
-
 QString firstLine(const QString &text)
 {
     return text.section(QLatin1Char('\n'), 0, 0);
@@ -313,7 +307,7 @@ void MapDock::placeNew(MapNodeItem *item)
     const auto freeAt = [&](const QPointF &centre) {
         const QRectF room(centre - QPointF(size.width() / 2, size.height() / 2), size);
         for (const MapNodeItem *other : std::as_const(m_nodes)) {
-            if (other != item && !m_unplaced.contains(other) && nodeRect(other).intersects(room))
+            if (other != item && !m_unplaced.contains(other) && other->sceneRect().intersects(room))
                 return false;
         }
         return true;
@@ -334,7 +328,7 @@ void MapDock::placeEdge(MapEdgeItem *item)
     const MapNodeItem *from = m_nodes.value(item->edge().from);
     const MapNodeItem *to = m_nodes.value(item->edge().to);
     if (from && to)
-        item->setGeometry({}, QPointF(), false, nodeRect(from), nodeRect(to));
+        item->setGeometry({}, QPointF(), false, from->sceneRect(), to->sceneRect());
 }
 
 void MapDock::applyLayout(const MapLayout &layout)
@@ -356,10 +350,10 @@ void MapDock::applyLayout(const MapLayout &layout)
         if (!from || !to)
             continue;
         if (curve)
-            item->setGeometry(curve->points, curve->tip, curve->hasTip, nodeRect(from),
-                              nodeRect(to));
+            item->setGeometry(curve->points, curve->tip, curve->hasTip, from->sceneRect(),
+                              to->sceneRect());
         else
-            item->setGeometry({}, QPointF(), false, nodeRect(from), nodeRect(to));
+            item->setGeometry({}, QPointF(), false, from->sceneRect(), to->sceneRect());
     }
     updateArrows();
 }
@@ -443,100 +437,6 @@ void MapDock::setStatus(const QString &text, const QString &detail)
     m_statusTail.clear();
     m_status->setText(text);
     m_status->setToolTip(detail.isEmpty() ? text : detail);
-}
-
-void MapDock::setCurrentParagraph(qint32 numero)
-{
-    m_current = numero;
-    m_hasCurrent = true;
-    updateHighlights();
-    keepCurrentInView();
-}
-
-bool MapDock::inView(const MapNodeItem *item) const
-{
-    const QRect shown = m_view->mapFromScene(nodeRect(item)).boundingRect();
-    return m_view->viewport()->rect().contains(shown);
-}
-
-void MapDock::keepCurrentInView()
-{
-    const MapNodeItem *item = m_hasCurrent ? m_nodes.value(m_current) : nullptr;
-    if (item && !inView(item))
-        m_view->centerOn(item);
-}
-
-void MapDock::setSearchMatches(const QList<qint32> &numbers)
-{
-    m_matches = QSet<qint32>(numbers.cbegin(), numbers.cend());
-    updateHighlights();
-}
-
-void MapDock::followTrace(QStringListModel *trace)
-{
-    // A visit is a row inserted, then its key set: the key's arrival redraws.
-    const auto redraw = [this, trace] { setTrace(trace->stringList()); };
-    connect(trace, &QAbstractItemModel::rowsRemoved, this, redraw);
-    connect(trace, &QAbstractItemModel::modelReset, this, redraw);
-    connect(trace, &QAbstractItemModel::dataChanged, this, redraw);
-    redraw();
-}
-
-void MapDock::setTrace(const QStringList &entries)
-{
-    m_trace.clear();
-    for (const QString &entry : entries) {
-        bool ok = false;
-        const qint32 n = ListaParagrafi::normalizeKey(entry).toInt(&ok);
-        if (ok)
-            m_trace << n;
-    }
-    updateTracePath();
-}
-
-void MapDock::updateHighlights()
-{
-    for (MapNodeItem *n : std::as_const(m_nodes)) {
-        n->setCurrent(m_hasCurrent && n->numero() == m_current);
-        n->setMatch(m_matches.contains(n->numero()));
-    }
-    for (MapEdgeItem *e : std::as_const(m_edges)) {
-        MapEdgeItem::Role role = MapEdgeItem::Role::Plain;
-        if (m_hasCurrent && e->edge().from == m_current)
-            role = MapEdgeItem::Role::Outgoing;
-        else if (m_hasCurrent && e->edge().to == m_current)
-            role = MapEdgeItem::Role::Incoming;
-        e->setRole(role);
-    }
-}
-
-void MapDock::updateTracePath()
-{
-    QPainterPath path;
-    bool started = false;
-    for (qint32 n : std::as_const(m_trace)) {
-        const MapNodeItem *item = m_nodes.value(n);
-        if (!item)
-            continue;
-        if (!started)
-            path.moveTo(item->pos());
-        else
-            path.lineTo(item->pos());
-        started = true;
-    }
-    if (path.elementCount() < 2) {
-        delete m_tracePath;
-        m_tracePath = nullptr;
-        return;
-    }
-    if (!m_tracePath) {
-        m_tracePath = m_scene->addPath(QPainterPath());
-        m_tracePath->setZValue(1.5);
-    }
-    QPen pen(m_colours.trace, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    pen.setCosmetic(true);
-    m_tracePath->setPen(pen);
-    m_tracePath->setPath(path);
 }
 
 QRectF MapDock::pictureRect() const

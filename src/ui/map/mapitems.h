@@ -44,6 +44,11 @@ public:
     void setNode(const MapNode &node);
     void setSize(const QSizeF &size);
     QSizeF size() const { return m_size; }
+    /** The node's shape in the scene: its size around its position. */
+    QRectF sceneRect() const
+    {
+        return QRectF(pos() - QPointF(m_size.width() / 2, m_size.height() / 2), m_size);
+    }
     void setCurrent(bool on);
     void setMatch(bool on);
     bool isCurrentShown() const { return m_current; }
