@@ -8,6 +8,20 @@
 #include <functional>
 
 /** One run of ramifex-cli (RAMIFEX_CLI names the program): its exit status and what it printed. */
+/** A book of three paragraphs, each linking to the next and the last to the first, with RTF. */
+inline QByteArray linkedBook()
+{
+    QByteArray bytes = "HEADER3\r\nRFX:x\r\nT\r\nV\r\nA\r\nS:<:>:\r\nEND_HEADER\r\n";
+    for (const int k : {1, 2, 3}) {
+        const QByteArray n = QByteArray::number(k);
+        const QByteArray next = QByteArray::number(k % 3 + 1);
+        bytes += n + "\r\nT" + n + "\r\n" + next + "*\r\nFLAGS:000\r\n\r\nBEGIN\r\nvai al <" +
+                 next + ">\r\nEND\r\nBEGIN_STREAM\r\n{\\rtf1\\ansi\\pard vai al <" + next +
+                 ">\\par}\r\nEND_STREAM\r\n";
+    }
+    return bytes;
+}
+
 struct CliRun
 {
     int code = -1;
