@@ -167,14 +167,8 @@ void publishAll(const ExportBook &input, int paragraphs)
 
 void exportAll(const Book &book, const LinkSymbols &symbols, uint8_t flags)
 {
-    ExportBook input;
-    input.lista = &book.listaParagrafi;
-    input.titolo = book.libro_titolo;
-    input.versione = book.libro_versione;
-    input.autore = book.libro_autore;
-    input.filename = QStringLiteral("/fuzz/fuzz.rfx");
+    ExportBook input = readback::exportInput(book, symbols);
     input.programVersion = QStringLiteral("0.0.0 (build 0)");
-    input.symbols = symbols;
     input.convertiBr = (flags & 1) != 0;
 
     QSet<qint32> numbers;
@@ -216,17 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A book with link errors is opened anyway, as an author may, so that hostile texts reach
     // every writer; an odd first byte answers no to the second question, so that a refusal
     // after a paragraph was kept runs too.
-    const bool alternate = (data[0] & 1) != 0;
-    bool answer = true;
-    LoadOptions options;
-    options.symbols = symbols;
-    options.askContinue = [&](const QString &) {
-        const bool yes = answer;
-        answer = !alternate || !answer;
-        return yes;
-    };
     Book book;
-    if (!CaricaLibroDaDati(book, bytes, QStringLiteral("/fuzz/fuzz.rfx"), options).ok())
+    if (!readback::loadBook(book, bytes, symbols, (data[0] & 1) != 0))
         return 0;
 
     (void)CheckBook(book.listaParagrafi, symbols);

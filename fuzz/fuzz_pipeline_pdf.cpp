@@ -91,26 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // A book with link errors is opened anyway, as an author may; the first bit alternates the
     // answers from the second question on, so that a refusal runs too.
-    const bool alternate = (choice & 1) != 0;
-    bool answer = true;
-    LoadOptions load;
-    load.symbols = symbols;
-    load.askContinue = [&](const QString &) {
-        const bool yes = answer;
-        answer = !alternate || !answer;
-        return yes;
-    };
     Book book;
-    if (!CaricaLibroDaDati(book, bytes, QStringLiteral("/fuzz/fuzz.rfx"), load).ok())
+    if (!readback::loadBook(book, bytes, symbols, (choice & 1) != 0))
         return 0;
 
-    ExportBook input;
-    input.lista = &book.listaParagrafi;
-    input.titolo = book.libro_titolo;
-    input.versione = book.libro_versione;
-    input.autore = book.libro_autore;
-    input.filename = QStringLiteral("/fuzz/fuzz.rfx");
-    input.symbols = symbols;
+    const ExportBook input = readback::exportInput(book, symbols);
 
     static const int fontSizes[] = {6, 8, 9, 10, 11, 12, 14, 24};
     static const QStringList sizes = PdfExporter::pageSizeNames();

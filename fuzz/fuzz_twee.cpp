@@ -123,13 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     checkBookFile(book, symbols);
 
-    ExportBook input;
-    input.lista = &book.listaParagrafi;
-    input.titolo = book.libro_titolo;
-    input.versione = book.libro_versione;
-    input.autore = book.libro_autore;
-    input.filename = QStringLiteral("/fuzz/fuzz.rfx");
-    input.symbols = symbols;
+    const ExportBook input = readback::exportInput(book, symbols);
     readback::checkTwee(input);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "core/export/tweeexporter.h"
 #include "core/import/tweeimport.h"
 #include "core/model/book.h"
+#include "core/model/bookfile.h"
 #include "core/model/links.h"
 
 #include <QByteArray>
@@ -21,6 +22,38 @@
 #include <cstdio>
 
 namespace readback {
+
+/**
+ * Reads a fuzzed book file as an author opens one with link errors: the first question is
+ * answered yes, and with `alternate` the later ones change answer each time, so that a refusal
+ * after a kept paragraph runs too. False when the book could not be read.
+ */
+inline bool loadBook(Book &book, const QByteArray &bytes, const LinkSymbols &symbols,
+                     bool alternate)
+{
+    bool answer = true;
+    LoadOptions options;
+    options.symbols = symbols;
+    options.askContinue = [&](const QString &) {
+        const bool yes = answer;
+        answer = !alternate || !answer;
+        return yes;
+    };
+    return CaricaLibroDaDati(book, bytes, QStringLiteral("/fuzz/fuzz.rfx"), options).ok();
+}
+
+/** The whole book as the writers read it, as if from /fuzz/fuzz.rfx. */
+inline ExportBook exportInput(const Book &book, const LinkSymbols &symbols)
+{
+    ExportBook input;
+    input.lista = &book.listaParagrafi;
+    input.titolo = book.libro_titolo;
+    input.versione = book.libro_versione;
+    input.autore = book.libro_autore;
+    input.filename = QStringLiteral("/fuzz/fuzz.rfx");
+    input.symbols = symbols;
+    return input;
+}
 
 /** Names the broken check (and what it saw, when given) on stderr, then traps. */
 [[noreturn]] inline void fail(const char *why, const QString &detail = QString())
