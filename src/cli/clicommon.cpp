@@ -375,7 +375,10 @@ bool loadBook(Book &book, const QString &path, const LinkSymbols &symbols, bool 
 
 BookDocument &runDocument()
 {
-    return *new BookDocument;
+    auto *document = new BookDocument;
+    // A command runs once and undoes nothing: no step is kept, so no paragraph is copied.
+    document->setHistoryLimit(0);
+    return *document;
 }
 
 bool openBook(BookDocument &document, const QString &path, bool keepGoing)

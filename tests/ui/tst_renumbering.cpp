@@ -401,6 +401,8 @@ void TstRenumbering::savingDisablesUndo()
 void TstRenumbering::undoThatCannotReadItsCopyKeepsTheBook()
 {
     auto form = startOn({"1|<2>", "2|<3>", "3|<1>"});
+    // Without the history of steps the copy on disk is the only way back.
+    form->parts().document->setHistoryLimit(0);
     Book &book = MainFormFixture::book(*form);
     onDialog(form.get(), [](Tformshuffle *d) {
         choose(d, "radio3");

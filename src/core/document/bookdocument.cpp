@@ -15,11 +15,44 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
 const QString kShuffleZone = QStringLiteral("ShuffleBtnClick");
 } // namespace
+
+/** One step of the history around an operation: what it touches is kept as it was, and the
+ * step is closed (or dropped, when nothing changed) however the operation returns. */
+class BookDocument::Step
+{
+public:
+    Step(BookDocument &doc, StepKind kind, const QList<qint32> &numbers = {}, bool whole = false)
+        : m_doc(doc)
+    {
+        m_doc.m_history.begin(m_doc.m_book, kind, numbers, whole);
+    }
+    ~Step()
+    {
+        const quint64 renumbering = m_doc.m_undoStep;
+        const int was = renumbering ? m_doc.m_history.stateOf(renumbering) : -1;
+        if (m_doc.m_history.end(m_doc.m_book)) {
+            // A new step ended an undone renumbering: its copy is no longer the book before the
+            // last renumbering still in force.
+            if (was == 0 && m_doc.m_history.stateOf(renumbering) == -1)
+                m_doc.forgetUndo();
+            m_doc.refreshUndoAvailable();
+            Q_EMIT m_doc.historyChanged();
+        }
+    }
+    void touch(const QString &key) { m_doc.m_history.touch(m_doc.m_book, key); }
+    void name(qint32 numero) { m_doc.m_history.name(numero); }
+    Step(const Step &) = delete;
+    Step &operator=(const Step &) = delete;
+
+private:
+    BookDocument &m_doc;
+};
 
 BookDocument::BookDocument(QObject *parent) : QObject(parent) {}
 
@@ -59,6 +92,10 @@ void BookDocument::replaceBook(Book &read, const QString &path, bool utf8, bool 
     m_path = path;
     m_modified = modified;
     m_utf8 = utf8;
+    if (why == Replacement::OtherBook) {
+        m_history.clear(!modified);
+        Q_EMIT historyChanged();
+    }
     loadProfile();
     Q_EMIT bookReplaced();
     if (m_path != oldPath)
@@ -120,6 +157,7 @@ void BookDocument::setHeader(const QString &titolo, const QString &versione, con
     if (m_book.libro_titolo == titolo && m_book.libro_versione == versione &&
         m_book.libro_autore == autore)
         return;
+    Step step(*this, StepKind::Header);
     m_book.libro_titolo = titolo;
     m_book.libro_versione = versione;
     m_book.libro_autore = autore;
@@ -210,6 +248,7 @@ SaveOutcome BookDocument::write(const QString &path, bool backup)
     if (!stream) {
         m_path = path;
         m_modified = false;
+        m_history.markClean();
     }
     // Save as carries the language and identity: the book goes on under its new name.
     if (m_path != oldPath && !(m_profile == BookProfile()))
@@ -259,6 +298,20 @@ ApplyResult BookDocument::applyParagraph(const ParagraphInput &input)
     result.status = ApplyResult::Status::Applied;
 
     const int pos = lista.find(key);
+    // The editor's own rewriting of a paragraph it only showed is kept, but is no step.
+    bool silent = false;
+    if (!input.authored && pos >= 0) {
+        const TParagrafo *old = lista.at(pos);
+        silent = old->titolo == input.titolo && old->testo == input.testo && old->numero == held &&
+                 (!input.flags ||
+                  (old->fisso == input.flags->fisso && old->morte == input.flags->morte &&
+                   old->finale == input.flags->finale));
+    }
+    std::optional<Step> step;
+    if (!silent) {
+        step.emplace(*this, StepKind::Apply, QList<qint32>{numeric ? typed : 0});
+        step->touch(key);
+    }
     TParagrafo *p = nullptr;
     std::unique_ptr<TParagrafo> fresh;
     bool changed = false;
@@ -305,6 +358,11 @@ ApplyResult BookDocument::applyParagraph(const ParagraphInput &input)
         creatable += QLatin1Char('*');
     }
     result.refusedTargets = refusedTargets(links);
+    if (step) {
+        for (const QStringView piece :
+             QStringView(creatable).split(QLatin1Char('*'), Qt::SkipEmptyParts))
+            step->touch(piece.toString());
+    }
     const QList<int> created = CreaNuoviLink(m_book, creatable, key);
     for (int at : created)
         result.createdTargets.append(lista.keyAt(at));
@@ -323,20 +381,28 @@ ApplyResult BookDocument::applyParagraph(const ParagraphInput &input)
         Q_EMIT paragraphChanged(target);
     if (changed || formatted)
         Q_EMIT paragraphChanged(result.key);
-    if (wasEmpty != p->testo.isEmpty()) {
-        // Paragraphs linking here show whether they link to an empty paragraph.
-        const qint32 numero = p->numero;
-        for (int i = 0; i < lista.count(); ++i) {
-            const TParagrafo *q = lista.at(i);
-            bool linksHere = false;
-            forEachLink(*q, [&](qint32 target) { linksHere = linksHere || target == numero; });
-            if (linksHere && q->numero != numero)
-                Q_EMIT paragraphChanged(lista.keyAt(i));
-        }
-    }
+    // Paragraphs linking here show whether they link to an empty paragraph.
+    if (wasEmpty != p->testo.isEmpty())
+        emitLinkersOf({p->numero});
     if (changed)
         setModified(true);
     return result;
+}
+
+void BookDocument::emitLinkersOf(const QSet<qint32> &numbers)
+{
+    if (numbers.isEmpty())
+        return;
+    const ListaParagrafi &lista = m_book.listaParagrafi;
+    for (int i = 0; i < lista.count(); ++i) {
+        const TParagrafo *q = lista.at(i);
+        bool linksHere = false;
+        forEachLink(*q, [&](qint32 target) {
+            linksHere = linksHere || (target != q->numero && numbers.contains(target));
+        });
+        if (linksHere)
+            Q_EMIT paragraphChanged(lista.keyAt(i));
+    }
 }
 
 int BookDocument::rewriteFont(const FontRewriteRequest &request)
@@ -359,9 +425,11 @@ int BookDocument::rewriteFont(const FontRewriteRequest &request)
     else
         work();
     int changed = 0;
+    Step step(*this, StepKind::Font);
     for (int i = 0; i < n; ++i) {
         if (!streams[size_t(i)])
             continue;
+        step.touch(lista.keyAt(i));
         lista.at(i)->stream = std::move(*streams[size_t(i)]);
         ++changed;
         Q_EMIT paragraphChanged(lista.keyAt(i));
@@ -377,6 +445,8 @@ bool BookDocument::changeParagraph(const QString &key,
     const int pos = m_book.listaParagrafi.find(key);
     if (pos < 0)
         return false;
+    Step step(*this, StepKind::Apply, {m_book.listaParagrafi.at(pos)->numero});
+    step.touch(key);
     if (change(*m_book.listaParagrafi.at(pos))) {
         Q_EMIT paragraphChanged(m_book.listaParagrafi.keyAt(pos));
         setModified(true);
@@ -389,11 +459,14 @@ void BookDocument::setFlags(const QStringList &keys, int fisso, int morte, int f
     if (keys.isEmpty())
         return;
     const ListaParagrafi &lista = m_book.listaParagrafi;
+    Step step(*this, StepKind::Flags);
     for (const QString &key : keys) {
         const int pos = lista.find(key);
         if (pos < 0)
             continue;
         TParagrafo *p = lista.at(pos);
+        step.touch(key);
+        step.name(p->numero);
         if (fisso >= 0)
             p->fisso = fisso == 1;
         if (morte >= 0)
@@ -432,6 +505,11 @@ DeleteOutcome BookDocument::deleteParagraphs(
     DeleteOutcome outcome;
     QStringList pending;
     ListaParagrafi &lista = m_book.listaParagrafi;
+    // Every paragraph named is kept as it stands before the first goes: an undo puts each back
+    // where it was.
+    Step step(*this, StepKind::Delete);
+    for (const QString &key : keys)
+        step.touch(key);
     for (const QString &key : keys) {
         const int pos = lista.find(key);
         if (pos < 0)
@@ -448,6 +526,7 @@ DeleteOutcome BookDocument::deleteParagraphs(
             break;
         }
         const QString removed = lista.keyAt(pos);
+        step.name(lista.at(pos)->numero);
         lista.deleteAt(pos);
         outcome.removed.append(removed);
         pending.append(removed);
@@ -504,6 +583,9 @@ RenumberOutcome BookDocument::renumber(const RenumberRequest &request)
     // The undo copy is the book as it stands now, written aside until the renumbering succeeds.
     const QString undoCopy = prefix + QStringLiteral(".undo");
     const QString pending = undoCopy + QStringLiteral(".new");
+    std::optional<Step> step;
+    step.emplace(*this, request.block ? StepKind::BlockOperation : StepKind::Shuffle,
+                 QList<qint32>{}, true);
     // Run elsewhere, the work has a book of its own: the open one is read meanwhile.
     std::unique_ptr<Book> copy = request.run ? copyBook(m_book) : nullptr;
     Book &target = copy ? *copy : m_book;
@@ -566,22 +648,25 @@ RenumberOutcome BookDocument::renumber(const RenumberRequest &request)
         result.message = outcome.message;
         return result;
     }
+    const quint64 newest = m_history.lastDoneId();
+    step.reset();
+    // A renumbering that moved nothing is no step: its copy is then the undo.
+    const quint64 renumbering = m_history.lastDoneId() != newest ? m_history.lastDoneId() : 0;
     if (request.keepUndo) {
         if (!m_undoCopy.isEmpty() && m_undoCopy != undoCopy)
             QFile::remove(m_undoCopy);
         QFile::remove(undoCopy);
-        const bool hadUndo = !m_undoCopy.isEmpty();
         if (QFile::rename(pending, undoCopy)) {
             m_undoCopy = undoCopy;
             m_undoFilename = m_path;
             m_undoModified = wasModified;
+            m_undoStep = renumbering;
         } else {
             Log(kShuffleZone, QStringLiteral("copia per l'undo non spostata: ") + undoCopy, 1);
             QFile::remove(pending);
             m_undoCopy.clear();
         }
-        if (hadUndo != !m_undoCopy.isEmpty())
-            Q_EMIT undoAvailableChanged(!m_undoCopy.isEmpty());
+        refreshUndoAvailable();
     } else {
         forgetUndo(); // an older copy is no longer the book before the last renumbering
     }
@@ -593,11 +678,37 @@ RenumberOutcome BookDocument::renumber(const RenumberRequest &request)
     return result;
 }
 
+bool BookDocument::canUndoRenumbering() const
+{
+    return !m_undoCopy.isEmpty() && (m_undoStep == 0 || m_history.stateOf(m_undoStep) != 0);
+}
+
+void BookDocument::refreshUndoAvailable()
+{
+    const bool available = canUndoRenumbering();
+    if (available == m_undoAvailable)
+        return;
+    m_undoAvailable = available;
+    Q_EMIT undoAvailableChanged(available);
+}
+
 LoadResult BookDocument::undoRenumbering(std::function<bool(const QString &)> askContinue)
 {
     LoadResult result;
-    if (m_undoCopy.isEmpty())
+    if (!canUndoRenumbering())
         return result;
+    if (m_undoStep != 0 && m_history.stateOf(m_undoStep) == 1) {
+        // Back through the history, so that every step taken back can be done again.
+        applyPendingEdits();
+        while (m_history.stateOf(m_undoStep) == 1)
+            restored(m_history.undo(m_book), false);
+        // A mark the history never saw (typing the editor had not applied) still stands.
+        setModified(m_undoModified || !m_history.isClean());
+        forgetUndo();
+        result.status = LoadResult::Status::Loaded;
+        result.layout = m_utf8 ? 4 : 3;
+        return result;
+    }
     // Read aside: the open book is replaced only when the copy reads whole.
     Book restored;
     result = CaricaLibro(restored, m_undoCopy, loadOptions(std::move(askContinue)));
@@ -608,7 +719,10 @@ LoadResult BookDocument::undoRenumbering(std::function<bool(const QString &)> as
         return result;
     }
     // The copy's layout says how it was written aside, not how the book was last saved.
-    replaceBook(restored, m_undoFilename, m_utf8, m_undoModified, Replacement::Renumbered);
+    {
+        Step step(*this, StepKind::UndoShuffle, {}, true);
+        replaceBook(restored, m_undoFilename, m_utf8, m_undoModified, Replacement::Renumbered);
+    }
     forgetUndo();
     return result;
 }
@@ -619,7 +733,60 @@ void BookDocument::forgetUndo()
         return;
     QFile::remove(m_undoCopy);
     m_undoCopy.clear();
-    Q_EMIT undoAvailableChanged(false);
+    m_undoStep = 0;
+    refreshUndoAvailable();
+}
+
+bool BookDocument::undo()
+{
+    applyPendingEdits(true);
+    if (!m_history.canUndo())
+        return false;
+    restored(m_history.undo(m_book));
+    return true;
+}
+
+bool BookDocument::redo()
+{
+    // What the editor holds goes in first; when that was a change, it ended every undone step
+    // and there is nothing left to redo, but nothing typed is lost either.
+    applyPendingEdits(true);
+    if (!m_history.canRedo())
+        return false;
+    restored(m_history.redo(m_book));
+    return true;
+}
+
+void BookDocument::restored(const BookHistory::Restored &what, bool mark)
+{
+    m_restoring = true;
+    if (what.whole) {
+        m_replacement = Replacement::Renumbered;
+        Q_EMIT bookReplaced();
+    } else {
+        if (!what.removed.isEmpty())
+            Q_EMIT paragraphsRemoved(what.removed);
+        QSet<qint32> numbers;
+        for (const QString &key : what.changed) {
+            Q_EMIT paragraphChanged(key);
+            qint32 n = 0;
+            if (ConvertiNumero(key, &n))
+                numbers.insert(n);
+        }
+        for (const QString &key : what.removed) {
+            qint32 n = 0;
+            if (ConvertiNumero(key, &n))
+                numbers.insert(n);
+        }
+        emitLinkersOf(numbers);
+    }
+    m_restoring = false;
+    Q_EMIT stepRestored(what.changed + what.removed, what.header);
+    if (mark) {
+        setModified(!m_history.isClean());
+        refreshUndoAvailable();
+    }
+    Q_EMIT historyChanged();
 }
 
 QString BookDocument::profileFile() const

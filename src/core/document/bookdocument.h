@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document/bookhistory.h"
 #include "core/document/bookprofile.h"
 #include "core/model/book.h"
 #include "core/model/bookfile.h"
@@ -40,6 +41,11 @@ struct ParagraphInput
     std::optional<ParagraphFlags> flags;
     /** The author agreed to store over another existing paragraph. */
     bool replaceConfirmed = false;
+    /**
+     * The author edited the paragraph since it was shown. Without an edit, a change of the
+     * stored formatting alone (the editor's own way of writing it) is no step to undo.
+     */
+    bool authored = true;
 };
 
 struct ApplyResult
@@ -295,11 +301,27 @@ public:
 
     /** Renumbers the book; a refusal leaves it exactly as it was. */
     RenumberOutcome renumber(const RenumberRequest &request);
-    bool canUndoRenumbering() const { return !m_undoCopy.isEmpty(); }
+    /** The undo copy exists and its renumbering was not taken back by an undo since. */
+    bool canUndoRenumbering() const;
     /** Back to the book as it stood before the last renumbering, its mark included. */
     LoadResult undoRenumbering(std::function<bool(const QString &)> askContinue = {});
     /** The undo copy no longer applies: it is deleted. */
     void forgetUndo();
+
+    // The history of changes
+    /** Steps kept for undo; 0 records none (the command line, which undoes nothing). */
+    void setHistoryLimit(int limit) { m_history.setLimit(limit); }
+    const BookHistory &history() const { return m_history; }
+    bool canUndo() const { return m_history.canUndo(); }
+    bool canRedo() const { return m_history.canRedo(); }
+    /**
+     * Takes back the newest step, after applying what the editor holds (which then is the step
+     * taken back, so that a redo brings it again). False when there was nothing to undo.
+     */
+    bool undo();
+    bool redo();
+    /** True while an undo or a redo signals what it changed. */
+    bool isRestoringStep() const { return m_restoring; }
 
     /** The book's language and identity, kept per book in the settings. */
     BookProfile profile() const { return m_profile; }
@@ -321,6 +343,11 @@ Q_SIGNALS:
     void modifiedChanged(bool modified);
     void pathChanged(const QString &path);
     void undoAvailableChanged(bool available);
+    /** Steps were done, undone or dropped: what Undo and Redo name may have changed. */
+    void historyChanged();
+    /** An undo or redo changed these paragraphs (present or gone) and, with `header`, the
+     * header fields: whoever holds a copy of them shows them anew. */
+    void stepRestored(const QStringList &keys, bool header);
 
 private:
     /** A link target the editor may create, or one the book already has. */
@@ -330,6 +357,12 @@ private:
     void replaceBook(Book &read, const QString &path, bool utf8, bool modified,
                      Replacement why = Replacement::OtherBook);
     void emitRemoved(QStringList &keys);
+    class Step;
+    friend class Step;
+    /** Signals what an undo or redo changed; `mark`: the modified mark follows the history. */
+    void restored(const BookHistory::Restored &what, bool mark = true);
+    void emitLinkersOf(const QSet<qint32> &numbers);
+    void refreshUndoAvailable();
     void loadProfile();
     void storeProfile();
     QString profileFile() const;
@@ -346,6 +379,11 @@ private:
     QString m_undoCopy;
     QString m_undoFilename;
     bool m_undoModified = false;
+    /** The history step of the renumbering the undo copy was written for. */
+    quint64 m_undoStep = 0;
+    bool m_undoAvailable = false;
+    BookHistory m_history;
+    bool m_restoring = false;
     std::function<void(bool header)> m_pendingEdits;
     Replacement m_replacement = Replacement::OtherBook;
 };

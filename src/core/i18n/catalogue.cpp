@@ -351,6 +351,20 @@ const QStringList &ItaMsgs()
             "senza, una copia di sicurezza che non si può fare ferma il comando"),         // 280
         QStringLiteral("mai un file che il comando legge, per nessun percorso (stato 2)"), // 281
         QStringLiteral("(BOOK, TEXT, STORY) l'ingresso standard; (-o) l'uscita standard"), // 282
+        QStringLiteral("&Annulla"), // 283
+        QStringLiteral("&Ripeti"), // 284
+        QStringLiteral("la digitazione"), // 285
+        QStringLiteral("l'applicazione del paragrafo"), // 286
+        QStringLiteral("l'eliminazione del paragrafo"), // 287
+        QStringLiteral("l'eliminazione dei paragrafi"), // 288
+        QStringLiteral("il cambio di stato del paragrafo"), // 289
+        QStringLiteral("il cambio di stato dei paragrafi"), // 290
+        QStringLiteral("lo shuffle"), // 291
+        QStringLiteral("l'operazione a blocchi"), // 292
+        QStringLiteral("l'annullamento dello shuffle"), // 293
+        QStringLiteral("il cambio di font"), // 294
+        QStringLiteral("la sostituzione"), // 295
+        QStringLiteral("la modifica dell'intestazione"), // 296
     };
     return msgs;
 }

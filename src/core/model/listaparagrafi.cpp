@@ -100,6 +100,35 @@ void ListaParagrafi::swap(ListaParagrafi &other) noexcept
     m_textIndex.swap(other.m_textIndex);
 }
 
+void ListaParagrafi::splice(QList<int> removeAt, std::vector<Placed> insertAt)
+{
+    std::sort(removeAt.begin(), removeAt.end());
+    std::vector<Entry> kept;
+    kept.reserve(m_entries.size() - size_t(removeAt.size()) + insertAt.size());
+    qsizetype next = 0;
+    for (int i = 0; i < count(); ++i) {
+        if (next < removeAt.size() && removeAt[next] == i) {
+            ++next;
+            continue;
+        }
+        kept.push_back(std::move(m_entries[size_t(i)]));
+    }
+    std::sort(insertAt.begin(), insertAt.end(),
+              [](const Placed &a, const Placed &b) { return a.pos < b.pos; });
+    std::vector<Entry> rebuilt;
+    rebuilt.reserve(kept.size() + insertAt.size());
+    size_t from = 0;
+    for (Placed &placed : insertAt) {
+        while (int(rebuilt.size()) < placed.pos && from < kept.size())
+            rebuilt.push_back(std::move(kept[from++]));
+        rebuilt.push_back(Entry{placed.key, std::move(placed.paragrafo)});
+    }
+    while (from < kept.size())
+        rebuilt.push_back(std::move(kept[from++]));
+    m_entries.swap(rebuilt);
+    rebuildIndex();
+}
+
 void ListaParagrafi::rebuildIndex()
 {
     m_numberIndex.clear();

@@ -3,6 +3,7 @@
 #include "core/model/paragrafo.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -55,6 +56,20 @@ public:
     void rekeyByNumero();
     /** Exchanges the whole contents of two lists. */
     void swap(ListaParagrafi &other) noexcept;
+
+    /** An entry to put back at a position of the list being rebuilt. */
+    struct Placed
+    {
+        int pos = 0;
+        QString key;
+        std::unique_ptr<TParagrafo> paragrafo;
+    };
+    /**
+     * Takes out the entries at `removeAt` (any order), then puts each of `insertAt` at its
+     * position in the list that results, in ascending order of position: one pass and one index
+     * rebuild, however many entries move (an undo of a renumbering moves them all).
+     */
+    void splice(QList<int> removeAt, std::vector<Placed> insertAt);
 
 private:
     struct Entry

@@ -1,6 +1,7 @@
 #include "ui/common/appactions.h"
 
 #include <QAction>
+#include <QKeySequence>
 
 AppActions::AppActions(QObject *parent) : QObject(parent)
 {
@@ -10,6 +11,14 @@ AppActions::AppActions(QObject *parent) : QObject(parent)
     add(ActionId::Salvaconnome1, "Salvaconnome1", QStringLiteral("Salva &con nome"));
     add(ActionId::Preferenze1, "Preferenze1", QStringLiteral("&Preferenze"));
     add(ActionId::Esci1, "Esci1", QStringLiteral("&Esci"), QStringLiteral("Ctrl+Q"));
+
+    // Nothing to take back until the book or the text changes; HistoryCommands names the step.
+    add(ActionId::Annulla1, "Annulla1", QStringLiteral("&Annulla"), QStringLiteral("Ctrl+Z"))
+        ->setEnabled(false);
+    QAction *redo = add(ActionId::Ripeti1, "Ripeti1", QStringLiteral("&Ripeti"));
+    redo->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+    redo->setEnabled(false);
 
     add(ActionId::Esporta1, "Esporta1", QStringLiteral("&Esporta in RTF"),
         QStringLiteral("Ctrl+E"));

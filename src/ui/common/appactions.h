@@ -14,6 +14,9 @@ enum class ActionId {
     Salvaconnome1,
     Preferenze1,
     Esci1,
+    // Modifica
+    Annulla1,
+    Ripeti1,
     // Libro
     Esporta1,
     EsportainTXT1,

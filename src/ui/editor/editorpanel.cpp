@@ -214,6 +214,9 @@ void EditorPanel::connectEditing()
 
     connect(paragrafoedit, &ParagraphEdit::enterPressed, m_session, &EditSession::apply);
     connect(paragrafoedit, &ParagraphEdit::applyRequested, m_session, &EditSession::apply);
+    paragrafoedit->typingUndoable = [this] { return m_session->typingUndoable(); };
+    connect(paragrafoedit, &ParagraphEdit::undoRequested, m_session, &EditSession::undo);
+    connect(paragrafoedit, &ParagraphEdit::redoRequested, m_session, &EditSession::redo);
     connect(paragrafoedit, &ParagraphEdit::insertFirstFreeRequested, this,
             &EditorPanel::insertFirstFree);
     connect(paragrafoedit, &ParagraphEdit::focusGridRequested, this,

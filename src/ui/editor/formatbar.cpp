@@ -111,7 +111,7 @@ FormatBar::FormatBar(QToolBar *bar, EditorPanel *editor)
     fontedit = new QFontComboBox(bar);
     fontedit->setObjectName(QStringLiteral("fontedit"));
     fontedit->setEditable(false);
-    fontedit->setMaximumWidth(180); // long family names must not push the search off the bar
+    fontedit->setMaximumWidth(125); // long family names must not push the search off the bar
     fontsizeedit = new QComboBox(bar);
     fontsizeedit->setObjectName(QStringLiteral("fontsizeedit"));
     fontsizeedit->setEditable(true);

@@ -59,12 +59,20 @@ int formatCode(const QKeyEvent *e)
 }
 } // namespace
 
+/** Redo under the keys of every desktop: Ctrl+Shift+Z and Ctrl+Y. */
+static bool isRedo(const QKeyEvent *e)
+{
+    return e->matches(QKeySequence::Redo) || isCtrl(e, Qt::Key_Y) ||
+           (e->key() == Qt::Key_Z && e->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
 bool ParagraphEdit::event(QEvent *e)
 {
     if (e->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(e);
         // Inside the editor these keys are the editor's, not the window's shortcuts.
-        if (isCtrl(key, Qt::Key_A) || isCtrl(key, Qt::Key_W) || formatCode(key) != 0) {
+        if (isCtrl(key, Qt::Key_A) || isCtrl(key, Qt::Key_W) || formatCode(key) != 0 ||
+            key->matches(QKeySequence::Undo) || isRedo(key)) {
             e->accept();
             return true;
         }
@@ -91,6 +99,20 @@ void ParagraphEdit::keyPressEvent(QKeyEvent *e)
     }
     if (const int code = formatCode(e)) {
         Q_EMIT formatRequested(code);
+        return;
+    }
+    // One sequence of undo: the typing not yet applied, then the book's steps.
+    if (e->matches(QKeySequence::Undo)) {
+        const bool own = typingUndoable ? typingUndoable() : document()->isUndoAvailable();
+        if (!own) {
+            Q_EMIT undoRequested();
+            return;
+        }
+    } else if (isRedo(e)) {
+        if (document()->isRedoAvailable())
+            redo();
+        else
+            Q_EMIT redoRequested();
         return;
     }
     QTextEdit::keyPressEvent(e);

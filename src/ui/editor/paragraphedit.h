@@ -18,6 +18,9 @@ public:
     /** Shows and edits `text` (a document of its own when null), which it does not own. */
     explicit ParagraphEdit(QTextDocument *text = nullptr, QWidget *parent = nullptr);
 
+    /** Whether typing not yet applied may be undone here; unset: whatever the editor holds. */
+    std::function<bool()> typingUndoable;
+
     /** Asked with the path of one dropped .rfx file; true when the window took the drop. */
     std::function<bool(const QString &path)> bookDropped;
 
@@ -29,6 +32,9 @@ Q_SIGNALS:
     /** Ctrl+B, Ctrl+I, Ctrl+U: the formatting code 1 (bold), 2 (italic) or 3 (underline). */
     void formatRequested(int code);
     void focusGridRequested();
+    /** Undo or Redo with no typing of the editor's own to take back or do again: the book's. */
+    void undoRequested();
+    void redoRequested();
 
 protected:
     bool event(QEvent *e) override;

@@ -195,6 +195,11 @@ void TmainForm::buildMenus()
     fileMenu->addSeparator();
     fileMenu->addAction(m_actions->get(ActionId::Esci1));
 
+    auto *editMenu = menuBar()->addMenu(QStringLiteral("&Modifica"));
+    editMenu->setObjectName(QStringLiteral("Modifica1"));
+    editMenu->addAction(m_actions->get(ActionId::Annulla1));
+    editMenu->addAction(m_actions->get(ActionId::Ripeti1));
+
     m_bookMenu = menuBar()->addMenu(QStringLiteral("&Libro"));
     QMenu *bookMenu = m_bookMenu;
     bookMenu->setObjectName(QStringLiteral("Libro1"));
@@ -260,6 +265,9 @@ void TmainForm::buildToolBars()
 
     auto *edit = addToolBar(QStringLiteral("Formato"));
     edit->setObjectName(QStringLiteral("AdvToolBar2"));
+    // Undo and redo stand with the text's tools, at their size.
+    edit->addAction(m_actions->get(ActionId::Annulla1));
+    edit->addAction(m_actions->get(ActionId::Ripeti1));
     m_format = new FormatBar(edit, m_editor);
     m_editor->setFormatBar(m_format);
 

@@ -26,6 +26,7 @@ class FontCommand;
 class FormatBar;
 class GraphCommands;
 class GridPanel;
+class HistoryCommands;
 class MapDock;
 class PublishCommands;
 class QLabel;
@@ -171,6 +172,7 @@ private:
     QPointer<TaboutForm> aboutForm;
     QPointer<Tconfigform> configform;
     FileCommands *m_files = nullptr;
+    HistoryCommands *m_history = nullptr;
     FontCommand *m_font = nullptr;
     ShuffleCommand *m_shuffle = nullptr;
     ExportCommands *m_exports = nullptr;

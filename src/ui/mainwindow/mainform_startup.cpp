@@ -21,6 +21,7 @@
 #include "ui/export/exportcommands.h"
 #include "ui/file/filecommands.h"
 #include "ui/grid/gridpanel.h"
+#include "ui/history/historycommands.h"
 #include "ui/i18n/languageapplier.h"
 #include "ui/i18n/qttranslations.h"
 #include "ui/mainwindow/aboutform.h"
@@ -231,6 +232,8 @@ void TmainForm::DoTranslate()
                 QStringLiteral(".qm"),
             2);
     const QString error = LanguageApplier::LoadLanguage(this);
+    if (m_history)
+        m_history->refresh(); // its texts name the steps: none of them comes from the file
     addShortcutsToHints();
     m_map->retranslate();
     m_aboutMenu->setTitle(QStringLiteral("Ramifex"));
@@ -353,6 +356,8 @@ void TmainForm::createCommands()
     PdfExporter::registerExport(); // the core's table of formats cannot lay out a PDF itself
     m_publish = new PublishCommands(m_doc, m_settings, m_exports, this, m_files);
     m_publish->connectCommands(*m_actions);
+
+    m_history = new HistoryCommands(m_session, m_actions, gfxDir, this);
 
     m_checks = new CheckCommand(m_doc, m_settings, this, gfxDir);
     m_checks->setSpeller(m_spelling->checker());

@@ -41,6 +41,10 @@ EditSession::EditSession(BookDocument *document, QObject *parent)
     connect(m_text, &QTextDocument::contentsChanged, this, &EditSession::noteEdit);
     connect(m_doc, &BookDocument::bookReplaced, this, &EditSession::bookReplaced);
     connect(m_doc, &BookDocument::paragraphsRemoved, this, &EditSession::paragraphsRemoved);
+    connect(m_doc, &BookDocument::stepRestored, this, &EditSession::stepRestored);
+    connect(m_doc, &BookDocument::historyChanged, this, &EditSession::undoStateChanged);
+    connect(m_text, &QTextDocument::undoAvailable, this, &EditSession::undoStateChanged);
+    connect(m_text, &QTextDocument::redoAvailable, this, &EditSession::undoStateChanged);
     // What is typed goes into the book before any command reads it.
     m_doc->setPendingEditsHook([this](bool header) {
         apply();
@@ -56,8 +60,13 @@ EditSession::~EditSession()
 
 void EditSession::noteEdit()
 {
-    if (!m_loading)
-        m_doc->setModified(true);
+    if (m_loading)
+        return;
+    m_doc->setModified(true);
+    if (!m_unapplied) {
+        m_unapplied = true;
+        Q_EMIT undoStateChanged();
+    }
 }
 
 void EditSession::setTitle(const QString &title)
@@ -65,6 +74,8 @@ void EditSession::setTitle(const QString &title)
     if (title == m_title)
         return;
     m_title = title;
+    if (!m_loading)
+        m_titleEdited = true;
     noteEdit();
 }
 
@@ -130,6 +141,8 @@ ApplyResult EditSession::store(const QString &key, bool replaceConfirmed)
     input.testo = content.plainText(QStringLiteral("\r\n"));
     input.stream = rtf::write(content);
     input.replaceConfirmed = replaceConfirmed;
+    // Only shown, the paragraph may still come back in the editor's own RTF: that is no step.
+    input.authored = m_text->isUndoAvailable() || m_titleEdited;
     const TParagrafo *before = m_doc->book().listaParagrafi.byKey(key);
     const bool textChanged = !before || before->testo != input.testo;
 
@@ -143,6 +156,10 @@ ApplyResult EditSession::store(const QString &key, bool replaceConfirmed)
         m_currentPending = true;
     }
     m_typedKey = QString::number(m_numero);
+    if (m_unapplied) {
+        m_unapplied = false;
+        Q_EMIT undoStateChanged();
+    }
     Q_EMIT applied(result.key, textChanged, result.created);
     return result;
 }
@@ -168,6 +185,8 @@ void EditSession::load(int index, Move how)
     const bool was = m_loading;
     m_loading = true;
     m_title = p->titolo;
+    m_titleEdited = false;
+    m_unapplied = false;
     RichTextBridge::loadRtf(m_text, p->stream.isEmpty() ? p->testo : p->stream);
     setCurrent(p->numero, how);
     Q_EMIT loaded();
@@ -180,6 +199,8 @@ void EditSession::startEmpty()
     const bool was = m_loading;
     m_loading = true;
     m_title.clear();
+    m_titleEdited = false;
+    m_unapplied = false;
     m_text->clear();
     Q_EMIT loaded();
     m_loading = was;
@@ -365,6 +386,63 @@ void EditSession::bookReplaced()
 void EditSession::paragraphsRemoved(const QStringList &keys)
 {
     Q_UNUSED(keys);
+    // An undo or redo says at its end what it changed, the paragraph held among it or not.
+    if (m_doc->isRestoringStep())
+        return;
     // The first paragraph shows, as after every rebuild of the grid; the one held may be gone.
     showFirst();
+}
+
+void EditSession::stepRestored(const QStringList &keys, bool header)
+{
+    Operation operation(*this);
+    if (header) {
+        const Book &book = m_doc->book();
+        const bool was = m_loading;
+        m_loading = true;
+        m_header = {book.libro_titolo, book.libro_versione, book.libro_autore};
+        Q_EMIT headerLoaded();
+        m_loading = was;
+    }
+    const QString held = QString::number(m_numero);
+    if (m_doc->book().listaParagrafi.find(m_numero) < 0) {
+        if (keys.contains(held))
+            showFirst(); // the paragraph held is gone again
+    } else if (keys.contains(held)) {
+        reload();
+    }
+}
+
+bool EditSession::typingUndoable() const
+{
+    return m_unapplied && m_text->isUndoAvailable();
+}
+
+bool EditSession::canUndo() const
+{
+    return typingUndoable() || m_doc->canUndo() || m_unapplied;
+}
+
+bool EditSession::canRedo() const
+{
+    return m_text->isRedoAvailable() || m_doc->canRedo();
+}
+
+bool EditSession::undo()
+{
+    if (typingUndoable()) {
+        m_text->undo();
+        return true;
+    }
+    // What is still typed becomes the step taken back: a redo brings it again.
+    return m_doc->undo();
+}
+
+bool EditSession::redo()
+{
+    if (m_text->isRedoAvailable()) {
+        m_text->redo();
+        return true;
+    }
+    return m_doc->redo();
 }

@@ -97,6 +97,16 @@ public:
     /** Shows the paragraph held again as the book has it (after a command rewrote the book). */
     void reload();
 
+    // Undo and redo: one sequence for the author
+    /** Typing not yet applied that the text editor can take back. */
+    bool typingUndoable() const;
+    /** Undoes the typing not yet applied, else the book's newest step. */
+    bool undo();
+    /** Redoes typing taken back, else the book's next undone step. */
+    bool redo();
+    bool canUndo() const;
+    bool canRedo() const;
+
 Q_SIGNALS:
     /** The session holds this paragraph number (shown, or about to be created). */
     void currentChanged(qint32 numero);
@@ -110,6 +120,8 @@ Q_SIGNALS:
     void visited(const QString &key);
     /** The history of moves can go back or forward, or no longer can. */
     void historyChanged();
+    /** What undo and redo would take back or do again changed. */
+    void undoStateChanged();
 
 private:
     class Operation;
@@ -125,6 +137,7 @@ private:
     bool holdsSomething() const;
     void bookReplaced();
     void paragraphsRemoved(const QStringList &keys);
+    void stepRestored(const QStringList &keys, bool header);
 
     BookDocument *m_doc;
     QTextDocument *m_text;
@@ -133,6 +146,10 @@ private:
     qint32 m_numero = 1;
     QString m_typedKey = QStringLiteral("1");
     bool m_loading = false;
+    /** The author changed the working copy since it was shown or last applied. */
+    bool m_unapplied = false;
+    /** The author typed a title since the paragraph was shown. */
+    bool m_titleEdited = false;
     /** Operations under way, and whether the current paragraph changed within them. */
     int m_depth = 0;
     bool m_currentPending = false;
