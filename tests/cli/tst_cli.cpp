@@ -15,6 +15,7 @@
 #include "core/model/bookfile.h"
 #include "core/model/buildinfo.h"
 #include "core/settings/apppaths.h"
+#include "core/settings/settingsstore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -746,7 +747,9 @@ void TstCli::exportRtfStylesAndFailures()
     ExportStyleSheet styles = ExportStyleSheet::initial();
     styles.textStyles[0].font = QStringLiteral("Courier New");
     writeBytes(config, "[General]\r\nUSE_SPLASH=0\r\n");
-    QVERIFY(SaveExportStyles(config, styles));
+    SettingsStore store;
+    store.load(config);
+    QVERIFY(SaveExportStyles(store, styles));
     const QString out = QFileInfo(c.book).path() + QStringLiteral("/scelto");
     Run r = cli({QStringLiteral("export"), QStringLiteral("rtf"), c.book, QStringLiteral("-o"), out,
                  QStringLiteral("-v")});

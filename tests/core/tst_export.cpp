@@ -14,6 +14,7 @@
 #include "core/rtf/rtfreader.h"
 #include "core/rtf/rtfwriter.h"
 #include "core/settings/inifile.h"
+#include "core/settings/settingsstore.h"
 #include "core/text/win1252.h"
 
 #include <QDir>
@@ -831,7 +832,9 @@ void TstExport::styleSheetInTheSettings()
     s.textStyles[3].underline = true;
     s.paraStyles[2].align = rtf::Align::Right;
     s.paraStyles[3].align = rtf::Align::Justify;
-    QVERIFY(SaveExportStyles(cfg, s));
+    SettingsStore store;
+    store.load(cfg);
+    QVERIFY(SaveExportStyles(store, s));
     QCOMPARE(LoadExportStyles(cfg), s);
     IniFile ini;
     QVERIFY(ini.load(cfg));
@@ -839,6 +842,14 @@ void TstExport::styleSheetInTheSettings()
     QVERIFY(!ini.keys(QStringLiteral("FONT")).contains(QStringLiteral("Old")));
     QCOMPARE(ini.readString(QStringLiteral("FONT"), QStringLiteral("FontName0")),
              QStringLiteral("Times New Roman"));
+
+    // The settings' own write keeps the styles; a store with no file writes nothing.
+    store.change([](Settings &settings) { settings.lastDir = QStringLiteral("/altrove"); });
+    QVERIFY(store.save());
+    QCOMPARE(LoadExportStyles(cfg), s);
+    QString error;
+    QVERIFY(!SaveExportStyles(SettingsStore(), s, &error));
+    QVERIFY(!error.isEmpty());
 }
 
 void TstExport::styleSheetFallsBackToTheInitialOne_data()

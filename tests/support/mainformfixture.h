@@ -10,6 +10,7 @@
 #include "ui/file/filecommands.h"
 #include "ui/grid/bookgridmodel.h"
 #include "ui/grid/gridpanel.h"
+#include "ui/i18n/windowlanguage.h"
 #include "ui/mainwindow/mainform.h"
 #include "ui/search/searchbar.h"
 #include "ui/session/editsession.h"

@@ -348,10 +348,10 @@ void TstDesktopFeel::qtTextsFollowTheLanguage()
 
     // A switch at run time brings Qt's texts along.
     form->settings().change([&](Settings &s) { s.config.language = 1; });
-    form->retranslateWindows();
+    form->parts().language->retranslateWindows();
     QCOMPARE(qtCancel(), QStringLiteral("Cancel"));
     form->settings().change([&](Settings &s) { s.config.language = language; });
-    form->retranslateWindows();
+    form->parts().language->retranslateWindows();
     QCOMPARE(qtCancel(), cancel);
 }
 

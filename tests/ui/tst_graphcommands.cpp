@@ -196,7 +196,7 @@ void TstGraphCommands::traceCaptionFollowsTheStateOnly()
     QCOMPARE(action(form.get(), "Attiva1")->text(), off);
     button->click();
     // A language applied again keeps the state's caption, not the design text.
-    form->retranslateWindows();
+    form->parts().language->retranslateWindows();
     QCOMPARE(button->text(), on);
     QCOMPARE(action(form.get(), "Attiva1")->text(), on);
 }

@@ -1,6 +1,7 @@
 #include "core/export/exportstyles.h"
 
 #include "core/settings/inifile.h"
+#include "core/settings/settingsstore.h"
 
 namespace {
 
@@ -156,15 +157,7 @@ ExportStyleSheet LoadExportStyles(const QString &cfgfilename)
     return ExportStyleSheet::fromIni(ini);
 }
 
-bool SaveExportStyles(const QString &cfgfilename, const ExportStyleSheet &styles, QString *error)
+bool SaveExportStyles(const SettingsStore &settings, const ExportStyleSheet &styles, QString *error)
 {
-    IniFile ini;
-    bool ok = ini.load(cfgfilename);
-    if (ok) {
-        styles.toIni(ini);
-        ok = ini.save(cfgfilename);
-    }
-    if (!ok && error)
-        *error = ini.errorString();
-    return ok;
+    return settings.writeSection([&](IniFile &ini) { styles.toIni(ini); }, error);
 }

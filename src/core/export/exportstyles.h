@@ -6,6 +6,7 @@
 #include <QString>
 
 class IniFile;
+class SettingsStore;
 
 /** One text style of the RTF export. */
 struct ExportTextStyle
@@ -67,7 +68,9 @@ struct ExportStyleSheet
 
 /** The sheet kept in `cfgfilename`, or the initial one. */
 ExportStyleSheet LoadExportStyles(const QString &cfgfilename);
-/** Stores the sheet in `cfgfilename`, other sections untouched; false with `error` set on failure.
+/**
+ * Stores the sheet in the settings file through its one writer, other sections untouched; false
+ * with `error` set on failure.
  */
-bool SaveExportStyles(const QString &cfgfilename, const ExportStyleSheet &styles,
+bool SaveExportStyles(const SettingsStore &settings, const ExportStyleSheet &styles,
                       QString *error = nullptr);

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class IniFile;
+
 /**
  * The program's settings while it runs: the one owner of the values and the one writer of the
  * settings file. Whoever shows a setting reads it here and follows changed().
@@ -27,6 +29,12 @@ public:
     void change(const std::function<void(Settings &)> &edit);
     /** Writes the values to the settings file; false when it could not (the log says why). */
     bool save() const;
+    /**
+     * Writes a section that another part keeps in the settings file (the RTF export's styles):
+     * `write` edits the file as it is now, every other line stays as it was. False with `error`
+     * set when the file could not be read or written.
+     */
+    bool writeSection(const std::function<void(IniFile &)> &write, QString *error = nullptr) const;
     QString file() const { return m_file; }
 
 Q_SIGNALS:

@@ -94,6 +94,17 @@ AppActions::AppActions(QObject *parent) : QObject(parent)
         ->setEnabled(false);
 }
 
+void AppActions::setBookCommandsEnabled(bool enabled)
+{
+    for (ActionId id :
+         {ActionId::Salvaconnome1, ActionId::Chiudi1, ActionId::Esporta1, ActionId::EsportainTXT1,
+          ActionId::EsportainHTML1, ActionId::EsportaiparagrafiinHTML1,
+          ActionId::EsportafileGraphviz1, ActionId::EsportainTwee1, ActionId::Pubblica1,
+          ActionId::Visualizzagrigliadistato1, ActionId::Verificalibro1,
+          ActionId::Shuffledeiparagrafi1})
+        get(id)->setEnabled(enabled);
+}
+
 QAction *AppActions::add(ActionId id, const char *name, const QString &text,
                          const QString &shortcut)
 {

@@ -86,6 +86,8 @@ class AppActions : public QObject
 public:
     explicit AppActions(QObject *parent);
     QAction *get(ActionId id) const { return m_actions.value(int(id)); }
+    /** Enables or disables the commands that need a book. */
+    void setBookCommandsEnabled(bool enabled);
 
 private:
     QAction *add(ActionId id, const char *name, const QString &text, const QString &shortcut = {});

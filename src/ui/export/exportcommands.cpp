@@ -29,13 +29,13 @@ const QString kDone = QStringLiteral("Esportazione completata sul file");
 } // namespace
 
 ExportCommands::ExportCommands(EditSession *session, SettingsStore *settings, QWidget *window,
-                               const QString &cfgfilename, const QString &gfxDir)
+                               const QString &gfxDir)
     : QObject(window), m_session(session), m_document(session->document()), m_settings(settings),
-      m_window(window), m_cfgfilename(cfgfilename)
+      m_window(window)
 {
     m_dialogFont = new TDialogFont(window);
     m_formEsporta = new TformEsporta(m_dialogFont, gfxDir, window);
-    m_formEsporta->setExportStyles(LoadExportStyles(cfgfilename));
+    m_formEsporta->setExportStyles(LoadExportStyles(settings->file()));
     // The next book's RTF must not go over this one's.
     connect(m_document, &BookDocument::bookReplaced, this, [this] {
         if (m_document->lastReplacement() == BookDocument::Replacement::OtherBook)
@@ -209,8 +209,9 @@ void ExportCommands::EsportazioneRTF(bool apriword)
     });
     if (m_formEsporta->saveFontsAsDefault()) {
         QString error;
-        if (!SaveExportStyles(m_cfgfilename, options.rtf.styles, &error))
-            Log(QStringLiteral("EsportazioneRTF"), m_cfgfilename + QStringLiteral(": ") + error, 1);
+        if (!SaveExportStyles(*m_settings, options.rtf.styles, &error))
+            Log(QStringLiteral("EsportazioneRTF"),
+                m_settings->file() + QStringLiteral(": ") + error, 1);
     }
     // The RTF header shows the book as last read or saved, not the boxes being edited.
     ExportBook input = bookAsShown();

@@ -25,9 +25,9 @@ class ExportCommands : public QObject
     Q_OBJECT
 
 public:
-    /** Creates the two dialogs, children of `window`; `cfgfilename` holds the FONT section. */
+    /** Creates the two dialogs, children of `window`; the settings file holds the FONT section. */
     ExportCommands(EditSession *session, SettingsStore *settings, QWidget *window,
-                   const QString &cfgfilename, const QString &gfxDir);
+                   const QString &gfxDir);
 
     void exportHtml();
     void exportHtmlPages();
@@ -68,7 +68,6 @@ private:
     BookDocument *m_document;
     SettingsStore *m_settings;
     QWidget *m_window;
-    QString m_cfgfilename;
     TDialogFont *m_dialogFont;
     TformEsporta *m_formEsporta;
     bool m_busy = false;

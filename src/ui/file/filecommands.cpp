@@ -9,11 +9,15 @@
 #include "core/settings/config.h"
 #include "core/settings/log.h"
 #include "core/settings/settingsstore.h"
+#include "core/shuffle/undocopy.h"
+#include "ui/common/appactions.h"
 #include "ui/common/dialogdirs.h"
 #include "ui/common/userdialogs.h"
 #include "ui/import/importform.h"
 #include "ui/session/editsession.h"
 
+#include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextDocument>
 
@@ -42,6 +46,47 @@ FileCommands::FileCommands(EditSession *session, SettingsStore *settings,
     : QObject(window), m_session(session), m_doc(session->document()), m_settings(settings),
       m_resourceDir(resourceDir), m_window(window)
 {}
+
+void FileCommands::connectCommands(AppActions &actions)
+{
+    connect(actions.get(ActionId::Carica1), &QAction::triggered, this, &FileCommands::open);
+    connect(actions.get(ActionId::Chiudi1), &QAction::triggered, this, &FileCommands::close);
+    connect(actions.get(ActionId::Salva1), &QAction::triggered, this, &FileCommands::save);
+    connect(actions.get(ActionId::Salvaconnome1), &QAction::triggered, this, &FileCommands::saveAs);
+    connect(actions.get(ActionId::Importadatesto1), &QAction::triggered, this,
+            &FileCommands::importText);
+    // Nothing to save until the book holds unsaved changes.
+    connect(m_doc, &BookDocument::modifiedChanged, actions.get(ActionId::Salva1),
+            &QAction::setEnabled);
+}
+
+void FileCommands::openAtStart(const QStringList &arguments)
+{
+    QStringList parts;
+    for (const QString &a : arguments) {
+        if (a.isEmpty())
+            break;
+        parts << a;
+    }
+    const QString named = parts.join(QLatin1Char(' '));
+    const QString last = m_settings->get().m_filename;
+    if (!named.isEmpty()) {
+        openPath(named);
+    } else if (!last.isEmpty()) {
+        if (QFileInfo::exists(last))
+            openPath(last);
+        else
+            m_settings->change([](Settings &s) { s.m_filename.clear(); });
+    }
+}
+
+void FileCommands::windUp()
+{
+    m_doc->forgetUndo();
+    if (!m_doc->path().isEmpty())
+        QFile::remove(shuffle::undoCopyPath(m_doc->path())); // one a crash left behind
+    m_settings->change([this](Settings &s) { s.m_filename = m_doc->path(); });
+}
 
 void FileCommands::createDialogs()
 {

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class AppActions;
 class BookDocument;
 class EditSession;
 class Timportform;
@@ -29,6 +30,23 @@ public:
     void createDialogs();
     /** While `busy` says so (a font rewrite runs), importing waits. */
     void setBusyCheck(std::function<bool()> busy) { m_busy = std::move(busy); }
+    /**
+     * Connects open, close, save, save as and import from text to these commands; "Salva" works
+     * while the book holds unsaved changes.
+     */
+    void connectCommands(AppActions &actions);
+
+    /**
+     * The book the program starts with: the one the command line names (a path with blanks may
+     * arrive split into several arguments), else the one open at the last close when it is
+     * still there.
+     */
+    void openAtStart(const QStringList &arguments);
+    /**
+     * What ending the program leaves of the book: no undo copy (nor one a crash left behind),
+     * its path remembered in the settings for the next start.
+     */
+    void windUp();
 
     /** The open command: the question, the file chooser, the book read. */
     void open();

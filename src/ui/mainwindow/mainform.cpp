@@ -8,29 +8,25 @@
 #include "core/settings/apppaths.h"
 #include "core/settings/desktop.h"
 #include "core/settings/log.h"
-#include "ui/check/checkcommand.h"
-#include "ui/common/toolbutton.h"
-#include "ui/common/userdialogs.h"
 #include "ui/editor/bookheaderfields.h"
 #include "ui/editor/editorpanel.h"
 #include "ui/editor/formatbar.h"
 #include "ui/editor/paragraphedit.h"
-#include "ui/export/exportcommands.h"
 #include "ui/file/filecommands.h"
 #include "ui/grid/bookgridmodel.h"
 #include "ui/grid/gridpanel.h"
+#include "ui/i18n/windowlanguage.h"
 #include "ui/mainwindow/aboutform.h"
+#include "ui/mainwindow/maintoolbar.h"
 #include "ui/mainwindow/splashform.h"
 #include "ui/map/mapdock.h"
 #include "ui/search/searchbar.h"
 #include "ui/session/editsession.h"
 #include "ui/settings/fontcommand.h"
-#include "ui/shuffle/shufflecommand.h"
 #include "ui/spelling/editorspelling.h"
 #include "ui/trace/graphcommands.h"
 #include "ui/trace/tracepanel.h"
 
-#include <QAbstractItemModel>
 #include <QAction>
 #include <QEvent>
 #include <QFileInfo>
@@ -41,7 +37,6 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 TmainForm::TmainForm(const QStringList &arguments, QWidget *parent) : QMainWindow(parent)
@@ -55,18 +50,14 @@ TmainForm::TmainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     buildUi();
     connectDocument();
     FormCreate(arguments);
-    m_parts = {m_doc,      m_session, m_files,   m_font,   m_editor,  m_grid,   m_search,  m_map,
-               m_spelling, m_exports, m_publish, m_graphs, m_shuffle, m_checks, m_autosave};
+    m_parts = {m_doc,     m_session, m_files,    m_font,        m_editor,  m_grid,
+               m_search,  m_map,     m_spelling, m_exports,     m_publish, m_graphs,
+               m_shuffle, m_checks,  m_autosave, m_preferences, m_language};
 }
 
 TmainForm::~TmainForm()
 {
     FormDestroy();
-}
-
-QString TmainForm::gfx(const QString &name) const
-{
-    return m_resourceDir + QStringLiteral("/gfx/") + name;
 }
 
 void TmainForm::buildUi()
@@ -88,7 +79,7 @@ void TmainForm::buildUi()
     m_grid = new GridPanel(m_session, m_actions, m_resourceDir + QStringLiteral("/gfx"), central);
     connect(m_editor, &EditorPanel::focusGridRequested, this,
             [this] { m_grid->view()->setFocus(Qt::BacktabFocusReason); });
-    m_trace = new TracePanel(central);
+    m_trace = new TracePanel(m_actions, central);
     m_map = new MapDock(m_doc, this);
     m_map->hide(); // until the settings say it was open
     addDockWidget(Qt::RightDockWidgetArea, m_map);
@@ -136,6 +127,27 @@ void TmainForm::buildUi()
     connect(m_grid, &GridPanel::selectedDeleted, m_search, &SearchBar::forgetSearchWord);
     connectActions();
     connectMap();
+    connectLanguage();
+}
+
+void TmainForm::connectLanguage()
+{
+    m_language = new WindowLanguage(this, m_settings);
+    m_language->setHintedButtons(m_toolBar->buttons());
+    connect(m_language, &WindowLanguage::translated, this, [this] {
+        m_map->retranslate();
+        m_aboutMenu->setTitle(QStringLiteral("Ramifex"));
+    });
+    // Texts the window and its panels ask for at run time.
+    connect(m_language, &WindowLanguage::retranslated, this, [this] {
+        m_grid->CreateToolBar();
+        m_spelling->retranslate();
+        if (m_graphs)
+            m_graphs->showTraceState();
+        updateCaption();
+        showWelcome();
+        m_aboutMenu->setTitle(QStringLiteral("Ramifex ") + m_version);
+    });
 }
 
 void TmainForm::connectMap()
@@ -166,16 +178,10 @@ void TmainForm::restoreMap()
 
 void TmainForm::connectDocument()
 {
-    connect(m_doc, &BookDocument::modifiedChanged, this, &TmainForm::modifiedChanged);
+    connect(m_doc, &BookDocument::modifiedChanged, this, &TmainForm::updateCaption);
     connect(m_doc, &BookDocument::pathChanged, this, &TmainForm::updateCaption);
     // After the grid, which fills its rows from the new book first.
     connect(m_doc, &BookDocument::bookReplaced, this, &TmainForm::bookReplaced);
-}
-
-void TmainForm::modifiedChanged(bool modified)
-{
-    m_actions->get(ActionId::Salva1)->setEnabled(modified);
-    updateCaption();
 }
 
 void TmainForm::buildMenus()
@@ -242,26 +248,8 @@ void TmainForm::buildMenus()
 
 void TmainForm::buildToolBars()
 {
-    auto *main = addToolBar(QStringLiteral("Libro"));
-    main->setObjectName(QStringLiteral("AdvToolBar1"));
-    main->setIconSize(QSize(40, 40));
-    immagine = makeToolButton("immagine", QStringLiteral("Apri un libro"), main);
-    savebtn = makeToolButton("savebtn", QStringLiteral("Salva il libro"), main);
-    RTFbtn = makeToolButton("RTFbtn", QStringLiteral("Esporta in RTF"), main);
-    shufflebtn = makeToolButton("shufflebtn", QStringLiteral("Shuffle dei paragrafi"), main);
-    htmlbtn = makeToolButton("htmlbtn", QStringLiteral("Esporta in HTML"), main);
-    graphexportbtn =
-        makeToolButton("graphexportbtn", QStringLiteral("Esporta file Graphviz"), main);
-    checkbtn = makeToolButton("checkbtn", QStringLiteral("Verifica libro"), main);
-    mappabtn = makeToolButton("mappabtn", QStringLiteral("Mostra o nascondi la mappa"), main);
-    // Each button shows its action: enabled state, shortcut, hint and picture have one owner.
-    for (const auto &[button, id] : toolbarActions()) {
-        QAction *action = m_actions->get(id);
-        action->setToolTip(button->toolTip());
-        action->setIconVisibleInMenu(false);
-        button->setDefaultAction(action);
-        main->addWidget(button);
-    }
+    m_toolBar = new MainToolBar(m_actions, m_resourceDir + QStringLiteral("/gfx"), this);
+    addToolBar(m_toolBar);
 
     auto *edit = addToolBar(QStringLiteral("Formato"));
     edit->setObjectName(QStringLiteral("AdvToolBar2"));
@@ -276,26 +264,10 @@ void TmainForm::buildToolBars()
     m_search = new SearchBar(search, m_session, m_settings, m_editor, m_grid);
 }
 
-std::vector<std::pair<QToolButton *, ActionId>> TmainForm::toolbarActions() const
-{
-    return {{immagine, ActionId::Carica1},        {savebtn, ActionId::Salva1},
-            {RTFbtn, ActionId::Esporta1},         {shufflebtn, ActionId::Shuffledeiparagrafi1},
-            {htmlbtn, ActionId::EsportainHTML1},  {graphexportbtn, ActionId::EsportafileGraphviz1},
-            {checkbtn, ActionId::Verificalibro1}, {mappabtn, ActionId::Mappa1}};
-}
-
 void TmainForm::connectActions()
 {
-    connect(m_actions->get(ActionId::Carica1), &QAction::triggered, m_files, &FileCommands::open);
-    connect(m_actions->get(ActionId::Chiudi1), &QAction::triggered, m_files, &FileCommands::close);
-    connect(m_actions->get(ActionId::Salva1), &QAction::triggered, m_files, &FileCommands::save);
-    connect(m_actions->get(ActionId::Salvaconnome1), &QAction::triggered, m_files,
-            &FileCommands::saveAs);
+    m_files->connectCommands(*m_actions);
     connect(m_actions->get(ActionId::Esci1), &QAction::triggered, this, &QWidget::close);
-    connect(m_actions->get(ActionId::Preferenze1), &QAction::triggered, this,
-            &TmainForm::showPreferences);
-    connect(m_actions->get(ActionId::Importadatesto1), &QAction::triggered, m_files,
-            &FileCommands::importText);
     connect(m_actions->get(ActionId::Licenzaduso1), &QAction::triggered, this,
             [this] { ShellServices::instance().open(AppPaths::licenceFile(m_resourceDir)); });
     connect(m_actions->get(ActionId::VisitaNordalia1), &QAction::triggered, this,
@@ -311,10 +283,18 @@ void TmainForm::connectActions()
 
 void TmainForm::setBookPicture(bool open)
 {
-    m_bookPictureOpen = open;
-    QIcon icon(gfx(open ? QStringLiteral("_book.png") : QStringLiteral("_book_off.png")));
-    icon.addFile(gfx(QStringLiteral("_book.png")), QSize(), QIcon::Active);
-    m_actions->get(ActionId::Carica1)->setIcon(icon);
+    m_toolBar->showBookOpen(open);
+}
+
+bool TmainForm::bookPictureOpen() const
+{
+    return m_toolBar->bookShownOpen();
+}
+
+void TmainForm::showWelcome()
+{
+    if (m_doc->book().listaParagrafi.isEmpty() && m_doc->path().isEmpty())
+        m_sideBarPanel->setText(TrMsg(QStringLiteral("Benvenuti in Ramifex!")));
 }
 
 QString TmainForm::expectedCaption() const

@@ -7,10 +7,6 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <memory>
-#include <utility>
-#include <vector>
-
 class Autosave;
 class Book;
 class BookDocument;
@@ -27,18 +23,18 @@ class FormatBar;
 class GraphCommands;
 class GridPanel;
 class HistoryCommands;
+class MainToolBar;
 class MapDock;
+class PreferencesCommand;
 class PublishCommands;
 class QLabel;
 class QMenu;
-class QToolBar;
-class QToolButton;
 class SearchBar;
 class ShuffleCommand;
 class TaboutForm;
-class Tconfigform;
 class Tformsplash;
 class TracePanel;
+class WindowLanguage;
 
 /** The document, the session, the panels and the commands; commands are null until start-up. */
 struct WindowParts
@@ -58,12 +54,15 @@ struct WindowParts
     ShuffleCommand *shuffle = nullptr;
     CheckCommand *checks = nullptr;
     Autosave *autosave = nullptr;
+    PreferencesCommand *preferences = nullptr;
+    /** The interface language of the window and its dialogs. */
+    WindowLanguage *language = nullptr;
 };
 
 /**
  * The main window: builds the menus and tool bars from AppActions, places the panels (grid,
- * editor, trace), creates the commands and wires them to the document, which holds the book.
- * The window's own commands are the book's as a whole: open, close, save, preferences, import.
+ * editor, trace), creates the commands and wires them to the document, which holds the book; it
+ * runs the start-up and shows the book's caption.
  */
 class TmainForm : public QMainWindow
 {
@@ -92,13 +91,11 @@ public:
     QMenu *bookMenu() const { return m_bookMenu; }
 
     /** Enables or disables the commands that need a book. */
-    void ImpostaMenu(bool valore);
-    /** Translates the main window and every dialog it owns, hidden ones included, anew. */
-    void retranslateWindows();
+    void ImpostaMenu(bool valore) { m_actions->setBookCommandsEnabled(valore); }
 
     // State shown to the author
     QString sideBarText() const;
-    bool bookPictureOpen() const { return m_bookPictureOpen; }
+    bool bookPictureOpen() const;
     /** The caption the window should show now. */
     QString expectedCaption() const;
 
@@ -112,8 +109,6 @@ private:
     // building and wiring (mainform.cpp)
     void buildUi();
     void buildToolBars();
-    /** The main tool bar's buttons and the actions they show. */
-    std::vector<std::pair<QToolButton *, ActionId>> toolbarActions() const;
     void buildMenus();
     void connectActions();
     /** The map follows the editor, the search and the trace; a click on it opens a paragraph. */
@@ -121,27 +116,23 @@ private:
     /** Shows the map as it was at the last close. */
     void restoreMap();
     void connectDocument();
-    QString gfx(const QString &name) const;
+    /** The texts the window makes itself follow its language. */
+    void connectLanguage();
     void setBookPicture(bool open);
     void updateCaption();
-    /** The unsaved-changes mark changed: caption and "&Salva" follow it. */
-    void modifiedChanged(bool modified);
+    /** Greets the author while no book is open or started. */
+    void showWelcome();
     /** The document holds another book, or the same one renumbered. */
     void bookReplaced();
 
-    // start-up, translation, preferences and end (mainform_startup.cpp)
+    // start-up and end (mainform_startup.cpp)
     void FormCreate(const QStringList &arguments);
+    /** The preferences command, which configures the document from the settings. */
+    void createPreferences();
     /** The commands and dialogs that live as long as the window. */
     void createCommands();
-    bool loadToolbarPictures();
-    void DoTranslate();
-    /** Each toolbar picture's hint names the shortcut of its command too. */
-    void addShortcutsToHints();
     void FormDestroy();
     void setProgress(int value);
-    void showPreferences();
-    /** The document reads and writes books as the settings say. */
-    void configureDocument();
 
     // the book as the window shows it (mainform_book.cpp)
     /** What ending the program leaves behind: no undo copy, the settings written. */
@@ -152,11 +143,8 @@ private:
     EditSession *m_session = nullptr;
     SettingsStore *m_settings = nullptr;
     QString m_version;
-    QString cfgfilename;
-    QString filedir;
     QString m_resourceDir;
     bool m_startedUp = false;
-    bool m_bookPictureOpen = false;
     /** Closing on a signal: nothing is asked. */
     bool m_endingFromOutside = false;
 
@@ -170,7 +158,8 @@ private:
     SearchBar *m_search = nullptr;
     Tformsplash *formsplash = nullptr;
     QPointer<TaboutForm> aboutForm;
-    QPointer<Tconfigform> configform;
+    PreferencesCommand *m_preferences = nullptr;
+    WindowLanguage *m_language = nullptr;
     FileCommands *m_files = nullptr;
     HistoryCommands *m_history = nullptr;
     FontCommand *m_font = nullptr;
@@ -182,10 +171,7 @@ private:
     Autosave *m_autosave = nullptr;
     EditorSpelling *m_spelling = nullptr;
 
-    // controls, named as the language files know them
-    QToolButton *immagine = nullptr, *savebtn = nullptr, *RTFbtn = nullptr, *shufflebtn = nullptr,
-                *htmlbtn = nullptr, *graphexportbtn = nullptr, *checkbtn = nullptr,
-                *mappabtn = nullptr;
+    MainToolBar *m_toolBar = nullptr;
     QLabel *m_sideBarPanel = nullptr;
     QMenu *m_bookMenu = nullptr;
     QMenu *m_aboutMenu = nullptr;

@@ -6,7 +6,6 @@
 #include "core/document/bookdocument.h"
 #include "core/i18n/trmsg.h"
 #include "core/settings/log.h"
-#include "core/shuffle/undocopy.h"
 #include "ui/file/filecommands.h"
 #include "ui/map/mapdock.h"
 #include "ui/recovery/autosave.h"
@@ -14,19 +13,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QLabel>
-
-void TmainForm::ImpostaMenu(bool valore)
-{
-    for (ActionId id :
-         {ActionId::Salvaconnome1, ActionId::Chiudi1, ActionId::Esporta1, ActionId::EsportainTXT1,
-          ActionId::EsportainHTML1, ActionId::EsportaiparagrafiinHTML1,
-          ActionId::EsportafileGraphviz1, ActionId::EsportainTwee1, ActionId::Pubblica1,
-          ActionId::Visualizzagrigliadistato1, ActionId::Verificalibro1,
-          ActionId::Shuffledeiparagrafi1})
-        m_actions->get(id)->setEnabled(valore);
-}
 
 void TmainForm::bookReplaced()
 {
@@ -72,13 +59,10 @@ void TmainForm::closeEvent(QCloseEvent *e)
 
 void TmainForm::windUp()
 {
-    m_doc->forgetUndo();
-    if (!m_doc->path().isEmpty())
-        QFile::remove(shuffle::undoCopyPath(m_doc->path())); // one a crash left behind
+    m_files->windUp();
     const bool mapShown = !m_map->isHidden();
     const int mapWidth = m_map->width();
     m_settings->change([&](Settings &s) {
-        s.m_filename = m_doc->path();
         s.mapVisible = mapShown;
         if (mapShown)
             s.mapWidth = mapWidth;

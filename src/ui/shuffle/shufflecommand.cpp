@@ -45,6 +45,9 @@ ShuffleCommand::ShuffleCommand(BookDocument *document, AppActions *actions, QWid
     QAction *undo = actions->get(ActionId::Undoshuffle1);
     undo->setEnabled(document->canUndoRenumbering());
     connect(document, &BookDocument::undoAvailableChanged, undo, &QAction::setEnabled);
+    connect(actions->get(ActionId::Shuffledeiparagrafi1), &QAction::triggered, this,
+            &ShuffleCommand::shuffle);
+    connect(undo, &QAction::triggered, this, &ShuffleCommand::undoShuffle);
 }
 
 void ShuffleCommand::shuffle()

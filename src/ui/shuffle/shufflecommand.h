@@ -18,7 +18,10 @@ class ShuffleCommand : public QObject
     Q_OBJECT
 
 public:
-    /** `window` parents the dialogs; the undo action follows the document's undo copy. */
+    /**
+     * `window` parents the dialogs; the shuffle and undo actions run these commands, and the undo
+     * action follows the document's undo copy.
+     */
     ShuffleCommand(BookDocument *document, AppActions *actions, QWidget *window,
                    const QString &gfxDir);
 

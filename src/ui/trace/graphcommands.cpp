@@ -16,7 +16,6 @@
 #include "ui/common/userdialogs.h"
 #include "ui/common/writeguard.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 
@@ -73,8 +72,6 @@ QStringList GraphCommands::entries() const
 
 void GraphCommands::setTraceCaptions(const QString &caption)
 {
-    if (m_buttons.trace)
-        m_buttons.trace->setText(caption);
     m_actions->get(ActionId::Attiva1)->setText(caption);
 }
 
@@ -278,31 +275,22 @@ void GraphCommands::setGraphCommandsEnabled(bool enabled)
     // The book graph follows the other book commands once dot is done (the book may have been
     // closed meanwhile).
     const bool bookOpen = m_actions->get(ActionId::Esporta1)->isEnabled();
-    for (QAbstractButton *b : {m_buttons.traceGraph, m_buttons.wholeGraph}) {
-        if (b)
-            b->setEnabled(enabled);
-    }
     m_actions->get(ActionId::GrafodelTrace1)->setEnabled(enabled);
     m_actions->get(ActionId::Grafocomplessivo1)->setEnabled(enabled);
-    if (m_buttons.graph)
-        m_buttons.graph->setEnabled(enabled && bookOpen);
     m_actions->get(ActionId::EsportafileGraphviz1)->setEnabled(enabled && bookOpen);
 }
 
-void GraphCommands::connectCommands(const Buttons &buttons)
+void GraphCommands::connectCommands()
 {
-    m_buttons = buttons;
     showTraceState();
-    const auto both = [&](QAbstractButton *button, ActionId id, void (GraphCommands::*command)()) {
-        if (button) // a tool button that shows its action needs no connection of its own
-            connect(button, &QAbstractButton::clicked, this, command);
+    const auto connectAction = [this](ActionId id, void (GraphCommands::*command)()) {
         connect(m_actions->get(id), &QAction::triggered, this, command);
     };
-    both(buttons.graph, ActionId::EsportafileGraphviz1, &GraphCommands::exportGraph);
-    both(buttons.trace, ActionId::Attiva1, &GraphCommands::toggleTrace);
-    both(buttons.clear, ActionId::EliminaTrace1, &GraphCommands::clearTrace);
-    both(buttons.save, ActionId::SalvaTrace1, &GraphCommands::saveTrace);
-    both(buttons.traceGraph, ActionId::GrafodelTrace1, &GraphCommands::showTraceGraph);
+    connectAction(ActionId::EsportafileGraphviz1, &GraphCommands::exportGraph);
+    connectAction(ActionId::Attiva1, &GraphCommands::toggleTrace);
+    connectAction(ActionId::EliminaTrace1, &GraphCommands::clearTrace);
+    connectAction(ActionId::SalvaTrace1, &GraphCommands::saveTrace);
+    connectAction(ActionId::GrafodelTrace1, &GraphCommands::showTraceGraph);
     // "Grafo complessivo" draws what "Mappa complessiva" draws.
-    both(buttons.wholeGraph, ActionId::Grafocomplessivo1, &GraphCommands::showBookGraphWithTrace);
+    connectAction(ActionId::Grafocomplessivo1, &GraphCommands::showBookGraphWithTrace);
 }

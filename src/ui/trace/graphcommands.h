@@ -10,7 +10,6 @@
 class AppActions;
 class BookDocument;
 class EditSession;
-class QAbstractButton;
 class QAction;
 class ReadingTrace;
 class SettingsStore;
@@ -41,8 +40,8 @@ public:
     void exportGraph();
     void AttivaTrace(bool valore);
     /**
-     * Gives the trace button and its menu item the caption of the trace's state, whatever the
-     * language file's design text says, so that it reads the same with or without a book.
+     * Gives the trace command the caption of the trace's state, whatever the language file's
+     * design text says, so that it reads the same with or without a book.
      */
     void showTraceState();
     void toggleTrace();
@@ -53,13 +52,11 @@ public:
     /** The graph of the book with the trace drawn black. */
     void showBookGraphWithTrace();
 
-    /** The window's graph and trace buttons, each beside its menu item. */
-    struct Buttons
-    {
-        QAbstractButton *graph, *trace, *clear, *save, *traceGraph, *wholeGraph;
-    };
-    /** Connects the graph and trace menu items and buttons to these commands. */
-    void connectCommands(const Buttons &buttons);
+    /**
+     * Connects the graph and trace actions to these commands; the buttons that stand for them
+     * show their actions.
+     */
+    void connectCommands();
 
     /** The book was reset: tracing is off and its captions say so. */
     void traceReset();
@@ -90,7 +87,6 @@ private:
     AppActions *m_actions;
     EditSession *m_session;
     ReadingTrace *m_trace;
-    Buttons m_buttons{};
     DotRunner m_runner;
     int m_timeLimitMs = 120000;
     /** The picture being drawn is the whole book (with or without the trace). */

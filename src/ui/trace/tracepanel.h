@@ -1,26 +1,26 @@
 #pragma once
 
-#include "ui/trace/graphcommands.h"
-
 #include <QWidget>
 
+class AppActions;
 class QLabel;
 class QListView;
 class ReadingTrace;
 class QPushButton;
 
-/** The reading trace's column: its caption, its five buttons and the list of visits. */
+/**
+ * The reading trace's column: its caption, its five buttons and the list of visits. Each button
+ * stands for a command of the Trace menu: its action says whether it works and what it does.
+ */
 class TracePanel : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TracePanel(QWidget *parent = nullptr);
+    explicit TracePanel(AppActions *actions, QWidget *parent = nullptr);
 
     /** Lists `trace`, usable while it records. */
     void setTrace(ReadingTrace *trace);
-    /** The trace buttons for the graph commands; `graph` is the toolbar's book graph. */
-    GraphCommands::Buttons buttons(QAbstractButton *graph) const;
 
 private:
     QLabel *Label3 = nullptr;
