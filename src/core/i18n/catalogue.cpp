@@ -351,6 +351,43 @@ const QStringList &ItaMsgs()
             "senza, una copia di sicurezza che non si può fare ferma il comando"),         // 280
         QStringLiteral("mai un file che il comando legge, per nessun percorso (stato 2)"), // 281
         QStringLiteral("(BOOK, TEXT, STORY) l'ingresso standard; (-o) l'uscita standard"), // 282
+        // 283-299 are held for the undo history's messages; the replace's start at 300
+        QStringLiteral("(riservato)"),                                                  // 283
+        QStringLiteral("(riservato)"),                                                  // 284
+        QStringLiteral("(riservato)"),                                                  // 285
+        QStringLiteral("(riservato)"),                                                  // 286
+        QStringLiteral("(riservato)"),                                                  // 287
+        QStringLiteral("(riservato)"),                                                  // 288
+        QStringLiteral("(riservato)"),                                                  // 289
+        QStringLiteral("(riservato)"),                                                  // 290
+        QStringLiteral("(riservato)"),                                                  // 291
+        QStringLiteral("(riservato)"),                                                  // 292
+        QStringLiteral("(riservato)"),                                                  // 293
+        QStringLiteral("(riservato)"),                                                  // 294
+        QStringLiteral("(riservato)"),                                                  // 295
+        QStringLiteral("(riservato)"),                                                  // 296
+        QStringLiteral("(riservato)"),                                                  // 297
+        QStringLiteral("(riservato)"),                                                  // 298
+        QStringLiteral("(riservato)"),                                                  // 299
+        QStringLiteral("Espressione regolare non valida:"),                             // 300
+        QStringLiteral("al carattere"),                                                 // 301
+        QStringLiteral("Il testo sostitutivo usa un gruppo che l'espressione non ha:"), // 302
+        QStringLiteral("Sostituzioni:"),                                                // 303
+        QStringLiteral("paragrafi:"),                                                   // 304
+        QStringLiteral("il testo da cercare"),                                          // 305
+        QStringLiteral("il testo che prende il suo posto"),                             // 306
+        QStringLiteral("maiuscole e minuscole sono uguali (ß trova anche SS)"),         // 307
+        QStringLiteral("solo parole intere"),                                           // 308
+        QStringLiteral("TEXT è un'espressione regolare; \\1...\\9 in --with sono i suoi gruppi, "
+                       "\\0 tutto il testo trovato"),                                  // 309
+        QStringLiteral("anche nei titoli dei paragrafi"),                              // 310
+        QStringLiteral("anche dentro i link: cambia a quali paragrafi portano"),       // 311
+        QStringLiteral("non scrive nulla: elenca ogni modifica sull'uscita standard"), // 312
+        QStringLiteral("Paragrafo lasciato com'era: il testo formattato non corrisponde al testo "
+                       "semplice:"), // 313
+        QStringLiteral("sostituisce un testo in ogni paragrafo, formattazione compresa; i numeri "
+                       "dentro i link restano com'erano senza --links"),      // 314
+        QStringLiteral("(replace) elenca le modifiche senza scrivere nulla"), // 315
     };
     return msgs;
 }
