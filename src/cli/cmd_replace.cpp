@@ -69,7 +69,9 @@ int runReplace(const QStringList &args)
     const QString output = parser.value(QStringLiteral("o"));
     if (!cli::expectPositional(parser, {QStringLiteral("BOOK")}, usage) ||
         !cli::expectOption(parser, QStringLiteral("find"), QStringLiteral("TEXT"), usage) ||
-        !cli::expectOption(parser, QStringLiteral("with"), QStringLiteral("TEXT"), usage) ||
+        // An empty --with deletes what is found; a missing one is a mistake.
+        (!parser.isSet(QStringLiteral("with")) &&
+         !cli::expectOption(parser, QStringLiteral("with"), QStringLiteral("TEXT"), usage)) ||
         (!dryRun && !cli::expectOption(parser, QStringLiteral("o"), QStringLiteral("OUT"), usage)))
         return cli::Usage;
     replace::Options options;
@@ -80,8 +82,6 @@ int runReplace(const QStringList &args)
     options.regex = parser.isSet(QStringLiteral("regex"));
     options.titles = parser.isSet(QStringLiteral("titles"));
     options.links = parser.isSet(QStringLiteral("links"));
-    if (options.find.isEmpty())
-        return cli::usageError(usage, QStringLiteral("--find needs a text to find"));
     const QString problem = replace::problem(options);
     if (!problem.isEmpty())
         return cli::usageError(usage, QStringLiteral("--find: ") + problem);

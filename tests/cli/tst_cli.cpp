@@ -998,7 +998,7 @@ void TstCli::helpAndVersionOnEveryCommand_data()
 {
     QTest::addColumn<QString>("command");
     for (const char *c :
-         {"dump", "save", "check", "shuffle", "import", "export", "import-twee", "map"})
+         {"dump", "save", "check", "shuffle", "import", "export", "import-twee", "map", "replace"})
         QTest::newRow(c) << QString::fromLatin1(c);
     QTest::newRow("no command") << QString();
 }
