@@ -12,6 +12,7 @@ int runImport(const QStringList &args);
 int runExport(const QStringList &args);
 int runImportTwee(const QStringList &args);
 int runMap(const QStringList &args);
+int runReplace(const QStringList &args);
 
 /** True when the arguments of `export` ask for the PDF, the one output that needs QtGui. */
 bool exportNeedsGui(const QStringList &args);

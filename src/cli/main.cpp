@@ -56,6 +56,11 @@ const Command commands[] = {
     {"map", runMap,
      "map BOOK -o OUT.svg|OUT.png [--engine auto|dot|sfdp] [--symbols XY] [--keep-going]",
      "disegna la mappa del libro con Graphviz (auto: dot, poi sfdp oltre il tempo massimo)"},
+    {"replace", runReplace,
+     "replace BOOK --find TEXT --with TEXT -o OUT [--ignore-case] [--words] [--regex]\n"
+     "      [--titles] [--links] [--dry-run] [--no-backup] [--symbols XY]",
+     "sostituisce un testo in ogni paragrafo, formattazione compresa; i numeri dentro i link "
+     "restano com'erano senza --links"},
 };
 
 /** `text` in lines of at most 79 columns, each after `indent` blanks but the first. */
@@ -106,6 +111,7 @@ QString usageText(bool described)
         {"--strict", "(check) esce con 1 per gli avvisi oltre che per gli errori"},
         {"--spelling", "(check) anche le parole che mancano al dizionario, nella lingua del libro"},
         {"--seed N", "(shuffle) la stessa rinumerazione a ogni esecuzione e su ogni macchina"},
+        {"--dry-run", "(replace) elenca le modifiche senza scrivere nulla"},
         {"--no-backup",
          "(save, shuffle, import, import-twee) sostituisce OUT senza tenerlo come OUT.bak; senza, "
          "una copia di sicurezza che non si può fare ferma il comando"},

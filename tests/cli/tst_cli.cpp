@@ -1001,7 +1001,7 @@ void TstCli::helpAndVersionOnEveryCommand_data()
 {
     QTest::addColumn<QString>("command");
     for (const char *c :
-         {"dump", "save", "check", "shuffle", "import", "export", "import-twee", "map"})
+         {"dump", "save", "check", "shuffle", "import", "export", "import-twee", "map", "replace"})
         QTest::newRow(c) << QString::fromLatin1(c);
     QTest::newRow("no command") << QString();
 }

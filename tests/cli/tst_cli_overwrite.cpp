@@ -91,6 +91,7 @@ void TstCliOverwrite::noCommandWritesOverWhatItReads_data()
     const QList<Command> commands{
         {"save", {"save", "{in}", "-o", "{out}"}, book},
         {"shuffle", {"shuffle", "{in}", "-o", "{out}"}, book},
+        {"replace", {"replace", "{in}", "--find", "a", "--with", "b", "-o", "{out}"}, book},
         {"export html", {"export", "html", "{in}", "-o", "{out}"}, book},
         {"export txt", {"export", "txt", "{in}", "-o", "{out}"}, book},
         {"export epub", {"export", "epub", "{in}", "-o", "{out}"}, book},
@@ -182,6 +183,8 @@ void TstCliOverwrite::theReplacedBookBecomesItsBackup_data()
     QTest::addColumn<QStringList>("args");
     QTest::newRow("save") << QStringList{"save", "{dir}/book.rfx", "-o", "{out}"};
     QTest::newRow("shuffle") << QStringList{"shuffle", "{dir}/book.rfx", "-o", "{out}"};
+    QTest::newRow("replace") << QStringList{
+        "replace", "{dir}/book.rfx", "--find", "a", "--with", "b", "-o", "{out}"};
     QTest::newRow("import") << QStringList{"import", "{dir}/t.txt", "-o",
                                            "{out}",  "--phrases",   "{dir}/p.lst"};
     QTest::newRow("import-twee") << QStringList{"import-twee", "{dir}/story.twee", "-o", "{out}"};

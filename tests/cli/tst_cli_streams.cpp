@@ -74,6 +74,7 @@ QList<Writer> writers()
     return {
         {"save", {"save", "book.rfx", "-o", "{out}"}},
         {"shuffle", {"shuffle", "book.rfx", "--seed", "7", "--fix", "1", "-o", "{out}"}},
+        {"replace", {"replace", "book.rfx", "--find", "vai", "--with", "va", "-o", "{out}"}},
         {"export txt", {"export", "txt", "book.rfx", "-o", "{out}"}},
         {"export html", {"export", "html", "book.rfx", "-o", "{out}"}},
         {"export rtf", {"export", "rtf", "book.rfx", "-o", "{out}"}},
@@ -254,6 +255,7 @@ void TstCliStreams::anUnreadableBookIsNamedWithItsReason_data()
         {"check", {"check", "{in}"}},
         {"save", {"save", "{in}", "-o", "out.rfx"}},
         {"shuffle", {"shuffle", "{in}", "-o", "out.rfx"}},
+        {"replace", {"replace", "{in}", "--find", "a", "--with", "b", "-o", "out.rfx"}},
         {"export txt", {"export", "txt", "{in}", "-o", "out.txt"}},
         {"export html-pages", {"export", "html-pages", "{in}", "-o", "site"}},
         {"export pdf", {"export", "pdf", "{in}", "-o", "out.pdf"}},
@@ -375,8 +377,8 @@ void TstCliStreams::everyOptionIsDocumentedAndCompleted()
     const QRegularExpression optionLine(QStringLiteral("^  (-.*?)(?:  |$)"),
                                         QRegularExpression::MultilineOption);
     const QRegularExpression name(QStringLiteral("--?[a-z][a-z-]*"));
-    for (const char *command :
-         {"dump", "save", "check", "shuffle", "import", "import-twee", "export", "map"}) {
+    for (const char *command : {"dump", "save", "check", "shuffle", "import", "import-twee",
+                                "export", "map", "replace"}) {
         const CliRun r = runIn(QDir::tempPath(), {QString::fromLatin1(command), "--help"});
         QCOMPARE(r.code, 0);
         QStringList options;

@@ -1,5 +1,5 @@
 # fish completion for ramifex-cli
-set -l commands dump save check shuffle import import-twee export map
+set -l commands dump save check shuffle replace import import-twee export map
 set -l formats html html-pages txt rtf dot epub play twee pdf
 
 complete -c ramifex-cli -f
@@ -12,16 +12,24 @@ complete -c ramifex-cli -l version -d "show the program's version and stop"
 complete -c ramifex-cli -s v -l verbose -d 'say what was written and how'
 complete -c ramifex-cli -s q -l quiet -d 'print no warnings, only errors'
 complete -c ramifex-cli -n "__fish_seen_subcommand_from $commands" -F
-complete -c ramifex-cli -n "__fish_seen_subcommand_from dump save check shuffle import import-twee export map" -l symbols -x -d 'the link symbols in use'
+complete -c ramifex-cli -n "__fish_seen_subcommand_from dump save check shuffle replace import import-twee export map" -l symbols -x -d 'the link symbols in use'
 complete -c ramifex-cli -n "__fish_seen_subcommand_from dump save export map" -l keep-going -d 'go on after unreadable links'
-complete -c ramifex-cli -n "__fish_seen_subcommand_from save shuffle import import-twee export map" -s o -l output -r -d 'the file to write (- for standard output)'
-complete -c ramifex-cli -n "__fish_seen_subcommand_from save shuffle import import-twee" -l no-backup -d 'replace OUT without a backup'
+complete -c ramifex-cli -n "__fish_seen_subcommand_from save shuffle replace import import-twee export map" -s o -l output -r -d 'the file to write (- for standard output)'
+complete -c ramifex-cli -n "__fish_seen_subcommand_from save shuffle replace import import-twee" -l no-backup -d 'replace OUT without a backup'
 complete -c ramifex-cli -n "__fish_seen_subcommand_from check" -l json -d 'one JSON object'
 complete -c ramifex-cli -n "__fish_seen_subcommand_from check" -l strict -d 'fail on warnings too'
 complete -c ramifex-cli -n "__fish_seen_subcommand_from check" -l spelling -d 'also unknown words'
 complete -c ramifex-cli -n "__fish_seen_subcommand_from check export" -l language -x -d "the book's language"
 complete -c ramifex-cli -n "__fish_seen_subcommand_from shuffle" -l seed -x -d 'the same renumbering every run'
 complete -c ramifex-cli -n "__fish_seen_subcommand_from shuffle" -l fix -x -d 'paragraphs kept in place'
+complete -c ramifex-cli -n "__fish_seen_subcommand_from replace" -l find -x -d 'the text to find'
+complete -c ramifex-cli -n "__fish_seen_subcommand_from replace" -l with -x -d 'the text that takes its place'
+complete -c ramifex-cli -n "__fish_seen_subcommand_from replace" -l ignore-case -d 'letter case ignored'
+complete -c ramifex-cli -n "__fish_seen_subcommand_from replace" -l words -d 'whole words only'
+complete -c ramifex-cli -n "__fish_seen_subcommand_from replace" -l regex -d 'a regular expression'
+complete -c ramifex-cli -n "__fish_seen_subcommand_from replace export" -l titles -d 'titles too'
+complete -c ramifex-cli -n "__fish_seen_subcommand_from replace" -l links -d 'inside links too'
+complete -c ramifex-cli -n "__fish_seen_subcommand_from replace" -l dry-run -d 'list the changes, write nothing'
 complete -c ramifex-cli -n "__fish_seen_subcommand_from import" -l phrases -r -d 'the link phrases'
 complete -c ramifex-cli -n "__fish_seen_subcommand_from import" -l window -x -d 'characters searched after a phrase'
 complete -c ramifex-cli -n "__fish_seen_subcommand_from import" -l join-lines -d 'join the lines of a paragraph'

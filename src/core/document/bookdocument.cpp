@@ -821,3 +821,22 @@ void BookDocument::setLanguage(const QString &language)
     m_profile.language = language;
     storeProfile();
 }
+
+replace::Outcome BookDocument::replaceAll(const QList<replace::ParagraphEdit> &edits)
+{
+    replace::Outcome outcome;
+    if (edits.isEmpty())
+        return outcome;
+    QStringList dependents;
+    outcome.created = replace::applyEdits(m_book, edits, m_symbols, &dependents);
+    for (const replace::ParagraphEdit &edit : edits) {
+        if (m_book.listaParagrafi.byKey(edit.key))
+            outcome.changed.append(edit.key);
+    }
+    for (const QStringList *keys : {&outcome.created, &outcome.changed, &dependents}) {
+        for (const QString &key : *keys)
+            Q_EMIT paragraphChanged(key);
+    }
+    setModified(true);
+    return outcome;
+}

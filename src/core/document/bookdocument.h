@@ -4,6 +4,7 @@
 #include "core/document/bookprofile.h"
 #include "core/model/book.h"
 #include "core/model/bookfile.h"
+#include "core/replace/replace.h"
 #include "core/rtf/rtfdocument.h"
 #include "core/shuffle/renumbering.h"
 
@@ -386,4 +387,12 @@ private:
     bool m_restoring = false;
     std::function<void(bool header)> m_pendingEdits;
     Replacement m_replacement = Replacement::OtherBook;
+
+public:
+    /**
+     * Stores a find-and-replace's edits (replace::rewrite) as one change: each paragraph's links
+     * read again, missing targets inside 1 to 999 created empty, every paragraph touched
+     * signalled. Nothing happens for no edits.
+     */
+    replace::Outcome replaceAll(const QList<replace::ParagraphEdit> &edits);
 };

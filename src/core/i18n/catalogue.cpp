@@ -351,20 +351,39 @@ const QStringList &ItaMsgs()
             "senza, una copia di sicurezza che non si può fare ferma il comando"),         // 280
         QStringLiteral("mai un file che il comando legge, per nessun percorso (stato 2)"), // 281
         QStringLiteral("(BOOK, TEXT, STORY) l'ingresso standard; (-o) l'uscita standard"), // 282
-        QStringLiteral("&Annulla"), // 283
-        QStringLiteral("&Ripeti"), // 284
-        QStringLiteral("la digitazione"), // 285
-        QStringLiteral("l'applicazione del paragrafo"), // 286
-        QStringLiteral("l'eliminazione del paragrafo"), // 287
-        QStringLiteral("l'eliminazione dei paragrafi"), // 288
-        QStringLiteral("il cambio di stato del paragrafo"), // 289
-        QStringLiteral("il cambio di stato dei paragrafi"), // 290
-        QStringLiteral("lo shuffle"), // 291
-        QStringLiteral("l'operazione a blocchi"), // 292
-        QStringLiteral("l'annullamento dello shuffle"), // 293
-        QStringLiteral("il cambio di font"), // 294
-        QStringLiteral("la sostituzione"), // 295
-        QStringLiteral("la modifica dell'intestazione"), // 296
+        QStringLiteral("&Annulla"),                                                        // 283
+        QStringLiteral("&Ripeti"),                                                         // 284
+        QStringLiteral("la digitazione"),                                                  // 285
+        QStringLiteral("l'applicazione del paragrafo"),                                    // 286
+        QStringLiteral("l'eliminazione del paragrafo"),                                    // 287
+        QStringLiteral("l'eliminazione dei paragrafi"),                                    // 288
+        QStringLiteral("il cambio di stato del paragrafo"),                                // 289
+        QStringLiteral("il cambio di stato dei paragrafi"),                                // 290
+        QStringLiteral("lo shuffle"),                                                      // 291
+        QStringLiteral("l'operazione a blocchi"),                                          // 292
+        QStringLiteral("l'annullamento dello shuffle"),                                    // 293
+        QStringLiteral("il cambio di font"),                                               // 294
+        QStringLiteral("la sostituzione"),                                                 // 295
+        QStringLiteral("la modifica dell'intestazione"),                                   // 296
+        QStringLiteral("Espressione regolare non valida:"),                                // 297
+        QStringLiteral("al carattere"),                                                    // 298
+        QStringLiteral("Il testo sostitutivo usa un gruppo che l'espressione non ha:"),    // 299
+        QStringLiteral("Sostituzioni:"),                                                   // 300
+        QStringLiteral("paragrafi:"),                                                      // 301
+        QStringLiteral("il testo da cercare"),                                             // 302
+        QStringLiteral("il testo che prende il suo posto"),                                // 303
+        QStringLiteral("maiuscole e minuscole sono uguali (ß trova anche SS)"),            // 304
+        QStringLiteral("solo parole intere"),                                              // 305
+        QStringLiteral("TEXT è un'espressione regolare; \\1...\\9 in --with sono i suoi gruppi, "
+                       "\\0 tutto il testo trovato"),                                  // 306
+        QStringLiteral("anche nei titoli dei paragrafi"),                              // 307
+        QStringLiteral("anche dentro i link: cambia a quali paragrafi portano"),       // 308
+        QStringLiteral("non scrive nulla: elenca ogni modifica sull'uscita standard"), // 309
+        QStringLiteral("Paragrafo lasciato com'era: il testo formattato non corrisponde al testo "
+                       "semplice:"), // 310
+        QStringLiteral("sostituisce un testo in ogni paragrafo, formattazione compresa; i numeri "
+                       "dentro i link restano com'erano senza --links"),      // 311
+        QStringLiteral("(replace) elenca le modifiche senza scrivere nulla"), // 312
     };
     return msgs;
 }

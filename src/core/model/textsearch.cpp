@@ -148,8 +148,10 @@ qsizetype foldOne(QStringView text, qsizetype i, QString &out)
     return 1;
 }
 
-TextMatch findFolded(QStringView text, QStringView word, qsizetype from)
+/** Every occurrence of `word` in `text` from `from` on, in order, none overlapping another. */
+QList<TextMatch> findFolded(QStringView text, QStringView word, qsizetype from, bool all)
 {
+    QList<TextMatch> found;
     QString foldedWord;
     for (qsizetype i = 0; i < word.size();)
         i += foldOne(word, i, foldedWord);
@@ -168,15 +170,19 @@ TextMatch findFolded(QStringView text, QStringView word, qsizetype from)
     const auto startsCharacter = [&](qsizetype k) {
         return k == 0 || k == folded.size() || origin[k] != origin[k - 1];
     };
-    for (qsizetype at = folded.indexOf(foldedWord); at >= 0;
-         at = folded.indexOf(foldedWord, at + 1)) {
+    for (qsizetype at = folded.indexOf(foldedWord); at >= 0;) {
         const qsizetype after = at + foldedWord.size();
-        if (!startsCharacter(at) || !startsCharacter(after))
+        if (!startsCharacter(at) || !startsCharacter(after)) {
+            at = folded.indexOf(foldedWord, at + 1);
             continue;
+        }
         const qsizetype end = after == folded.size() ? text.size() : origin[after];
-        return TextMatch{origin[at], end - origin[at]};
+        found.append(TextMatch{origin[at], end - origin[at]});
+        if (!all)
+            break;
+        at = folded.indexOf(foldedWord, after);
     }
-    return {};
+    return found;
 }
 
 } // namespace
@@ -189,7 +195,20 @@ TextMatch FindText(QStringView text, QStringView word, qsizetype from, bool igno
         const qsizetype at = text.indexOf(word, from);
         return at < 0 ? TextMatch{} : TextMatch{at, word.size()};
     }
-    return findFolded(text, word, from);
+    const QList<TextMatch> found = findFolded(text, word, from, false);
+    return found.isEmpty() ? TextMatch{} : found.first();
+}
+
+QList<TextMatch> FindAllText(QStringView text, QStringView word, bool ignoreCase)
+{
+    if (word.isEmpty() || text.isEmpty())
+        return {};
+    if (ignoreCase)
+        return findFolded(text, word, 0, true);
+    QList<TextMatch> found;
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + word.size()))
+        found.append(TextMatch{at, word.size()});
+    return found;
 }
 
 bool ParagraphMatches(const TParagrafo &p, QStringView word, const SearchOptions &options)

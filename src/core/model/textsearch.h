@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class TParagrafo;
@@ -27,6 +28,12 @@ struct SearchOptions
  * find half of "ß".
  */
 TextMatch FindText(QStringView text, QStringView word, qsizetype from, bool ignoreCase);
+
+/**
+ * Every occurrence of `word` in `text`, left to right, none overlapping the one before; folding
+ * the text once, however many there are.
+ */
+QList<TextMatch> FindAllText(QStringView text, QStringView word, bool ignoreCase);
 
 /** Whether a search for `word` finds the paragraph: its plain text, and its title when asked. */
 bool ParagraphMatches(const TParagrafo &p, QStringView word, const SearchOptions &options);
