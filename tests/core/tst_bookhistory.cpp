@@ -3,6 +3,7 @@
 #include "core/document/bookdocument.h"
 #include "core/model/bookfile.h"
 #include "core/model/links.h"
+#include "core/replace/replace.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
@@ -152,6 +153,19 @@ void TstBookHistory::eachStepUndoesAndRedoesExactly_data()
             return true;
         });
     }) << "l'applicazione del paragrafo 3";
+    QTest::newRow("replace all, a link changed and its target created")
+        << Change([](BookDocument &d) {
+               replace::Options o;
+               o.find = QStringLiteral("3");
+               o.with = QStringLiteral("7");
+               o.links = true;
+               o.titles = true;
+               const auto matches = replace::findAll(d.book(), o, d.linkSymbols());
+               QCOMPARE(matches.size(), 2);
+               d.replaceAll(replace::rewrite(d.book(), matches, o, d.linkSymbols()));
+               QVERIFY(d.book().listaParagrafi.find(7) >= 0);
+           })
+        << "la sostituzione";
     QTest::newRow("shuffle") << Change([](BookDocument &d) {
         RenumberRequest r;
         r.seed = 11;

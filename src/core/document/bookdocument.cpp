@@ -827,8 +827,14 @@ replace::Outcome BookDocument::replaceAll(const QList<replace::ParagraphEdit> &e
     replace::Outcome outcome;
     if (edits.isEmpty())
         return outcome;
+    // One step however many paragraphs change.
+    Step step(*this, StepKind::Replace);
+    for (const replace::ParagraphEdit &edit : edits)
+        step.touch(edit.key);
     QStringList dependents;
     outcome.created = replace::applyEdits(m_book, edits, m_symbols, &dependents);
+    for (const QString &key : std::as_const(outcome.created))
+        m_history.touchCreated(key);
     for (const replace::ParagraphEdit &edit : edits) {
         if (m_book.listaParagrafi.byKey(edit.key))
             outcome.changed.append(edit.key);

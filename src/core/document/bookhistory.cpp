@@ -97,6 +97,18 @@ void BookHistory::touch(const Book &book, const QString &key)
     m_open.before.push_back(std::move(entry));
 }
 
+void BookHistory::touchCreated(const QString &key)
+{
+    if (m_depth == 0 || key.isEmpty())
+        return;
+    Entry entry;
+    entry.key = ListaParagrafi::normalizeKey(key);
+    if (m_touched.contains(entry.key.toLower()))
+        return;
+    m_touched.insert(entry.key.toLower());
+    m_open.before.push_back(std::move(entry));
+}
+
 void BookHistory::name(qint32 numero)
 {
     if (m_depth > 0 && !m_open.numbers.contains(numero))

@@ -61,6 +61,8 @@ public:
                bool whole = false);
     /** The entry under `key` is about to change, or to appear: keeps it as it stands. */
     void touch(const Book &book, const QString &key);
+    /** The entry under `key` was created by the open step: before it, it was not there. */
+    void touchCreated(const QString &key);
     /** Adds names to the open step (a paragraph created by the step). */
     void name(qint32 numero);
     /** Closes the step; a step that changed nothing is dropped. True when a step was kept. */
