@@ -404,8 +404,11 @@ void TstBookDocument::deleteParagraphs_data()
     QTest::newRow("linked one stops the rest") << QStringList{"4", "3", "5"} << false << "2,3,1,5"
                                                << QStringList{"modified:1", "removed:4"} << true;
     QTest::newRow("linked one skipped when the author goes on")
-        << QStringList{"4", "3", "5"} << true << "2,3,1"
-        << QStringList{"modified:1", "removed:4", "removed:5"} << false;
+        << QStringList{"4", "3", "5"} << true << "2,3,1" << QStringList{"modified:1", "removed:4,5"}
+        << false;
+    QTest::newRow("a chain goes whole: its own links do not keep it")
+        << QStringList{"2", "1"} << false << "3,4,5" << QStringList{"modified:1", "removed:2,1"}
+        << false;
     QTest::newRow("unknown key") << QStringList{"9"} << false << "2,3,1,4,5" << QStringList{}
                                  << false;
 }

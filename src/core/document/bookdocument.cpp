@@ -498,41 +498,92 @@ void BookDocument::emitRemoved(QStringList &keys)
     keys.clear();
 }
 
+namespace {
+
+/**
+ * The keys of `keys` that can go together: none is linked to from a paragraph that stays.
+ * Links between the paragraphs that go do not keep them (two paragraphs linking to each other
+ * go together, or not at all).
+ */
+QStringList deletableTogether(const ListaParagrafi &lista, QStringList keys)
+{
+    for (bool changed = true; changed;) {
+        changed = false;
+        QHash<qint32, QString> going;
+        for (const QString &key : std::as_const(keys))
+            going.insert(lista.at(lista.find(key))->numero, key);
+        QSet<QString> kept;
+        for (int i = 0; i < lista.count(); ++i) {
+            const TParagrafo *q = lista.at(i);
+            if (going.contains(q->numero) && going.value(q->numero) == lista.keyAt(i))
+                continue;
+            forEachLink(*q, [&](qint32 target) {
+                const auto it = going.constFind(target);
+                if (it != going.constEnd())
+                    kept.insert(*it);
+            });
+        }
+        if (!kept.isEmpty()) {
+            keys.removeIf([&kept](const QString &key) { return kept.contains(key); });
+            changed = true;
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
 DeleteOutcome BookDocument::deleteParagraphs(
     const QStringList &keys,
     const std::function<bool(const QString &question)> &continueAfterRefusal)
 {
     DeleteOutcome outcome;
-    QStringList pending;
     ListaParagrafi &lista = m_book.listaParagrafi;
-    // Every paragraph named is kept as it stands before the first goes: an undo puts each back
-    // where it was.
-    Step step(*this, StepKind::Delete);
-    for (const QString &key : keys)
-        step.touch(key);
+    QStringList named;
     for (const QString &key : keys) {
         const int pos = lista.find(key);
-        if (pos < 0)
+        if (pos >= 0 && !named.contains(lista.keyAt(pos)))
+            named.append(lista.keyAt(pos));
+    }
+    // Every question is asked before anything goes, so that what goes never leaves a link to a
+    // paragraph that went.
+    const QStringList deletable = deletableTogether(lista, named);
+    QStringList chosen;
+    bool stopped = false;
+    for (const QString &key : std::as_const(named)) {
+        if (deletable.contains(key)) {
+            chosen.append(key);
             continue;
-        const QString refusal = deletionRefusal(key);
-        if (!refusal.isEmpty()) {
-            // Whoever shows the question sees the book without what is already gone.
-            emitRemoved(pending);
-            const QString question =
-                refusal + TrMsg(QStringLiteral(" Continuare con i paragrafi successivi?"));
-            if (continueAfterRefusal && continueAfterRefusal(question))
-                continue;
-            outcome.refusal = refusal;
-            break;
         }
-        const QString removed = lista.keyAt(pos);
+        const QString refusal = deletionRefusal(key);
+        const QString question =
+            refusal + TrMsg(QStringLiteral(" Continuare con i paragrafi successivi?"));
+        if (continueAfterRefusal && continueAfterRefusal(question))
+            continue;
+        outcome.refusal = refusal;
+        stopped = true;
+        break;
+    }
+    // Those after the refusal stay, and whatever they link to with them.
+    if (stopped)
+        chosen = deletableTogether(lista, chosen);
+    if (chosen.isEmpty())
+        return outcome;
+
+    // Every paragraph that goes is kept as it stands before the first goes: an undo puts each
+    // back where it was.
+    Step step(*this, StepKind::Delete);
+    for (const QString &key : std::as_const(chosen))
+        step.touch(key);
+    for (const QString &key : std::as_const(chosen)) {
+        const int pos = lista.find(key);
         step.name(lista.at(pos)->numero);
         lista.deleteAt(pos);
-        outcome.removed.append(removed);
-        pending.append(removed);
-        setModified(true);
+        outcome.removed.append(key);
     }
-    emitRemoved(pending);
+    setModified(true);
+    QStringList removed = outcome.removed;
+    emitRemoved(removed);
     return outcome;
 }
 

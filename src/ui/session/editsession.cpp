@@ -158,6 +158,8 @@ ApplyResult EditSession::store(const QString &key, bool replaceConfirmed)
     m_typedKey = QString::number(m_numero);
     if (m_unapplied) {
         m_unapplied = false;
+        // What was typed is the book's step now: the editor's own undo starts after it.
+        m_text->clearUndoRedoStacks();
         Q_EMIT undoStateChanged();
     }
     Q_EMIT applied(result.key, textChanged, result.created);
