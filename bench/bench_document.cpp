@@ -92,7 +92,50 @@ void sizes(benchmark::internal::Benchmark *b)
 
 } // namespace
 
+void BM_HistoryOf200Steps(benchmark::State &state)
+{
+    // Two hundred edits of an author, each applied: what the history keeps of them.
+    const int count = int(state.range(0));
+    qint64 historyBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = openGenerated(count);
+        state.ResumeTiming();
+        const ListaParagrafi &lista = document->book().listaParagrafi;
+        for (int step = 0; step < 200; ++step) {
+            const int at = (step * 37) % lista.count();
+            ParagraphInput input = inputOf(*lista.at(at), lista.keyAt(at));
+            input.testo += QStringLiteral(" Ancora una frase, la numero %1.").arg(step);
+            document->applyParagraph(input);
+        }
+        state.PauseTiming();
+        historyBytes = document->history().approximateBytes(document->book());
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.counters["history_kB"] = double(historyBytes) / 1024.0;
+}
+
+void BM_UndoRedoRenumbering(benchmark::State &state)
+{
+    // The largest step: a whole-book renumbering, every paragraph moved.
+    auto document = openGenerated(int(state.range(0)));
+    RenumberRequest request;
+    request.seed = 3;
+    request.keepUndo = false;
+    request.workFiles = false;
+    document->renumber(request);
+    for (auto _ : state) {
+        document->undo();
+        document->redo();
+    }
+    state.counters["history_kB"] =
+        double(document->history().approximateBytes(document->book())) / 1024.0;
+}
+
 BENCHMARK(BM_ApplyParagraph)->Apply(sizes);
+BENCHMARK(BM_HistoryOf200Steps)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedoRenumbering)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyFillingEmptyTarget)->Apply(sizes);
 BENCHMARK(BM_GuessBookLanguage)->Apply(sizes);
 

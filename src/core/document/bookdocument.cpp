@@ -394,12 +394,20 @@ void BookDocument::emitLinkersOf(const QSet<qint32> &numbers)
     if (numbers.isEmpty())
         return;
     const ListaParagrafi &lista = m_book.listaParagrafi;
+    // The usual case, one paragraph, without a lookup per link.
+    const bool one = numbers.size() == 1;
+    const qint32 only = *numbers.cbegin();
     for (int i = 0; i < lista.count(); ++i) {
         const TParagrafo *q = lista.at(i);
         bool linksHere = false;
-        forEachLink(*q, [&](qint32 target) {
-            linksHere = linksHere || (target != q->numero && numbers.contains(target));
-        });
+        if (one) {
+            forEachLink(*q, [&](qint32 target) { linksHere = linksHere || target == only; });
+            linksHere = linksHere && q->numero != only;
+        } else {
+            forEachLink(*q, [&](qint32 target) {
+                linksHere = linksHere || (target != q->numero && numbers.contains(target));
+            });
+        }
         if (linksHere)
             Q_EMIT paragraphChanged(lista.keyAt(i));
     }

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace {
@@ -80,7 +81,7 @@ void BookHistory::begin(const Book &book, StepKind kind, const QList<qint32> &nu
         m_open.before.reserve(size_t(lista.count()));
         for (int i = 0; i < lista.count(); ++i) {
             m_open.before.push_back(Entry{i, lista.keyAt(i), *lista.at(i)});
-            m_touched.insert(lista.keyAt(i).toLower());
+            m_touched.insert(lista.keyAt(i));
         }
     }
 }
@@ -90,10 +91,9 @@ void BookHistory::touch(const Book &book, const QString &key)
     if (m_depth == 0 || key.isEmpty())
         return;
     Entry entry = entryOf(book, key);
-    const QString lowered = entry.key.toLower();
-    if (m_touched.contains(lowered))
+    if (m_touched.contains(entry.key))
         return;
-    m_touched.insert(lowered);
+    m_touched.insert(entry.key);
     m_open.before.push_back(std::move(entry));
 }
 
@@ -103,9 +103,9 @@ void BookHistory::touchCreated(const QString &key)
         return;
     Entry entry;
     entry.key = ListaParagrafi::normalizeKey(key);
-    if (m_touched.contains(entry.key.toLower()))
+    if (m_touched.contains(entry.key))
         return;
-    m_touched.insert(entry.key.toLower());
+    m_touched.insert(entry.key);
     m_open.before.push_back(std::move(entry));
 }
 
@@ -316,19 +316,34 @@ int BookHistory::stateOf(quint64 id) const
     return -1;
 }
 
-qint64 BookHistory::approximateBytes() const
+qint64 BookHistory::approximateBytes(const Book &book) const
 {
+    QSet<const void *> seen;
+    const auto fields = [](const TParagrafo &p) {
+        return std::array<const QString *, 5>{&p.titolo, &p.testo, &p.stream, &p.link, &p.note};
+    };
+    const ListaParagrafi &lista = book.listaParagrafi;
+    for (int i = 0; i < lista.count(); ++i) {
+        for (const QString *s : fields(*lista.at(i)))
+            seen.insert(s->constData());
+    }
     qint64 bytes = 0;
+    const auto add = [&](const QString &s) {
+        if (!s.isEmpty() && !seen.contains(s.constData())) {
+            seen.insert(s.constData());
+            bytes += stringBytes(s);
+        }
+    };
     for (const Step &step : m_steps) {
         bytes += qint64(sizeof(Step));
         for (const auto *side : {&step.before, &step.after}) {
             for (const Entry &entry : *side) {
-                bytes += qint64(sizeof(Entry)) + stringBytes(entry.key);
-                if (!entry.paragrafo)
-                    continue;
-                const TParagrafo &p = *entry.paragrafo;
-                bytes += stringBytes(p.titolo) + stringBytes(p.testo) + stringBytes(p.stream) +
-                         stringBytes(p.link) + stringBytes(p.note);
+                bytes += qint64(sizeof(Entry));
+                add(entry.key);
+                if (entry.paragrafo) {
+                    for (const QString *s : fields(*entry.paragrafo))
+                        add(*s);
+                }
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -90,8 +91,11 @@ public:
     int stateOf(quint64 id) const;
 
     int count() const { return int(m_steps.size()); }
-    /** Memory held by the steps, roughly: the strings no longer shared with the book count. */
-    qint64 approximateBytes() const;
+    /**
+     * Memory the steps hold beyond `book`: their entries, and each text they keep that the book
+     * does not share, counted once however many steps share it.
+     */
+    qint64 approximateBytes(const Book &book) const;
 
 private:
     struct Entry
@@ -128,7 +132,7 @@ private:
     static QString nameOf(const Step &step);
     Restored restore(Book &book, const Step &step, bool forward);
 
-    std::vector<Step> m_steps;
+    std::deque<Step> m_steps;
     /** Steps before it are done, from it on undone. */
     int m_index = 0;
     /** The index at which the book is as saved; -1 when no state of the history is. */
