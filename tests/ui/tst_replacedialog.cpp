@@ -96,6 +96,7 @@ private Q_SLOTS:
     void stepThroughAndReplaceOne();
     void typingGoesInFirst();
     void faultyExpressionReplacesNothing();
+    void followsTheLanguage();
 
 private:
     /** Opens the book, then the dialog from its menu entry, and fills the fields. */
@@ -316,6 +317,33 @@ void TstReplaceDialog::faultyExpressionReplacesNothing()
     QVERIFY(waitForList(dialog));
     QCOMPARE(dialog->matches().size(), 5);
     QCOMPARE(dialog->matches().first().replacement, QStringLiteral("<Aldo>"));
+}
+
+void TstReplaceDialog::followsTheLanguage()
+{
+    auto form = start({writeNamedBook()});
+    ReplaceDialog *dialog = form->parts().replace->dialog();
+    auto *list = control<QTreeView>(dialog, "elenco");
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Trova e sostituisci"));
+    QCOMPARE(control<QLineEdit>(dialog, "trovaedit")->accessibleName(), QStringLiteral("Trova"));
+    QCOMPARE(list->accessibleName(), QStringLiteral("Corrispondenze"));
+    QCOMPARE(action(form.get(), "Sostituisci1")->text(), QStringLiteral("Trova e &sostituisci..."));
+
+    // A switch at run time reaches the hidden dialog: its lines, names and column headers.
+    form->settings().change([](Settings &s) { s.config.language = 1; });
+    form->parts().language->retranslateWindows();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Find and replace"));
+    QCOMPARE(control<QCheckBox>(dialog, "linkcheck")->text(),
+             QStringLiteral("Numbers inside &links too (changes where they lead)"));
+    QCOMPARE(control<QPushButton>(dialog, "tuttobtn")->accessibleName(),
+             QStringLiteral("Replace all"));
+    QCOMPARE(control<QLineEdit>(dialog, "sostituisciedit")->accessibleName(),
+             QStringLiteral("Replace with"));
+    QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Where"));
+    QCOMPARE(action(form.get(), "Sostituisci1")->text(), QStringLiteral("Find and re&place..."));
+    form->settings().change([](Settings &s) { s.config.language = 0; });
+    form->parts().language->retranslateWindows();
+    QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Dove"));
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstReplaceDialog)

@@ -499,6 +499,8 @@ void ReplaceDialog::workerDone()
     }
     if (cancelled) {
         m_stale = true; // the list is older than the copy that was dropped
+        if (m_hasList && isVisible())
+            m_refresh.start(); // shown again meanwhile
         if (m_hasList)
             showCount();
         else
