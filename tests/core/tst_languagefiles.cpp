@@ -35,9 +35,9 @@ void TstLanguageFiles::everyFileIsComplete()
     QVERIFY(QFile::exists(path));
     Translator &tr = Translator::instance();
     tr.clearMessages();
-    const QStringList windows{"mainForm",   "configform",  "formEsporta",
-                              "importform", "formshuffle", "DialogFont",
-                              "aboutForm",  "gridForm",    "checkForm"};
+    const QStringList windows{"mainForm",    "configform", "formEsporta", "importform",
+                              "formshuffle", "DialogFont", "aboutForm",   "gridForm",
+                              "checkForm",   "formreplace"};
     QStringList badLines;
     for (const QString &window : windows) {
         const QString error = tr.LoadFile(path, window, [&](const TTokens &t, QString &) {

@@ -384,6 +384,15 @@ const QStringList &ItaMsgs()
         QStringLiteral("sostituisce un testo in ogni paragrafo, formattazione compresa; i numeri "
                        "dentro i link restano com'erano senza --links"),      // 311
         QStringLiteral("(replace) elenca le modifiche senza scrivere nulla"), // 312
+        QStringLiteral("Dove"),                                               // 313
+        QStringLiteral("Contesto"),                                           // 314
+        QStringLiteral("Trovate:"),                                           // 315
+        QStringLiteral("Ricerca in corso..."),                                // 316
+        QStringLiteral("Scrivere il testo da cercare"),                       // 317
+        QStringLiteral("Nessuna corrispondenza scelta"),                      // 318
+        QStringLiteral(
+            "L'elenco era di un'altra ricerca: è stato aggiornato, scegliere di nuovo"), // 319
+        QStringLiteral("Non più trovate (il libro è cambiato):"),                        // 320
     };
     return msgs;
 }

@@ -19,6 +19,8 @@ AppActions::AppActions(QObject *parent) : QObject(parent)
     redo->setShortcuts(
         {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
     redo->setEnabled(false);
+    add(ActionId::Sostituisci1, "Sostituisci1", QStringLiteral("Trova e &sostituisci..."),
+        QStringLiteral("Ctrl+H"));
 
     add(ActionId::Esporta1, "Esporta1", QStringLiteral("&Esporta in RTF"),
         QStringLiteral("Ctrl+E"));
@@ -101,7 +103,7 @@ void AppActions::setBookCommandsEnabled(bool enabled)
           ActionId::EsportainHTML1, ActionId::EsportaiparagrafiinHTML1,
           ActionId::EsportafileGraphviz1, ActionId::EsportainTwee1, ActionId::Pubblica1,
           ActionId::Visualizzagrigliadistato1, ActionId::Verificalibro1,
-          ActionId::Shuffledeiparagrafi1})
+          ActionId::Shuffledeiparagrafi1, ActionId::Sostituisci1})
         get(id)->setEnabled(enabled);
 }
 

@@ -50,9 +50,9 @@ TmainForm::TmainForm(const QStringList &arguments, QWidget *parent) : QMainWindo
     buildUi();
     connectDocument();
     FormCreate(arguments);
-    m_parts = {m_doc,     m_session, m_files,    m_font,        m_editor,  m_grid,
-               m_search,  m_map,     m_spelling, m_exports,     m_publish, m_graphs,
-               m_shuffle, m_checks,  m_autosave, m_preferences, m_language};
+    m_parts = {m_doc,     m_session, m_files,    m_font,        m_editor,   m_grid,
+               m_search,  m_map,     m_spelling, m_exports,     m_publish,  m_graphs,
+               m_shuffle, m_checks,  m_autosave, m_preferences, m_language, m_replace};
 }
 
 TmainForm::~TmainForm()
@@ -205,6 +205,8 @@ void TmainForm::buildMenus()
     editMenu->setObjectName(QStringLiteral("Modifica1"));
     editMenu->addAction(m_actions->get(ActionId::Annulla1));
     editMenu->addAction(m_actions->get(ActionId::Ripeti1));
+    editMenu->addSeparator();
+    editMenu->addAction(m_actions->get(ActionId::Sostituisci1));
 
     m_bookMenu = menuBar()->addMenu(QStringLiteral("&Libro"));
     QMenu *bookMenu = m_bookMenu;

@@ -29,6 +29,7 @@ class PreferencesCommand;
 class PublishCommands;
 class QLabel;
 class QMenu;
+class ReplaceCommand;
 class SearchBar;
 class ShuffleCommand;
 class TaboutForm;
@@ -57,6 +58,7 @@ struct WindowParts
     PreferencesCommand *preferences = nullptr;
     /** The interface language of the window and its dialogs. */
     WindowLanguage *language = nullptr;
+    ReplaceCommand *replace = nullptr;
 };
 
 /**
@@ -162,6 +164,7 @@ private:
     WindowLanguage *m_language = nullptr;
     FileCommands *m_files = nullptr;
     HistoryCommands *m_history = nullptr;
+    ReplaceCommand *m_replace = nullptr;
     FontCommand *m_font = nullptr;
     ShuffleCommand *m_shuffle = nullptr;
     ExportCommands *m_exports = nullptr;

@@ -27,6 +27,7 @@
 #include "ui/map/mapdock.h"
 #include "ui/publish/publishcommands.h"
 #include "ui/recovery/autosave.h"
+#include "ui/replace/replacecommand.h"
 #include "ui/search/searchbar.h"
 #include "ui/session/editsession.h"
 #include "ui/settings/fontcommand.h"
@@ -195,6 +196,7 @@ void TmainForm::createCommands()
     m_history = new HistoryCommands(m_session, m_actions, gfxDir, this);
     // Its texts name the steps: none of them comes from the language file.
     connect(m_language, &WindowLanguage::translated, m_history, &HistoryCommands::refresh);
+    m_replace = new ReplaceCommand(m_session, m_actions, this);
 
     m_checks = new CheckCommand(m_doc, m_settings, this, gfxDir);
     m_checks->setSpeller(m_spelling->checker());

@@ -1,0 +1,33 @@
+#include "ui/replace/replacecommand.h"
+
+#include "core/i18n/trmsg.h"
+#include "ui/common/appactions.h"
+#include "ui/common/userdialogs.h"
+#include "ui/i18n/languageapplier.h"
+#include "ui/replace/replacedialog.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+ReplaceCommand::ReplaceCommand(EditSession *session, AppActions *actions, QWidget *window)
+    : QObject(window), m_dialog(new ReplaceDialog(session, window))
+{
+    // Made at once, hidden: a language switch reaches it like the window's other dialogs.
+    if (!LanguageApplier::LoadLanguage(m_dialog).isEmpty())
+        UserDialogs::instance().message(
+            UserDialogs::Icon::Error,
+            TrMsg(QStringLiteral(
+                "Errore nel caricare i file delle lingue. Reinstallare il programma")));
+    m_dialog->takeTexts();
+    connect(actions->get(ActionId::Sostituisci1), &QAction::triggered, this, &ReplaceCommand::open);
+}
+
+void ReplaceCommand::open()
+{
+    m_dialog->show();
+    m_dialog->raise();
+    m_dialog->activateWindow();
+    auto *find = m_dialog->findChild<QLineEdit *>(QStringLiteral("trovaedit"));
+    find->setFocus();
+    find->selectAll();
+}
