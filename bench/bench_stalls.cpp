@@ -1,8 +1,8 @@
 // How long the window stands still during the long commands on a 999-paragraph book, measured
 // on the real main window (offscreen) by a 1 ms timer: renumbering the whole book, the HTML,
 // paragraph-pages, text and RTF exports, the book check (with and without spelling), a recovery
-// copy, and the caret blinking in a paragraph of 2 MB on one line. Each run reports the longest
-// gap as "stall_ms"; the time is the whole command.
+// copy, a replace all of 8,000 words with its undo, and the caret blinking in a paragraph of 2 MB
+// on one line. Each run reports the longest gap as "stall_ms"; the time is the whole command.
 
 #include "editorfixture.h"
 #include "ui/check/checkcommand.h"
@@ -13,6 +13,8 @@
 #include "ui/export/formesporta.h"
 #include "ui/map/mapdock.h"
 #include "ui/recovery/autosave.h"
+#include "ui/replace/replacecommand.h"
+#include "ui/replace/replacedialog.h"
 #include "ui/session/editsession.h"
 #include "ui/shuffle/formshuffle.h"
 
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTextCursor>
 #include <QTimer>
@@ -91,6 +94,23 @@ void BM_StallRtfExport(benchmark::State &state)
         QTimer::singleShot(0, options, [options] { options->accept(); });
         fx.form->parts().exports->EsportazioneRTF(false);
     });
+}
+
+void BM_StallReplaceAll(benchmark::State &state)
+{
+    // "keeper" stands some 8,000 times in the generated book; each round replaces every one and
+    // takes the replace back with one undo.
+    EditorFixture fx(int(state.range(0)));
+    ReplaceDialog *dialog = fx.form->parts().replace->dialog();
+    dialog->findChild<QLineEdit *>(QStringLiteral("trovaedit"))->setText(QStringLiteral("keeper"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("sostituisciedit"))
+        ->setText(QStringLiteral("lighthouse keeper"));
+    int replaced = 0;
+    measure(state, [&] {
+        replaced = dialog->replaceAll();
+        fx.form->parts().document->undo();
+    });
+    state.counters["replaced"] = replaced;
 }
 
 void checkBook(benchmark::State &state, bool spelling)
@@ -197,6 +217,7 @@ void sizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_StallIdle)->Apply(sizes);
 BENCHMARK(BM_StallRenumbering)->Apply(sizes);
+BENCHMARK(BM_StallReplaceAll)->Apply(sizes);
 BENCHMARK(BM_StallHtmlExport)->Apply(sizes);
 BENCHMARK(BM_StallHtmlPagesExport)->Apply(sizes);
 BENCHMARK(BM_StallTxtExport)->Apply(sizes);

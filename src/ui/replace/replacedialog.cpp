@@ -4,6 +4,7 @@
 #include "core/i18n/trmsg.h"
 #include "core/model/book.h"
 #include "core/recovery/snapshot.h"
+#include "ui/common/backgroundwork.h"
 #include "ui/session/editsession.h"
 
 #include <QAbstractTableModel>
@@ -607,21 +608,26 @@ int ReplaceDialog::replaceMatches(bool all)
     // The typing goes in first: the replace works on the book as the author sees it.
     doc->applyPendingEdits(true);
     const LinkSymbols symbols = doc->linkSymbols();
-    // Found again on the book itself: the list may be older than the last change.
-    const QList<replace::Match> fresh = replace::findAll(doc->book(), o, symbols);
+    // Found again, on a copy of the book as it stands (the list may be older than the last
+    // change), and the new texts worked out on another thread: the window keeps painting, and no
+    // typing reaches the book meanwhile. Only storing them is the window's.
+    const std::unique_ptr<const Book> copy = copyBook(doc->book());
     QList<replace::Match> picked;
-    if (all) {
-        picked = fresh;
-    } else {
-        for (const replace::Match &m : fresh) {
-            if (std::any_of(chosen.cbegin(), chosen.cend(),
-                            [&m](const replace::Match &c) { return sameMatch(m, c); }))
-                picked << m;
-        }
-    }
     QList<qint32> skipped;
-    const QList<replace::ParagraphEdit> edits =
-        replace::rewrite(doc->book(), picked, o, symbols, &skipped);
+    QList<replace::ParagraphEdit> edits;
+    runInBackground([&] {
+        const QList<replace::Match> fresh = replace::findAll(*copy, o, symbols);
+        if (all) {
+            picked = fresh;
+        } else {
+            for (const replace::Match &m : fresh) {
+                if (std::any_of(chosen.cbegin(), chosen.cend(),
+                                [&m](const replace::Match &c) { return sameMatch(m, c); }))
+                    picked << m;
+            }
+        }
+        edits = replace::rewrite(*copy, picked, o, symbols, &skipped);
+    });
     qsizetype done = 0;
     QSet<QString> paragraphs;
     for (const replace::Match &m : std::as_const(picked)) {
