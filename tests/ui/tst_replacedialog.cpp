@@ -193,7 +193,10 @@ void TstReplaceDialog::replaceAllIsOneStepAndKeepsBold()
     QVERIFY(dialog->matches().isEmpty());
 
     const QList<Stored> after = stored(book);
-    QVERIFY(doc->undo()); // one step takes all of it back
+    // One step takes all of it back, with the window's key, from the dialog's list.
+    auto *matches = control<QTreeView>(dialog, "elenco");
+    matches->setFocus();
+    QTest::keyClick(matches, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(stored(book), before);
     QCOMPARE(session->title(), QStringLiteral("Aldo al fiume"));
     QVERIFY(!doc->canUndo());

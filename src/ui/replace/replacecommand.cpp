@@ -20,6 +20,9 @@ ReplaceCommand::ReplaceCommand(EditSession *session, AppActions *actions, QWidge
                 "Errore nel caricare i file delle lingue. Reinstallare il programma")));
     m_dialog->takeTexts();
     connect(actions->get(ActionId::Sostituisci1), &QAction::triggered, this, &ReplaceCommand::open);
+    // A replace is taken back from where it was made: the window's keys work in the dialog too
+    // (its fields keep Ctrl+Z for their own text).
+    m_dialog->addActions({actions->get(ActionId::Annulla1), actions->get(ActionId::Ripeti1)});
 }
 
 void ReplaceCommand::open()
