@@ -373,6 +373,12 @@ void TstReplace::contextAroundTheMatch()
              QStringLiteral("...lunga frase che precede il orco e una lunga frase che lo..."));
     QCOMPARE(m.numero, 1);
     QCOMPARE(m.found, QStringLiteral("drago"));
+
+    // A match that opens the text takes its own line, not the text's last one.
+    options.find = QStringLiteral("prima");
+    const QList<replace::Match> first = replace::findAll(book, options, kSymbols);
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(first.first().context, QStringLiteral("prima riga"));
 }
 
 void TstReplace::problems_data()

@@ -225,8 +225,9 @@ QString oneLine(QStringView text)
 void excerpt(const QString &text, const Hit &hit, Match &match)
 {
     const qsizetype end = hit.start + hit.length;
+    // From -1, lastIndexOf would search the whole text from its end.
     const qsizetype lineStart =
-        std::max(text.lastIndexOf(QLatin1Char('\n'), hit.start - 1), qsizetype(-1)) + 1;
+        hit.start == 0 ? 0 : text.lastIndexOf(QLatin1Char('\n'), hit.start - 1) + 1;
     qsizetype lineEnd = text.indexOf(QLatin1Char('\r'), end);
     if (lineEnd < 0)
         lineEnd = text.size();
