@@ -138,6 +138,8 @@ class TstDesktopFeel : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void desktopKeysBesideTheProgramsOwn_data();
+    void desktopKeysBesideTheProgramsOwn();
     void captionNamesBookAndMarksChanges();
     void choosersStartInTheBooksFolder_data();
     void choosersStartInTheBooksFolder();
@@ -643,4 +645,52 @@ void TstDesktopFeel::licenceAndSiteOpenWithTheDesktop()
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstDesktopFeel)
+void TstDesktopFeel::desktopKeysBesideTheProgramsOwn_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("open, the program's key") << "Ctrl+A"
+                                             << "Carica1";
+    QTest::newRow("open, the desktop's") << "Ctrl+O"
+                                         << "Carica1";
+    QTest::newRow("new book") << "Ctrl+N"
+                              << "Chiudi1";
+    QTest::newRow("save as") << "Ctrl+Shift+S"
+                             << "Salvaconnome1";
+    QTest::newRow("preferences") << "Ctrl+,"
+                                 << "Preferenze1";
+    QTest::newRow("undo") << "Ctrl+Z"
+                          << "Annulla1";
+    QTest::newRow("redo") << "Ctrl+Shift+Z"
+                          << "Ripeti1";
+    QTest::newRow("redo, the other key") << "Ctrl+Y"
+                                         << "Ripeti1";
+    QTest::newRow("find and replace") << "Ctrl+H"
+                                      << "Sostituisci1";
+    QTest::newRow("export Graphviz keeps Ctrl+G") << "Ctrl+G"
+                                                  << "EsportafileGraphviz1";
+}
+
+void TstDesktopFeel::desktopKeysBesideTheProgramsOwn()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, action);
+    auto form = open({"1|uno"});
+    // One command per key: a key held by two would do nothing at all.
+    QStringList holders;
+    for (QAction *a : form->findChildren<QAction *>()) {
+        if (a->shortcuts().contains(QKeySequence(keys)) &&
+            a->shortcutContext() != Qt::WidgetShortcut)
+            holders << a->objectName();
+    }
+    QCOMPARE(holders, QStringList{action});
+    // Ctrl+F takes the focus to the search box from anywhere in the window.
+    if (QTest::currentDataTag() == QByteArray("find and replace")) {
+        QVERIFY(showActive(form.get()));
+        control<ParagraphEdit>(form.get(), "paragrafoedit")->setFocus();
+        QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(control<QWidget>(form.get(), "cercaEdit")->hasFocus());
+    }
+}
+
 #include "tst_desktopfeel.moc"

@@ -5,11 +5,18 @@
 
 AppActions::AppActions(QObject *parent) : QObject(parent)
 {
-    add(ActionId::Carica1, "Carica1", QStringLiteral("&Apri"), QStringLiteral("Ctrl+A"));
-    add(ActionId::Chiudi1, "Chiudi1", QStringLiteral("&Chiudi"));
+    // The program's own keys first (the menus show them), then the desktop's usual ones where
+    // they are free: set by hand, the standard bindings are empty or clash on Linux.
+    add(ActionId::Carica1, "Carica1", QStringLiteral("&Apri"), QStringLiteral("Ctrl+A"))
+        ->setShortcuts(
+            {QKeySequence(QStringLiteral("Ctrl+A")), QKeySequence(QStringLiteral("Ctrl+O"))});
+    // Closing the book leaves an empty one to write: the desktop's "New".
+    add(ActionId::Chiudi1, "Chiudi1", QStringLiteral("&Chiudi"), QStringLiteral("Ctrl+N"));
     add(ActionId::Salva1, "Salva1", QStringLiteral("&Salva"), QStringLiteral("Ctrl+S"));
-    add(ActionId::Salvaconnome1, "Salvaconnome1", QStringLiteral("Salva &con nome"));
-    add(ActionId::Preferenze1, "Preferenze1", QStringLiteral("&Preferenze"));
+    add(ActionId::Salvaconnome1, "Salvaconnome1", QStringLiteral("Salva &con nome"),
+        QStringLiteral("Ctrl+Shift+S"));
+    add(ActionId::Preferenze1, "Preferenze1", QStringLiteral("&Preferenze"),
+        QStringLiteral("Ctrl+,"));
     add(ActionId::Esci1, "Esci1", QStringLiteral("&Esci"), QStringLiteral("Ctrl+Q"));
 
     // Nothing to take back until the book or the text changes; HistoryCommands names the step.
@@ -19,6 +26,8 @@ AppActions::AppActions(QObject *parent) : QObject(parent)
     redo->setShortcuts(
         {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
     redo->setEnabled(false);
+    // Ctrl+A stays the editor's link to the first free number: the menu offers the rest.
+    add(ActionId::Selezionatesto1, "Selezionatesto1", QStringLiteral("Seleziona tutto il &testo"));
     add(ActionId::Sostituisci1, "Sostituisci1", QStringLiteral("Trova e &sostituisci..."),
         QStringLiteral("Ctrl+H"));
 

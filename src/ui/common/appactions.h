@@ -17,6 +17,7 @@ enum class ActionId {
     // Modifica
     Annulla1,
     Ripeti1,
+    Selezionatesto1,
     Sostituisci1,
     // Libro
     Esporta1,

@@ -236,6 +236,10 @@ void EditorPanel::connectEditing()
     QAction *incolla = m_actions->get(ActionId::Incolla1);
     connect(copia, &QAction::triggered, paragrafoedit, &QTextEdit::copy);
     connect(incolla, &QAction::triggered, paragrafoedit, &QTextEdit::paste);
+    connect(m_actions->get(ActionId::Selezionatesto1), &QAction::triggered, paragrafoedit, [this] {
+        paragrafoedit->setFocus(Qt::OtherFocusReason);
+        paragrafoedit->selectAll();
+    });
     connect(m_actions->get(ActionId::Inserisciprimolibero1), &QAction::triggered, this,
             &EditorPanel::insertFirstFree);
 }

@@ -206,6 +206,7 @@ void TmainForm::buildMenus()
     editMenu->addAction(m_actions->get(ActionId::Annulla1));
     editMenu->addAction(m_actions->get(ActionId::Ripeti1));
     editMenu->addSeparator();
+    editMenu->addAction(m_actions->get(ActionId::Selezionatesto1));
     editMenu->addAction(m_actions->get(ActionId::Sostituisci1));
 
     m_bookMenu = menuBar()->addMenu(QStringLiteral("&Libro"));

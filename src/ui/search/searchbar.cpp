@@ -19,6 +19,7 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QTableView>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -36,6 +37,12 @@ SearchBar::SearchBar(QToolBar *bar, EditSession *session, SettingsStore *setting
     cercaEdit->setPlaceholderText(QStringLiteral("cerca..."));
     cercaEdit->setMinimumWidth(130);
     cercaEdit->setMaximumWidth(200);
+    // Ctrl+F, as everywhere on the desktop, wherever the focus is in the window.
+    auto *findKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), bar->window());
+    connect(findKey, &QShortcut::activated, cercaEdit, [this] {
+        cercaEdit->setFocus(Qt::ShortcutFocusReason);
+        cercaEdit->selectAll();
+    });
     cercabtn = makeToolButton("cercabtn", QStringLiteral("Cerca"), bar);
     toglicercabtn = makeToolButton("toglicercabtn", QStringLiteral("Togli il filtro"), bar);
     toglicercabtn->setEnabled(false);
