@@ -2,6 +2,9 @@
 
 #include "cli/clicommon.h"
 
+#include <charconv>
+#include <cstring>
+
 void JsonWriter::separate()
 {
     m_justOpened = false;
@@ -11,10 +14,18 @@ void JsonWriter::separate()
     }
     if (m_needComma)
         m_out.append(',');
-    if (m_depth > 0) {
-        m_out.append('\n');
-        m_out.append(qsizetype(m_depth) * 2, ' ');
-    }
+    if (m_depth > 0)
+        newLine();
+}
+
+void JsonWriter::newLine()
+{
+    const qsizetype at = m_out.size();
+    const qsizetype indent = qsizetype(m_depth) * 2;
+    m_out.resize(at + 1 + indent);
+    char *o = m_out.data() + at;
+    *o = '\n';
+    std::memset(o + 1, ' ', size_t(indent));
 }
 
 void JsonWriter::write()
@@ -46,10 +57,8 @@ void JsonWriter::beginObject()
 void JsonWriter::close(char bracket)
 {
     --m_depth;
-    if (!m_justOpened) {
-        m_out.append('\n');
-        m_out.append(qsizetype(m_depth) * 2, ' ');
-    }
+    if (!m_justOpened)
+        newLine();
     m_out.append(bracket);
     m_needComma = true;
     m_justOpened = false;
@@ -186,7 +195,9 @@ void JsonWriter::raw(const QByteArray &part)
 void JsonWriter::value(qint64 number)
 {
     separate();
-    m_out.append(QByteArray::number(number));
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    m_out.append(digits, end - digits);
     m_needComma = true;
 }
 

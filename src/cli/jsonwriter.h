@@ -40,6 +40,8 @@ public:
 
 private:
     void separate();
+    /** A line end and the indent of the current depth. */
+    void newLine();
     void close(char bracket);
     void appendString(QStringView text);
     void spill();
