@@ -15,7 +15,7 @@ packages=(
   libhunspell-dev hunspell-it hunspell-en-us hunspell-en-gb hunspell-es
   fonts-liberation2 qt6-translations-l10n
   appstream desktop-file-utils imagemagick
-  libzip-dev epubcheck
+  libzip-dev zlib1g-dev epubcheck
   chromium chromium-driver python3-selenium
   libqpdf-dev qpdf poppler-utils
   lintian
