@@ -12,7 +12,7 @@ packages=(
   graphviz
   libhunspell-dev hunspell-it hunspell-en-us hunspell-en-gb hunspell-es
   fonts-liberation2 qt6-translations-l10n
-  libzip-dev
+  libzip-dev zlib1g-dev
 )
 with_tests=0
 for arg in "$@"; do
@@ -34,6 +34,7 @@ if [ "$with_tests" -eq 1 ]; then
     lintian
     clang libclang-rt-dev
   )
+  # Twee is checked against extwee, an npm package; NodeSource's nodejs brings its own npm.
   command -v node >/dev/null 2>&1 || packages+=(nodejs)
   command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi

@@ -7,7 +7,51 @@
 #include "core/model/book.h"
 #include "core/rtf/rtfreader.h"
 
+#include <QThread>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 namespace {
+
+void dumpParagraph(JsonWriter &json, const ListaParagrafi &lista, int i)
+{
+    const TParagrafo &p = *lista.at(i);
+    json.beginObject();
+    json.key(QStringLiteral("key"));
+    json.value(lista.keyAt(i));
+    json.key(QStringLiteral("numero"));
+    json.value(qint64(p.numero));
+    json.key(QStringLiteral("titolo"));
+    json.value(p.titolo);
+    json.key(QStringLiteral("testo"));
+    json.value(p.testo);
+    json.key(QStringLiteral("link"));
+    json.value(p.link);
+    json.key(QStringLiteral("slots"));
+    json.beginArray();
+    for (qint32 slot : p.link_a)
+        json.value(qint64(slot));
+    json.endArray();
+    json.key(QStringLiteral("note"));
+    json.value(p.note);
+    json.key(QStringLiteral("fisso"));
+    json.value(p.fisso);
+    json.key(QStringLiteral("morte"));
+    json.value(p.morte);
+    json.key(QStringLiteral("finale"));
+    json.value(p.finale);
+    json.key(QStringLiteral("stream"));
+    json.value(p.stream);
+    json.key(QStringLiteral("stream_text"));
+    const rtf::ReadResult rich = rtf::read(p.stream);
+    if (rich.ok)
+        json.value(rich.document.plainText(QStringLiteral("\r\n")));
+    else
+        json.null();
+    json.endObject();
+}
 
 void dump(const Book &book, const LoadResult &loaded)
 {
@@ -29,41 +73,33 @@ void dump(const Book &book, const LoadResult &loaded)
     json.key(QStringLiteral("paragraphs"));
     json.beginArray();
     const ListaParagrafi &lista = book.listaParagrafi;
-    for (int i = 0; i < lista.count(); ++i) {
-        const TParagrafo &p = *lista.at(i);
-        json.beginObject();
-        json.key(QStringLiteral("key"));
-        json.value(lista.keyAt(i));
-        json.key(QStringLiteral("numero"));
-        json.value(qint64(p.numero));
-        json.key(QStringLiteral("titolo"));
-        json.value(p.titolo);
-        json.key(QStringLiteral("testo"));
-        json.value(p.testo);
-        json.key(QStringLiteral("link"));
-        json.value(p.link);
-        json.key(QStringLiteral("slots"));
-        json.beginArray();
-        for (qint32 slot : p.link_a)
-            json.value(qint64(slot));
-        json.endArray();
-        json.key(QStringLiteral("note"));
-        json.value(p.note);
-        json.key(QStringLiteral("fisso"));
-        json.value(p.fisso);
-        json.key(QStringLiteral("morte"));
-        json.value(p.morte);
-        json.key(QStringLiteral("finale"));
-        json.value(p.finale);
-        json.key(QStringLiteral("stream"));
-        json.value(p.stream);
-        json.key(QStringLiteral("stream_text"));
-        const rtf::ReadResult rich = rtf::read(p.stream);
-        if (rich.ok)
-            json.value(rich.document.plainText(QStringLiteral("\r\n")));
-        else
-            json.null();
-        json.endObject();
+    // The paragraphs are written in pieces on every core, then put out in the book's order.
+    constexpr int kPiece = 128;
+    const int threads = std::max(1, QThread::idealThreadCount());
+    std::vector<QByteArray> pieces(static_cast<size_t>(threads));
+    for (int from = 0; from < lista.count(); from += kPiece * threads) {
+        const auto render = [&](int t) {
+            const int first = from + t * kPiece;
+            const int last = std::min(lista.count(), first + kPiece);
+            QByteArray &out = pieces[size_t(t)];
+            JsonWriter part;
+            part.beginPart(2, first > 0);
+            for (int i = first; i < last; ++i)
+                dumpParagraph(part, lista, i);
+            out = part.data();
+        };
+        for (QByteArray &piece : pieces)
+            piece.clear();
+        std::vector<std::thread> workers;
+        for (int t = 1; t < threads && from + t * kPiece < lista.count(); ++t)
+            workers.emplace_back(render, t);
+        render(0);
+        for (std::thread &w : workers)
+            w.join();
+        for (const QByteArray &piece : pieces) {
+            if (!piece.isEmpty())
+                json.raw(piece);
+        }
     }
     json.endArray();
     json.endObject();

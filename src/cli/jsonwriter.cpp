@@ -2,7 +2,8 @@
 
 #include "cli/clicommon.h"
 
-#include "core/text/win1252.h"
+#include <charconv>
+#include <cstring>
 
 void JsonWriter::separate()
 {
@@ -13,10 +14,18 @@ void JsonWriter::separate()
     }
     if (m_needComma)
         m_out.append(',');
-    if (m_depth > 0) {
-        m_out.append('\n');
-        m_out.append(qsizetype(m_depth) * 2, ' ');
-    }
+    if (m_depth > 0)
+        newLine();
+}
+
+void JsonWriter::newLine()
+{
+    const qsizetype at = m_out.size();
+    const qsizetype indent = qsizetype(m_depth) * 2;
+    m_out.resize(at + 1 + indent);
+    char *o = m_out.data() + at;
+    *o = '\n';
+    std::memset(o + 1, ' ', size_t(indent));
 }
 
 void JsonWriter::write()
@@ -48,10 +57,8 @@ void JsonWriter::beginObject()
 void JsonWriter::close(char bracket)
 {
     --m_depth;
-    if (!m_justOpened) {
-        m_out.append('\n');
-        m_out.append(qsizetype(m_depth) * 2, ' ');
-    }
+    if (!m_justOpened)
+        newLine();
     m_out.append(bracket);
     m_needComma = true;
     m_justOpened = false;
@@ -86,17 +93,6 @@ void JsonWriter::finish()
     }
 }
 
-void JsonWriter::appendUtf8(QStringView text)
-{
-    // Nearly all text is ASCII: copied byte for byte, the rest through Qt's encoder.
-    const qsizetype ascii = win1252::asciiPrefix(text);
-    if (ascii == text.size()) {
-        win1252::append(m_out, text);
-        return;
-    }
-    m_out.append(text.toUtf8());
-}
-
 void JsonWriter::key(const QString &name)
 {
     value(name);
@@ -107,55 +103,101 @@ void JsonWriter::key(const QString &name)
 void JsonWriter::value(const QString &text)
 {
     separate();
-    m_out.append('"');
-    const auto *src = reinterpret_cast<const char16_t *>(text.utf16());
+    appendString(text);
+    m_needComma = true;
+}
+
+void JsonWriter::appendString(QStringView text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
     const qsizetype n = text.size();
-    qsizetype done = 0;
-    // Characters that need no escape go out in stretches, each encoded at once.
-    const auto flush = [&](qsizetype upTo) {
-        if (upTo > done)
-            appendUtf8(QStringView(src + done, upTo - done));
-    };
+    const qsizetype before = m_out.size();
+    // Room for the worst: six bytes for a character written as \uXXXX, three for any other.
+    m_out.resize(before + n * 6 + 2);
+    char *o = m_out.data() + before;
+    *o++ = '"';
+    const char16_t *const src = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = src[i];
-        if (u >= 0x20 && u != '"' && u != '\\' && !QChar::isSurrogate(u))
-            continue;
-        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
-            ++i;
-            continue;
-        }
-        flush(i);
-        done = i + 1;
-        switch (u) {
-        case '"':
-            m_out.append("\\\"");
-            break;
-        case '\\':
-            m_out.append("\\\\");
-            break;
-        case '\n':
-            m_out.append("\\n");
-            break;
-        case '\r':
-            m_out.append("\\r");
-            break;
-        case '\t':
-            m_out.append("\\t");
-            break;
-        default:
-            m_out.append("\\u");
-            m_out.append(QByteArray::number(int(u), 16).rightJustified(4, '0'));
+        if (u < 0x80) {
+            if (u >= 0x20 && u != '"' && u != '\\') {
+                *o++ = char(u);
+                continue;
+            }
+            *o++ = '\\';
+            switch (u) {
+            case '"':
+                *o++ = '"';
+                break;
+            case '\\':
+                *o++ = '\\';
+                break;
+            case '\n':
+                *o++ = 'n';
+                break;
+            case '\r':
+                *o++ = 'r';
+                break;
+            case '\t':
+                *o++ = 't';
+                break;
+            default:
+                *o++ = 'u';
+                *o++ = '0';
+                *o++ = '0';
+                *o++ = kHex[u >> 4];
+                *o++ = kHex[u & 0xF];
+            }
+        } else if (u < 0x800) {
+            *o++ = char(0xC0 | (u >> 6));
+            *o++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
+            const char32_t c = QChar::surrogateToUcs4(u, src[++i]);
+            *o++ = char(0xF0 | (c >> 18));
+            *o++ = char(0x80 | ((c >> 12) & 0x3F));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isSurrogate(u)) {
+            // Half a pair is no character UTF-8 can hold.
+            *o++ = '\\';
+            *o++ = 'u';
+            *o++ = kHex[u >> 12];
+            *o++ = kHex[(u >> 8) & 0xF];
+            *o++ = kHex[(u >> 4) & 0xF];
+            *o++ = kHex[u & 0xF];
+        } else {
+            *o++ = char(0xE0 | (u >> 12));
+            *o++ = char(0x80 | ((u >> 6) & 0x3F));
+            *o++ = char(0x80 | (u & 0x3F));
         }
     }
-    flush(n);
-    m_out.append('"');
+    *o++ = '"';
+    m_out.resize(o - m_out.constData());
+}
+
+void JsonWriter::beginPart(int depth, bool afterSibling)
+{
+    m_depth = depth;
+    m_needComma = afterSibling;
+    m_afterKey = false;
+    m_justOpened = false;
+}
+
+void JsonWriter::raw(const QByteArray &part)
+{
+    m_out.append(part);
     m_needComma = true;
+    m_afterKey = false;
+    m_justOpened = false;
+    spill();
 }
 
 void JsonWriter::value(qint64 number)
 {
     separate();
-    m_out.append(QByteArray::number(number));
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    m_out.append(digits, end - digits);
     m_needComma = true;
 }
 

@@ -25,6 +25,13 @@ public:
     void value(qint64 number);
     void value(bool flag);
     void null();
+    /**
+     * Makes this writer write one value inside another writer's array at `depth`, a sibling
+     * before it when `afterSibling`: its data() then goes to that writer through raw().
+     */
+    void beginPart(int depth, bool afterSibling);
+    /** A value written by a writer made with beginPart(), as if written here. */
+    void raw(const QByteArray &part);
     /** Writes what is still held to the sink, then a line end. */
     void finish();
 
@@ -33,8 +40,10 @@ public:
 
 private:
     void separate();
+    /** A line end and the indent of the current depth. */
+    void newLine();
     void close(char bracket);
-    void appendUtf8(QStringView text);
+    void appendString(QStringView text);
     void spill();
     /** Hands the text so far to the sink. */
     void write();

@@ -131,8 +131,12 @@ QByteArray EpubExporter::bytes(const ExportBook &book, const EpubOptions &option
 
     QStringList parts;
     QString part;
+    QStringList bodies;
     for (int i = 0; i < ordered.size(); ++i) {
         const TParagrafo &p = *ordered.at(i);
+        if (i % publish::kBodyBlock == 0)
+            bodies = publish::bodiesHtml(
+                ordered, i, std::min(ordered.size(), i + publish::kBodyBlock), book.symbols, href);
         const QString n = QString::number(p.numero);
         if (i % kChunk == 0)
             part = xhtmlHead(lang, title) + QStringLiteral("<body>\n");
@@ -141,7 +145,7 @@ QByteArray EpubExporter::bytes(const ExportBook &book, const EpubOptions &option
         if (!p.titolo.trimmed().isEmpty())
             part += QStringLiteral("<p class=\"title\">") + publish::escape(p.titolo) +
                     QStringLiteral("</p>\n");
-        part += publish::bodyHtml(p, book.symbols, href);
+        part += bodies.at(i % publish::kBodyBlock);
         part += QStringLiteral("</section>\n");
         const QString entry =
             p.titolo.trimmed().isEmpty() ? n : n + QStringLiteral(". ") + publish::escape(p.titolo);

@@ -150,7 +150,12 @@ QByteArray PlayExporter::bytes(const ExportBook &book, const PlayOptions &option
            publish::escape(options.labels.restart) +
            QStringLiteral("</button></nav>\n<main id=\"book\">\n");
     QSet<qint32> seen;
-    for (const TParagrafo *p : ordered) {
+    QStringList bodies;
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        const TParagrafo *p = ordered.at(i);
+        if (i % publish::kBodyBlock == 0)
+            bodies = publish::bodiesHtml(
+                ordered, i, std::min(ordered.size(), i + publish::kBodyBlock), book.symbols, href);
         const QString n = QString::number(p->numero);
         QString classes = QStringLiteral("paragraph");
         if (p->morte)
@@ -166,7 +171,7 @@ QByteArray PlayExporter::bytes(const ExportBook &book, const PlayOptions &option
         if (!p->titolo.trimmed().isEmpty())
             out += QStringLiteral("<p class=\"title\">") + publish::escape(p->titolo) +
                    QStringLiteral("</p>\n");
-        out += publish::bodyHtml(*p, book.symbols, href);
+        out += bodies.at(i % publish::kBodyBlock);
         if (p->morte || p->finale)
             out += QStringLiteral("<p class=\"ending-mark\">") +
                    publish::escape(p->morte ? options.labels.death : options.labels.ending) +

@@ -8,9 +8,12 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 #include <QUuid>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace publish {
 
@@ -241,6 +244,30 @@ QString runsHtml(const QList<rtf::Run> &runs, const LinkSymbols &symbols,
                    QLatin1String("\">") + runText(run.text) + QLatin1String("</span>");
     }
     return out;
+}
+
+QStringList bodiesHtml(const QList<const TParagrafo *> &paragraphs, qsizetype from, qsizetype to,
+                       const LinkSymbols &symbols, const std::function<QString(qint32)> &href)
+{
+    QStringList bodies(to - from);
+    const qsizetype count = to - from;
+    // Below a few dozen paragraphs a thread costs more than it saves.
+    constexpr qsizetype kWorthAThread = 64;
+    const int threads = int(
+        std::clamp<qsizetype>(count / kWorthAThread, 1, std::max(1, QThread::idealThreadCount())));
+    const auto range = [&](int t) {
+        const qsizetype first = from + count * t / threads;
+        const qsizetype last = from + count * (t + 1) / threads;
+        for (qsizetype i = first; i < last; ++i)
+            bodies[i - from] = bodyHtml(*paragraphs.at(i), symbols, href);
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(range, t);
+    range(0);
+    for (std::thread &w : workers)
+        w.join();
+    return bodies;
 }
 
 QString bodyHtml(const TParagrafo &p, const LinkSymbols &symbols,

@@ -75,6 +75,16 @@ QString escape(QStringView text);
 QString bodyHtml(const TParagrafo &p, const LinkSymbols &symbols,
                  const std::function<QString(qint32)> &href);
 
+/**
+ * bodyHtml() of paragraphs[from, to), worked out on every core; `href` is called from several
+ * threads at once, so it may only read.
+ */
+QStringList bodiesHtml(const QList<const TParagrafo *> &paragraphs, qsizetype from, qsizetype to,
+                       const LinkSymbols &symbols, const std::function<QString(qint32)> &href);
+
+/** How many paragraphs the exports hand bodiesHtml() at a time. */
+constexpr qsizetype kBodyBlock = 512;
+
 /** What bodyHtml writes, one piece at a time: the paragraph's stored formatting (else its plain
  * text, one paragraph a line) with every link turned into a run of its own ("#p12"). */
 rtf::Document bodyDocument(const TParagrafo &p, const LinkSymbols &symbols);

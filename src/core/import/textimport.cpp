@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <limits>
 
@@ -33,6 +35,57 @@ QString lowerAsciiLetters(const QString &text)
             c = QChar(c.unicode() + (u'a' - u'A'));
     }
     return out;
+}
+
+/** How often each ASCII character occurs in a text; every other character counts in the last. */
+using CharCounts = std::array<int, 129>;
+
+CharCounts countChars(QStringView text)
+{
+    CharCounts counts{};
+    for (const QChar c : text)
+        ++counts[std::min<size_t>(c.unicode(), 128)];
+    return counts;
+}
+
+/**
+ * Where in `phrase` (not empty) stands its character rarest in the text `counts` were taken of;
+ * -1 when one of its characters is not in that text at all, so neither is the phrase.
+ */
+qsizetype rarestChar(QStringView phrase, const CharCounts &counts)
+{
+    qsizetype best = 0;
+    int fewest = std::numeric_limits<int>::max();
+    for (qsizetype j = 0; j < phrase.size(); ++j) {
+        const int n = counts[std::min<size_t>(phrase[j].unicode(), 128)];
+        if (n == 0)
+            return -1;
+        if (n < fewest) {
+            fewest = n;
+            best = j;
+        }
+    }
+    return best;
+}
+
+/**
+ * Where `phrase` (not empty) first stands in `text` from `from` on, or -1: what
+ * QString::indexOf() finds, but led by a vector search for the phrase's character at `pivot`,
+ * the rarest in the text, which suits a short phrase in a paragraph far better.
+ */
+qsizetype findPhrase(QStringView text, QStringView phrase, qsizetype pivot, qsizetype from)
+{
+    const QChar key = phrase[pivot];
+    const qsizetype last = text.size() - phrase.size();
+    while (from <= last) {
+        const qsizetype at = text.indexOf(key, from + pivot);
+        if (at < 0 || at - pivot > last)
+            return -1;
+        if (text.sliced(at - pivot, phrase.size()) == phrase)
+            return at - pivot;
+        from = at - pivot + 1;
+    }
+    return -1;
 }
 
 struct Record
@@ -215,20 +268,28 @@ void TextImporter::Links(QString &appo)
         }
         return -1;
     };
+    // One lowered copy serves every phrase until one of them changes the text: the rest of a
+    // pass is always a tail of the text the phrase started on.
+    QString lower = lowerAsciiLetters(appo);
+    CharCounts counts = countChars(lower);
     for (int k = 0; k < m_options.phrases.size(); ++k) {
         const QString &phrase = m_options.phrases.at(k);
         if (phrase.isEmpty() || isExclusion(phrase))
             continue; // an empty phrase would match everywhere and never move on
-        // The rest is always a tail of the text this phrase started on, so one lowered copy
-        // serves the whole pass.
         const QString text = appo;
-        const QString lower = lowerAsciiLetters(text);
+        if (lower.isNull()) {
+            lower = lowerAsciiLetters(text);
+            counts = countChars(lower);
+        }
+        const qsizetype pivot = rarestChar(phrase, counts);
+        if (pivot < 0)
+            continue;
         const qsizetype n = text.size();
         QString done;
         qsizetype rest = 0;
         qsizetype from = 0;
         while (true) {
-            const qsizetype found = lower.indexOf(phrase, from);
+            const qsizetype found = findPhrase(lower, phrase, pivot, from);
             if (found < 0)
                 break;
             const qsizetype pin = found + phrase.size();
@@ -280,8 +341,10 @@ void TextImporter::Links(QString &appo)
                 rest = from = end;
             }
         }
-        if (rest > 0)
+        if (rest > 0) {
             appo = done + QStringView(text).mid(rest).toString();
+            lower = QString();
+        }
     }
 }
 

@@ -57,7 +57,17 @@ bool isEndLine(const char *line, qsizetype len, QLatin1StringView terminator)
 /** Undoes the writer's escape: a text line "END" and blanks loses the one blank it was given. */
 void unescapeEndLines(QString &text)
 {
-    if (!text.contains(QLatin1String("END ")))
+    // Nearly every text lacks one: its capital Es are found by a vector search and looked at.
+    bool escaped = false;
+    const QStringView view(text);
+    for (qsizetype at = view.indexOf(QLatin1Char('E')); at >= 0 && at + 4 <= view.size();
+         at = view.indexOf(QLatin1Char('E'), at + 1)) {
+        if (view.sliced(at, 4) == QLatin1String("END ")) {
+            escaped = true;
+            break;
+        }
+    }
+    if (!escaped)
         return;
     qsizetype start = 0;
     while (start <= text.size()) {

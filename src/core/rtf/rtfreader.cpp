@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -165,6 +166,44 @@ struct FontDef
     int charset = 0;
 };
 
+/** The font table: a few fonts as a rule, looked up far more often than added. */
+class FontTable
+{
+public:
+    /** Sets the font `number`, replacing one of that number. */
+    void insert(int number, FontDef def)
+    {
+        for (size_t i = 0; i < m_count; ++i) {
+            if (m_small[i].first == number) {
+                m_small[i].second = std::move(def);
+                return;
+            }
+        }
+        if (m_count < m_small.size() && !m_large.contains(number)) {
+            m_small[m_count++] = {number, std::move(def)};
+            return;
+        }
+        m_large.insert(number, std::move(def));
+    }
+
+    /** The font `number`, or null. */
+    const FontDef *find(int number) const
+    {
+        for (size_t i = 0; i < m_count; ++i) {
+            if (m_small[i].first == number)
+                return &m_small[i].second;
+        }
+        const auto it = m_large.constFind(number);
+        return it == m_large.constEnd() ? nullptr : &*it;
+    }
+
+private:
+    // Held in place: most documents never need the hash, nor its memory.
+    std::array<std::pair<int, FontDef>, 8> m_small;
+    size_t m_count = 0;
+    QHash<int, FontDef> m_large;
+};
+
 struct Field
 {
     QString inst;
@@ -210,7 +249,7 @@ private:
     int m_ansiCodePage = 1252;
     int m_deff = 0;
 
-    QHash<int, FontDef> m_fonts;
+    FontTable m_fonts;
     int m_fontNum = 0;
     int m_fontCharset = 0;
     QString m_fontName;
@@ -718,11 +757,11 @@ int Reader::codePage(const State &s) const
     if (s.dest == Dest::FontTable) {
         charset = m_fontCharset;
     } else {
-        auto it = m_fonts.constFind(s.font < 0 ? m_deff : s.font);
-        if (it == m_fonts.constEnd())
-            it = m_fonts.constFind(m_deff);
-        if (it != m_fonts.constEnd())
-            charset = it->charset;
+        const FontDef *font = m_fonts.find(s.font < 0 ? m_deff : s.font);
+        if (!font)
+            font = m_fonts.find(m_deff);
+        if (font)
+            charset = font->charset;
     }
     const int cp = codePageOfCharset(charset);
     return cp != 0 ? cp : m_ansiCodePage;
@@ -748,10 +787,10 @@ QString Reader::decode(const QByteArray &bytes, int codePage)
 CharFormat Reader::formatOf(const State &s) const
 {
     CharFormat f;
-    auto font = m_fonts.constFind(s.font < 0 ? m_deff : s.font);
-    if (font == m_fonts.constEnd())
-        font = m_fonts.constFind(m_deff);
-    f.font = font != m_fonts.constEnd() ? font->name : QString();
+    const FontDef *font = m_fonts.find(s.font < 0 ? m_deff : s.font);
+    if (!font)
+        font = m_fonts.find(m_deff);
+    f.font = font ? font->name : QString();
     f.halfPoints = s.halfPoints;
     f.color = s.color >= 0 && s.color < m_colors.size() ? m_colors.at(s.color) : Color();
     f.bold = s.bold;

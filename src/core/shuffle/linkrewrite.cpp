@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace shuffle {
@@ -72,12 +73,20 @@ const ScanWord *scanWord(QStringView word)
     return nullptr;
 }
 
+/** The characters a scan found; one buffer per thread serves every stream of a book. */
+struct ScanBuffer
+{
+    std::unique_ptr<SourceChar[]> data;
+    size_t capacity = 0;
+    size_t size = 0;
+};
+
 /**
  * A light scan of an RTF stream that finds where each character of its text stands in the
  * source. It only proposes where links can be changed in place; the result is always checked
  * against the real reader, so a stream it reads differently is simply written anew.
  */
-std::vector<SourceChar> scanText(QStringView rtf)
+void scanText(QStringView rtf, ScanBuffer &buffer)
 {
     struct Group
     {
@@ -86,7 +95,11 @@ std::vector<SourceChar> scanText(QStringView rtf)
         int uc = 1;
     };
     // Every character comes from at least one of the source: the source's size is room enough.
-    std::vector<SourceChar> out(size_t(rtf.size()));
+    if (buffer.capacity < size_t(rtf.size())) {
+        buffer.capacity = std::max(size_t(rtf.size()), buffer.capacity * 2);
+        buffer.data.reset(new SourceChar[buffer.capacity]);
+    }
+    SourceChar *const out = buffer.data.get();
     size_t m = 0;
     std::vector<Group> stack;
     Group cur;
@@ -228,8 +241,7 @@ std::vector<SourceChar> scanText(QStringView rtf)
             break;
         }
     }
-    out.resize(m);
-    return out;
+    buffer.size = m;
 }
 
 /** Replaces `length` characters at `from` of a paragraph's text, keeping the runs' formats. */
@@ -274,16 +286,57 @@ void replaceInParagraph(rtf::Paragraph &p, qsizetype from, qsizetype length, con
     }
 }
 
-/** The text of a read document as the scan gives it: paragraphs joined by line ends. */
-QString documentText(const rtf::Document &doc)
+/** The text of a read document as the scan gives it (paragraphs joined by line ends) is `text`. */
+bool documentTextIs(const rtf::Document &doc, QStringView text)
 {
-    QString text;
+    qsizetype pos = 0;
     for (qsizetype i = 0; i < doc.paragraphs.size(); ++i) {
-        if (i > 0)
-            text += QLatin1Char('\n');
-        text += doc.paragraphs.at(i).text();
+        if (i > 0) {
+            if (pos >= text.size() || text[pos] != QLatin1Char('\n'))
+                return false;
+            ++pos;
+        }
+        for (const rtf::Run &run : doc.paragraphs.at(i).runs) {
+            if (run.text.size() > text.size() - pos ||
+                QStringView(run.text) != text.sliced(pos, run.text.size()))
+                return false;
+            pos += run.text.size();
+        }
     }
-    return text;
+    return pos == text.size();
+}
+
+/** Appends `value` in plain decimal, as QString::number() writes it. */
+void appendNumber(QString &out, qint32 value)
+{
+    char16_t digits[12];
+    int n = 0;
+    qint64 v = value;
+    const bool negative = v < 0;
+    if (negative)
+        v = -v;
+    do {
+        digits[n++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    if (negative)
+        digits[n++] = u'-';
+    std::reverse(digits, digits + n);
+    out.append(QStringView(digits, n));
+}
+
+/** `text` with the edits made, in one pass. */
+void applyEdits(QStringView text, const std::vector<StreamEdit> &edits, QString &out)
+{
+    out.resize(0);
+    out.reserve(text.size() + qsizetype(edits.size()) * 11);
+    qsizetype done = 0;
+    for (const StreamEdit &e : edits) {
+        out.append(text.sliced(done, e.from - done));
+        appendNumber(out, e.to);
+        done = e.from + e.length;
+    }
+    out.append(text.sliced(done));
 }
 
 /**
@@ -291,16 +344,23 @@ QString documentText(const rtf::Document &doc)
  * change, and the reader must then find exactly the text the scan expects. False leaves the work
  * to the rich-text model.
  */
-bool rewriteInPlace(const QString &stream, const LinkSymbols &symbols, const NumberMap &map,
-                    StreamRewrite &result)
+bool planInPlace(const QString &stream, const LinkSymbols &symbols, const NumberMap &map,
+                 StreamPlan &plan)
 {
     if (stream.size() >= std::numeric_limits<qint32>::max())
         return false;
-    const std::vector<SourceChar> chars = scanText(stream);
-    QString scanned(qsizetype(chars.size()), Qt::Uninitialized);
+    // The buffers stay with the thread: each stream would otherwise take fresh memory.
+    thread_local ScanBuffer buffer;
+    thread_local QString scanned;
+    thread_local QString edited;
+    thread_local QString expected;
+    thread_local std::vector<StreamEdit> textEdits;
+    scanText(stream, buffer);
+    const SourceChar *const chars = buffer.data.get();
+    scanned.resize(qsizetype(buffer.size));
     QChar *out = scanned.data();
-    for (const SourceChar &c : chars)
-        *out++ = QChar(c.c);
+    for (size_t k = 0; k < buffer.size; ++k)
+        *out++ = QChar(chars[k].c);
     QList<LinkSpan> spans;
     if (!FindLinks(scanned, symbols.in, symbols.out, spans))
         return false;
@@ -316,26 +376,28 @@ bool rewriteInPlace(const QString &stream, const LinkSymbols &symbols, const Num
     }
     if (!changes)
         return false; // nothing to change: the reader decides what the links are
-    QString edited = stream;
-    QString expected = scanned;
-    for (qsizetype k = spans.size() - 1; k >= 0; --k) {
-        const LinkSpan &s = spans.at(k);
+    std::vector<StreamEdit> edits;
+    textEdits.clear();
+    for (const LinkSpan &s : std::as_const(spans)) {
         const qint32 to = mapped(map, s.value);
         if (to == s.value)
             continue;
         const qsizetype from = chars[size_t(s.open)].end;
-        edited.replace(from, chars[size_t(s.close)].start - from, QString::number(to));
-        expected.replace(s.textStart(), s.textLength(), QString::number(to));
+        edits.push_back(StreamEdit{from, chars[size_t(s.close)].start - from, to});
+        textEdits.push_back(StreamEdit{s.textStart(), s.textLength(), to});
     }
+    applyEdits(stream, edits, edited);
+    applyEdits(scanned, textEdits, expected);
     // The last paragraph mark ends a paragraph; it does not start another.
-    if (expected.endsWith(QLatin1Char('\n')))
-        expected.chop(1);
+    QStringView wanted(expected);
+    if (wanted.endsWith(QLatin1Char('\n')))
+        wanted.chop(1);
     const rtf::ReadResult check = rtf::read(edited);
-    if (!check.ok || documentText(check.document) != expected)
+    if (!check.ok || !documentTextIs(check.document, wanted))
         return false;
     for (const LinkSpan &s : std::as_const(spans))
-        result.targets.append(s.value);
-    result.stream = edited;
+        plan.targets.append(s.value);
+    plan.edits = std::move(edits);
     return true;
 }
 
@@ -358,14 +420,12 @@ QString rewriteLinks(QStringView text, const QList<LinkSpan> &spans, const Numbe
     return out;
 }
 
-StreamRewrite rewriteStreamLinks(const QString &stream, const LinkSymbols &symbols,
-                                 const NumberMap &map)
+StreamPlan planStreamLinks(const QString &stream, const LinkSymbols &symbols, const NumberMap &map)
 {
-    StreamRewrite result;
-    result.stream = stream;
+    StreamPlan result;
     if (stream.isEmpty())
         return result;
-    if (rewriteInPlace(stream, symbols, map, result))
+    if (planInPlace(stream, symbols, map, result))
         return result;
     const rtf::ReadResult read = rtf::read(stream);
     if (!read.ok) {
@@ -411,6 +471,29 @@ StreamRewrite rewriteStreamLinks(const QString &stream, const LinkSymbols &symbo
 
     result.stream = rtf::write(expected);
     result.throughModel = true;
+    return result;
+}
+
+QString applyStreamPlan(const QString &stream, StreamPlan &plan)
+{
+    if (plan.throughModel)
+        return std::move(plan.stream);
+    if (plan.edits.empty())
+        return stream;
+    QString out;
+    applyEdits(stream, plan.edits, out);
+    return out;
+}
+
+StreamRewrite rewriteStreamLinks(const QString &stream, const LinkSymbols &symbols,
+                                 const NumberMap &map)
+{
+    StreamPlan plan = planStreamLinks(stream, symbols, map);
+    StreamRewrite result;
+    result.ok = plan.ok;
+    result.targets = plan.targets;
+    result.throughModel = plan.throughModel;
+    result.stream = plan.ok ? applyStreamPlan(stream, plan) : stream;
     return result;
 }
 

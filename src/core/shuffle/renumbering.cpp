@@ -54,10 +54,11 @@ QString notEmpty(qint32 entry)
            QStringLiteral(" non è vuoto!");
 }
 
+/** What a paragraph's renumbering takes, found before the book changes; small, not its texts. */
 struct Staged
 {
-    QString testo;
-    QString stream;
+    QList<LinkSpan> spans;
+    StreamPlan plan;
     enum class Fault { None, TextLink, Stream, MissingTarget } fault = Fault::None;
     qint32 missing = 0;
 };
@@ -375,20 +376,21 @@ Outcome Renumbering::renumber(Book &book, const NumberMap &mapping)
                 return;
             }
         }
-        StreamRewrite rs = rewriteStreamLinks(p->stream, m_symbols, mapping);
-        if (!rs.ok) {
+        StreamPlan plan = planStreamLinks(p->stream, m_symbols, mapping);
+        if (!plan.ok) {
             s.fault = Staged::Fault::Stream;
             return;
         }
-        for (const qint32 t : std::as_const(rs.targets)) {
+        for (const qint32 t : std::as_const(plan.targets)) {
             if (t != 0 && !numbers.contains(t)) {
                 s.fault = Staged::Fault::MissingTarget;
                 s.missing = t;
                 return;
             }
         }
-        s.testo = rewriteLinks(p->testo, spans, mapping);
-        s.stream = std::move(rs.stream);
+        plan.targets.clear();
+        s.spans = std::move(spans);
+        s.plan = std::move(plan);
     };
     constexpr int kSerialBelow = 512; // below this, starting threads costs more than it saves
     const int threads = n < kSerialBelow ? 1 : std::max(1, QThread::idealThreadCount());
@@ -416,16 +418,21 @@ Outcome Renumbering::renumber(Book &book, const NumberMap &mapping)
         }
     }
 
-    for (int i = 0; i < n; ++i) {
+    // Each new text takes the place of its old one at once, so the book is never held twice.
+    const auto commit = [&](int i) {
         TParagrafo *p = lista.at(i);
-        p->testo = std::move(staged[size_t(i)].testo);
-        p->stream = std::move(staged[size_t(i)].stream);
+        Staged &s = staged[size_t(i)];
+        p->testo = rewriteLinks(p->testo, s.spans, mapping);
+        p->stream = applyStreamPlan(p->stream, s.plan);
+        s = Staged();
         p->numero = mapping.value(p->numero, p->numero);
         // All 21 slots: a value left in the last one would name another content now.
         p->link_a.fill(0);
         Parser(p->testo, m_symbols.in, m_symbols.out, p->link, p->link_a, &p->link_n);
-        book.raiseMax(p->numero);
-    }
+    };
+    forEachInParallel(0, n, threads, commit);
+    for (int i = 0; i < n; ++i)
+        book.raiseMax(lista.at(i)->numero);
     lista.rekeyByNumero();
     if (mapping.contains(book.paragrafoprec))
         book.paragrafoprec = mapping.value(book.paragrafoprec);
