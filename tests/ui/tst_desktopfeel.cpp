@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
@@ -138,6 +139,8 @@ class TstDesktopFeel : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void everyMenuHasItsMnemonics_data();
+    void everyMenuHasItsMnemonics();
     void desktopKeysBesideTheProgramsOwn_data();
     void desktopKeysBesideTheProgramsOwn();
     void captionNamesBookAndMarksChanges();
@@ -645,6 +648,40 @@ void TstDesktopFeel::licenceAndSiteOpenWithTheDesktop()
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstDesktopFeel)
+void TstDesktopFeel::everyMenuHasItsMnemonics_data()
+{
+    noTextOfAnotherLanguage_data();
+}
+
+void TstDesktopFeel::everyMenuHasItsMnemonics()
+{
+    QFETCH(int, language);
+    writeConfig("[General]\r\nUSE_SPLASH=0\r\nLANGUAGE=" + QByteArray::number(language) + "\r\n");
+    auto form = open({"1|uno"});
+    const auto mnemonic = [](const QString &text) {
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    QStringList faults;
+    QSet<QChar> titles;
+    for (QAction *top : form->menuBar()->actions()) {
+        const QChar key = mnemonic(top->text());
+        if (key.isNull() || titles.contains(key))
+            faults << "menu " + top->text();
+        titles.insert(key);
+        QSet<QChar> items;
+        for (QAction *item : top->menu()->actions()) {
+            if (item->isSeparator())
+                continue;
+            const QChar k = mnemonic(item->text());
+            if (k.isNull() || items.contains(k))
+                faults << top->text() + " > " + item->text();
+            items.insert(k);
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
 void TstDesktopFeel::desktopKeysBesideTheProgramsOwn_data()
 {
     QTest::addColumn<QString>("keys");

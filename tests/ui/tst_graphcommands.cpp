@@ -135,7 +135,8 @@ void TstGraphCommands::traceRecordsSavesAndResets()
     QVERIFY(form->parts().graphs->tracing());
     QVERIFY(list->isEnabled());
     QCOMPARE(button->text(), QStringLiteral("Disattiva trace"));
-    QCOMPARE(action(form.get(), "Attiva1")->text(), QStringLiteral("Disattiva trace"));
+    // The menu reaches it by its first letter; the button shows no mnemonic.
+    QCOMPARE(action(form.get(), "Attiva1")->text(), QStringLiteral("&Disattiva trace"));
     form->parts().session->goTo(QStringLiteral("5"));
     form->parts().session->goTo(QStringLiteral("9"));
     form->parts().session->goTo(QStringLiteral("5"));
@@ -193,12 +194,12 @@ void TstGraphCommands::traceCaptionFollowsTheStateOnly()
     auto form = book ? openBook(QStringLiteral("didascalia.rfx")) : start();
     auto *button = control<QPushButton>(form.get(), "tracebtn");
     QCOMPARE(button->text(), off);
-    QCOMPARE(action(form.get(), "Attiva1")->text(), off);
+    QCOMPARE(action(form.get(), "Attiva1")->text(), QLatin1Char('&') + off);
     button->click();
     // A language applied again keeps the state's caption, not the design text.
     form->parts().language->retranslateWindows();
     QCOMPARE(button->text(), on);
-    QCOMPARE(action(form.get(), "Attiva1")->text(), on);
+    QCOMPARE(action(form.get(), "Attiva1")->text(), QLatin1Char('&') + on);
 }
 
 void TstGraphCommands::realDotRendersWithoutFreezing()

@@ -354,16 +354,16 @@ void TstGrid::flagCommandWithoutSelectionDoesNothing()
 void TstGrid::menuItemsAndEnabling()
 {
     auto form = open({"1|vai al <2>", "2|due"});
-    const QStringList fixed{"Elimina paragrafi selezionati",
-                            "Seleziona tutto",
+    const QStringList fixed{"&Elimina paragrafi selezionati",
+                            "Seleziona &tutto",
                             "-",
-                            "Imposta flag mortale",
-                            "Imposta flag non mortale",
-                            "Imposta flag finale",
-                            "Imposta flag non finale",
-                            "Imposta flag fisso",
-                            "Imposta flag non fisso",
-                            "Aggiungi nota",
+                            "Imposta flag &mortale",
+                            "Imposta flag non m&ortale",
+                            "Imposta flag &finale",
+                            "Imposta flag non fin&ale",
+                            "Imposta flag fi&sso",
+                            "&Imposta flag non fisso",
+                            "Aggiungi &nota",
                             "-",
                             "Paragrafi che puntano a questo:"};
     const char *names[] = {"Eliminaparagrafiselezionati1",

@@ -136,7 +136,7 @@ void TmainForm::connectLanguage()
     m_language->setHintedButtons(m_toolBar->buttons());
     connect(m_language, &WindowLanguage::translated, this, [this] {
         m_map->retranslate();
-        m_aboutMenu->setTitle(QStringLiteral("Ramifex"));
+        m_aboutMenu->setTitle(QStringLiteral("&Ramifex"));
     });
     // Texts the window and its panels ask for at run time.
     connect(m_language, &WindowLanguage::retranslated, this, [this] {
@@ -146,7 +146,7 @@ void TmainForm::connectLanguage()
             m_graphs->showTraceState();
         updateCaption();
         showWelcome();
-        m_aboutMenu->setTitle(QStringLiteral("Ramifex ") + m_version);
+        m_aboutMenu->setTitle(QStringLiteral("&Ramifex ") + m_version);
     });
 }
 

@@ -72,7 +72,8 @@ QStringList GraphCommands::entries() const
 
 void GraphCommands::setTraceCaptions(const QString &caption)
 {
-    m_actions->get(ActionId::Attiva1)->setText(caption);
+    // In the menu, the command is reached by its first letter.
+    m_actions->get(ActionId::Attiva1)->setText(QLatin1Char('&') + caption);
 }
 
 void GraphCommands::showTraceState()

@@ -24,8 +24,9 @@ QPushButton *pushButton(const char *name, const QString &text, QAction *action,
     QObject::connect(b, &QPushButton::clicked, action, &QAction::trigger);
     const auto follow = [b, action, captionOfAction] {
         b->setEnabled(action->isEnabled());
+        // The menu's mnemonic is the menu's: beside the menu bar it would clash with a menu's.
         if (captionOfAction)
-            b->setText(action->text());
+            b->setText(QString(action->text()).remove(QLatin1Char('&')));
     };
     QObject::connect(action, &QAction::changed, b, follow);
     b->setEnabled(action->isEnabled());
