@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QtTest>
 
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void gridDeletionComesBackWhole();
     void typingThenBookStepsInOneSequence();
     void undoNamesTheStepInTheMenu();
+    void headerTypedIsOneStep();
 
 private:
     FakeUserDialogs *m_dialogs = nullptr;
@@ -164,6 +166,27 @@ void TstUndo::undoNamesTheStepInTheMenu()
     undo->trigger();
     QCOMPARE(redo->text(), QStringLiteral("&Ripeti l'eliminazione dei paragrafi 2, 4"));
     QVERIFY(!undo->isEnabled());
+}
+
+void TstUndo::headerTypedIsOneStep()
+{
+    const QString path = writeSimpleBook("header.rfx", {"1|uno"});
+    auto form = start({path});
+    QVERIFY(showActive(form.get()));
+    auto *author = control<QLineEdit>(form.get(), "autorelibroedit");
+    author->setFocus();
+    author->selectAll();
+    QTest::keyClicks(author, "Lei");
+    // Undone from the grid: the typed header goes in as a step, and that step is taken back.
+    auto *grid = control<QTableView>(form.get(), "bookGrid");
+    grid->setFocus();
+    press(grid, Qt::Key_Z);
+    QCOMPARE(book(*form).libro_autore, QStringLiteral("Autore"));
+    QCOMPARE(author->text(), QStringLiteral("Autore"));
+    QVERIFY(!form->parts().document->isModified());
+    press(grid, Qt::Key_Y);
+    QCOMPARE(book(*form).libro_autore, QStringLiteral("Lei"));
+    QCOMPARE(author->text(), QStringLiteral("Lei"));
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstUndo)
