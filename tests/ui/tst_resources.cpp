@@ -1,7 +1,9 @@
 #include "testenv.h"
+#include "ui/common/pictures.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QtEndian>
 #include <QtTest>
@@ -17,6 +19,8 @@ private Q_SLOTS:
     void hotDiffersFromRest_data();
     void hotDiffersFromRest();
     void keySound();
+    void toolBarPicturesScaleFromVectors_data();
+    void toolBarPicturesScaleFromVectors();
 
 private:
     static QString gfx(const QString &name)
@@ -127,6 +131,36 @@ void TstResources::keySound()
     for (quint32 i = 0; i + 1 < bytes; i += 2)
         peak = qMax(peak, qAbs(int(qFromLittleEndian<qint16>(p + 44 + i))));
     QVERIFY2(peak > 8000 && peak < 32767, qPrintable(QString::number(peak)));
+}
+
+void TstResources::toolBarPicturesScaleFromVectors_data()
+{
+    QTest::addColumn<QString>("normal");
+    QTest::addColumn<QString>("hot");
+    for (const char *name : {"save", "shuffle", "undo", "redo"})
+        QTest::newRow(name) << QStringLiteral("_%1bn.png").arg(QLatin1String(name))
+                            << QStringLiteral("_%1.png").arg(QLatin1String(name));
+    QTest::newRow("book") << "_book_off.png"
+                          << "_book.png";
+}
+
+void TstResources::toolBarPicturesScaleFromVectors()
+{
+    QFETCH(QString, normal);
+    QFETCH(QString, hot);
+    const QIcon icon = programPicture(QStringLiteral(RAMIFEX_BIN_DIR "/gfx"), normal, hot);
+    // At its drawn size the tool bar shows the picture itself.
+    const QImage drawn(gfx(normal));
+    QCOMPARE(
+        icon.pixmap(QSize(48, 48)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    // At twice that (a scale of 2) it is drawn again from the vectors, not the 48 px one blown up.
+    const QImage big = icon.pixmap(QSize(96, 96)).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(big.size(), QSize(96, 96));
+    const QImage blownUp = drawn.scaled(96, 96, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(big != blownUp);
+    QVERIFY(big != drawn.scaled(96, 96).convertToFormat(QImage::Format_ARGB32));
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstResources)

@@ -3,26 +3,13 @@
 #include "core/document/bookdocument.h"
 #include "core/i18n/trmsg.h"
 #include "ui/common/appactions.h"
+#include "ui/common/pictures.h"
 #include "ui/session/editsession.h"
 
 #include <QAction>
-#include <QFileInfo>
-#include <QIcon>
 #include <QTextDocument>
 
 namespace {
-
-QIcon picture(const QString &gfxDir, const char *normal, const char *hot)
-{
-    const QString rest = gfxDir + QLatin1Char('/') + QLatin1String(normal);
-    const QString active = gfxDir + QLatin1Char('/') + QLatin1String(hot);
-    QIcon icon;
-    if (QFileInfo::exists(rest))
-        icon.addFile(rest);
-    if (QFileInfo::exists(active))
-        icon.addFile(active, QSize(), QIcon::Active);
-    return icon;
-}
 
 /** "&Undo apply of paragraph 5": the command, then what it acts on. */
 QString named(const QString &command, const QString &step)
@@ -47,8 +34,10 @@ HistoryCommands::HistoryCommands(EditSession *session, AppActions *actions, cons
 {
     QAction *undo = actions->get(ActionId::Annulla1);
     QAction *redo = actions->get(ActionId::Ripeti1);
-    undo->setIcon(picture(gfxDir, "_undobn.png", "_undo.png"));
-    redo->setIcon(picture(gfxDir, "_redobn.png", "_redo.png"));
+    undo->setIcon(
+        programPicture(gfxDir, QStringLiteral("_undobn.png"), QStringLiteral("_undo.png")));
+    redo->setIcon(
+        programPicture(gfxDir, QStringLiteral("_redobn.png"), QStringLiteral("_redo.png")));
     undo->setIconVisibleInMenu(false);
     redo->setIconVisibleInMenu(false);
     connect(undo, &QAction::triggered, m_session, &EditSession::undo);

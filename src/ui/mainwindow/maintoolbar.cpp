@@ -3,6 +3,7 @@
 #include "core/i18n/trmsg.h"
 #include "core/settings/log.h"
 #include "ui/common/appactions.h"
+#include "ui/common/pictures.h"
 #include "ui/common/toolbutton.h"
 #include "ui/common/userdialogs.h"
 
@@ -81,10 +82,9 @@ bool MainToolBar::loadPictures()
         }
         if (!p.button)
             continue;
-        QIcon icon(normal);
-        icon.addFile(hot, QSize(), QIcon::Active);
         // A tool button that shows an action shows the action's picture.
-        p.button->defaultAction()->setIcon(icon);
+        p.button->defaultAction()->setIcon(
+            programPicture(m_gfxDir, QLatin1String(p.normal), QLatin1String(p.hot)));
     }
     showBookOpen(false);
     return true;
@@ -93,8 +93,8 @@ bool MainToolBar::loadPictures()
 void MainToolBar::showBookOpen(bool open)
 {
     m_bookOpen = open;
-    const QString book = m_gfxDir + QStringLiteral("/_book.png");
-    QIcon icon(open ? book : m_gfxDir + QStringLiteral("/_book_off.png"));
-    icon.addFile(book, QSize(), QIcon::Active);
-    m_actions->get(ActionId::Carica1)->setIcon(icon);
+    m_actions->get(ActionId::Carica1)
+        ->setIcon(programPicture(
+            m_gfxDir, open ? QStringLiteral("_book.png") : QStringLiteral("_book_off.png"),
+            QStringLiteral("_book.png")));
 }
