@@ -13,6 +13,7 @@
 #include "ui/i18n/languageapplier.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -33,6 +34,8 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace MainFormFixture;
 
@@ -139,6 +142,8 @@ class TstDesktopFeel : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void labelsReadableUnderLightAndDarkPalettes_data();
+    void labelsReadableUnderLightAndDarkPalettes();
     void everyMenuHasItsMnemonics_data();
     void everyMenuHasItsMnemonics();
     void desktopKeysBesideTheProgramsOwn_data();
@@ -648,6 +653,55 @@ void TstDesktopFeel::licenceAndSiteOpenWithTheDesktop()
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstDesktopFeel)
+void TstDesktopFeel::labelsReadableUnderLightAndDarkPalettes_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light desktop: the classic pale window") << false;
+    QTest::newRow("dark desktop") << true;
+}
+
+void TstDesktopFeel::labelsReadableUnderLightAndDarkPalettes()
+{
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    QPalette desktop = before;
+    if (dark) {
+        desktop.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        desktop.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        desktop.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        desktop.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+        desktop.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        desktop.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    }
+    QApplication::setPalette(desktop);
+    auto form = open({"1|uno"});
+    QVERIFY(showActive(form.get()));
+    // WCAG's contrast of two colours: 4.5 is the least for text.
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor &a, const QColor &b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    QStringList unreadable;
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !(qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)))
+            continue;
+        // A label or box drawn on the window takes the window's colours.
+        const QPalette p = w->palette();
+        if (contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)) < 4.5)
+            unreadable << w->metaObject()->className() + QStringLiteral(" ") + w->objectName();
+    }
+    QApplication::setPalette(before);
+    QCOMPARE(form->palette().color(QPalette::Window) == QColor(254, 255, 230), !dark);
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join('\n')));
+}
+
 void TstDesktopFeel::everyMenuHasItsMnemonics_data()
 {
     noTextOfAnotherLanguage_data();
