@@ -13,6 +13,7 @@
 #include "ui/i18n/languageapplier.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -144,6 +145,7 @@ private Q_SLOTS:
     void cleanup();
     void labelsReadableUnderLightAndDarkPalettes_data();
     void labelsReadableUnderLightAndDarkPalettes();
+    void headerFieldsAreNamedByTheirLabels();
     void everyMenuHasItsMnemonics_data();
     void everyMenuHasItsMnemonics();
     void desktopKeysBesideTheProgramsOwn_data();
@@ -700,6 +702,21 @@ void TstDesktopFeel::labelsReadableUnderLightAndDarkPalettes()
     QApplication::setPalette(before);
     QCOMPARE(form->palette().color(QPalette::Window) == QColor(254, 255, 230), !dark);
     QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join('\n')));
+}
+
+void TstDesktopFeel::headerFieldsAreNamedByTheirLabels()
+{
+    writeConfig("[General]\r\nUSE_SPLASH=0\r\nLANGUAGE=1\r\n");
+    auto form = open({"1|uno"});
+    const QList<std::pair<const char *, QString>> fields{{"titololibroedit", "Book title"},
+                                                         {"versionelibroEdit", "Version"},
+                                                         {"autorelibroedit", "Author"}};
+    for (const auto &[name, expected] : fields) {
+        QAccessibleInterface *a =
+            QAccessible::queryAccessibleInterface(control<QWidget>(form.get(), name));
+        QVERIFY(a);
+        QCOMPARE(a->text(QAccessible::Name), expected);
+    }
 }
 
 void TstDesktopFeel::everyMenuHasItsMnemonics_data()

@@ -24,9 +24,15 @@ BookHeaderFields::BookHeaderFields(QWidget *parent) : QWidget(parent)
     versionelibroEdit->setObjectName(QStringLiteral("versionelibroEdit"));
     autorelibroedit = new QLineEdit(this);
     autorelibroedit->setObjectName(QStringLiteral("autorelibroedit"));
-    fields->addWidget(label("Label2", QStringLiteral("Titolo del libro"), this), 0, 0);
-    fields->addWidget(label("Label4", QStringLiteral("Versione"), this), 0, 1);
-    fields->addWidget(label("Label5", QStringLiteral("Autore"), this), 0, 2);
+    // Each label names its field, to a screen reader too.
+    const auto named = [this](const char *name, const QString &text, QLineEdit *field) {
+        QLabel *l = label(name, text, this);
+        l->setBuddy(field);
+        return l;
+    };
+    fields->addWidget(named("Label2", QStringLiteral("Titolo del libro"), titololibroedit), 0, 0);
+    fields->addWidget(named("Label4", QStringLiteral("Versione"), versionelibroEdit), 0, 1);
+    fields->addWidget(named("Label5", QStringLiteral("Autore"), autorelibroedit), 0, 2);
     fields->addWidget(titololibroedit, 1, 0);
     fields->addWidget(versionelibroEdit, 1, 1);
     fields->addWidget(autorelibroedit, 1, 2);

@@ -126,7 +126,9 @@ void EditorPanel::buildCentre()
     titoloedit->setEditable(true);
     titoloedit->setInsertPolicy(QComboBox::NoInsert);
     titoloedit->setMaxVisibleItems(20);
-    titleColumn->addWidget(label("Label1", QStringLiteral("Titolo paragrafo"), this));
+    QLabel *titleLabel = label("Label1", QStringLiteral("Titolo paragrafo"), this);
+    titleLabel->setBuddy(titoloedit); // the label names the field, to a screen reader too
+    titleColumn->addWidget(titleLabel);
     titleColumn->addWidget(titoloedit);
     m_titleRow->addLayout(titleColumn, 3);
     layout->addLayout(m_titleRow);
