@@ -97,6 +97,11 @@ void openFixture(BookDocument &doc, const QString &path)
 
 using Change = std::function<void(BookDocument &)>;
 
+QString paragraphText(const BookDocument &doc, const QString &key)
+{
+    return doc.book().listaParagrafi.byKey(key)->testo;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -112,6 +117,7 @@ private Q_SLOTS:
     void undoShuffleGoesBackThroughTheHistory();
     void savingMovesTheCleanState();
     void aNewStepEndsTheUndoneOnes();
+    void theOldestStepsMakeRoom();
     void openingStartsANewHistoryAndTheCommandLineKeepsNone();
 };
 
@@ -327,6 +333,27 @@ void TstBookHistory::savingMovesTheCleanState()
     QVERIFY(doc.redo());
     QVERIFY(!doc.isModified());
     QCOMPARE(bytesOf(doc), readBytes(path));
+}
+
+void TstBookHistory::theOldestStepsMakeRoom()
+{
+    const QString path = TestEnv::current().makeDir("room") + "/b.rfx";
+    BookDocument doc;
+    openFixture(doc, path);
+    const QByteArray start = bytesOf(doc);
+    doc.setHistoryLimit(3);
+    for (int n = 0; n < 5; ++n)
+        doc.applyParagraph(input("4", QStringLiteral("Testo %1.").arg(n)));
+    QCOMPARE(doc.history().count(), 3);
+    // A step holds the texts it replaced: past the memory allowed, only the newest is kept.
+    doc.setHistoryMemoryLimit(1);
+    QCOMPARE(doc.history().count(), 1);
+    QVERIFY(doc.undo());
+    QVERIFY(!doc.canUndo());
+    QCOMPARE(paragraphText(doc, "4"), QStringLiteral("Testo 3."));
+    // The state read from disk is gone from the history: the book stays marked.
+    QVERIFY(doc.isModified());
+    QVERIFY(bytesOf(doc) != start);
 }
 
 void TstBookHistory::aNewStepEndsTheUndoneOnes()

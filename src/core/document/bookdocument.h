@@ -312,6 +312,8 @@ public:
     // The history of changes
     /** Steps kept for undo; 0 records none (the command line, which undoes nothing). */
     void setHistoryLimit(int limit) { m_history.setLimit(limit); }
+    /** Memory the steps may hold for the texts they replaced (256 MB by default). */
+    void setHistoryMemoryLimit(qint64 bytes) { m_history.setMemoryLimit(bytes); }
     const BookHistory &history() const { return m_history; }
     bool canUndo() const { return m_history.canUndo(); }
     bool canRedo() const { return m_history.canRedo(); }

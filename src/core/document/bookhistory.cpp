@@ -30,11 +30,51 @@ void BookHistory::setLimit(int limit)
     m_limit = std::max(0, limit);
     if (!recording())
         clear(isClean());
-    while (int(m_steps.size()) > m_limit && m_index > 0) {
-        m_steps.erase(m_steps.begin());
-        --m_index;
-        m_clean = m_clean > 0 ? m_clean - 1 : -1;
+    keepWithinLimits();
+}
+
+void BookHistory::setMemoryLimit(qint64 bytes)
+{
+    m_maxBytes = bytes;
+    keepWithinLimits();
+}
+
+void BookHistory::dropOldest()
+{
+    m_bytes -= m_steps.front().bytes;
+    m_steps.pop_front();
+    m_index = std::max(0, m_index - 1);
+    m_clean = m_clean > 0 ? m_clean - 1 : -1;
+}
+
+void BookHistory::keepWithinLimits()
+{
+    // A renumbering of a large book holds every text it changed: the oldest steps make room.
+    while (!m_steps.empty() && m_index > 0 &&
+           (int(m_steps.size()) > m_limit || (m_bytes > m_maxBytes && m_steps.size() > 1)))
+        dropOldest();
+}
+
+qint64 BookHistory::heldBytes(const Step &step)
+{
+    qint64 bytes = qint64(sizeof(Step));
+    for (size_t i = 0; i < step.before.size(); ++i) {
+        const Entry &was = step.before[i];
+        bytes += qint64(sizeof(Entry));
+        if (!was.paragrafo)
+            continue;
+        const TParagrafo *now =
+            i < step.after.size() && step.after[i].paragrafo ? &*step.after[i].paragrafo : nullptr;
+        // A text the change kept is shared with the book; one it replaced lives on here.
+        const auto add = [&](const QString &old, const QString *kept) {
+            if (!kept || old.constData() != kept->constData())
+                bytes += stringBytes(old);
+        };
+        add(was.paragrafo->testo, now ? &now->testo : nullptr);
+        add(was.paragrafo->stream, now ? &now->stream : nullptr);
+        add(was.paragrafo->titolo, now ? &now->titolo : nullptr);
     }
+    return bytes;
 }
 
 BookHistory::Header BookHistory::headerOf(const Book &book)
@@ -147,23 +187,25 @@ bool BookHistory::end(const Book &book)
     if (!changed)
         return false;
     step.id = m_nextId++;
+    step.bytes = heldBytes(step);
     // A new step ends every undone one: they can no longer be done again.
-    m_steps.erase(m_steps.begin() + m_index, m_steps.end());
+    while (int(m_steps.size()) > m_index) {
+        m_bytes -= m_steps.back().bytes;
+        m_steps.pop_back();
+    }
     if (m_clean > m_index)
         m_clean = -1;
+    m_bytes += step.bytes;
     m_steps.push_back(std::move(step));
     ++m_index;
-    while (int(m_steps.size()) > m_limit) {
-        m_steps.erase(m_steps.begin());
-        --m_index;
-        m_clean = m_clean > 0 ? m_clean - 1 : -1;
-    }
+    keepWithinLimits();
     return true;
 }
 
 void BookHistory::clear(bool clean)
 {
     m_steps.clear();
+    m_bytes = 0;
     m_index = 0;
     m_clean = clean ? 0 : -1;
     m_depth = 0;

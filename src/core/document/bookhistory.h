@@ -52,6 +52,8 @@ public:
      * nothing (the command line). */
     void setLimit(int limit);
     int limit() const { return m_limit; }
+    /** The oldest steps go while the texts they alone hold pass `bytes`; the newest stays. */
+    void setMemoryLimit(qint64 bytes);
     bool recording() const { return m_limit > 0; }
 
     /**
@@ -125,12 +127,17 @@ private:
         std::vector<Entry> after;
         Header headerBefore;
         Header headerAfter;
+        /** The texts only this step keeps alive (those the change replaced), roughly. */
+        qint64 bytes = 0;
     };
 
     static Header headerOf(const Book &book);
     static Entry entryOf(const Book &book, const QString &key);
     static QString nameOf(const Step &step);
     Restored restore(Book &book, const Step &step, bool forward);
+    static qint64 heldBytes(const Step &step);
+    void dropOldest();
+    void keepWithinLimits();
 
     std::deque<Step> m_steps;
     /** Steps before it are done, from it on undone. */
@@ -138,6 +145,8 @@ private:
     /** The index at which the book is as saved; -1 when no state of the history is. */
     int m_clean = 0;
     int m_limit = 500;
+    qint64 m_maxBytes = qint64(256) * 1024 * 1024;
+    qint64 m_bytes = 0;
     int m_depth = 0;
     quint64 m_nextId = 1;
     Step m_open;
