@@ -348,15 +348,7 @@ ApplyResult BookDocument::applyParagraph(const ParagraphInput &input)
     Parser(p->testo, m_symbols.in, m_symbols.out, links, p->link_a, &p->link_n);
     p->link = links;
     // Targets the number field could never show are not created.
-    QString creatable;
-    const auto pieces = QStringView(links).split(QLatin1Char('*'), Qt::SkipEmptyParts);
-    for (const QStringView piece : pieces) {
-        qint32 value = 0;
-        if (ConvertiNumero(piece, &value) && !creatableTarget(value))
-            continue;
-        creatable += piece;
-        creatable += QLatin1Char('*');
-    }
+    const QString creatable = CreatableLinks(lista, links);
     result.refusedTargets = refusedTargets(links);
     if (step) {
         for (const QStringView piece :

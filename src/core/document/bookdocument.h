@@ -4,6 +4,7 @@
 #include "core/document/bookprofile.h"
 #include "core/model/book.h"
 #include "core/model/bookfile.h"
+#include "core/model/links.h"
 #include "core/replace/replace.h"
 #include "core/rtf/rtfdocument.h"
 #include "core/shuffle/renumbering.h"
@@ -170,7 +171,7 @@ class BookDocument : public QObject
 
 public:
     /** Numbers the editor creates paragraphs under. */
-    static constexpr qint32 kMaxNumero = 999;
+    static constexpr qint32 kMaxNumero = kMaxCreatedNumero;
     /** The refusal of a paragraph number outside 1 to kMaxNumero, as the author reads it. */
     static QString numberRangeMessage(qint32 typed);
 

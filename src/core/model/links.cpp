@@ -248,6 +248,21 @@ QList<int> CreaNuoviLink(Book &book, const QString &stringa, const QString &chia
     return created;
 }
 
+QString CreatableLinks(const ListaParagrafi &lista, QStringView links)
+{
+    QString creatable;
+    const auto pieces = links.split(QLatin1Char('*'), Qt::SkipEmptyParts);
+    for (const QStringView piece : pieces) {
+        qint32 value = 0;
+        if (ConvertiNumero(piece, &value) && (value < 1 || value > kMaxCreatedNumero) &&
+            lista.find(value) < 0)
+            continue;
+        creatable += piece;
+        creatable += QLatin1Char('*');
+    }
+    return creatable;
+}
+
 bool ThereIsLinkAtPar(const ListaParagrafi &lista, qint32 numpar)
 {
     for (int i = 0; i < lista.count(); ++i) {

@@ -114,6 +114,15 @@ QString MessaggioErroreLink(qint32 numero, const LinkError &error);
  */
 QString MessaggioErroriLink(const QList<qint32> &numeri, const LinkError &first);
 
+/** Numbers the editor creates paragraphs under: 1 to this. */
+constexpr qint32 kMaxCreatedNumero = 999;
+
+/**
+ * The link list `links` ("3*1200*x*") without the targets no paragraph may be created for: numbers
+ * outside 1 to kMaxCreatedNumero that the book lacks. Other pieces are kept as they stand.
+ */
+QString CreatableLinks(const ListaParagrafi &lista, QStringView links);
+
 /**
  * Creates, empty, each paragraph that the link list names and the book lacks, except the one
  * entered under `chiave` (the paragraph being applied). Returns the positions of the new entries.

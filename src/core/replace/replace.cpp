@@ -23,8 +23,6 @@ namespace {
 // between its CR and its LF.
 const QString kLineEnds = QStringLiteral("(*ANYCRLF)");
 constexpr qsizetype kContextSide = 30;
-// The highest number the editor creates a paragraph under (BookDocument::kMaxNumero).
-constexpr qint32 kMaxNumero = 999;
 
 QRegularExpression expression(const Options &options)
 {
@@ -608,16 +606,7 @@ QStringList applyEdits(Book &book, const QList<ParagraphEdit> &edits, const Link
         Parser(p->testo, symbols.in, symbols.out, links, p->link_a, &p->link_n);
         p->link = links;
         // Targets the number field could never show are not created.
-        QString creatable;
-        const auto pieces = QStringView(links).split(QLatin1Char('*'), Qt::SkipEmptyParts);
-        for (const QStringView piece : pieces) {
-            qint32 value = 0;
-            if (ConvertiNumero(piece, &value) && !(value >= 1 && value <= kMaxNumero) &&
-                lista.find(value) < 0)
-                continue;
-            creatable += piece;
-            creatable += QLatin1Char('*');
-        }
+        const QString creatable = CreatableLinks(lista, links);
         for (const int at : CreaNuoviLink(book, creatable, edit.key))
             created.append(lista.keyAt(at));
     }

@@ -18,6 +18,16 @@ void runInBackground(const std::function<void()> &work)
     worker->wait();
 }
 
+BusyCursor::BusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
 BusyScope::BusyScope(bool &busy) : m_busy(busy)
 {
     m_busy = true;

@@ -9,6 +9,15 @@
  */
 void runInBackground(const std::function<void()> &work);
 
+/** A busy pointer for as long as it lives. */
+struct BusyCursor
+{
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
 /**
  * Marks a command as running for as long as it lives: `busy` is true (a second command checks it
  * and is refused) and the pointer shows the wait.

@@ -165,15 +165,6 @@ QString numbers(const QList<qint32> &list)
     return out.join(QStringLiteral(", "));
 }
 
-/** A pointer shown busy while it lives. */
-struct BusyCursor
-{
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
 } // namespace
 
 ReplaceDialog::ReplaceDialog(EditSession *session, QWidget *parent)

@@ -21,15 +21,6 @@ namespace {
 
 const QString kZone = QStringLiteral("ShuffleBtnClick");
 
-/** A busy pointer for as long as it lives. */
-struct BusyCursor
-{
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
 } // namespace
 
 ShuffleCommand::ShuffleCommand(BookDocument *document, AppActions *actions, QWidget *window,
