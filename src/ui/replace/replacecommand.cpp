@@ -7,7 +7,6 @@
 #include "ui/replace/replacedialog.h"
 
 #include <QAction>
-#include <QLineEdit>
 
 ReplaceCommand::ReplaceCommand(EditSession *session, AppActions *actions, QWidget *window)
     : QObject(window), m_dialog(new ReplaceDialog(session, window))
@@ -27,10 +26,5 @@ ReplaceCommand::ReplaceCommand(EditSession *session, AppActions *actions, QWidge
 
 void ReplaceCommand::open()
 {
-    m_dialog->show();
-    m_dialog->raise();
-    m_dialog->activateWindow();
-    auto *find = m_dialog->findChild<QLineEdit *>(QStringLiteral("trovaedit"));
-    find->setFocus();
-    find->selectAll();
+    m_dialog->focusFind();
 }

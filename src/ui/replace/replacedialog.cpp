@@ -5,9 +5,10 @@
 #include "core/model/book.h"
 #include "core/recovery/snapshot.h"
 #include "ui/common/backgroundwork.h"
+#include "ui/replace/replacematchmodel.h"
+#include "ui/replace/replacesearch.h"
 #include "ui/session/editsession.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -19,86 +20,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
-#include <QThread>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <iterator>
-
-/** The matches as rows: paragraph, title or text, the excerpt around the match. */
-class ReplaceMatchModel : public QAbstractTableModel
-{
-public:
-    enum Column { ColParagraph, ColWhere, ColContext, ColumnCount };
-
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void setMatches(const QList<replace::Match> &matches)
-    {
-        beginResetModel();
-        m_matches = matches;
-        endResetModel();
-    }
-    const QList<replace::Match> &matches() const { return m_matches; }
-    /** The texts come from the language in use: asked again after a switch. */
-    void retranslate()
-    {
-        Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
-        if (!m_matches.isEmpty())
-            Q_EMIT dataChanged(index(0, ColWhere), index(rowCount() - 1, ColWhere));
-    }
-
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_matches.size());
-    }
-    int columnCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : ColumnCount;
-    }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= m_matches.size())
-            return {};
-        const replace::Match &m = m_matches.at(index.row());
-        if (role == Qt::DisplayRole) {
-            switch (index.column()) {
-            case ColParagraph:
-                return m.numero;
-            case ColWhere:
-                return m.inTitle ? TrMsg(QStringLiteral("Titolo")) : TrMsg(QStringLiteral("Testo"));
-            case ColContext:
-                return m.context;
-            default:
-                return {};
-            }
-        }
-        if (role == Qt::ToolTipRole && index.column() == ColContext)
-            return m.context + QStringLiteral("\n\u2192 ") + m.contextAfter;
-        if (role == Qt::TextAlignmentRole && index.column() == ColParagraph)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-            return {};
-        switch (section) {
-        case ColParagraph:
-            return TrMsg(QStringLiteral("Paragrafo"));
-        case ColWhere:
-            return TrMsg(QStringLiteral("Dove"));
-        case ColContext:
-            return TrMsg(QStringLiteral("Contesto"));
-        default:
-            return {};
-        }
-    }
-
-private:
-    QList<replace::Match> m_matches;
-};
 
 namespace {
 
@@ -177,17 +103,17 @@ ReplaceDialog::ReplaceDialog(EditSession *session, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     auto *fields = new QGridLayout;
-    auto *findLabel = label("trovalabel", QStringLiteral("&Trova:"), this);
+    m_findLabel = label("trovalabel", QStringLiteral("&Trova:"), this);
     m_find = new QLineEdit(this);
     m_find->setObjectName(QStringLiteral("trovaedit"));
-    auto *withLabel = label("sostituiscilabel", QStringLiteral("Sostituisci &con:"), this);
+    m_withLabel = label("sostituiscilabel", QStringLiteral("Sostituisci &con:"), this);
     m_with = new QLineEdit(this);
     m_with->setObjectName(QStringLiteral("sostituisciedit"));
-    findLabel->setBuddy(m_find);
-    withLabel->setBuddy(m_with);
-    fields->addWidget(findLabel, 0, 0);
+    m_findLabel->setBuddy(m_find);
+    m_withLabel->setBuddy(m_with);
+    fields->addWidget(m_findLabel, 0, 0);
     fields->addWidget(m_find, 0, 1);
-    fields->addWidget(withLabel, 1, 0);
+    fields->addWidget(m_withLabel, 1, 0);
     fields->addWidget(m_with, 1, 1);
     layout->addLayout(fields);
 
@@ -281,6 +207,10 @@ ReplaceDialog::ReplaceDialog(EditSession *session, QWidget *parent)
     connect(m_regex, &QCheckBox::toggled, this, &ReplaceDialog::optionsChanged);
 
     // Many changes in a row (a replace, an undo) bring one search.
+    m_search = new ReplaceSearch(this);
+    connect(m_search, &ReplaceSearch::started, this, &ReplaceDialog::searchStarted);
+    connect(m_search, &ReplaceSearch::found, this, &ReplaceDialog::searchFound);
+    connect(m_search, &ReplaceSearch::dropped, this, &ReplaceDialog::searchDropped);
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(150);
     connect(&m_refresh, &QTimer::timeout, this, [this] {
@@ -297,7 +227,7 @@ ReplaceDialog::ReplaceDialog(EditSession *session, QWidget *parent)
 
 ReplaceDialog::~ReplaceDialog()
 {
-    stopWorker();
+    m_search->stop();
 }
 
 replace::Options ReplaceDialog::options() const
@@ -320,7 +250,7 @@ QList<replace::Match> ReplaceDialog::matches() const
 
 bool ReplaceDialog::searching() const
 {
-    return m_worker != nullptr || m_pending || m_refresh.isActive();
+    return m_search->running() || m_refresh.isActive();
 }
 
 QString ReplaceDialog::status() const
@@ -328,13 +258,21 @@ QString ReplaceDialog::status() const
     return m_status->text();
 }
 
+void ReplaceDialog::focusFind()
+{
+    show();
+    raise();
+    activateWindow();
+    m_find->setFocus();
+    m_find->selectAll();
+}
+
 void ReplaceDialog::takeTexts()
 {
     if (!m_titleLabel->text().isEmpty())
         setWindowTitle(m_titleLabel->text());
-    m_find->setAccessibleName(spoken(findChild<QLabel *>(QStringLiteral("trovalabel"))->text()));
-    m_with->setAccessibleName(
-        spoken(findChild<QLabel *>(QStringLiteral("sostituiscilabel"))->text()));
+    m_find->setAccessibleName(spoken(m_findLabel->text()));
+    m_with->setAccessibleName(spoken(m_withLabel->text()));
     m_list->setAccessibleName(spoken(m_listLabel->text()));
     for (QAbstractButton *b :
          {static_cast<QAbstractButton *>(m_ignoreCase), static_cast<QAbstractButton *>(m_titles),
@@ -368,9 +306,7 @@ void ReplaceDialog::hideEvent(QHideEvent *event)
 {
     QDialog::hideEvent(event);
     m_refresh.stop();
-    m_pending = false;
-    if (m_cancel)
-        m_cancel->store(true); // its result is not wanted
+    m_search->drop(); // its result is not wanted
 }
 
 bool ReplaceDialog::eventFilter(QObject *watched, QEvent *event)
@@ -431,7 +367,7 @@ void ReplaceDialog::find()
     const replace::Options o = options();
     if (!usable(o)) {
         // A list of another search would read as this one's.
-        stopWorker();
+        m_search->stop();
         m_hasList = false;
         m_model->setMatches({});
         m_count->clear();
@@ -445,75 +381,32 @@ void ReplaceDialog::find()
 void ReplaceDialog::search(const replace::Options &options)
 {
     m_refresh.stop();
-    m_wanted = options;
-    if (m_worker) {
-        // One worker at a time: this one stops at its next paragraph, then the new one starts.
-        m_pending = true;
-        m_cancel->store(true);
-        return;
-    }
-    startWorker();
+    m_search->start(*m_session->document(), options);
 }
 
-void ReplaceDialog::startWorker()
+void ReplaceDialog::searchStarted()
 {
-    m_pending = false;
-    m_running = m_wanted;
     m_stale = false; // the copy is the book as it stands now
-    // The worker reads its own copy: the author keeps editing the book meanwhile.
-    const BookDocument *doc = m_session->document();
-    std::shared_ptr<const Book> copy(copyBook(doc->book()));
-    const LinkSymbols symbols = doc->linkSymbols();
-    const replace::Options options = m_running;
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    auto result = std::make_shared<QList<replace::Match>>();
-    m_cancel = cancel;
-    m_result = result;
-    m_worker.reset(QThread::create([copy, symbols, options, cancel, result] {
-        *result = replace::findAll(*copy, options, symbols, [cancel] { return cancel->load(); });
-    }));
-    connect(m_worker.get(), &QThread::finished, this, &ReplaceDialog::workerDone);
     m_count->setText(TrMsg(QStringLiteral("Ricerca in corso...")));
-    m_worker->start(QThread::LowPriority);
 }
 
-void ReplaceDialog::workerDone()
+void ReplaceDialog::searchDropped()
 {
-    if (!m_worker)
-        return; // dropped by a stop
-    m_worker->wait();
-    m_worker.reset();
-    const bool cancelled = m_cancel->load();
-    const std::shared_ptr<QList<replace::Match>> result = std::move(m_result);
-    if (m_pending) {
-        startWorker();
-        return;
-    }
-    if (cancelled) {
-        m_stale = true; // the list is older than the copy that was dropped
-        if (m_hasList && isVisible())
-            m_refresh.start(); // shown again meanwhile
-        if (m_hasList)
-            showCount();
-        else
-            m_count->clear();
-        return;
-    }
-    m_listed = m_running;
+    m_stale = true; // the list is older than the copy that was dropped
+    if (m_hasList && isVisible())
+        m_refresh.start(); // shown again meanwhile
+    if (m_hasList)
+        showCount();
+    else
+        m_count->clear();
+}
+
+void ReplaceDialog::searchFound(const replace::Options &options, const QList<replace::Match> &found)
+{
+    m_listed = options;
     m_hasList = true;
-    showMatches(*result);
+    showMatches(found);
     Q_EMIT searched();
-}
-
-void ReplaceDialog::stopWorker()
-{
-    m_pending = false;
-    if (!m_worker)
-        return;
-    m_cancel->store(true);
-    m_worker->wait();
-    m_worker.reset();
-    m_result.reset();
 }
 
 void ReplaceDialog::showMatches(const QList<replace::Match> &found)

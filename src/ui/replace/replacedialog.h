@@ -6,17 +6,14 @@
 #include <QList>
 #include <QTimer>
 
-#include <atomic>
-#include <memory>
-
 class EditSession;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QThread;
 class QTreeView;
 class ReplaceMatchModel;
+class ReplaceSearch;
 
 /**
  * Find and replace in the window: the author sets what to find and what takes its place, lists
@@ -48,6 +45,8 @@ public:
     int replaceSelected();
     /** Replaces every match in the book; returns how many were replaced. */
     int replaceAll();
+    /** Shown and raised, the find field ready for typing. */
+    void focusFind();
     /** Takes the texts it makes itself anew, after the language file's lines were applied. */
     void takeTexts();
 
@@ -66,9 +65,9 @@ private:
     /** The list no longer shows the book: searched again while shown. */
     void bookChanged();
     void search(const replace::Options &options);
-    void startWorker();
-    void workerDone();
-    void stopWorker();
+    void searchStarted();
+    void searchFound(const replace::Options &options, const QList<replace::Match> &found);
+    void searchDropped();
     void showMatches(const QList<replace::Match> &found);
     void showCount();
     void goToCurrent();
@@ -78,7 +77,9 @@ private:
     void setStatus(const QString &text, bool error = false);
 
     EditSession *m_session;
+    QLabel *m_findLabel;
     QLineEdit *m_find;
+    QLabel *m_withLabel;
     QLineEdit *m_with;
     QCheckBox *m_ignoreCase;
     QCheckBox *m_titles;
@@ -104,13 +105,7 @@ private:
     bool m_stale = false;
     QTimer m_refresh;
 
-    std::unique_ptr<QThread> m_worker;
-    std::shared_ptr<std::atomic<bool>> m_cancel;
-    std::shared_ptr<QList<replace::Match>> m_result;
-    replace::Options m_running;
-    /** Asked while the worker ran: runs once it ends. */
-    bool m_pending = false;
-    replace::Options m_wanted;
+    ReplaceSearch *m_search;
     /** The row to make current once the list is shown again. */
     int m_restoreRow = -1;
 };
