@@ -420,6 +420,12 @@ QCommandLineOption noBackupOption()
         TrMsg(QStringLiteral("sostituisce OUT senza tenere il vecchio file come OUT.bak")));
 }
 
+QCommandLineOption outputOption()
+{
+    return QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                              TrMsg(QStringLiteral("il file da scrivere")), QStringLiteral("OUT"));
+}
+
 QString backupFailure(const QString &reason)
 {
     return TrMsg(QStringLiteral("Impossibile creare la copia di sicurezza del libro:")) +

@@ -148,6 +148,8 @@ bool writesOverInput(const QString &usage, const QStringList &outputs, const QLi
  * the commands that write books keep that copy, and fail when it cannot be made.
  */
 QCommandLineOption noBackupOption();
+/** `-o OUT`, `--output OUT`: the file a command that writes a book writes. */
+QCommandLineOption outputOption();
 
 /** The message for a backup copy that cannot be made, with the option that goes without it. */
 QString backupFailure(const QString &reason);

@@ -34,9 +34,7 @@ int runReplace(const QStringList &args)
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::noBackupOption());
-    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
-                                        TrMsg(QStringLiteral("il file da scrivere")),
-                                        QStringLiteral("OUT")));
+    parser.addOption(cli::outputOption());
     parser.addOption(QCommandLineOption(QStringLiteral("find"),
                                         TrMsg(QStringLiteral("il testo da cercare")),
                                         QStringLiteral("TEXT")));

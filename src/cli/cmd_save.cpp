@@ -13,9 +13,7 @@ int runSave(const QStringList &args)
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::keepGoingOption());
     parser.addOption(cli::noBackupOption());
-    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
-                                        TrMsg(QStringLiteral("il file da scrivere")),
-                                        QStringLiteral("OUT")));
+    parser.addOption(cli::outputOption());
     parser.addPositionalArgument(QStringLiteral("BOOK"),
                                  TrMsg(QStringLiteral("il file del libro")));
     LinkSymbols symbols;

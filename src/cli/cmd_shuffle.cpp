@@ -16,9 +16,7 @@ int runShuffle(const QStringList &args)
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
     parser.addOption(cli::noBackupOption());
-    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
-                                        TrMsg(QStringLiteral("il file da scrivere")),
-                                        QStringLiteral("OUT")));
+    parser.addOption(cli::outputOption());
     parser.addOption(QCommandLineOption(
         QStringLiteral("seed"), TrMsg(QStringLiteral("la stessa rinumerazione a ogni esecuzione")),
         QStringLiteral("N")));
