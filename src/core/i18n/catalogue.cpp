@@ -393,6 +393,11 @@ const QStringList &ItaMsgs()
         QStringLiteral(
             "L'elenco era di un'altra ricerca: è stato aggiornato, scegliere di nuovo"), // 319
         QStringLiteral("Non più trovate (il libro è cambiato):"),                        // 320
+        QStringLiteral("Segno di gioco senza nome:"),                                    // 321
+        QStringLiteral("Segno di gioco con un simbolo sconosciuto:"),                    // 322
+        QStringLiteral("Segno di gioco non leggibile:"),                                 // 323
+        QStringLiteral("Segno di gioco senza la @ di chiusura:"),                        // 324
+        QStringLiteral("Condizione senza un link dopo di sé:"),                          // 325
     };
     return msgs;
 }
