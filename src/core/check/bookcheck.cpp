@@ -1,5 +1,6 @@
 #include "core/check/bookcheck.h"
 
+#include "core/check/gamefindings.h"
 #include "core/i18n/trmsg.h"
 #include "core/model/links.h"
 #include "core/model/listaparagrafi.h"
@@ -184,18 +185,24 @@ int CheckResult::count(CheckSeverity severity) const
 
 QString CheckResult::summary() const
 {
-    return TrMsg(QStringLiteral("Errori:")) + QLatin1Char(' ') +
-           QString::number(count(CheckSeverity::Error)) + QStringLiteral(", ") +
-           TrMsg(QStringLiteral("Avvisi:")) + QLatin1Char(' ') +
-           QString::number(count(CheckSeverity::Warning)) + QStringLiteral(", ") +
-           TrMsg(QStringLiteral("Note:")) + QLatin1Char(' ') +
-           QString::number(count(CheckSeverity::Info));
+    QString text = TrMsg(QStringLiteral("Errori:")) + QLatin1Char(' ') +
+                   QString::number(count(CheckSeverity::Error)) + QStringLiteral(", ") +
+                   TrMsg(QStringLiteral("Avvisi:")) + QLatin1Char(' ') +
+                   QString::number(count(CheckSeverity::Warning)) + QStringLiteral(", ") +
+                   TrMsg(QStringLiteral("Note:")) + QLatin1Char(' ') +
+                   QString::number(count(CheckSeverity::Info));
+    if (game.searched)
+        text += QStringLiteral(", ") + TrMsg(QStringLiteral("Stati di gioco:")) + QLatin1Char(' ') +
+                QString::number(game.states);
+    return text;
 }
 
 CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols,
-                      const SpellChecker *speller)
+                      const SpellChecker *speller, const game::GameCheckOptions &gameOptions)
 {
     const Texts texts;
+    // Paragraphs without '@' cost one scan; a book without marks checks as it always did.
+    const game::BookMarks marks = game::readBookMarks(lista, symbols);
     CheckResult result;
     CheckStatistics &stats = result.statistics;
     const int n = lista.count();
@@ -233,6 +240,9 @@ CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols,
         if (!links.error.isEmpty())
             findings.push_back(
                 finding(CheckKind::LinkError, CheckSeverity::Error, p.numero, links.error));
+        for (const game::MarkProblem &problem : marks.paragraphs[size_t(i)].problems)
+            findings.push_back(finding(CheckKind::MarkError, CheckSeverity::Error, p.numero,
+                                       game::describeMarkProblem(problem)));
         // Each missing target once, in the order first written.
         std::vector<qint32> missing;
         for (size_t k = 0; k < links.targets.size(); ++k) {
@@ -382,6 +392,9 @@ CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols,
         }
     }
 
+    if (marks.hasGame())
+        addGameFindings(lista, symbols, marks, gameOptions, findings, result.game);
+
     // By paragraph, whole-book findings last; within a paragraph in the order of the kinds.
     std::stable_sort(findings.begin(), findings.end(),
                      [](const CheckFinding &a, const CheckFinding &b) {
@@ -420,8 +433,9 @@ QString checkKindName(CheckKind kind)
         return QStringLiteral("ending-with-links");
     case CheckKind::Spelling:
         return QStringLiteral("spelling");
+    default:
+        return gameCheckKindName(kind);
     }
-    return QString();
 }
 
 QString checkSeverityName(CheckSeverity severity)
