@@ -201,8 +201,9 @@ CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols,
                       const SpellChecker *speller, const game::GameCheckOptions &gameOptions)
 {
     const Texts texts;
-    // Paragraphs without '@' cost one scan; a book without marks checks as it always did.
-    const game::BookMarks marks = game::readBookMarks(lista, symbols);
+    // Each text is looked at for '@' while it is fresh from the word count: a book without
+    // marks costs little more, and checks as it always did.
+    game::BookMarksReader marksReader(lista, symbols);
     CheckResult result;
     CheckStatistics &stats = result.statistics;
     const int n = lista.count();
@@ -220,6 +221,7 @@ CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols,
         ParagraphFigures &figures = stats.perParagraph[i];
         figures.numero = p.numero;
         figures.words = countWords(p.testo);
+        const game::ParagraphMarks &paragraphMarks = marksReader.read(i);
         stats.words += figures.words;
         if (p.finale)
             ++stats.endings;
@@ -240,7 +242,7 @@ CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols,
         if (!links.error.isEmpty())
             findings.push_back(
                 finding(CheckKind::LinkError, CheckSeverity::Error, p.numero, links.error));
-        for (const game::MarkProblem &problem : marks.paragraphs[size_t(i)].problems)
+        for (const game::MarkProblem &problem : paragraphMarks.problems)
             findings.push_back(finding(CheckKind::MarkError, CheckSeverity::Error, p.numero,
                                        game::describeMarkProblem(problem)));
         // Each missing target once, in the order first written.
@@ -275,7 +277,16 @@ CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols,
             findings.push_back(finding(CheckKind::EndingWithLinks, CheckSeverity::Info, p.numero,
                                        texts.endingWithLinks));
         if (speller) {
-            const QStringList words = speller->unknownWords(p.testo, symbols);
+            // Names in marks are the game's words, not the prose's: blanks for the speller.
+            QString prose;
+            for (const game::Mark &mark : paragraphMarks.marks) {
+                if (prose.isNull())
+                    prose = p.testo;
+                prose.replace(mark.start, mark.end - mark.start,
+                              QString(mark.end - mark.start, QLatin1Char(' ')));
+            }
+            const QStringList words =
+                speller->unknownWords(prose.isNull() ? p.testo : prose, symbols);
             if (!words.isEmpty()) {
                 CheckFinding f =
                     finding(CheckKind::Spelling, CheckSeverity::Info, p.numero,
@@ -286,6 +297,7 @@ CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols,
         }
     }
     firstLink[size_t(n)] = int(linkTo.size());
+    const game::BookMarks marks = marksReader.finish();
 
     // Copies of one number, chained from the first, which is the one links find.
     std::vector<int> nextCopy(size_t(n), -1);

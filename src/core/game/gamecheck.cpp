@@ -44,6 +44,12 @@ Mark need(const GameName &name, bool held)
     return m;
 }
 
+/** The marks were read from this book (one entry per paragraph), not from another. */
+bool readFrom(const BookMarks &marks, const ListaParagrafi &lista)
+{
+    return marks.paragraphs.size() == size_t(lista.count());
+}
+
 /** Paragraphs the links reach from the start, conditions aside. */
 std::vector<char> linkReach(const GameModel &model)
 {
@@ -114,6 +120,8 @@ QString Sheet::text() const
 QList<PathStep> replay(const ListaParagrafi &lista, const BookMarks &marks,
                        const std::vector<int> &positions)
 {
+    if (!readFrom(marks, lista))
+        return {};
     const Vocabulary &vocabulary = marks.vocabulary;
     std::vector<char> held(size_t(vocabulary.names.size()), 0);
     std::vector<qint64> value(size_t(vocabulary.names.size()), 0);
@@ -166,7 +174,7 @@ GameReport checkGame(const ListaParagrafi &lista, const LinkSymbols &symbols,
                      const BookMarks &marks, const GameCheckOptions &options)
 {
     GameReport report;
-    if (!marks.hasGame())
+    if (!marks.hasGame() || !readFrom(marks, lista))
         return report;
     report.searched = true;
     const GameModel model(lista, symbols, marks);
@@ -365,7 +373,7 @@ GamePath findPath(const ListaParagrafi &lista, const LinkSymbols &symbols, const
 {
     GamePath out;
     const int target = lista.find(numero);
-    if (target < 0)
+    if (target < 0 || !readFrom(marks, lista))
         return out;
     const GameModel model(lista, symbols, marks);
     StateSearch::Options o;

@@ -110,7 +110,7 @@ struct GameReport
  * are kept by dominance (see StateSearch); flags tested both ways and scores exactly, scores
  * within the bounds the book's marks can reach. Knowing whether a one-way flag can be missing
  * at a paragraph takes one more search with that flag kept exactly (or, when nothing undoes
- * it, with every state holding it dropped).
+ * it, with every state holding it dropped). `marks` are readBookMarks() of this `lista`.
  */
 GameReport checkGame(const ListaParagrafi &lista, const LinkSymbols &symbols,
                      const BookMarks &marks, const GameCheckOptions &options = {});
