@@ -11,6 +11,7 @@
 #include "ui/editor/paragraphedit.h"
 #include "ui/grid/stategridform.h"
 #include "ui/i18n/languageapplier.h"
+#include "ui/settings/windowappearance.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -145,6 +146,7 @@ private Q_SLOTS:
     void cleanup();
     void labelsReadableUnderLightAndDarkPalettes_data();
     void labelsReadableUnderLightAndDarkPalettes();
+    void windowFontIsTheDesktopsUnlessChosen();
     void headerFieldsAreNamedByTheirLabels();
     void everyMenuHasItsMnemonics_data();
     void everyMenuHasItsMnemonics();
@@ -658,13 +660,20 @@ RAMIFEX_WIDGET_TEST_MAIN(TstDesktopFeel)
 void TstDesktopFeel::labelsReadableUnderLightAndDarkPalettes_data()
 {
     QTest::addColumn<bool>("dark");
-    QTest::newRow("light desktop: the classic pale window") << false;
-    QTest::newRow("dark desktop") << true;
+    QTest::addColumn<int>("chosen"); // the preference: 0 the desktop's, 1 classic light, 2 dark
+    QTest::addColumn<bool>("pale");
+    QTest::newRow("light desktop: the classic pale window") << false << 0 << true;
+    QTest::newRow("dark desktop") << true << 0 << false;
+    QTest::newRow("dark chosen on a light desktop") << false << 2 << false;
+    QTest::newRow("classic light chosen on a dark desktop") << true << 1 << true;
 }
 
 void TstDesktopFeel::labelsReadableUnderLightAndDarkPalettes()
 {
     QFETCH(bool, dark);
+    QFETCH(int, chosen);
+    QFETCH(bool, pale);
+    writeConfig("[General]\r\nUSE_SPLASH=0\r\nPALETTE=" + QByteArray::number(chosen) + "\r\n");
     const QPalette before = QApplication::palette();
     QPalette desktop = before;
     if (dark) {
@@ -699,9 +708,32 @@ void TstDesktopFeel::labelsReadableUnderLightAndDarkPalettes()
         if (contrast(p.color(QPalette::WindowText), p.color(QPalette::Window)) < 4.5)
             unreadable << w->metaObject()->className() + QStringLiteral(" ") + w->objectName();
     }
+    QCOMPARE(form->palette().color(QPalette::Window) == QColor(254, 255, 230), pale);
+    // Back to the desktop's before the next window.
+    Settings desktopOnly;
+    WindowAppearance::apply(form.get(), desktopOnly);
     QApplication::setPalette(before);
-    QCOMPARE(form->palette().color(QPalette::Window) == QColor(254, 255, 230), !dark);
     QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join('\n')));
+}
+
+void TstDesktopFeel::windowFontIsTheDesktopsUnlessChosen()
+{
+    const QFont desktop = QApplication::font();
+    {
+        auto form = open({"1|uno"});
+        QCOMPARE(QApplication::font(), desktop);
+        QCOMPARE(form->font().pointSize(), desktop.pointSize());
+    }
+    QFont chosen(QStringLiteral("DejaVu Serif"), 17);
+    writeConfig("[General]\r\nUSE_SPLASH=0\r\nWINDOW_FONT=" + chosen.toString().toUtf8() + "\r\n");
+    {
+        auto form = open({"1|uno"});
+        QCOMPARE(QApplication::font().pointSize(), 17);
+        QTRY_COMPARE(form->font().pointSize(), 17); // the application's font reaches it by event
+        Settings desktopOnly;
+        WindowAppearance::apply(form.get(), desktopOnly);
+    }
+    QCOMPARE(QApplication::font(), desktop);
 }
 
 void TstDesktopFeel::headerFieldsAreNamedByTheirLabels()

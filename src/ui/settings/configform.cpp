@@ -5,6 +5,8 @@
 #include "ui/common/userdialogs.h"
 #include "ui/i18n/languageapplier.h"
 
+#include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -164,6 +167,43 @@ Tconfigform::Tconfigform(const QString &gfxDir, QWidget *parent) : QDialog(paren
         label("autosavelabel", QStringLiteral("Copia di recupero ogni (secondi, 0 = mai)"), this),
         5, 0);
     grid->addWidget(autosaveedit, 5, 1, Qt::AlignLeft);
+
+    // The window's colours: the desktop's, the classic light look, or dark.
+    auto *paletteRow = new QHBoxLayout;
+    auto *paletteGroup = new QButtonGroup(this);
+    const char *const paletteNames[] = {"paletteSystem", "paletteLight", "paletteDark"};
+    const QString paletteTexts[] = {QStringLiteral("Del desktop"),
+                                    QStringLiteral("Classici chiari"), QStringLiteral("Scuri")};
+    for (int i = 0; i < 3; ++i) {
+        auto *radio = new QRadioButton(paletteTexts[i], this);
+        radio->setObjectName(QLatin1String(paletteNames[i]));
+        paletteGroup->addButton(radio, i);
+        paletteRow->addWidget(radio);
+    }
+    paletteRow->addStretch();
+    m_palette = paletteGroup;
+    QLabel *paletteLabel = label("palettelabel", QStringLiteral("Colori della finestra"), this);
+    paletteLabel->setBuddy(paletteGroup->button(0));
+    grid->addWidget(paletteLabel, 6, 0);
+    grid->addLayout(paletteRow, 6, 1);
+
+    // The window's font: the desktop's (where a larger one is usually set), or one chosen here.
+    desktopfontCB = checkBox("desktopfontCB", QStringLiteral("Quello del desktop"), this);
+    windowfontedit = new QFontComboBox(this);
+    windowfontedit->setObjectName(QStringLiteral("windowfontedit"));
+    windowfontsize = spinBox("windowfontsize", 6, 48, this);
+    auto *windowFontRow = new QHBoxLayout;
+    windowFontRow->addWidget(desktopfontCB);
+    windowFontRow->addWidget(windowfontedit, 1);
+    windowFontRow->addWidget(windowfontsize);
+    connect(desktopfontCB, &QCheckBox::toggled, this, [this](bool desktop) {
+        windowfontedit->setEnabled(!desktop);
+        windowfontsize->setEnabled(!desktop);
+    });
+    QLabel *windowFontLabel = label("windowfontlabel", QStringLiteral("Font della finestra"), this);
+    windowFontLabel->setBuddy(desktopfontCB);
+    grid->addWidget(windowFontLabel, 7, 0);
+    grid->addLayout(windowFontRow, 7, 1);
     layout->addLayout(grid);
 
     auto *buttons = new QHBoxLayout;
@@ -260,6 +300,17 @@ void Tconfigform::setValues(const Settings &settings, bool bookOpen)
     fontedit->setCurrentIndex(font);
     fontsizeedit->setEditText(QString::number(settings.LastFontStyle.size));
     applyfontCB->setChecked(false);
+    if (QAbstractButton *b = m_palette->button(int(settings.palette)))
+        b->setChecked(true);
+    QFont windowFont = QApplication::font();
+    const bool desktopFont =
+        settings.windowFont.isEmpty() || !windowFont.fromString(settings.windowFont);
+    if (desktopFont)
+        windowFont = QApplication::font();
+    windowfontedit->setCurrentFont(windowFont);
+    windowfontsize->setValue(qMax(6, windowFont.pointSize()));
+    desktopfontCB->setChecked(!desktopFont); // toggled both ways, so the fields follow
+    desktopfontCB->setChecked(desktopFont);
     ImgLang();
 }
 
@@ -286,6 +337,14 @@ Settings Tconfigform::values(const Settings &base) const
     c.association = file_association->isChecked();
     c.graphvizdir = graphvizEdit->text();
     c.autosave_seconds = autosaveedit->value();
+    s.palette = Settings::Palette(qMax(0, m_palette->checkedId()));
+    if (desktopfontCB->isChecked()) {
+        s.windowFont.clear();
+    } else {
+        QFont f = windowfontedit->currentFont();
+        f.setPointSize(windowfontsize->value());
+        s.windowFont = f.toString();
+    }
     const QString pair = selectedPair();
     if (pair.size() == 2) {
         c.link_in = pair.at(0);

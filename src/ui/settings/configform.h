@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFontComboBox;
@@ -63,13 +64,15 @@ private:
     QCheckBox *autostartrtf = nullptr, *autostartjpg = nullptr, *autostarthtml = nullptr,
               *file_association = nullptr, *convertitagbr = nullptr, *applyfontCB = nullptr,
               *blockgraph = nullptr, *soundenabled = nullptr, *winxpmode = nullptr,
-              *controlloortografico = nullptr;
+              *controlloortografico = nullptr, *desktopfontCB = nullptr;
+    QButtonGroup *m_palette = nullptr;
+    QFontComboBox *windowfontedit = nullptr;
     QComboBox *separatorilink = nullptr;
     QFontComboBox *fontedit = nullptr;
     QComboBox *fontsizeedit = nullptr;
     QLineEdit *graphvizEdit = nullptr;
     QPushButton *cercabtn = nullptr;
-    QSpinBox *gvx = nullptr, *gvy = nullptr, *autosaveedit = nullptr;
+    QSpinBox *gvx = nullptr, *gvy = nullptr, *autosaveedit = nullptr, *windowfontsize = nullptr;
     QLabel *image_ita = nullptr, *Image_eng = nullptr, *image_esp = nullptr;
     QPushButton *okbtn = nullptr, *exitbtn = nullptr;
     QLabel *titololabel = nullptr;

@@ -56,7 +56,7 @@ QPalette darkPalette()
     p.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x18));
     p.setColor(QPalette::Shadow, Qt::black);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, QColor(0x8a, 0x8a, 0x8a));
+        p.setColor(QPalette::Disabled, role, QColor(0xa0, 0xa0, 0xa0));
     return p;
 }
 
@@ -87,9 +87,11 @@ void apply(QWidget *window, const Settings &settings)
     }
     window->setPalette(own);
     // Without the background picture the labels were drawn black: only where black is readable.
-    window->setStyleSheet(!settings.config.isbackground && light
+    const QString sheet = !settings.config.isbackground && light
                               ? QStringLiteral("QLabel { color: black; }")
-                              : QString());
+                              : QString();
+    if (window->styleSheet() != sheet)
+        window->setStyleSheet(sheet);
 
     QFont chosen;
     if (!settings.windowFont.isEmpty() && chosen.fromString(settings.windowFont)) {
