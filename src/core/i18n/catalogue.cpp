@@ -393,6 +393,9 @@ const QStringList &ItaMsgs()
         QStringLiteral(
             "L'elenco era di un'altra ricerca: è stato aggiornato, scegliere di nuovo"), // 319
         QStringLiteral("Non più trovate (il libro è cambiato):"),                        // 320
+        // what a screen reader says of a map node and of the check's first column
+        QStringLiteral("con errori"), // 321
+        QStringLiteral("Gravità"),    // 322
     };
     return msgs;
 }
