@@ -126,7 +126,7 @@ void TstAccessibility::initTestCase()
     m_form = start({m_book});
     QVERIFY(m_form->startedUp());
     QVERIFY(showActive(m_form.get()));
-    m_form->parts().map->setVisible(true);
+    MainFormFixture::action(m_form.get(), "Mappa1")->setChecked(true);
     settle(m_form.get());
 }
 

@@ -3,7 +3,6 @@
 #include "ui/map/mapaccessible.h"
 #include "ui/map/mapitems.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QGraphicsItem>
 #include <QKeyEvent>
