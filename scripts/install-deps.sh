@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  qt6-multimedia-dev qt6-svg-dev
+  qt6-svg-dev libcanberra-dev
   graphviz
   libhunspell-dev hunspell-it hunspell-en-us hunspell-en-gb hunspell-es
   fonts-liberation2 qt6-translations-l10n

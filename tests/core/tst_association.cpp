@@ -3,6 +3,7 @@
 #include "core/settings/association.h"
 #include "core/settings/inifile.h"
 
+#include <QMimeDatabase>
 #include <QtTest>
 
 namespace {
@@ -22,12 +23,19 @@ private Q_SLOTS:
     void init();
     void registersInTheUsersFolders();
     void removalDeletesOnlyOurs();
+    void booksKnownByTheirFirstLine();
+    void nothingToDoWhereThePackageIsInstalled();
     void startUpCheck_data();
     void startUpCheck();
 };
 
 void TstAssociation::init()
 {
+    // Only the test's own system folders, and xdg-mime in its plain desktop-neutral mode.
+    qputenv("XDG_DATA_DIRS", (TestEnv::current().root() + "/system-data").toLocal8Bit());
+    for (const char *variable :
+         {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+        qunsetenv(variable);
     SetFileAssociation(false, QString());
     QFile::remove(Association::mimeappsFile());
 }
@@ -72,6 +80,43 @@ void TstAssociation::removalDeletesOnlyOurs()
     const QString apps = read(Association::mimeappsFile());
     QVERIFY(apps.contains("text/html=firefox.desktop"));
     QVERIFY(!apps.contains("ramifex"));
+}
+
+void TstAssociation::booksKnownByTheirFirstLine()
+{
+    if (QStandardPaths::findExecutable("update-mime-database").isEmpty())
+        QSKIP("update-mime-database is not installed (shared-mime-info)");
+    QVERIFY(SetFileAssociation(true, "/usr/bin/ramifex"));
+    const QString dir = TestEnv::current().root() + "/files/";
+    QDir().mkpath(dir);
+    const QList<QPair<QByteArray, bool>> files = {
+        {"HEADER3\r\nRFX:0.1.0 (build 1)\r\nA book\r\n", true},
+        {"HEADER4\r\nHEADER3\r\n", true},
+        {"HEADERS of a letter\r\n", false},
+    };
+    for (int i = 0; i < files.size(); ++i) {
+        QFile f(dir + QString::number(i)); // no name suffix: the content alone says what it is
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(files[i].first);
+        f.close();
+        const QString type = QMimeDatabase().mimeTypeForFile(f.fileName()).name();
+        QCOMPARE(type == Association::mimeType(), files[i].second);
+    }
+}
+
+void TstAssociation::nothingToDoWhereThePackageIsInstalled()
+{
+    const QString system = TestEnv::current().root() + "/system-data/applications/";
+    QVERIFY(QDir().mkpath(system));
+    QFile entry(system + "ramifex.desktop");
+    QVERIFY(entry.open(QIODevice::WriteOnly));
+    entry.close();
+    QVERIFY(IsFileAssociated());
+    QVERIFY(SetFileAssociation(true, "/usr/bin/ramifex"));
+    QVERIFY(!QFile::exists(Association::desktopFile()));
+    QVERIFY(!QFile::exists(Association::mimePackageFile()));
+    QVERIFY(!QFile::exists(Association::mimeappsFile()));
+    QVERIFY(entry.remove());
 }
 
 void TstAssociation::startUpCheck_data()

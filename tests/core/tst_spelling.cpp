@@ -76,6 +76,12 @@ void TstSpelling::wordsPerLanguage_data()
                                        << "(vedi sottoo) e (4)" << QStringList{"sottoo"};
     QTest::newRow("addresses") << it << "<>"
                                << "scrivi a mario@esempio.it o www.libro.it" << QStringList{};
+    QTest::newRow("game marks") << en << "<>"
+                                << "Note @*Crimsonn@, take @+brasss key@; @?brasss key@ turn to <4>"
+                                << QStringList{};
+    QTest::newRow("at signs that make no mark")
+        << en << "<>"
+        << "a @ wrongg @ sign, @?@ and mail a@b.it" << QStringList{"wrongg"};
     QTest::newRow("en apostrophes") << en << "<>"
                                     << "Don't go, it’s the dogs' door" << QStringList{};
     QTest::newRow("en misspelt") << en << "<>"

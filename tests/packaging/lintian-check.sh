@@ -16,6 +16,14 @@ if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp" >"$tmp/cpack.
 fi
 set -- "$tmp"/*.deb
 echo "lintian $1"
+# The key sound goes through the desktop's small sound library: no media framework.
+depends=$(dpkg-deb -f "$1" Depends)
+case "$depends" in
+*multimedia*)
+  echo "lintian-check: the package depends on a media framework: $depends"
+  exit 1
+  ;;
+esac
 # Errors and warnings fail; so do the infos that tell of a build without Debian's hardening
 # or of binaries stripped less than Debian strips them.
 status=0

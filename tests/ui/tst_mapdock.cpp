@@ -22,6 +22,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
+
 #include <memory>
 
 namespace {
@@ -218,6 +220,34 @@ void TstMapDock::statesAreDrawnApart()
     const QColor expected =
         look.fill.isEmpty() ? m_dock->palette().color(QPalette::Base) : QColor(look.fill);
     QCOMPARE(item->fillColour(), expected);
+
+    // Every state's number is readable on its fill, and the arrows that stand out against the
+    // page, under a light and a dark palette (WCAG's contrast ratio).
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor &a, const QColor &b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+    };
+    for (const bool dark : {false, true}) {
+        QPalette palette;
+        palette.setColor(QPalette::Base, dark ? QColor(0x23, 0x23, 0x23) : Qt::white);
+        palette.setColor(QPalette::Text, dark ? QColor(0xee, 0xee, 0xee) : Qt::black);
+        const MapColours colours = MapColours::fromPalette(palette);
+        for (MapState s : MapGraph::states()) {
+            const MapStateLook l = MapGraph::look(s);
+            const QColor fill = l.fill.isEmpty() ? colours.base : QColor(l.fill);
+            const QColor text = l.text.isEmpty() ? colours.text : QColor(l.text);
+            QVERIFY2(contrast(fill, text) >= 4.5, qPrintable(l.legend));
+        }
+        QVERIFY(contrast(colours.outgoing, colours.base) >= 4.5);
+        QVERIFY(contrast(colours.incoming, colours.base) >= 4.5);
+    }
 
     // Shape and line tell every state apart without its colour.
     QSet<QString> looks;

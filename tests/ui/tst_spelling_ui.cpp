@@ -87,6 +87,7 @@ private Q_SLOTS:
     void menuOnAKnownWord();
     void menuTakesTheWordAtTheMouse_data();
     void menuTakesTheWordAtTheMouse();
+    void marksColouredNotStored();
     void longBlockFollowsEdits_data();
     void longBlockFollowsEdits();
 };
@@ -241,6 +242,29 @@ void TstSpellingUi::menuTakesTheWordAtTheMouse()
     QCOMPARE(menu.findChild<QAction *>(QStringLiteral("spellIgnore")) != nullptr, offered);
 }
 
+void TstSpellingUi::marksColouredNotStored()
+{
+    QTextEdit edit;
+    edit.setPlainText("Prendi @+chiave@ e @?chiave@ vai al <2>; @+@ e mario@casa.it");
+    const QString rtf = RichTextBridge::saveRtf(&edit);
+    auto *highlighter = new SpellHighlighter(edit.document(), nullptr);
+    highlighter->setEnabled(false); // the colours do not depend on the spell-check
+    QStringList coloured;
+    QStringList dotted;
+    const QTextBlock block = edit.document()->firstBlock();
+    for (const QTextLayout::FormatRange &r : block.layout()->formats()) {
+        const QString piece = block.text().mid(r.start, r.length);
+        if (r.format.hasProperty(QTextFormat::ForegroundBrush))
+            coloured << piece;
+        if (r.format.underlineStyle() == QTextCharFormat::DotLine)
+            dotted << piece;
+    }
+    QCOMPARE(coloured, (QStringList{"@+chiave@", "@?chiave@"}));
+    QCOMPARE(dotted, QStringList{"@+@"});
+    QCOMPARE(RichTextBridge::saveRtf(&edit), rtf);
+    QVERIFY(!edit.document()->isUndoAvailable());
+}
+
 void TstSpellingUi::longBlockFollowsEdits_data()
 {
     // An edit near the middle of a long block: at `offset` from the occurrence of `anchor`
@@ -265,6 +289,8 @@ void TstSpellingUi::longBlockFollowsEdits_data()
     QTest::newRow("a line break") << "spadda" << 3 << 0 << QString(QChar::LineSeparator);
     QTest::newRow("a new paragraph") << "porta" << 2 << 0 << "\n";
     QTest::newRow("two paragraphs made one") << "\n" << 0 << 1 << "";
+    QTest::newRow("a mark typed around unknown words") << "casa" << 0 << 0 << "@+spadda portta@ ";
+    QTest::newRow("a mark's closing sign taken away") << "@*portta@" << 8 << 1 << "";
 }
 
 void TstSpellingUi::longBlockFollowsEdits()
@@ -279,7 +305,8 @@ void TstSpellingUi::longBlockFollowsEdits()
     // them whole shows.
     QString line;
     while (line.size() < 3 * SpellHighlighter::kLongBlock)
-        line += "vai al <2> la spadda e la porta, drago. dell'uomo <la spadda> casa <portta> ";
+        line += "vai al <2> la spadda e la porta, drago. dell'uomo <la spadda> casa <portta> "
+                "@*portta@ ";
     edit.setPlainText(line + '\n' + line);
     new SpellHighlighter(edit.document(), checker.get());
     QVERIFY(edit.document()->firstBlock().length() > SpellHighlighter::kLongBlock);

@@ -840,20 +840,19 @@ void BookDocument::restored(const BookHistory::Restored &what, bool mark)
     Q_EMIT historyChanged();
 }
 
-QString BookDocument::profileFile() const
-{
-    return m_profileFile.isEmpty() ? AppPaths::configFile() : m_profileFile;
-}
-
 void BookDocument::loadProfile()
 {
-    m_profile = bookprofile::load(profileFile(), m_path);
+    m_profile = bookprofile::load(AppPaths::configFile(), m_path);
 }
 
 void BookDocument::storeProfile()
 {
-    if (!m_path.isEmpty())
-        bookprofile::store(profileFile(), m_path, m_profile);
+    if (m_path.isEmpty())
+        return;
+    if (m_profileWriter)
+        m_profileWriter(m_path, m_profile);
+    else
+        bookprofile::store(AppPaths::configFile(), m_path, m_profile);
 }
 
 QUuid BookDocument::identity()

@@ -333,8 +333,12 @@ public:
     QUuid identity();
     /** The book's language (empty: the interface's); kept at once for a book with a path. */
     void setLanguage(const QString &language);
-    /** Where the profiles are kept; the settings file by default. */
-    void setProfileFile(const QString &file) { m_profileFile = file; }
+    /**
+     * Keeps a book's profile. Without one the profile goes straight into the settings file (the
+     * command line); the window gives its settings store's writer, the file's one writer.
+     */
+    using ProfileWriter = std::function<bool(const QString &bookPath, const BookProfile &)>;
+    void setProfileWriter(ProfileWriter writer) { m_profileWriter = std::move(writer); }
 
 Q_SIGNALS:
     /** Another book, or the whole book anew (open, close, renumbering, undo). */
@@ -369,7 +373,6 @@ private:
     void refreshUndoAvailable();
     void loadProfile();
     void storeProfile();
-    QString profileFile() const;
 
     Book m_book;
     QString m_path;
@@ -379,7 +382,7 @@ private:
     QString m_textFont;
     QString m_version;
     BookProfile m_profile;
-    QString m_profileFile;
+    ProfileWriter m_profileWriter;
     QString m_undoCopy;
     QString m_undoFilename;
     bool m_undoModified = false;

@@ -38,6 +38,14 @@ BookProfile load(const QString &settingsFile, const QString &bookPath)
     return profile;
 }
 
+void write(IniFile &ini, const QString &bookPath, const BookProfile &profile)
+{
+    const QString section = sectionFor(bookPath);
+    if (!profile.id.isNull())
+        ini.setValue(section, kId, profile.id.toString(QUuid::WithoutBraces));
+    ini.setValue(section, kLanguage, profile.language);
+}
+
 bool store(const QString &settingsFile, const QString &bookPath, const BookProfile &profile)
 {
     if (bookPath.isEmpty())
@@ -48,10 +56,7 @@ bool store(const QString &settingsFile, const QString &bookPath, const BookProfi
             1);
         return false; // rewriting a file we could not read would lose the user's own lines
     }
-    const QString section = sectionFor(bookPath);
-    if (!profile.id.isNull())
-        ini.setValue(section, kId, profile.id.toString(QUuid::WithoutBraces));
-    ini.setValue(section, kLanguage, profile.language);
+    write(ini, bookPath, profile);
     if (!ini.save(settingsFile)) {
         Log(QStringLiteral("BookProfile"), settingsFile + QStringLiteral(": ") + ini.errorString(),
             1);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUuid>
 
+class IniFile;
+
 /**
  * What features know of a book beyond its file: its language (for spell-check and publishing)
  * and a stable identity (for publishing and Twee). The book file's format has no place for them,
@@ -29,7 +31,11 @@ QString sectionFor(const QString &bookPath);
 /** The profile kept for `bookPath` in `settingsFile`; a null id when none is kept. */
 BookProfile load(const QString &settingsFile, const QString &bookPath);
 
-/** Keeps the profile of `bookPath`, leaving every other line of the file alone. */
+/** Puts the profile of `bookPath` into `ini`, leaving every other line alone. */
+void write(IniFile &ini, const QString &bookPath, const BookProfile &profile);
+
+/** Keeps the profile of `bookPath` in `settingsFile`, leaving every other line of the file alone.
+ */
 bool store(const QString &settingsFile, const QString &bookPath, const BookProfile &profile);
 
 } // namespace bookprofile

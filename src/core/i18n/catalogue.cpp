@@ -393,9 +393,14 @@ const QStringList &ItaMsgs()
         QStringLiteral(
             "L'elenco era di un'altra ricerca: è stato aggiornato, scegliere di nuovo"), // 319
         QStringLiteral("Non più trovate (il libro è cambiato):"),                        // 320
+        QStringLiteral("Segno di gioco senza nome:"),                                    // 321
+        QStringLiteral("Segno di gioco con un simbolo sconosciuto:"),                    // 322
+        QStringLiteral("Segno di gioco non leggibile:"),                                 // 323
+        QStringLiteral("Segno di gioco senza la @ di chiusura:"),                        // 324
+        QStringLiteral("Condizione senza un link dopo di sé:"),                          // 325
         // what a screen reader says of a map node and of the check's first column
-        QStringLiteral("con errori"), // 321
-        QStringLiteral("Gravità"),    // 322
+        QStringLiteral("con errori"), // 326
+        QStringLiteral("Gravità"),    // 327
     };
     return msgs;
 }

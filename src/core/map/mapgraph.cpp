@@ -53,7 +53,8 @@ MapStateLook MapGraph::look(MapState state)
         return {QStringLiteral("#0072B2"), QStringLiteral("#FFFFFF"), QStringLiteral("box"),
                 QStringLiteral("solid"), QStringLiteral("Inizio")};
     case MapState::Final:
-        return {QStringLiteral("#009E73"), QStringLiteral("#FFFFFF"), QStringLiteral("octagon"),
+        // Black: white on this green would fall short of a readable contrast (3.4:1).
+        return {QStringLiteral("#009E73"), QStringLiteral("#000000"), QStringLiteral("octagon"),
                 QStringLiteral("solid"), QStringLiteral("Finale")};
     case MapState::Deadly:
         return {QStringLiteral("#000000"), QStringLiteral("#FFFFFF"), QStringLiteral("diamond"),

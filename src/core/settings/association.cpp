@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -64,6 +65,26 @@ void refreshDesktopDatabases()
         ExecNewProcess(apps, {dataHome() + QStringLiteral("/applications")}, true);
 }
 
+/** The MIME type as the package installs it: one description for both. */
+QString mimePackage()
+{
+    QFile f(QStringLiteral(":/desktop/ramifex.xml"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+/** Makes the program the default for book files; false when the desktop's tool is absent. */
+bool setDefaultWithXdgMime()
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (tool.isEmpty())
+        return false;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(tool, {QStringLiteral("default"), kDesktopId, Association::mimeType()});
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
 const QString kDefaults = QStringLiteral("Default Applications");
 const QString kAdded = QStringLiteral("Added Associations");
 
@@ -88,26 +109,32 @@ QString mimeappsFile()
     return xdgHome("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/mimeapps.list");
 }
 
+bool packageInstalled()
+{
+    QStringList dirs = qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts);
+    if (dirs.isEmpty())
+        dirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    for (const QString &dir : std::as_const(dirs)) {
+        if (QFileInfo(dir + QStringLiteral("/applications/") + kDesktopId).isFile())
+            return true;
+    }
+    return false;
+}
+
 } // namespace Association
 
 bool SetFileAssociation(bool bvalue, const QString &appname)
 {
     using namespace Association;
+    // The package registers the type and its handler for every user; a second entry of our own
+    // would only shadow it.
+    if (bvalue && packageInstalled())
+        return true;
     IniFile mimeapps(IniFile::Encoding::Utf8);
     bool ok = mimeapps.load(mimeappsFile());
     if (bvalue) {
-        ok = writeText(
-                 mimePackageFile(),
-                 QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                "<mime-info "
-                                "xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                                "  <mime-type type=\"%1\">\n"
-                                "    <comment>Ramifex gamebook</comment>\n"
-                                "    <glob pattern=\"*.rfx\"/>\n"
-                                "  </mime-type>\n"
-                                "</mime-info>\n")
-                     .arg(mimeType())) &&
-             ok;
+        const QString package = mimePackage();
+        ok = !package.isEmpty() && writeText(mimePackageFile(), package) && ok;
         ok = writeText(desktopFile(), QStringLiteral("[Desktop Entry]\n"
                                                      "Type=Application\n"
                                                      "Name=Ramifex\n"
@@ -121,9 +148,13 @@ bool SetFileAssociation(bool bvalue, const QString &appname)
                                                      "Categories=Office;\n")
                                           .arg(execArgument(appname), mimeType())) &&
              ok;
-        mimeapps.setValue(kDefaults, mimeType(), kDesktopId);
-        mimeapps.setValue(kAdded, mimeType(), kDesktopId + QLatin1Char(';'));
-        ok = mimeapps.save(mimeappsFile()) && ok;
+        refreshDesktopDatabases();
+        if (!setDefaultWithXdgMime()) {
+            mimeapps.setValue(kDefaults, mimeType(), kDesktopId);
+            mimeapps.setValue(kAdded, mimeType(), kDesktopId + QLatin1Char(';'));
+            ok = mimeapps.save(mimeappsFile()) && ok;
+        }
+        return ok;
     } else {
         QFile::remove(mimePackageFile());
         QFile::remove(desktopFile());
@@ -142,6 +173,8 @@ bool SetFileAssociation(bool bvalue, const QString &appname)
 
 bool IsFileAssociated()
 {
+    if (Association::packageInstalled())
+        return true;
     return QFileInfo(Association::mimePackageFile()).isFile() &&
            QFileInfo(Association::desktopFile()).isFile();
 }

@@ -17,16 +17,20 @@ QString mimePackageFile();
 QString desktopFile();
 /** $XDG_CONFIG_HOME/mimeapps.list */
 QString mimeappsFile();
+/** The package's desktop entry is installed (in $XDG_DATA_DIRS): it handles book files. */
+bool packageInstalled();
 
 } // namespace Association
 
 /**
- * Registers (true) or removes (false) the association for the program at `appname`. Removing
+ * Registers (true) or removes (false) the association for the program at `appname`: the MIME
+ * type and a desktop entry in the user's folders, the default handler through `xdg-mime` (or in
+ * mimeapps.list where it is absent). Nothing to do where the package is installed. Removing
  * deletes only what registering wrote. Returns whether every file was written or removed.
  */
 bool SetFileAssociation(bool bvalue, const QString &appname);
 
-/** True when the MIME type and the desktop entry are registered. */
+/** True when the MIME type and the desktop entry are registered, or the package is installed. */
 bool IsFileAssociated();
 
 /**

@@ -1,8 +1,10 @@
 #include "core/spelling/spellwords.h"
 
+#include "core/game/marks.h"
 #include "core/model/links.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -44,8 +46,15 @@ bool joinsAddress(QChar c)
 SpellSpans SpellLinkSpans(QStringView text, const LinkSymbols &symbols)
 {
     SpellSpans ranges;
+    // Game marks hold names of the author's own making: never checked. A piece holding a link
+    // symbol is never a mark, so marks and links never overlap.
+    SpellSpans marks;
+    if (game::mayHaveMarks(text)) {
+        for (const game::Mark &mark : game::readMarks(text, symbols).marks)
+            marks.append({mark.start, mark.end});
+    }
     if (!text.contains(symbols.in) && !text.contains(symbols.out))
-        return ranges;
+        return marks;
     ScanLinks(text, symbols.in, symbols.out, [&](const LinkToken &token) {
         if (token.kind != LinkToken::Kind::Link)
             return true;
@@ -57,6 +66,13 @@ SpellSpans SpellLinkSpans(QStringView text, const LinkSymbols &symbols)
             ranges.append({token.pos, token.end});
         return true;
     });
+    if (!marks.isEmpty()) {
+        SpellSpans all;
+        all.reserve(ranges.size() + marks.size());
+        std::merge(ranges.cbegin(), ranges.cend(), marks.cbegin(), marks.cend(),
+                   std::back_inserter(all));
+        return all;
+    }
     return ranges;
 }
 

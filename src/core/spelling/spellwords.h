@@ -21,14 +21,18 @@ struct SpellWord
 /**
  * The words of `text` worth checking: letters with apostrophes inside ("dell'uomo", "don't") or
  * closing one ("po'"). Never link notation written with `symbols` (`<12>`, `<abc>`), nothing with
- * a digit in it, no word of one letter, no piece of an address (a@b, www.site.it, a/b).
+ * a digit in it, no word of one letter, no piece of an address (a@b, www.site.it, a/b), nothing
+ * inside a game mark (`@+brass key@`).
  */
 QList<SpellWord> SplitSpellWords(QStringView text, const LinkSymbols &symbols);
 
 /** Stretches of a text, [first, second), where no word is checked. */
 using SpellSpans = QList<std::pair<qsizetype, qsizetype>>;
 
-/** The link notation of `text` written with `symbols`, in order: the words in it are not read. */
+/**
+ * The link notation of `text` written with `symbols` and its game marks, in order: the words in
+ * them are not read.
+ */
 SpellSpans SpellLinkSpans(QStringView text, const LinkSymbols &symbols);
 
 /**

@@ -14,6 +14,7 @@
 #include "ui/common/userdialogs.h"
 #include "ui/editor/bookheaderfields.h"
 #include "ui/editor/formatbar.h"
+#include "ui/editor/markcompleter.h"
 #include "ui/editor/numberfield.h"
 #include "ui/editor/paragraphedit.h"
 #include "ui/session/editsession.h"
@@ -136,6 +137,7 @@ void EditorPanel::buildCentre()
     paragrafoedit = new ParagraphEdit(m_session->textDocument(), this);
     paragrafoedit->setObjectName(QStringLiteral("paragrafoedit"));
     paragrafoedit->setContextMenuPolicy(Qt::CustomContextMenu);
+    new MarkCompleter(m_doc, paragrafoedit);
     layout->addWidget(paragrafoedit, 1);
 
     editAdvPopupMenu = new QMenu(paragrafoedit);

@@ -1,5 +1,7 @@
 #include "ui/editor/paragraphedit.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -97,6 +99,20 @@ bool ParagraphEdit::event(QEvent *e)
 
 void ParagraphEdit::keyPressEvent(QKeyEvent *e)
 {
+    // While the names are offered, these keys choose or close the list, not edit the text.
+    if (m_completer && m_completer->popup()->isVisible()) {
+        switch (e->key()) {
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            e->ignore();
+            return;
+        default:
+            break;
+        }
+    }
     if (isCtrl(e, Qt::Key_A)) {
         Q_EMIT insertFirstFreeRequested();
         return;

@@ -2,6 +2,8 @@
 
 #include <QTextEdit>
 
+class QCompleter;
+
 #include <functional>
 
 /**
@@ -21,6 +23,9 @@ public:
 
     /** Whether typing not yet applied may be undone here; unset: whatever the editor holds. */
     std::function<bool()> typingUndoable;
+
+    /** The list of names offered while a mark is typed: its keys go to it while it is open. */
+    void setCompleter(QCompleter *completer) { m_completer = completer; }
 
     /** Asked with the path of one dropped .rfx file; true when the window took the drop. */
     std::function<bool(const QString &path)> bookDropped;
@@ -46,6 +51,7 @@ protected:
     void dropEvent(QDropEvent *e) override;
 
 private:
+    QCompleter *m_completer = nullptr;
     static QString droppedBook(const QMimeData *mime);
     /** Keeps the whole layout of the long blocks among those that changed (see the .cpp). */
     void keepLongLayouts(int position, int charsRemoved, int charsAdded);

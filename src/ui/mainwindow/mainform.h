@@ -3,6 +3,8 @@
 #include "core/settings/config.h"
 #include "core/settings/settingsstore.h"
 #include "ui/common/appactions.h"
+#include "ui/mainwindow/bookstatusview.h"
+#include "ui/mainwindow/mainmenus.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -27,8 +29,6 @@ class MainToolBar;
 class MapDock;
 class PreferencesCommand;
 class PublishCommands;
-class QLabel;
-class QMenu;
 class ReplaceCommand;
 class SearchBar;
 class ShuffleCommand;
@@ -90,16 +90,16 @@ public:
     SettingsStore &settings() { return *m_settings; }
     QString version() const { return m_version; }
     /** Where another feature puts its menu entries: the "&Libro" menu. */
-    QMenu *bookMenu() const { return m_bookMenu; }
+    QMenu *bookMenu() const { return m_menus.book; }
 
     /** Enables or disables the commands that need a book. */
     void ImpostaMenu(bool valore) { m_actions->setBookCommandsEnabled(valore); }
 
     // State shown to the author
-    QString sideBarText() const;
-    bool bookPictureOpen() const;
+    QString sideBarText() const { return m_status->sideBarText(); }
+    bool bookPictureOpen() const { return m_status->bookPictureOpen(); }
     /** The caption the window should show now. */
-    QString expectedCaption() const;
+    QString expectedCaption() const { return m_status->expectedCaption(); }
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -111,21 +111,11 @@ private:
     // building and wiring (mainform.cpp)
     void buildUi();
     void buildToolBars();
-    void buildMenus();
     void connectActions();
     /** The map follows the editor, the search and the trace; a click on it opens a paragraph. */
     void connectMap();
-    /** Shows the map as it was at the last close. */
-    void restoreMap();
-    void connectDocument();
     /** The texts the window makes itself follow its language. */
     void connectLanguage();
-    void setBookPicture(bool open);
-    void updateCaption();
-    /** Greets the author while no book is open or started. */
-    void showWelcome();
-    /** The document holds another book, or the same one renumbered. */
-    void bookReplaced();
 
     // start-up and end (mainform_startup.cpp)
     void FormCreate(const QStringList &arguments);
@@ -135,48 +125,25 @@ private:
     void createCommands();
     void FormDestroy();
     void setProgress(int value);
-
-    // the book as the window shows it (mainform_book.cpp)
     /** What ending the program leaves behind: no undo copy, the settings written. */
     void windUp();
 
     WindowParts m_parts;
-    BookDocument *m_doc = nullptr;
-    EditSession *m_session = nullptr;
     SettingsStore *m_settings = nullptr;
+    AppActions *m_actions = nullptr;
     QString m_version;
     QString m_resourceDir;
     bool m_startedUp = false;
     /** Closing on a signal: nothing is asked. */
     bool m_endingFromOutside = false;
 
-    AppActions *m_actions = nullptr;
-    EditorPanel *m_editor = nullptr;
     BookHeaderFields *m_header = nullptr;
-    GridPanel *m_grid = nullptr;
     TracePanel *m_trace = nullptr;
-    MapDock *m_map = nullptr;
     FormatBar *m_format = nullptr;
-    SearchBar *m_search = nullptr;
+    HistoryCommands *m_history = nullptr;
     Tformsplash *formsplash = nullptr;
     QPointer<TaboutForm> aboutForm;
-    PreferencesCommand *m_preferences = nullptr;
-    WindowLanguage *m_language = nullptr;
-    FileCommands *m_files = nullptr;
-    HistoryCommands *m_history = nullptr;
-    ReplaceCommand *m_replace = nullptr;
-    FontCommand *m_font = nullptr;
-    ShuffleCommand *m_shuffle = nullptr;
-    ExportCommands *m_exports = nullptr;
-    PublishCommands *m_publish = nullptr;
-    GraphCommands *m_graphs = nullptr;
-    CheckCommand *m_checks = nullptr;
-    Autosave *m_autosave = nullptr;
-    EditorSpelling *m_spelling = nullptr;
-
     MainToolBar *m_toolBar = nullptr;
-    QLabel *m_sideBarPanel = nullptr;
-    QMenu *m_bookMenu = nullptr;
-    QMenu *m_aboutMenu = nullptr;
-    QMenu *m_viewMenu = nullptr;
+    BookStatusView *m_status = nullptr;
+    MainMenus m_menus;
 };

@@ -1,4 +1,4 @@
-// Start-up and the end of the window.
+// Start-up and the end of the window: what ending leaves behind.
 
 #include "ui/mainwindow/mainform.h"
 
@@ -40,6 +40,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -77,9 +78,10 @@ void TmainForm::FormCreate(const QStringList &arguments)
     m_settings->load(cfgfilename, lang_new, FontStyle(), AppPaths::programDir());
     DiagnosticLog::setLevel(m_settings->get().config.debug_level);
     m_version = GetBuild(TBuildInfo::biFull);
+    m_status->setVersion(m_version);
     createPreferences();
-    m_preferences->configureDocument();
-    m_search->showSearchOptions();
+    m_parts.preferences->configureDocument();
+    m_parts.search->showSearchOptions();
     if (m_settings->get().useSplash && !qEnvironmentVariableIsSet("RAMIFEX_NO_SPLASH"))
         formsplash->show();
     if (!m_settings->get().config.isbackground)
@@ -91,23 +93,23 @@ void TmainForm::FormCreate(const QStringList &arguments)
     m_format->applyEditorFont(m_settings->get().LastFontStyle);
 
     ImpostaMenu(false);
-    updateCaption();
+    m_status->updateCaption();
 
     Log(kCreate, QStringLiteral("Bottoni"), 3);
-    m_grid->CreateToolBar();
+    m_parts.grid->CreateToolBar();
 
     Log(kCreate, QStringLiteral("Immagini"), 3);
     setProgress(40);
     if (!m_toolBar->loadPictures())
         return;
-    m_editor->showPictures(m_resourceDir + QStringLiteral("/gfx"));
-    m_search->showPictures(m_resourceDir + QStringLiteral("/gfx"));
+    m_parts.editor->showPictures(m_resourceDir + QStringLiteral("/gfx"));
+    m_parts.search->showPictures(m_resourceDir + QStringLiteral("/gfx"));
 
     Log(kCreate, QStringLiteral("Lingue"), 3);
     setProgress(50);
     Translator::instance().setLangDir(m_resourceDir + QStringLiteral("/languages"));
-    m_language->translate();
-    m_grid->CreateToolBar(); // the grid headers in the language just loaded
+    m_parts.language->translate();
+    m_parts.grid->CreateToolBar(); // the grid headers in the language just loaded
 
     Log(kCreate, QStringLiteral("Associazione estensione al tipo di file"), 3);
     setProgress(60);
@@ -119,29 +121,34 @@ void TmainForm::FormCreate(const QStringList &arguments)
     setProgress(70);
 
     // Work left behind by a run that did not end normally comes before any other book.
-    m_autosave = new Autosave(
-        m_doc, m_settings, [this] { return m_session->bookAsTyped(); }, AppPaths::recoveryDir(),
-        this);
-    if (m_autosave->offerRecovery())
+    m_parts.autosave = new Autosave(
+        m_parts.document, m_settings, [this] { return m_parts.session->bookAsTyped(); },
+        AppPaths::recoveryDir(), this);
+    if (m_parts.autosave->offerRecovery())
         Log(kCreate, QStringLiteral("Libro recuperato"), 3);
     else
-        m_files->openAtStart(arguments);
-    showWelcome();
+        m_parts.files->openAtStart(arguments);
+    m_status->showWelcome();
 
-    m_search->retranslate();
+    m_parts.search->retranslate();
     if (m_settings->config().graphvizdir.isEmpty())
         m_settings->change([](Settings &s) { s.config.graphvizdir = GraphvizRelativeFallback(); });
     setProgress(80);
-    updateCaption();
+    m_status->updateCaption();
 
-    m_preferences->createDialog(m_resourceDir + QStringLiteral("/gfx"));
-    m_files->createDialogs();
+    m_parts.preferences->createDialog(m_resourceDir + QStringLiteral("/gfx"));
+    m_parts.files->createDialogs();
     aboutForm = new TaboutForm(m_resourceDir + QStringLiteral("/gfx"), this);
     WindowLanguage::reportUnreadable(LanguageApplier::LoadLanguage(aboutForm));
 
     createCommands();
-    restoreMap();
-    m_spelling->start();
+    m_parts.map->applySettings(m_settings->get().config);
+    if (m_settings->get().mapVisible) {
+        m_actions->get(ActionId::Mappa1)->setChecked(true);
+        if (m_settings->get().mapWidth > 0)
+            resizeDocks({m_parts.map}, {m_settings->get().mapWidth}, Qt::Horizontal);
+    }
+    m_parts.spelling->start();
 
     setProgress(100);
     formsplash->close();
@@ -153,8 +160,8 @@ void TmainForm::FormDestroy()
 {
     Log(QStringLiteral("FormDestroy"), QStringLiteral("FormDestroy"), 3);
     // A spelling check on its worker reads the window's spell-checker.
-    if (m_checks)
-        m_checks->waitForWorker();
+    if (m_parts.checks)
+        m_parts.checks->waitForWorker();
     delete aboutForm;
     delete formsplash;
     formsplash = nullptr;
@@ -163,45 +170,83 @@ void TmainForm::FormDestroy()
 
 void TmainForm::createPreferences()
 {
-    m_preferences = new PreferencesCommand(m_doc, m_settings, m_font, m_version, this);
-    m_preferences->connectCommands(*m_actions);
-    connect(m_preferences, &PreferencesCommand::configured, m_map,
-            [this] { m_map->applySettings(m_settings->get().config); });
-    connect(m_preferences, &PreferencesCommand::languageChanged, m_language,
+    m_parts.preferences =
+        new PreferencesCommand(m_parts.document, m_settings, m_parts.font, m_version, this);
+    m_parts.preferences->connectCommands(*m_actions);
+    connect(m_parts.preferences, &PreferencesCommand::configured, m_parts.map,
+            [this] { m_parts.map->applySettings(m_settings->get().config); });
+    connect(m_parts.preferences, &PreferencesCommand::languageChanged, m_parts.language,
             &WindowLanguage::retranslateWindows);
-    connect(m_preferences, &PreferencesCommand::accepted, this, [this] {
-        m_spelling->applySettings();
-        m_search->retranslate();
+    connect(m_parts.preferences, &PreferencesCommand::accepted, this, [this] {
+        m_parts.spelling->applySettings();
+        m_parts.search->retranslate();
     });
 }
 
 void TmainForm::createCommands()
 {
     const QString gfxDir = m_resourceDir + QStringLiteral("/gfx");
-    m_shuffle = new ShuffleCommand(m_doc, m_actions, this, gfxDir);
+    m_parts.shuffle = new ShuffleCommand(m_parts.document, m_actions, this, gfxDir);
 
-    m_graphs = new GraphCommands(m_session, m_settings, m_actions, this);
-    m_trace->setTrace(m_graphs->trace());
-    m_map->followTrace(m_graphs->trace());
-    m_graphs->connectCommands();
+    m_parts.graphs = new GraphCommands(m_parts.session, m_settings, m_actions, this);
+    m_trace->setTrace(m_parts.graphs->trace());
+    m_parts.map->followTrace(m_parts.graphs->trace());
+    m_parts.graphs->connectCommands();
 
-    m_exports = new ExportCommands(m_session, m_settings, this, gfxDir);
-    m_exports->connectCommands(*m_actions);
-    WindowLanguage::reportUnreadable(m_exports->translate());
+    m_parts.exports = new ExportCommands(m_parts.session, m_settings, this, gfxDir);
+    m_parts.exports->connectCommands(*m_actions);
+    WindowLanguage::reportUnreadable(m_parts.exports->translate());
 
     PdfExporter::registerExport(); // the core's table of formats cannot lay out a PDF itself
-    m_publish = new PublishCommands(m_doc, m_settings, m_exports, this, m_files);
-    m_publish->connectCommands(*m_actions);
+    m_parts.publishing =
+        new PublishCommands(m_parts.document, m_settings, m_parts.exports, this, m_parts.files);
+    m_parts.publishing->connectCommands(*m_actions);
 
-    m_history = new HistoryCommands(m_session, m_actions, gfxDir, this);
+    m_history = new HistoryCommands(m_parts.session, m_actions, gfxDir, this);
     // Its texts name the steps: none of them comes from the language file.
-    connect(m_language, &WindowLanguage::translated, m_history, &HistoryCommands::refresh);
-    m_replace = new ReplaceCommand(m_session, m_actions, this);
+    connect(m_parts.language, &WindowLanguage::translated, m_history, &HistoryCommands::refresh);
+    m_parts.replace = new ReplaceCommand(m_parts.session, m_actions, this);
 
-    m_checks = new CheckCommand(m_doc, m_settings, this, gfxDir);
-    m_checks->setSpeller(m_spelling->checker());
-    connect(m_actions->get(ActionId::Verificalibro1), &QAction::triggered, m_checks,
+    m_parts.checks = new CheckCommand(m_parts.document, m_settings, this, gfxDir);
+    m_parts.checks->setSpeller(m_parts.spelling->checker());
+    connect(m_actions->get(ActionId::Verificalibro1), &QAction::triggered, m_parts.checks,
             &CheckCommand::checkBook);
-    connect(m_checks, &CheckCommand::paragraphChosen, m_session,
-            [this](qint32 numero) { m_session->goTo(QString::number(numero)); });
+    connect(m_parts.checks, &CheckCommand::paragraphChosen, m_parts.session,
+            [this](qint32 numero) { m_parts.session->goTo(QString::number(numero)); });
+}
+
+void TmainForm::endWithoutAsking()
+{
+    Log(QStringLiteral("FormClose"), QStringLiteral("Chiusura dall'esterno"), 3);
+    if (m_parts.autosave)
+        m_parts.autosave->keepForNextStart();
+    m_endingFromOutside = true;
+    // Not through close(): a close already waiting on its question would make that a no-op.
+    windUp();
+    // Ends every event loop, a box's or a dialog's as well as the window's.
+    QCoreApplication::exit(0);
+}
+
+void TmainForm::closeEvent(QCloseEvent *e)
+{
+    Log(QStringLiteral("FormClose"), QStringLiteral("FormClose"), 3);
+    if (!m_endingFromOutside && !m_parts.files->offerToSave()) {
+        e->ignore();
+        return;
+    }
+    windUp();
+    e->accept();
+}
+
+void TmainForm::windUp()
+{
+    m_parts.files->windUp();
+    const bool mapShown = !m_parts.map->isHidden();
+    const int mapWidth = m_parts.map->width();
+    m_settings->change([&](Settings &s) {
+        s.mapVisible = mapShown;
+        if (mapShown)
+            s.mapWidth = mapWidth;
+    });
+    m_settings->save();
 }

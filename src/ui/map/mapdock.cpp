@@ -13,6 +13,7 @@
 #include "ui/map/mapview.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsPathItem>
@@ -124,6 +125,16 @@ MapDock::MapDock(BookDocument *document, QWidget *parent)
 }
 
 MapDock::~MapDock() = default;
+
+void MapDock::setShowAction(QAction *show)
+{
+    connect(show, &QAction::toggled, this, [this](bool on) {
+        setVisible(on);
+        if (on)
+            raise();
+    });
+    connect(toggleViewAction(), &QAction::toggled, show, &QAction::setChecked);
+}
 
 void MapDock::applySettings(const TConfig &config)
 {

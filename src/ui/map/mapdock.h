@@ -14,6 +14,7 @@
 class BookDocument;
 class MapLegend;
 class MapView;
+class QAction;
 class QGraphicsPathItem;
 class QGraphicsScene;
 class QLabel;
@@ -35,6 +36,8 @@ public:
     explicit MapDock(BookDocument *document, QWidget *parent = nullptr);
     ~MapDock() override;
 
+    /** `show` shows and hides the map; the dock's own close button unchecks it. */
+    void setShowAction(QAction *show);
     /** The Graphviz program and the layout budget from the settings. */
     void applySettings(const TConfig &config);
     /** How long the map waits after the last change before laying out again. */

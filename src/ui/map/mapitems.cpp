@@ -479,7 +479,8 @@ MapColours MapColours::fromPalette(const QPalette &p)
     c.highlight = p.color(QPalette::Highlight);
     const bool dark = c.base.lightness() < 128;
     c.outgoing = QColor(dark ? "#56B4E9" : "#0072B2");
-    c.incoming = QColor("#CC79A7");
+    // The same hue, darker on a light page: 4.5:1 or more against the page either way.
+    c.incoming = QColor(dark ? "#CC79A7" : "#A8447F");
     c.match = p.color(QPalette::Link);
     c.trace = c.highlight;
     c.trace.setAlpha(110);

@@ -3,11 +3,11 @@
 #include <QObject>
 #include <QString>
 
-class QSoundEffect;
+struct ca_context;
 
 /**
- * The key sound of the paragraph editor, played without waiting. A missing file or a machine
- * without a sound device simply stays silent.
+ * The key sound of the paragraph editor, played through the desktop's event-sound library without
+ * waiting. A missing file or a machine without a sound device simply stays silent.
  */
 class KeySound : public QObject
 {
@@ -15,6 +15,7 @@ class KeySound : public QObject
 
 public:
     explicit KeySound(const QString &wavFile, QObject *parent = nullptr);
+    ~KeySound() override;
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
     /** Plays the sound when enabled; returns whether it asked the device to play. */
@@ -22,6 +23,9 @@ public:
 
 private:
     QString m_file;
-    QSoundEffect *m_effect = nullptr;
+    QByteArray m_localFile;
+    ca_context *m_context = nullptr;
     bool m_enabled = true;
+    /** The library could not start (no sound system): it is not asked again. */
+    bool m_unavailable = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/document/bookdocument.h"
 #include "core/settings/association.h"
+#include "core/settings/inifile.h"
 #include "core/settings/log.h"
 #include "core/settings/settingsstore.h"
 #include "ui/common/appactions.h"
@@ -63,5 +64,8 @@ void PreferencesCommand::configureDocument()
     m_document->setLinkSymbols(LinkSymbols{s.config.link_in, s.config.link_out});
     m_document->setTextFont(s.LastFontStyle.name);
     m_document->setVersion(m_version);
+    m_document->setProfileWriter([store = m_settings](const QString &book, const BookProfile &p) {
+        return store->writeSection([&](IniFile &ini) { bookprofile::write(ini, book, p); });
+    });
     Q_EMIT configured();
 }

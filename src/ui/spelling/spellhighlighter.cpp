@@ -1,7 +1,10 @@
 #include "ui/spelling/spellhighlighter.h"
 
+#include "core/game/marks.h"
 #include "core/spelling/spellchecker.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QSignalBlocker>
 #include <QTextDocument>
 
@@ -44,9 +47,11 @@ qsizetype commonSuffix(QStringView a, QStringView b, qsizetype limit)
     return i;
 }
 
+/** A link symbol or a mark's `@`: typed or taken away, it may pair every later one anew. */
 bool holdsSymbol(QStringView text, const LinkSymbols &symbols)
 {
-    return text.contains(symbols.in) || text.contains(symbols.out);
+    return text.contains(symbols.in) || text.contains(symbols.out) ||
+           text.contains(QLatin1Char('@'));
 }
 
 } // namespace
@@ -98,8 +103,29 @@ void SpellHighlighter::refresh()
     rehighlight();
 }
 
+void SpellHighlighter::showMarks(const QString &text)
+{
+    // A readable pair on either palette: dark teal on a light page, light teal on a dark one.
+    const bool dark = QGuiApplication::palette().color(QPalette::Base).lightness() < 128;
+    QTextCharFormat mark;
+    mark.setForeground(dark ? QColor(0x80, 0xcb, 0xc4) : QColor(0x00, 0x5f, 0x56));
+    QTextCharFormat problem;
+    problem.setUnderlineStyle(QTextCharFormat::DotLine);
+    problem.setUnderlineColor(dark ? QColor(0xff, 0xb7, 0x4d) : QColor(0xb2, 0x3c, 0x00));
+    const game::ParagraphMarks found = game::readMarks(text, m_symbols);
+    for (const game::Mark &m : found.marks)
+        setFormat(int(m.start), int(m.end - m.start), mark);
+    for (const game::MarkProblem &p : found.problems) {
+        // A condition with no link after it is a mark all the same: coloured, not underlined.
+        if (p.kind != game::MarkProblem::Kind::NoLinkAfter)
+            setFormat(int(p.start), int(p.end - p.start), problem);
+    }
+}
+
 void SpellHighlighter::highlightBlock(const QString &text)
 {
+    if (game::mayHaveMarks(text))
+        showMarks(text);
     if (!m_enabled || !m_checker || !m_checker->hasDictionary()) {
         setCurrentBlockUserData(nullptr);
         return;

@@ -8,7 +8,8 @@
 class SpellChecker;
 
 /**
- * Underlines, red and wavy, the words of a document the spell-check does not know. The underline
+ * Underlines, red and wavy, the words of a document the spell-check does not know, and colours
+ * its game marks (`@+brass key@`; a piece meant as one and malformed, dotted). What it shows
  * lives in the layout only: the document's formats, and so the RTF stored from it, never change,
  * and highlighting again never tells the document's listeners that its content changed.
  *
@@ -24,7 +25,7 @@ public:
     SpellHighlighter(QTextDocument *document, SpellChecker *checker,
                      const LinkSymbols &symbols = LinkSymbols());
 
-    /** Off: no underline at all (the spell-check setting). */
+    /** Off: no underline at all (the spell-check setting); the marks stay coloured. */
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }
     /** The link symbols in use: their notation is never underlined. */
@@ -40,6 +41,7 @@ protected:
 
 private:
     class CheckedBlock;
+    void showMarks(const QString &text);
     /** Reads the whole of a long block and keeps what it found in `block`. */
     void checkWhole(const QString &text, CheckedBlock *block) const;
     /** Brings what `block` found up to `text`, reading only around the change. */
