@@ -1,9 +1,12 @@
 // The book check on large books: the core's one pass, on a book whose links all land and on one
 // where half of them miss (thousands of findings), and the check window filled on the real main
-// window (offscreen), with and without the check itself.
+// window (offscreen), with and without the check itself. The game: a 999-paragraph book with 30
+// items and codewords and a score, searched whole (its states counted), and the marks of
+// 30,000 paragraphs read.
 
 #include "bookgenerator.h"
 #include "core/check/bookcheck.h"
+#include "core/game/vocabulary.h"
 #include "editorfixture.h"
 #include "ui/check/checkcommand.h"
 #include "ui/check/checkform.h"
@@ -39,6 +42,38 @@ void BM_CheckBook(benchmark::State &state)
 void BM_CheckBookManyFindings(benchmark::State &state)
 {
     checkBook(state, 2);
+}
+
+/** The whole check of a book that plays a game: 30 names and a score, on every paragraph. */
+void BM_CheckGameBook(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    Book book;
+    BookGenerator::generateGame(book, count, int(state.range(1)), state.range(2) != 0);
+    CheckResult result;
+    for (auto _ : state) {
+        result = CheckBook(book.listaParagrafi, LinkSymbols{});
+        benchmark::DoNotOptimize(result.findings.size());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["names"] = double(result.game.names.size());
+    state.counters["states"] = double(result.game.states);
+    state.counters["all_states"] = double(result.game.allStates);
+    state.counters["approximate"] = result.game.approximate ? 1 : 0;
+    state.counters["findings"] = double(result.findings.size());
+}
+
+/** The marks alone, over a long book: most of the time goes to paragraphs without any. */
+void BM_ReadBookMarks(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    Book book;
+    BookGenerator::generateGame(book, count, 30, true);
+    for (auto _ : state) {
+        const game::BookMarks marks = game::readBookMarks(book.listaParagrafi, LinkSymbols{});
+        benchmark::DoNotOptimize(marks.paragraphsWithMarks);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 struct Fixture : EditorFixture
@@ -93,6 +128,12 @@ void windowSizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_CheckBook)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckBookManyFindings)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckGameBook)
+    ->ArgNames({"paragraphs", "names", "stamina"})
+    ->Args({999, 30, 0})
+    ->Args({999, 30, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBookMarks)->Arg(1000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckAndFillWindow)->Apply(windowSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillWindow)->Apply(windowSizes)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 #include "core/rtf/rtfwriter.h"
 
 #include <QBuffer>
+#include <QMap>
 
 #include <random>
 
@@ -101,6 +102,72 @@ void generateStructured(Book &book, int count)
         book.raiseMax(n);
         book.listaParagrafi.append(QString::number(n), std::move(p));
     }
+}
+
+void generateGame(Book &book, int count, int names, bool stamina)
+{
+    static const char *const kNames[] = {
+        "brass key", "silver coin", "rope",    "lantern", "dagger", "map",     "compass",
+        "amulet",    "bread",       "flint",   "crowbar", "letter", "ring",    "candle",
+        "shovel",    "mirror",      "whistle", "herbs",   "chalk",  "bell",    "Crimson",
+        "Raven",     "Tempest",     "Ember",   "Harbour", "Wolf",   "Saffron", "Onyx",
+        "Lark",      "Gale",        "Thistle", "Marrow",  "Quill",  "Vesper",  "Hollow"};
+    generateStructured(book, count);
+    book.libro_titolo = QStringLiteral("Game book");
+    std::mt19937 rng(4242u + unsigned(count) + unsigned(names));
+    const auto pick = [&rng](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(rng);
+    };
+    const int total = qMin(names, int(std::size(kNames)));
+    const int items = total * 2 / 3;
+    QList<QString> before(count), after(count);
+    // The conditions of each paragraph, by its link: marks written just before the link.
+    QList<QMap<int, QString>> guards(count);
+    for (int k = 0; k < total; ++k) {
+        const QString name = QLatin1String(kNames[k]);
+        const bool item = k < items;
+        const bool lost = item && k % 4 == 3;
+        const bool bothWays = k % 10 == 9;
+        for (int g = pick(2, 4); g > 0; --g) {
+            const int at = pick(1, count / 2);
+            before[at - 1] +=
+                (item ? QStringLiteral("@+%1@ ") : QStringLiteral("@*%1@ ")).arg(name);
+        }
+        if (lost)
+            after[pick(count / 4, count - 1) - 1] += QStringLiteral(" @-%1@").arg(name);
+        for (int t = pick(2, 5); t > 0; --t) {
+            const int at = pick(count / 4, count - 1);
+            const TParagrafo &p = *book.listaParagrafi.at(at - 1);
+            if (linkCount(p) < 2)
+                continue; // a guarded choice needs another open one
+            const bool negative = bothWays && t == 1;
+            guards[at - 1][pick(0, linkCount(p) - 1)] +=
+                (negative ? QStringLiteral("@!%1@ ") : QStringLiteral("@?%1@ ")).arg(name);
+        }
+    }
+    for (int n = 1; n <= count; ++n) {
+        TParagrafo &p = *book.listaParagrafi.at(n - 1);
+        QString text = before[n - 1];
+        if (stamina && n == 1)
+            text += QStringLiteral("@stamina =20@ ");
+        else if (stamina && pick(0, 9) == 0)
+            text += QStringLiteral("@stamina -%1@ ").arg(pick(1, 3));
+        // The sentence, then each link with its conditions written before it.
+        const QStringList parts = p.testo.split(QStringLiteral(" Go to "));
+        text += parts.first();
+        for (int l = 1; l < parts.size(); ++l)
+            text += QStringLiteral(" ") + guards[n - 1].value(l - 1) + QStringLiteral("Go to ") +
+                    parts.at(l);
+        if (stamina && linkCount(p) > 0 && pick(0, 9) == 0)
+            text += QStringLiteral(" @?stamina ..0@ If you are too weary, go to <%1>.").arg(count);
+        text += after[n - 1];
+        p.testo = text;
+        Parser(p.testo, QLatin1Char('<'), QLatin1Char('>'), p.link, p.link_a, &p.link_n);
+    }
+    // The last paragraph is where the weary die.
+    TParagrafo &last = *book.listaParagrafi.at(count - 1);
+    last.finale = false;
+    last.morte = true;
 }
 
 void generateLinkLine(Book &book, int links)

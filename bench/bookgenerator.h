@@ -21,6 +21,14 @@ void generate(Book &book, int count, int targetSpread = 1);
 void generateStructured(Book &book, int count);
 
 /**
+ * Fills the empty `book` with a structured gamebook (as generateStructured) that plays a game:
+ * `names` items and codewords (two in three items, a quarter of the items lost again, a few
+ * names tested both ways), each given in a few paragraphs and tested on links further on; with
+ * `stamina`, a score set at the start, lowered here and there, whose end leads to death.
+ */
+void generateGame(Book &book, int count, int names, bool stamina);
+
+/**
  * Fills the empty `book` with one paragraph whose one line holds `links` links, to paragraphs 2
  * to 10, and their nine short paragraphs. Its stored rich text holds the same line, every link in
  * a run of its own between bold and plain words, so converting it touches many runs.

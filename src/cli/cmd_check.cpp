@@ -4,15 +4,80 @@
 #include "cli/commands.h"
 #include "cli/jsonwriter.h"
 #include "core/check/bookcheck.h"
+#include "core/game/gamecheck.h"
 #include "core/i18n/trmsg.h"
 #include "core/model/book.h"
 #include "core/settings/apppaths.h"
 #include "core/settings/config.h"
 #include "core/spelling/spellchecker.h"
+#include "core/text/numbers.h"
 
 #include <memory>
 
 namespace {
+
+void numbers(JsonWriter &json, const QString &name, const QList<qint32> &list)
+{
+    json.key(name);
+    json.beginArray();
+    for (const qint32 n : list)
+        json.value(qint64(n));
+    json.endArray();
+}
+
+void strings(JsonWriter &json, const QString &name, const QStringList &list)
+{
+    json.key(name);
+    json.beginArray();
+    for (const QString &text : list)
+        json.value(text);
+    json.endArray();
+}
+
+QString nameKindName(game::NameKind kind)
+{
+    switch (kind) {
+    case game::NameKind::Item:
+        return QStringLiteral("item");
+    case game::NameKind::Codeword:
+        return QStringLiteral("codeword");
+    case game::NameKind::Score:
+        return QStringLiteral("score");
+    }
+    return QString();
+}
+
+/** The game's figures, for a book with marks only: a book without keeps its object as it was. */
+void writeGame(JsonWriter &json, const GameStatistics &game)
+{
+    json.key(QStringLiteral("game"));
+    json.beginObject();
+    json.key(QStringLiteral("states"));
+    json.value(game.states);
+    json.key(QStringLiteral("all_states"));
+    json.value(game.allStates);
+    json.key(QStringLiteral("approximate"));
+    json.value(game.approximate);
+    json.key(QStringLiteral("names"));
+    json.beginArray();
+    for (const game::GameName &name : game.names) {
+        json.beginObject();
+        json.key(QStringLiteral("name"));
+        json.value(name.name);
+        json.key(QStringLiteral("kind"));
+        json.value(nameKindName(name.kind));
+        numbers(json, QStringLiteral("gained"), name.gainedIn);
+        numbers(json, QStringLiteral("lost"), name.lostIn);
+        numbers(json, QStringLiteral("tested"), name.testedIn);
+        if (name.kind == game::NameKind::Score) {
+            json.key(QStringLiteral("start"));
+            json.value(qint64(name.startValue));
+        }
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
 
 void number(JsonWriter &json, const QString &name, qint64 value)
 {
@@ -44,13 +109,18 @@ void writeJson(const CheckResult &result)
             json.null();
         json.key(QStringLiteral("message"));
         json.value(f.message);
-        if (f.kind == CheckKind::Spelling) {
-            json.key(QStringLiteral("words"));
-            json.beginArray();
-            for (const QString &word : f.words)
-                json.value(word);
-            json.endArray();
+        if (f.kind == CheckKind::Spelling)
+            strings(json, QStringLiteral("words"), f.words);
+        if (!f.name.isEmpty()) {
+            json.key(QStringLiteral("name"));
+            json.value(f.name);
         }
+        if (f.link >= 0) {
+            json.key(QStringLiteral("link"));
+            json.value(qint64(f.link));
+        }
+        if (!f.path.isEmpty())
+            numbers(json, QStringLiteral("path"), f.path);
         json.endObject();
     }
     json.endArray();
@@ -82,8 +152,84 @@ void writeJson(const CheckResult &result)
     }
     json.endArray();
     json.endObject();
+    if (result.game.searched)
+        writeGame(json, result.game);
     json.endObject();
     json.finish();
+}
+
+/** Every mark's text. */
+QStringList markTexts(const QList<game::Mark> &marks)
+{
+    QStringList out;
+    for (const game::Mark &m : marks)
+        out << game::markText(m);
+    return out;
+}
+
+/**
+ * --path-to: the fewest links from the start to paragraph `target` that the game lets pass,
+ * one paragraph a line with the sheet after its marks.
+ */
+int writePath(const Book &book, const LinkSymbols &symbols, qint32 target, bool asJson)
+{
+    const game::BookMarks marks = game::readBookMarks(book.listaParagrafi, symbols);
+    if (book.listaParagrafi.find(target) < 0)
+        return cli::fail(TrMsg(QStringLiteral("Il libro non ha il paragrafo")) + QLatin1Char(' ') +
+                         QString::number(target));
+    const game::GamePath path = game::findPath(book.listaParagrafi, symbols, marks, target);
+    if (asJson) {
+        JsonWriter json(stdout);
+        json.beginObject();
+        json.key(QStringLiteral("target"));
+        json.value(qint64(target));
+        json.key(QStringLiteral("found"));
+        json.value(path.found);
+        json.key(QStringLiteral("approximate"));
+        json.value(path.approximate);
+        json.key(QStringLiteral("states"));
+        json.value(path.states);
+        json.key(QStringLiteral("path"));
+        json.beginArray();
+        for (const game::PathStep &step : path.steps) {
+            json.beginObject();
+            json.key(QStringLiteral("paragraph"));
+            json.value(qint64(step.numero));
+            strings(json, QStringLiteral("marks"), markTexts(step.effects));
+            strings(json, QStringLiteral("items"), step.sheet.items);
+            strings(json, QStringLiteral("codewords"), step.sheet.codewords);
+            json.key(QStringLiteral("scores"));
+            json.beginObject();
+            for (const auto &[name, value] : step.sheet.scores) {
+                json.key(name);
+                json.value(value);
+            }
+            json.endObject();
+            json.endObject();
+        }
+        json.endArray();
+        json.endObject();
+        json.finish();
+    } else if (path.found) {
+        QString out;
+        for (const game::PathStep &step : path.steps) {
+            out += QString::number(step.numero) + QStringLiteral(": ") + step.sheet.text();
+            if (!step.effects.isEmpty())
+                out += QStringLiteral(" (") + markTexts(step.effects).join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+            out += QLatin1Char('\n');
+        }
+        cli::print(stdout, out);
+    }
+    if (path.found)
+        return cli::Ok;
+    QString reason = TrMsg(QStringLiteral("Nessun percorso porta al paragrafo")) +
+                     QLatin1Char(' ') + QString::number(target);
+    if (path.approximate)
+        reason += QStringLiteral(" (") +
+                  TrMsg(QStringLiteral("limite di stati raggiunto, potrebbe essercene uno")) +
+                  QLatin1Char(')');
+    return cli::fail(reason);
 }
 
 /** One line per finding in the form compilers use, so editors can jump to it; then a summary. */
@@ -105,8 +251,9 @@ void writeLines(const QString &path, const CheckResult &result)
 
 int runCheck(const QStringList &args)
 {
-    const QString usage = QStringLiteral(
-        "ramifex-cli check BOOK [--json] [--strict] [--symbols XY] [--spelling [--language L]]");
+    const QString usage =
+        QStringLiteral("ramifex-cli check BOOK [--json] [--strict] [--symbols XY] [--spelling "
+                       "[--language L]] [--path-to N]");
     QCommandLineParser parser;
     parser.addOption(cli::symbolsOption());
     parser.addOption(QCommandLineOption(QStringLiteral("json"),
@@ -120,6 +267,11 @@ int runCheck(const QStringList &args)
     parser.addOption(QCommandLineOption(QStringLiteral("language"),
                                         TrMsg(QStringLiteral("la lingua del libro: it, en o es")),
                                         QStringLiteral("L")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("path-to"),
+        TrMsg(QStringLiteral("stampa invece il percorso più breve fino al paragrafo N che il gioco "
+                             "lascia passare, con la scheda dopo ogni paragrafo")),
+        QStringLiteral("N")));
     parser.addPositionalArgument(QStringLiteral("BOOK"),
                                  TrMsg(QStringLiteral("il file del libro")));
     LinkSymbols symbols;
@@ -133,12 +285,24 @@ int runCheck(const QStringList &args)
         !SpellDictionaries::fromCode(parser.value(QStringLiteral("language")), &chosen)) {
         return cli::usageError(usage, QStringLiteral("--language takes it, en or es"));
     }
+    const bool pathWanted = parser.isSet(QStringLiteral("path-to"));
+    qint32 target = 0;
+    if (pathWanted) {
+        if (!ConvertiNumero(parser.value(QStringLiteral("path-to")), &target))
+            return cli::usageError(usage, QStringLiteral("--path-to takes a paragraph number"));
+        if (parser.isSet(QStringLiteral("spelling")) || parser.isSet(QStringLiteral("strict")))
+            return cli::usageError(
+                usage, QStringLiteral("--path-to prints a path: --spelling and --strict do not "
+                                      "apply"));
+    }
     cli::loadLanguage();
     const QString path = parser.positionalArguments().first();
     Book book;
     // Unreadable links are findings of the check, never a reason to refuse the book.
     if (!cli::loadBook(book, path, symbols, true, nullptr, false, false))
         return cli::Failed;
+    if (pathWanted)
+        return writePath(book, symbols, target, parser.isSet(QStringLiteral("json")));
     std::unique_ptr<SpellChecker> speller;
     if (parser.isSet(QStringLiteral("spelling"))) {
         speller = std::make_unique<SpellChecker>();

@@ -34,7 +34,8 @@ const Command commands[] = {
     {"save", runSave, "save BOOK -o OUT [--no-backup] [--symbols XY] [--keep-going]",
      "scrive il libro nel formato attuale"},
     {"check", runCheck,
-     "check BOOK [--json] [--strict] [--symbols XY] [--spelling [--language it|en|es]]",
+     "check BOOK [--json] [--strict] [--symbols XY] [--spelling [--language it|en|es]]\n"
+     "      [--path-to N]",
      "segnala i paragrafi con link rotti, irraggiungibili e senza uscita (con --spelling, le "
      "parole sconosciute) e i numeri del libro"},
     {"shuffle", runShuffle,
@@ -110,6 +111,8 @@ QString usageText(bool described)
         {"--json", "(check) un solo oggetto JSON invece delle righe"},
         {"--strict", "(check) esce con 1 per gli avvisi oltre che per gli errori"},
         {"--spelling", "(check) anche le parole che mancano al dizionario, nella lingua del libro"},
+        {"--path-to N", "(check) il percorso più breve fino al paragrafo N che il gioco lascia "
+                        "passare, con la scheda lungo la via"},
         {"--seed N", "(shuffle) la stessa rinumerazione a ogni esecuzione e su ogni macchina"},
         {"--dry-run", "(replace) elenca le modifiche senza scrivere nulla"},
         {"--no-backup",

@@ -366,15 +366,16 @@ void TstBookCheck::spellingFindings()
                          TestEnv::current().makeDir(QStringLiteral("speller")) + "/words.txt");
     QVERIFY(speller.setLanguage(SpellLanguage::Italian));
     ListaParagrafi lista;
-    fill(lista, {"1|vai al <2> la porta", "2|la spadda, il drago; la spadda e la portta <3>",
-                 "3F|perché dell’uomo [12ab] <x7>"});
+    fill(lista,
+         {"1|vai al <2> la porta @+spadda@ @*Crimson@",
+          "2|la spadda, il drago; la spadda e la portta <3>", "3F|perché dell’uomo [12ab] <x7>"});
     const LinkSymbols symbols;
     const CheckResult without = CheckBook(lista, symbols);
     const CheckResult with = CheckBook(lista, symbols, &speller);
     QStringList extra = brief(with);
     for (const QString &f : brief(without))
         extra.removeOne(f);
-    QCOMPARE(extra, QStringList{"spelling 2"}); // nothing else changes
+    QCOMPARE(extra, QStringList{"spelling 2"}); // nothing else changes; the marks' names aside
     const auto f =
         std::find_if(with.findings.begin(), with.findings.end(),
                      [](const CheckFinding &x) { return x.kind == CheckKind::Spelling; });

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void refreshChecksTheEditedText();
     void closingTheBookEmptiesTheWindow();
     void followsTheBookWithoutRefresh();
+    void gameFindingsFollowTheText();
     void toolbarButtonAndShortcut();
 
 private:
@@ -295,6 +296,48 @@ void TstCheckForm::followsTheBookWithoutRefresh()
     form->parts().session->deleteCurrent();
     QTRY_VERIFY(!has(3));
     QCOMPARE(bookNumbers(MainFormFixture::book(*form)), (QList<qint32>{1, 2}));
+}
+
+void TstCheckForm::gameFindingsFollowTheText()
+{
+    auto form = start({writeBookWithFlags(
+        "game.rfx", {"1|go to <2>", "2|turn to <12>, or back to <1>", "12F|won"})});
+    action(form.get(), "Verificalibro1")->trigger();
+    auto *check = form->findChild<TcheckForm *>();
+    const QStringList missingKey{"2 Condizione mai vera sul link al 12: @?brass key@",
+                                 "2 Controllato ma mai dato: brass key",
+                                 "12 Nessuno stato di gioco arriva qui; i link che portano qui "
+                                 "chiedono: dal 2 @?brass key@"};
+    const auto missing = [&] {
+        QStringList found;
+        for (const QString &row : rows(check))
+            if (missingKey.contains(row))
+                found << row;
+        return found;
+    };
+    QVERIFY(missing().isEmpty());
+    QVERIFY(!control<QLabel>(check, "riassuntolabel")
+                 ->text()
+                 .contains(QStringLiteral("Stati di gioco:"))); // no game yet
+
+    // The way to 12 now asks for a key that no paragraph gives.
+    form->parts().session->goTo("2");
+    form->parts().editor->textEdit()->setPlainText("@?brass key@ turn to <12>, or back to <1>");
+    form->parts().session->apply();
+    QTRY_COMPARE(missing(), missingKey);
+    QVERIFY(control<QLabel>(check, "riassuntolabel")
+                ->text()
+                .contains(QStringLiteral("Stati di gioco:")));
+
+    // The key is picked up on the way: the findings about it go.
+    form->parts().session->goTo("1");
+    form->parts().editor->textEdit()->setPlainText("@+brass key@ go to <2>");
+    form->parts().session->apply();
+    QTRY_VERIFY(missing().isEmpty());
+    QVERIFY(rows(check).contains("2 Condizione sempre vera sul link al 12: @?brass key@"));
+    QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo,
+             QStringLiteral("@+brass key@ go to <2>"));
+    QVERIFY(m_dialogs->texts().isEmpty());
 }
 
 void TstCheckForm::toolbarButtonAndShortcut()

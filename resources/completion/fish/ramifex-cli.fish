@@ -19,6 +19,7 @@ complete -c ramifex-cli -n "__fish_seen_subcommand_from save shuffle replace imp
 complete -c ramifex-cli -n "__fish_seen_subcommand_from check" -l json -d 'one JSON object'
 complete -c ramifex-cli -n "__fish_seen_subcommand_from check" -l strict -d 'fail on warnings too'
 complete -c ramifex-cli -n "__fish_seen_subcommand_from check" -l spelling -d 'also unknown words'
+complete -c ramifex-cli -n "__fish_seen_subcommand_from check" -l path-to -x -d 'the shortest path the game lets pass to paragraph N'
 complete -c ramifex-cli -n "__fish_seen_subcommand_from check export" -l language -x -d "the book's language"
 complete -c ramifex-cli -n "__fish_seen_subcommand_from shuffle" -l seed -x -d 'the same renumbering every run'
 complete -c ramifex-cli -n "__fish_seen_subcommand_from shuffle" -l fix -x -d 'paragraphs kept in place'

@@ -1,5 +1,6 @@
 #include "core/check/bookcheck.h"
 
+#include "core/check/gamefindings.h"
 #include "core/i18n/trmsg.h"
 #include "core/model/links.h"
 #include "core/model/listaparagrafi.h"
@@ -184,18 +185,25 @@ int CheckResult::count(CheckSeverity severity) const
 
 QString CheckResult::summary() const
 {
-    return TrMsg(QStringLiteral("Errori:")) + QLatin1Char(' ') +
-           QString::number(count(CheckSeverity::Error)) + QStringLiteral(", ") +
-           TrMsg(QStringLiteral("Avvisi:")) + QLatin1Char(' ') +
-           QString::number(count(CheckSeverity::Warning)) + QStringLiteral(", ") +
-           TrMsg(QStringLiteral("Note:")) + QLatin1Char(' ') +
-           QString::number(count(CheckSeverity::Info));
+    QString text = TrMsg(QStringLiteral("Errori:")) + QLatin1Char(' ') +
+                   QString::number(count(CheckSeverity::Error)) + QStringLiteral(", ") +
+                   TrMsg(QStringLiteral("Avvisi:")) + QLatin1Char(' ') +
+                   QString::number(count(CheckSeverity::Warning)) + QStringLiteral(", ") +
+                   TrMsg(QStringLiteral("Note:")) + QLatin1Char(' ') +
+                   QString::number(count(CheckSeverity::Info));
+    if (game.searched)
+        text += QStringLiteral(", ") + TrMsg(QStringLiteral("Stati di gioco:")) + QLatin1Char(' ') +
+                QString::number(game.states);
+    return text;
 }
 
 CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols,
-                      const SpellChecker *speller)
+                      const SpellChecker *speller, const game::GameCheckOptions &gameOptions)
 {
     const Texts texts;
+    // Each text is looked at for '@' while it is fresh from the word count: a book without
+    // marks costs little more, and checks as it always did.
+    game::BookMarksReader marksReader(lista, symbols);
     CheckResult result;
     CheckStatistics &stats = result.statistics;
     const int n = lista.count();
@@ -213,6 +221,7 @@ CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols,
         ParagraphFigures &figures = stats.perParagraph[i];
         figures.numero = p.numero;
         figures.words = countWords(p.testo);
+        const game::ParagraphMarks &paragraphMarks = marksReader.read(i);
         stats.words += figures.words;
         if (p.finale)
             ++stats.endings;
@@ -233,6 +242,9 @@ CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols,
         if (!links.error.isEmpty())
             findings.push_back(
                 finding(CheckKind::LinkError, CheckSeverity::Error, p.numero, links.error));
+        for (const game::MarkProblem &problem : paragraphMarks.problems)
+            findings.push_back(finding(CheckKind::MarkError, CheckSeverity::Error, p.numero,
+                                       game::describeMarkProblem(problem)));
         // Each missing target once, in the order first written.
         std::vector<qint32> missing;
         for (size_t k = 0; k < links.targets.size(); ++k) {
@@ -265,7 +277,16 @@ CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols,
             findings.push_back(finding(CheckKind::EndingWithLinks, CheckSeverity::Info, p.numero,
                                        texts.endingWithLinks));
         if (speller) {
-            const QStringList words = speller->unknownWords(p.testo, symbols);
+            // Names in marks are the game's words, not the prose's: blanks for the speller.
+            QString prose;
+            for (const game::Mark &mark : paragraphMarks.marks) {
+                if (prose.isNull())
+                    prose = p.testo;
+                prose.replace(mark.start, mark.end - mark.start,
+                              QString(mark.end - mark.start, QLatin1Char(' ')));
+            }
+            const QStringList words =
+                speller->unknownWords(prose.isNull() ? p.testo : prose, symbols);
             if (!words.isEmpty()) {
                 CheckFinding f =
                     finding(CheckKind::Spelling, CheckSeverity::Info, p.numero,
@@ -276,6 +297,7 @@ CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols,
         }
     }
     firstLink[size_t(n)] = int(linkTo.size());
+    const game::BookMarks marks = marksReader.finish();
 
     // Copies of one number, chained from the first, which is the one links find.
     std::vector<int> nextCopy(size_t(n), -1);
@@ -382,6 +404,9 @@ CheckResult CheckBook(const ListaParagrafi &lista, const LinkSymbols &symbols,
         }
     }
 
+    if (marks.hasGame())
+        addGameFindings(lista, symbols, marks, gameOptions, findings, result.game);
+
     // By paragraph, whole-book findings last; within a paragraph in the order of the kinds.
     std::stable_sort(findings.begin(), findings.end(),
                      [](const CheckFinding &a, const CheckFinding &b) {
@@ -420,8 +445,9 @@ QString checkKindName(CheckKind kind)
         return QStringLiteral("ending-with-links");
     case CheckKind::Spelling:
         return QStringLiteral("spelling");
+    default:
+        return gameCheckKindName(kind);
     }
-    return QString();
 }
 
 QString checkSeverityName(CheckSeverity severity)

@@ -45,55 +45,63 @@ int startPosition(const ListaParagrafi &lista)
     return start;
 }
 
-BookMarks readBookMarks(const ListaParagrafi &lista, const LinkSymbols &symbols)
+BookMarksReader::BookMarksReader(const ListaParagrafi &lista, const LinkSymbols &symbols)
+    : m_lista(lista), m_symbols(symbols)
 {
-    BookMarks out;
-    const int n = lista.count();
-    out.paragraphs.resize(size_t(n));
-    Vocabulary &vocabulary = out.vocabulary;
-    for (int i = 0; i < n; ++i) {
-        const TParagrafo &p = *lista.at(i);
-        if (!mayHaveMarks(p.testo))
-            continue;
-        ParagraphMarks &marks = out.paragraphs[size_t(i)];
-        marks = readMarks(p.testo, symbols);
-        if (marks.marks.isEmpty())
-            continue;
-        ++out.paragraphsWithMarks;
-        for (const Mark &mark : std::as_const(marks.marks)) {
-            GameName &name = vocabulary.names[vocabulary.add(mark.key, mark.name)];
-            if (!name.spellings.contains(mark.name))
-                name.spellings << mark.name;
-            if (mark.isNumeric())
-                name.kind = NameKind::Score;
-            else if (mark.kind == MarkKind::Note && name.kind == NameKind::Item)
-                name.kind = NameKind::Codeword;
-            switch (mark.kind) {
-            case MarkKind::Gain:
-            case MarkKind::Note:
-            case MarkKind::Set:
-                addOnce(name.gainedIn, p.numero);
-                break;
-            case MarkKind::Lose:
-                addOnce(name.lostIn, p.numero);
-                break;
-            case MarkKind::Add:
-                addOnce(mark.value < 0 ? name.lostIn : name.gainedIn, p.numero);
-                break;
-            case MarkKind::Test:
-                name.testedHeld = true;
-                addOnce(name.testedIn, p.numero);
-                break;
-            case MarkKind::TestNot:
-                name.testedNotHeld = true;
-                addOnce(name.testedIn, p.numero);
-                break;
-            }
+    m_out.paragraphs.resize(size_t(lista.count()));
+}
+
+const ParagraphMarks &BookMarksReader::read(int pos)
+{
+    const TParagrafo &p = *m_lista.at(pos);
+    ParagraphMarks &marks = m_out.paragraphs[size_t(pos)];
+    if (!mayHaveMarks(p.testo))
+        return marks;
+    marks = readMarks(p.testo, m_symbols);
+    if (marks.marks.isEmpty())
+        return marks;
+    ++m_out.paragraphsWithMarks;
+    Vocabulary &vocabulary = m_out.vocabulary;
+    for (const Mark &mark : std::as_const(marks.marks)) {
+        GameName &name = vocabulary.names[vocabulary.add(mark.key, mark.name)];
+        if (!name.spellings.contains(mark.name))
+            name.spellings << mark.name;
+        if (mark.isNumeric())
+            name.kind = NameKind::Score;
+        else if (mark.kind == MarkKind::Note && name.kind == NameKind::Item)
+            name.kind = NameKind::Codeword;
+        switch (mark.kind) {
+        case MarkKind::Gain:
+        case MarkKind::Note:
+        case MarkKind::Set:
+            addOnce(name.gainedIn, p.numero);
+            break;
+        case MarkKind::Lose:
+            addOnce(name.lostIn, p.numero);
+            break;
+        case MarkKind::Add:
+            addOnce(mark.value < 0 ? name.lostIn : name.gainedIn, p.numero);
+            break;
+        case MarkKind::Test:
+            name.testedHeld = true;
+            addOnce(name.testedIn, p.numero);
+            break;
+        case MarkKind::TestNot:
+            name.testedNotHeld = true;
+            addOnce(name.testedIn, p.numero);
+            break;
         }
     }
+    return marks;
+}
 
+BookMarks BookMarksReader::finish()
+{
+    BookMarks out = std::move(m_out);
+    m_out = BookMarks();
+    Vocabulary &vocabulary = out.vocabulary;
     // What the sheet holds when reading starts: the start paragraph's marks, in order.
-    const int start = startPosition(lista);
+    const int start = startPosition(m_lista);
     if (start >= 0) {
         for (const Mark &mark : std::as_const(out.paragraphs[size_t(start)].marks)) {
             GameName &name = vocabulary.names[vocabulary.indexOfKey(mark.key)];
@@ -121,6 +129,14 @@ BookMarks readBookMarks(const ListaParagrafi &lista, const LinkSymbols &symbols)
         }
     }
     return out;
+}
+
+BookMarks readBookMarks(const ListaParagrafi &lista, const LinkSymbols &symbols)
+{
+    BookMarksReader reader(lista, symbols);
+    for (int i = 0; i < lista.count(); ++i)
+        reader.read(i);
+    return reader.finish();
 }
 
 } // namespace game

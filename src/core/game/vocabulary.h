@@ -79,6 +79,26 @@ struct BookMarks
 /** Reads every paragraph's marks and gathers the vocabulary; cheap for a book without `@`. */
 BookMarks readBookMarks(const ListaParagrafi &lista, const LinkSymbols &symbols);
 
+/**
+ * The same, paragraph by paragraph, for a reader that walks the book anyway and so finds each
+ * text fresh in the cache (the book check): read() each position once, in book order, then
+ * finish().
+ */
+class BookMarksReader
+{
+public:
+    BookMarksReader(const ListaParagrafi &lista, const LinkSymbols &symbols);
+    /** Reads the marks of the paragraph at `pos`; the reference lasts until finish(). */
+    const ParagraphMarks &read(int pos);
+    /** The marks of the book, with the start's values; the reader is left empty. */
+    BookMarks finish();
+
+private:
+    const ListaParagrafi &m_lista;
+    LinkSymbols m_symbols;
+    BookMarks m_out;
+};
+
 /** Where reading starts: paragraph 1, else the lowest number; -1 for an empty book. */
 int startPosition(const ListaParagrafi &lista);
 

@@ -398,9 +398,34 @@ const QStringList &ItaMsgs()
         QStringLiteral("Segno di gioco non leggibile:"),                                 // 323
         QStringLiteral("Segno di gioco senza la @ di chiusura:"),                        // 324
         QStringLiteral("Condizione senza un link dopo di sé:"),                          // 325
+        QStringLiteral("Stati di gioco:"),                                               // 326
+        QStringLiteral(
+            "Nessuno stato di gioco arriva qui; i link che portano qui chiedono:"), // 327
+        QStringLiteral("Nessuno stato di gioco arriva qui: ci portano solo paragrafi che nessuno "
+                       "stato raggiunge"),                                    // 328
+        QStringLiteral("dal"),                                                // 329
+        QStringLiteral("Condizione mai vera sul link al"),                    // 330
+        QStringLiteral("Condizione sempre vera sul link al"),                 // 331
+        QStringLiteral("Controllato ma mai dato:"),                           // 332
+        QStringLiteral("Dato ma mai controllato:"),                           // 333
+        QStringLiteral("Nomi quasi uguali:"),                                 // 334
+        QStringLiteral("Finale raggiungibile solo in alcuni stati:"),         // 335
+        QStringLiteral("Percorso vincente più breve:"),                       // 336
+        QStringLiteral("Un percorso vincente (non per forza il più breve):"), // 337
+        QStringLiteral("Punteggio contato solo entro questi limiti, perché cambia lungo un giro di "
+                       "link:"), // 338
+        QStringLiteral("Limite di stati raggiunto, il controllo del gioco è approssimato; stati "
+                       "esplorati:"), // 339
+        QStringLiteral("stampa invece il percorso più breve fino al paragrafo N che il gioco "
+                       "lascia passare, con la scheda dopo ogni paragrafo"), // 340
+        QStringLiteral("(check) il percorso più breve fino al paragrafo N che il gioco lascia "
+                       "passare, con la scheda lungo la via"),               // 341
+        QStringLiteral("Il libro non ha il paragrafo"),                      // 342
+        QStringLiteral("Nessun percorso porta al paragrafo"),                // 343
+        QStringLiteral("limite di stati raggiunto, potrebbe essercene uno"), // 344
         // what a screen reader says of a map node and of the check's first column
-        QStringLiteral("con errori"), // 326
-        QStringLiteral("Gravità"),    // 327
+        QStringLiteral("con errori"), // 345
+        QStringLiteral("Gravità"),    // 346
     };
     return msgs;
 }

@@ -118,6 +118,10 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle
     s.mapVisible = ini.readBool(kGeneral, QStringLiteral("MAP_VISIBLE"), false);
     s.mapWidth = qMax(0, ini.readInteger(kGeneral, QStringLiteral("MAP_WIDTH"), 0));
     s.utf8NoteShown = ini.readBool(kGeneral, QStringLiteral("UTF8_NOTE_SHOWN"), false);
+    const int palette = ini.readInteger(kGeneral, QStringLiteral("PALETTE"), 0);
+    s.palette =
+        palette >= 0 && palette <= 2 ? Settings::Palette(palette) : Settings::Palette::System;
+    s.windowFont = ini.readString(kGeneral, QStringLiteral("WINDOW_FONT"));
     s.LastFontStyle.name =
         ini.readString(kGeneral, QStringLiteral("DefaultFontName"), standardFont.name);
     s.LastFontStyle.size =
@@ -169,6 +173,8 @@ bool SaveConfig(const QString &cfgfilename, const Settings &settings)
     ini.writeInteger(kGeneral, QStringLiteral("PDF_MARGIN_MM"), c.pdf_margin_mm);
     ini.writeBool(kGeneral, QStringLiteral("HTML_ESCAPE_MARKUP"), settings.htmlEscapeMarkup);
     ini.writeBool(kGeneral, QStringLiteral("UTF8_NOTE_SHOWN"), settings.utf8NoteShown);
+    ini.writeInteger(kGeneral, QStringLiteral("PALETTE"), int(settings.palette));
+    ini.setValue(kGeneral, QStringLiteral("WINDOW_FONT"), settings.windowFont);
     if (!ini.save(cfgfilename)) {
         Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
             1);

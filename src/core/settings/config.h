@@ -76,6 +76,13 @@ struct Settings
     /** The author was told once that books with characters beyond Windows-1252 are saved in a
      * layout older versions cannot read (UTF8_NOTE_SHOWN). */
     bool utf8NoteShown = false;
+    /** The window's colours (PALETTE): the desktop's (with the classic pale window under a light
+     * one), the classic light look, or dark. */
+    enum class Palette { System = 0, ClassicLight = 1, Dark = 2 };
+    Palette palette = Palette::System;
+    /** The font of the window and its dialogs (WINDOW_FONT, as QFont writes itself); empty: the
+     * desktop's, the usual place for a larger one. */
+    QString windowFont;
 };
 
 /**

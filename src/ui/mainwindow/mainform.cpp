@@ -59,17 +59,6 @@ TmainForm::~TmainForm()
 
 void TmainForm::buildUi()
 {
-    // The classic pale look under a light palette, with its text colour as its pair; under a
-    // dark one the desktop's colours stay, so that no text stands light on cream.
-    QPalette pal = palette();
-    if (pal.color(QPalette::Window).lightness() >= 128) {
-        pal.setColor(QPalette::Window, QColor(254, 255, 230));
-        pal.setColor(QPalette::WindowText, QColor(0x1e, 0x1e, 0x1e));
-        setPalette(pal);
-    }
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSize(9);
-    setFont(font);
     // Wide enough for the three tool bars on one row; fits a 1366 x 768 screen.
     resize(1280, 720);
 

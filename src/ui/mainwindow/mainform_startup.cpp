@@ -32,6 +32,7 @@
 #include "ui/session/editsession.h"
 #include "ui/settings/fontcommand.h"
 #include "ui/settings/preferencescommand.h"
+#include "ui/settings/windowappearance.h"
 #include "ui/shuffle/shufflecommand.h"
 #include "ui/spelling/editorspelling.h"
 #include "ui/trace/graphcommands.h"
@@ -84,8 +85,7 @@ void TmainForm::FormCreate(const QStringList &arguments)
     m_parts.search->showSearchOptions();
     if (m_settings->get().useSplash && !qEnvironmentVariableIsSet("RAMIFEX_NO_SPLASH"))
         formsplash->show();
-    if (!m_settings->get().config.isbackground)
-        setStyleSheet(QStringLiteral("QLabel { color: black; }"));
+    WindowAppearance::apply(this, m_settings->get());
     setProgress(20);
 
     setProgress(30);
@@ -178,6 +178,7 @@ void TmainForm::createPreferences()
     connect(m_parts.preferences, &PreferencesCommand::languageChanged, m_parts.language,
             &WindowLanguage::retranslateWindows);
     connect(m_parts.preferences, &PreferencesCommand::accepted, this, [this] {
+        WindowAppearance::apply(this, m_settings->get());
         m_parts.spelling->applySettings();
         m_parts.search->retranslate();
     });
