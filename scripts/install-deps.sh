@@ -4,7 +4,7 @@
 set -euo pipefail
 
 # What building and running the programs needs; `--tests` adds the test and benchmark tools
-# (readers of every output, a virtual display, the fuzzing compiler).
+# (readers of every output, a virtual display with the accessibility bus, the fuzzing compiler).
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
@@ -26,6 +26,7 @@ if [ "$with_tests" -eq 1 ]; then
     libbenchmark-dev
     jq hyperfine
     xvfb xdotool
+    dbus-daemon at-spi2-core python3-pyatspi
     pandoc libxml2-utils
     appstream desktop-file-utils imagemagick
     epubcheck

@@ -71,7 +71,10 @@ QSet<QString> languageTexts(const QString &code)
     return out;
 }
 
-/** The texts a window shows: captions, hints, titles, headers, menu items, placeholders. */
+/**
+ * The texts a window shows or speaks: captions, hints, titles, headers, menu items, placeholders,
+ * accessible names and descriptions.
+ */
 QMap<QString, QString> shownTexts(QWidget *window)
 {
     QMap<QString, QString> out; // text -> where
@@ -87,6 +90,8 @@ QMap<QString, QString> shownTexts(QWidget *window)
     for (QWidget *w : std::as_const(widgets)) {
         const QString name = w->objectName();
         add(w->toolTip(), name + ".toolTip");
+        add(w->accessibleName(), name + ".accessibleName");
+        add(w->accessibleDescription(), name + ".accessibleDescription");
         if (w->isWindow())
             add(w->windowTitle(), name + ".windowTitle");
         if (auto *b = qobject_cast<QAbstractButton *>(w))
@@ -97,7 +102,9 @@ QMap<QString, QString> shownTexts(QWidget *window)
             add(e->placeholderText(), name + ".placeholder");
         if (auto *g = qobject_cast<QGroupBox *>(w))
             add(g->title(), name + ".title");
-        if (auto *c = qobject_cast<QComboBox *>(w); c && !qobject_cast<QFontComboBox *>(w)) {
+        // The list of languages names each language in its own words, whatever the window's.
+        if (auto *c = qobject_cast<QComboBox *>(w);
+            c && !qobject_cast<QFontComboBox *>(w) && name != QLatin1String("linguacombo")) {
             for (int i = 0; i < c->count(); ++i)
                 add(c->itemText(i), name + ".item" + QString::number(i));
         }
@@ -109,6 +116,8 @@ QMap<QString, QString> shownTexts(QWidget *window)
                     name + ".header" + QString::number(c));
                 add(v->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(),
                     name + ".headerTip" + QString::number(c));
+                add(v->model()->headerData(c, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+                    name + ".headerName" + QString::number(c));
             }
         }
         for (QAction *a : w->actions()) {

@@ -423,6 +423,9 @@ const QStringList &ItaMsgs()
         QStringLiteral("Il libro non ha il paragrafo"),                      // 342
         QStringLiteral("Nessun percorso porta al paragrafo"),                // 343
         QStringLiteral("limite di stati raggiunto, potrebbe essercene uno"), // 344
+        // what a screen reader says of a map node and of the check's first column
+        QStringLiteral("con errori"), // 345
+        QStringLiteral("Gravità"),    // 346
     };
     return msgs;
 }

@@ -55,7 +55,12 @@ QVariant CheckFindingsModel::data(const QModelIndex &index, int role) const
 
 QVariant CheckFindingsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return QVariant();
+    // The severity column shows pictures under an empty header; a screen reader names it.
+    if (section == ColSeverity && role == Qt::AccessibleTextRole)
+        return TrMsg(QStringLiteral("Gravità"));
+    if (role != Qt::DisplayRole)
         return QVariant();
     if (section == ColParagraph)
         return TrMsg(QStringLiteral("N"));

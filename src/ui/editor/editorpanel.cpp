@@ -152,6 +152,7 @@ void EditorPanel::buildCentre()
     backbtn = pushButton("backbtn", QStringLiteral("<<"), this);
     backbtn->setToolTip(QStringLiteral("Torna al paragrafo precedente (F12)"));
     backbtn->setFixedSize(40, 30);
+    backbtn->installEventFilter(this);
     links->addWidget(backbtn, 0, Qt::AlignTop);
     // One button per link a paragraph can hold; they wrap onto more lines as needed.
     auto *buttonsPanel = new QWidget(this);
@@ -164,9 +165,8 @@ void EditorPanel::buildCentre()
         const QByteArray name = "AdvGlowButton" + QByteArray::number(i + 1);
         QPushButton *b = pushButton(name.constData(), QString(), buttonsPanel);
         b->setFixedSize(30, 30);
-        b->setFocusPolicy(Qt::NoFocus);
-        if (i < 10)
-            b->setToolTip(QStringLiteral("F%1").arg(i + 1));
+        b->setToolTip(linkKey(i));
+        b->installEventFilter(this); // Enter follows the link, as a click does
         b->hide();
         b->setEnabled(false);
         bottoni[size_t(i)] = b;
@@ -298,6 +298,14 @@ void EditorPanel::showApplied(const QString &key, bool textChanged, bool created
 
 bool EditorPanel::eventFilter(QObject *watched, QEvent *e)
 {
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        auto *button = qobject_cast<QPushButton *>(watched);
+        if (button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            button->click();
+            return true;
+        }
+    }
     if (watched == titoloedit->lineEdit() && e->type() == QEvent::FocusOut) {
         // Moving to another control applies; a pop-up or another window taking the focus
         // (a message box shown by an apply, for one) is not leaving the box.

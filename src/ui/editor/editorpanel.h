@@ -56,8 +56,10 @@ public:
     QComboBox *titleBox() const { return titoloedit; }
     NumberField *numberField() const { return numeroedit; }
 
-    /** Presses link button `button` (0 for the first), as F1 to F10 do. */
+    /** Presses link button `button` (0 for the first), as F1 to F10 and Alt+1 to Alt+0 do. */
     void followLink(int button);
+    /** The key of a link button (0 for the first): F1 to F10, then Alt+1 to Alt+0; or none. */
+    static QString linkKey(int button);
     /** Puts a link to the first free number at the caret; nothing is applied. */
     void insertFirstFree();
 
@@ -121,7 +123,10 @@ private:
     QMenu *editAdvPopupMenu = nullptr;
     QLineEdit *collegaedit = nullptr;
     QPushButton *backbtn = nullptr;
-    /** One link button for each link a paragraph can hold; F1 to F10 press the first ten. */
+    /**
+     * One link button for each link a paragraph can hold; F1 to F10 press the first ten, Alt+1
+     * to Alt+0 the next ten, and each takes the keyboard (Enter presses it).
+     */
     std::array<QPushButton *, MAX_LINK + 1> bottoni{};
     QLabel *linkerrorlabel = nullptr;
 };

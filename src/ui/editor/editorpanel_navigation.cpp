@@ -12,17 +12,25 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QShortcut>
 
 void EditorPanel::connectNavigation()
 {
     for (int i = 0; i < int(bottoni.size()); ++i)
         connect(bottoni[size_t(i)], &QPushButton::clicked, this, [this, i] { followLink(i); });
+    const auto press = [this](int n) {
+        if (bottoni[size_t(n)]->isEnabled())
+            bottoni[size_t(n)]->click();
+    };
     for (int n = 0; n < 10; ++n) {
         connect(m_actions->get(ActionId(int(ActionId::Action_GoToPar1) + n)), &QAction::triggered,
-                this, [this, n] {
-                    if (bottoni[size_t(n)]->isEnabled())
-                        bottoni[size_t(n)]->click();
-                });
+                this, [press, n] { press(n); });
+    }
+    // The links after the tenth: Alt and the digit, wherever the keyboard is in the window.
+    for (int n = 10; n < 20 && n < int(bottoni.size()); ++n) {
+        auto *key = new QShortcut(QKeySequence(linkKey(n)), this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, [press, n] { press(n); });
     }
     connect(backbtn, &QPushButton::clicked, m_session, &EditSession::goBack);
     connect(m_actions->get(ActionId::Action_GoToParBack), &QAction::triggered, m_session,
@@ -49,7 +57,7 @@ void EditorPanel::showLinkButtons(const QList<qint32> &targets)
                                (target >= 1 && target <= BookDocument::kMaxNumero);
         button->setEnabled(reachable);
         button->setToolTip(reachable
-                               ? (b < 10 ? QStringLiteral("F%1").arg(b + 1) : QString())
+                               ? linkKey(b)
                                : TrMsg(QStringLiteral("Il link ")) + m_doc->linkSymbols().in +
                                      button->text() + m_doc->linkSymbols().out +
                                      TrMsg(QStringLiteral(" porta a un numero fuori da 1 a 999: il "
@@ -63,6 +71,15 @@ void EditorPanel::showLinkButtons(const QList<qint32> &targets)
         button->setText(QString());
         button->setEnabled(false);
     }
+}
+
+QString EditorPanel::linkKey(int button)
+{
+    if (button < 10)
+        return QStringLiteral("F%1").arg(button + 1);
+    if (button < 20)
+        return QStringLiteral("Alt+%1").arg((button - 9) % 10);
+    return QString();
 }
 
 void EditorPanel::followLink(int button)

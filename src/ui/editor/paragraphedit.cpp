@@ -81,6 +81,14 @@ bool ParagraphEdit::event(QEvent *e)
     }
     if (e->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(e);
+        // Tab is a character of the text: Ctrl+Tab leaves the editor, Ctrl+Shift+Tab goes back.
+        // (QTextEdit keeps the keyboard whenever Tab types; the window's order is asked directly.)
+        if (key->modifiers() & Qt::ControlModifier) {
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                QAbstractScrollArea::focusNextPrevChild(key->key() == Qt::Key_Tab);
+                return true;
+            }
+        }
         if (key->key() == Qt::Key_Backtab) {
             Q_EMIT focusGridRequested();
             return true;

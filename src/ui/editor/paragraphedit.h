@@ -9,8 +9,9 @@ class QCompleter;
 /**
  * The rich-text editor of the paragraph. It takes over the keys the window gives a meaning of its
  * own (Ctrl+A inserts a link to the first free number, Ctrl+W applies, Shift+Tab goes to the grid,
- * Ctrl+B, Ctrl+I and Ctrl+U ask for bold, italic and underline), reports Enter after inserting the
- * line break, and offers a dropped book file to the window first.
+ * Ctrl+Tab and Ctrl+Shift+Tab leave it forwards and backwards while Tab types a tab, Ctrl+B,
+ * Ctrl+I and Ctrl+U ask for bold, italic and underline), reports Enter after inserting the line
+ * break, and offers a dropped book file to the window first.
  */
 class ParagraphEdit : public QTextEdit
 {

@@ -55,6 +55,7 @@ TformEsporta::TformEsporta(TDialogFont *fontDialog, const QString &gfxDir, QWidg
     folderlabel->setObjectName(QStringLiteral("folderlabel"));
     folderedit = new QLineEdit(this);
     folderedit->setObjectName(QStringLiteral("folderedit"));
+    folderlabel->setBuddy(folderedit); // the label names the field, to a screen reader too
     auto *setfolderbtn = new QPushButton(QStringLiteral("Imposta"), this);
     setfolderbtn->setObjectName(QStringLiteral("setfolderbtn"));
     connect(setfolderbtn, &QPushButton::clicked, this, [this] {
@@ -92,6 +93,7 @@ TformEsporta::TformEsporta(TDialogFont *fontDialog, const QString &gfxDir, QWidg
     esempioedit->setObjectName(QStringLiteral("esempioedit"));
     esempioedit->setReadOnly(true);
     esempioedit->setMinimumHeight(180);
+    esempiolabel->setBuddy(esempioedit);
 
     auto *okbtn = pictureButton("okbtn", gfxDir + QStringLiteral("/ok.png"), this);
     auto *exitbtn = pictureButton("exitbtn", gfxDir + QStringLiteral("/cancel.png"), this);

@@ -49,6 +49,9 @@ QVariant BookGridModel::data(const QModelIndex &index, int role) const
     if (col == ColTitolo)
         return role == Qt::DisplayRole ? QVariant(r.titolo) : QVariant();
     const bool on = r.states.at(size_t(col - ColFisso));
+    // A screen reader says the state a picture shows; a cleared state says nothing.
+    if (role == Qt::AccessibleTextRole)
+        return on ? stateName(col) : QString();
     if (role == Qt::DecorationRole && on)
         return m_icons.at(size_t(col - ColFisso));
     if (role == Qt::DisplayRole)
@@ -73,17 +76,26 @@ QVariant BookGridModel::headerData(int section, Qt::Orientation orientation, int
         return m_icons.at(size_t(section - ColFisso));
     if (role == Qt::InitialSortOrderRole)
         return int(Qt::AscendingOrder); // a first click on a column sorts it upwards
-    if (role == Qt::ToolTipRole && section >= 0 && section < kColumns) {
-        // The pictures say nothing to a new author: each header names its state.
-        static const char *const names[kColumns] = {
-            "Paragrafo", "Titolo",    "fisso", "vuoto", "link a paragrafi vuoti",
-            "mortale",   "conclusivo"};
-        QString name = TrMsg(QLatin1String(names[section]));
+    // The pictures say nothing to a new author, nor to a screen reader: each header names its
+    // state.
+    if ((role == Qt::ToolTipRole && section >= 0 && section < kColumns) ||
+        (role == Qt::AccessibleTextRole && section >= ColFisso && section < kColumns)) {
+        static const char *const names[ColFisso] = {"Paragrafo", "Titolo"};
+        QString name =
+            section < ColFisso ? TrMsg(QLatin1String(names[section])) : stateName(section);
         if (!name.isEmpty())
             name[0] = name.at(0).toUpper();
         return name;
     }
     return {};
+}
+
+QString BookGridModel::stateName(int column)
+{
+    static const char *const names[] = {"fisso", "vuoto", "link a paragrafi vuoti", "mortale",
+                                        "conclusivo"};
+    return column >= ColFisso && column < kColumns ? TrMsg(QLatin1String(names[column - ColFisso]))
+                                                   : QString();
 }
 
 namespace {

@@ -71,6 +71,8 @@ public:
     {
         return m_rows.at(row).states.at(size_t(column - ColFisso));
     }
+    /** What a state column's picture says ("mortale"), in the window's language. */
+    static QString stateName(int column);
     /** The hover card of a row: rich-text markup built from the row and its paragraph. */
     QString card(int row) const;
     /** The row of this paragraph, or -1. */

@@ -78,6 +78,8 @@ GridPanel::GridPanel(EditSession *session, AppActions *actions, const QString &g
     bookGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     bookGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     bookGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrows go from row to row; Tab leaves the grid instead of walking its cells.
+    bookGrid->setTabKeyNavigation(false);
     bookGrid->verticalHeader()->hide();
     bookGrid->verticalHeader()->setDefaultSectionSize(20);
     bookGrid->setContextMenuPolicy(Qt::CustomContextMenu);

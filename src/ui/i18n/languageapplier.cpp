@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMetaProperty>
 #include <QWidget>
@@ -46,6 +47,17 @@ QByteArray qtPropertyFor(QObject *component, const QString &name)
             return p.name();
     }
     return QByteArray();
+}
+
+/**
+ * Names a combo box. The keyboard is in an editable one's text field, which Qt names after
+ * nothing: it bears the name too.
+ */
+void nameComboBox(QComboBox *combo, const QString &name)
+{
+    combo->setAccessibleName(name);
+    if (QLineEdit *text = combo->lineEdit())
+        text->setAccessibleName(name);
 }
 
 } // namespace
@@ -109,6 +121,8 @@ bool SetProperty(const QList<QObject *> &roots, const TTokens &tokens, QString &
     if (auto *combo = qobject_cast<QComboBox *>(component)) {
         if (property.toLower() == QLatin1String("hint")) {
             combo->setToolTip(value);
+            // A combo box without a label is named by its hint, to a screen reader too.
+            nameComboBox(combo, value);
         } else {
             bool ok = false;
             const int item = property.toInt(&ok);
@@ -127,6 +141,10 @@ bool SetProperty(const QList<QObject *> &roots, const TTokens &tokens, QString &
     // A dialog's hidden title label carries its caption in the language files: the dialog takes
     // it as its window title when the label does.
     auto *label = qobject_cast<QLabel *>(component);
+    if (label && property.compare(QLatin1String("caption"), Qt::CaseInsensitive) == 0) {
+        if (auto *combo = qobject_cast<QComboBox *>(label->buddy()))
+            nameComboBox(combo, QString(value).remove(QLatin1Char('&')));
+    }
     if (label &&
         label->objectName().compare(QLatin1String("titololabel"), Qt::CaseInsensitive) == 0 &&
         property.compare(QLatin1String("caption"), Qt::CaseInsensitive) == 0) {

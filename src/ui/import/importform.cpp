@@ -78,10 +78,16 @@ Timportform::Timportform(const QString &resourceDir, QWidget *parent)
     outEdit->setObjectName(QStringLiteral("outEdit"));
     infile = button("infile", QStringLiteral("Set"), this);
     outfile = button("outfile", QStringLiteral("Set"), this);
-    files->addWidget(label("txtlabel", QStringLiteral("File txt"), this), 0, 0);
+    // Each label names its field, to a screen reader too.
+    const auto named = [this](const char *name, const QString &text, QWidget *field) {
+        QLabel *l = label(name, text, this);
+        l->setBuddy(field);
+        return l;
+    };
+    files->addWidget(named("txtlabel", QStringLiteral("File txt"), inEdit), 0, 0);
     files->addWidget(inEdit, 0, 1);
     files->addWidget(infile, 0, 2);
-    files->addWidget(label("rfxlabel", QStringLiteral("File .rfx"), this), 1, 0);
+    files->addWidget(named("rfxlabel", QStringLiteral("File .rfx"), outEdit), 1, 0);
     files->addWidget(outEdit, 1, 1);
     files->addWidget(outfile, 1, 2);
     layout->addLayout(files);
@@ -95,7 +101,7 @@ Timportform::Timportform(const QString &resourceDir, QWidget *parent)
     SpinEdit1->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     SpinEdit1->setValue(3);
     opts->addWidget(CRcheck, 1);
-    opts->addWidget(label("prelinklabel", QStringLiteral("Caratteri pre link"), this));
+    opts->addWidget(named("prelinklabel", QStringLiteral("Caratteri pre link"), SpinEdit1));
     opts->addWidget(SpinEdit1);
     layout->addLayout(opts);
 
@@ -105,8 +111,8 @@ Timportform::Timportform(const QString &resourceDir, QWidget *parent)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
-    lists->addWidget(label("taglabel", QStringLiteral("Tag list"), this), 0, 0);
-    lists->addWidget(label("loglabel", QStringLiteral("Log"), this), 0, 1);
+    lists->addWidget(named("taglabel", QStringLiteral("Tag list"), linkMemo), 0, 0);
+    lists->addWidget(named("loglabel", QStringLiteral("Log"), Memo1), 0, 1);
     lists->addWidget(linkMemo, 1, 0);
     lists->addWidget(Memo1, 1, 1);
     auto *listButtons = new QHBoxLayout;

@@ -19,6 +19,7 @@
 #include "ui/mainwindow/aboutform.h"
 #include "ui/mainwindow/maintoolbar.h"
 #include "ui/mainwindow/splashform.h"
+#include "ui/mainwindow/taborder.h"
 #include "ui/map/mapdock.h"
 #include "ui/search/searchbar.h"
 #include "ui/session/editsession.h"
@@ -117,6 +118,7 @@ void TmainForm::buildUi()
     connectActions();
     connectMap();
     connectLanguage();
+    orderTabs(this);
 }
 
 void TmainForm::connectLanguage()

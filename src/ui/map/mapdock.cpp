@@ -12,6 +12,7 @@
 #include "ui/map/mappicture.h"
 #include "ui/map/mapview.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QEvent>
 #include <QFileInfo>
@@ -77,6 +78,7 @@ MapDock::MapDock(BookDocument *document, QWidget *parent)
     m_view = new MapView(content);
     m_view->setObjectName(QStringLiteral("mappaView"));
     m_view->setScene(m_scene);
+    m_view->setNodes(&m_nodes);
     box->addWidget(m_view, 1);
 
     m_legend = new MapLegend(content);
@@ -142,6 +144,14 @@ void MapDock::applySettings(const TConfig &config)
 
 void MapDock::retranslate()
 {
+    // Qt names the title bar's buttons once, in the language of that moment: again in this one.
+    const std::pair<const char *, const char *> buttons[] = {
+        {"qt_dockwidget_closebutton", QT_TRANSLATE_NOOP("QDockWidget", "Close")},
+        {"qt_dockwidget_floatbutton", QT_TRANSLATE_NOOP("QDockWidget", "Float")}};
+    for (const auto &[name, text] : buttons) {
+        if (auto *button = findChild<QAbstractButton *>(QLatin1String(name)))
+            button->setAccessibleName(QDockWidget::tr(text));
+    }
     m_legendBuilt = false;
     if (isVisible())
         rebuildLegend();
@@ -265,6 +275,7 @@ void MapDock::refresh()
     updateTracePath();
     updatePicture();
     keepCurrentInView();
+    m_view->nodesChanged();
     m_relayoutTimer.start();
 }
 
@@ -294,6 +305,7 @@ void MapDock::rebuild()
     updatePicture();
     m_view->fit();
     keepCurrentInView();
+    m_view->nodesChanged();
 }
 
 void MapDock::placeNew(MapNodeItem *item)
@@ -354,6 +366,7 @@ void MapDock::applyLayout(const MapLayout &layout)
     QHash<MapEdge, const MapEdgePlace *> curves;
     for (const MapEdgePlace &e : layout.edges)
         curves.insert(MapEdge{e.from, e.to}, &e);
+    m_view->viewport()->update(); // the keyboard's ring moves with its node
     for (MapEdgeItem *item : std::as_const(m_edges)) {
         const MapEdgePlace *curve = curves.value(item->edge());
         const MapNodeItem *from = m_nodes.value(item->edge().from);

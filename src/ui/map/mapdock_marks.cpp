@@ -15,6 +15,7 @@ void MapDock::setCurrentParagraph(qint32 numero)
 {
     m_current = numero;
     m_hasCurrent = true;
+    m_view->setCurrentNode(numero);
     updateHighlights();
     keepCurrentInView();
 }

@@ -27,10 +27,12 @@ const QString kPdfFilter = QStringLiteral("Libro PDF (*.pdf)|*.pdf|Tutti i file|
 const QString kPictureFilter =
     QStringLiteral("Immagini (*.jpg *.jpeg *.png *.gif)|*.jpg;*.jpeg;*.png;*.gif|Tutti i file|*.*");
 
-QLabel *label(const char *name, const QString &text, QWidget *parent)
+/** A label naming `buddy` (to a screen reader too), when given. */
+QLabel *label(const char *name, const QString &text, QWidget *parent, QWidget *buddy = nullptr)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
+    l->setBuddy(buddy);
     return l;
 }
 
@@ -106,11 +108,12 @@ TformPubblica::TformPubblica(const QString &bookPath, Publisher publisher, QWidg
     epubbtn = button("epubbtn", QStringLiteral("Sfoglia..."), epubPage);
     copertinaedit = edit("copertinaedit", epubPage);
     copertinabtn = button("copertinabtn", QStringLiteral("Sfoglia..."), epubPage);
-    epubGrid->addWidget(label("epublabel", QStringLiteral("File EPUB"), epubPage), 0, 0);
+    epubGrid->addWidget(label("epublabel", QStringLiteral("File EPUB"), epubPage, epubedit), 0, 0);
     epubGrid->addWidget(epubedit, 0, 1);
     epubGrid->addWidget(epubbtn, 0, 2);
     epubGrid->addWidget(
-        label("copertinalabel", QStringLiteral("Copertina (facoltativa)"), epubPage), 1, 0);
+        label("copertinalabel", QStringLiteral("Copertina (facoltativa)"), epubPage, copertinaedit),
+        1, 0);
     epubGrid->addWidget(copertinaedit, 1, 1);
     epubGrid->addWidget(copertinabtn, 1, 2);
     epubGrid->setRowStretch(2, 1);
@@ -121,7 +124,7 @@ TformPubblica::TformPubblica(const QString &bookPath, Publisher publisher, QWidg
     auto *playGrid = new QGridLayout(playPage);
     playedit = edit("playedit", playPage);
     playbtn = button("playbtn", QStringLiteral("Sfoglia..."), playPage);
-    playGrid->addWidget(label("playlabel", QStringLiteral("File HTML"), playPage), 0, 0);
+    playGrid->addWidget(label("playlabel", QStringLiteral("File HTML"), playPage, playedit), 0, 0);
     playGrid->addWidget(playedit, 0, 1);
     playGrid->addWidget(playbtn, 0, 2);
     playGrid->setRowStretch(1, 1);
@@ -139,12 +142,14 @@ TformPubblica::TformPubblica(const QString &bookPath, Publisher publisher, QWidg
     marginispin->setObjectName(QStringLiteral("marginispin"));
     marginispin->setRange(0, 50);
     marginispin->setSuffix(QStringLiteral(" mm"));
-    pdfGrid->addWidget(label("pdflabel", QStringLiteral("File PDF"), pdfPage), 0, 0);
+    pdfGrid->addWidget(label("pdflabel", QStringLiteral("File PDF"), pdfPage, pdfedit), 0, 0);
     pdfGrid->addWidget(pdfedit, 0, 1);
     pdfGrid->addWidget(pdfbtn, 0, 2);
-    pdfGrid->addWidget(label("formatolabel", QStringLiteral("Formato pagina"), pdfPage), 1, 0);
+    pdfGrid->addWidget(
+        label("formatolabel", QStringLiteral("Formato pagina"), pdfPage, formatocombo), 1, 0);
     pdfGrid->addWidget(formatocombo, 1, 1, Qt::AlignLeft);
-    pdfGrid->addWidget(label("marginilabel", QStringLiteral("Margini"), pdfPage), 2, 0);
+    pdfGrid->addWidget(label("marginilabel", QStringLiteral("Margini"), pdfPage, marginispin), 2,
+                       0);
     pdfGrid->addWidget(marginispin, 2, 1, Qt::AlignLeft);
     pdfGrid->setRowStretch(3, 1);
     pagine->addTab(pdfPage, QStringLiteral("Libro PDF"));
@@ -155,10 +160,11 @@ TformPubblica::TformPubblica(const QString &bookPath, Publisher publisher, QWidg
     identedit = edit("identedit", this);
     // The identity the book gets when none is typed: the same file always gives the same one.
     identedit->setPlaceholderText(publish::defaultIdentifier(bookPath));
-    common->addRow(label("lingualabel", QStringLiteral("Lingua (it, en, es...)"), this),
+    common->addRow(label("lingualabel", QStringLiteral("Lingua (it, en, es...)"), this, linguaedit),
                    linguaedit);
-    common->addRow(label("identlabel", QStringLiteral("Identità del libro (UUID)"), this),
-                   identedit);
+    common->addRow(
+        label("identlabel", QStringLiteral("Identità del libro (UUID)"), this, identedit),
+        identedit);
     layout->addLayout(common);
 
     auto *bottom = new QHBoxLayout;

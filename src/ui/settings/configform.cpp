@@ -62,7 +62,18 @@ Tconfigform::Tconfigform(const QString &gfxDir, QWidget *parent) : QDialog(paren
     setModal(true);
     auto *layout = new QVBoxLayout(this);
 
+    // The language is chosen in the list, by keyboard and screen reader too; the flags show the
+    // choice and take a click as well.
     auto *flags = new QHBoxLayout;
+    linguacombo = new QComboBox(this);
+    linguacombo->setObjectName(QStringLiteral("linguacombo"));
+    // Each language under its own name, whatever the language of the window.
+    linguacombo->addItems({QStringLiteral("Italiano"), QStringLiteral("English"),
+                           QString::fromUtf8("Espa\xC3\xB1ol")});
+    QLabel *languageLabel = label("lingualabel", QStringLiteral("Lingua dell'interfaccia"), this);
+    languageLabel->setBuddy(linguacombo);
+    flags->addWidget(languageLabel);
+    flags->addWidget(linguacombo);
     image_ita = label("image_ita", QString(), this);
     Image_eng = label("Image_eng", QString(), this);
     image_esp = label("image_esp", QString(), this);
@@ -73,6 +84,7 @@ Tconfigform::Tconfigform(const QString &gfxDir, QWidget *parent) : QDialog(paren
     }
     flags->addStretch();
     layout->addLayout(flags);
+    connect(linguacombo, &QComboBox::activated, this, &Tconfigform::chooseLanguage);
 
     autostartrtf = checkBox(
         "autostartrtf",
@@ -100,6 +112,12 @@ Tconfigform::Tconfigform(const QString &gfxDir, QWidget *parent) : QDialog(paren
         layout->addWidget(c);
 
     auto *grid = new QGridLayout;
+    // Each label names its field, to a screen reader too.
+    const auto named = [this](const char *name, const QString &text, QWidget *field) {
+        QLabel *l = label(name, text, this);
+        l->setBuddy(field);
+        return l;
+    };
     separatorilink = new QComboBox(this);
     separatorilink->setObjectName(QStringLiteral("separatorilink"));
     QStringList pairs;
@@ -107,9 +125,10 @@ Tconfigform::Tconfigform(const QString &gfxDir, QWidget *parent) : QDialog(paren
         pairs << QString::fromUtf8(p);
     pairs.sort(); // a sorted list, as the pairs were always shown
     separatorilink->addItems(pairs);
-    grid->addWidget(
-        label("linklabel", QStringLiteral("Caratteri per l'indicatore di link a paragrafo"), this),
-        0, 0);
+    grid->addWidget(named("linklabel",
+                          QStringLiteral("Caratteri per l'indicatore di link a paragrafo"),
+                          separatorilink),
+                    0, 0);
     grid->addWidget(separatorilink, 0, 1);
 
     fontedit = new QFontComboBox(this);
@@ -130,7 +149,7 @@ Tconfigform::Tconfigform(const QString &gfxDir, QWidget *parent) : QDialog(paren
     auto *fontRow = new QHBoxLayout;
     fontRow->addWidget(fontedit, 1);
     fontRow->addWidget(fontsizeedit);
-    grid->addWidget(label("fontlabel", QStringLiteral("Standard font"), this), 1, 0);
+    grid->addWidget(named("fontlabel", QStringLiteral("Standard font"), fontedit), 1, 0);
     grid->addLayout(fontRow, 1, 1);
     applyfontCB =
         checkBox("applyfontCB", QStringLiteral("Applica il font a tutti i paragrafi"), this);
@@ -145,9 +164,9 @@ Tconfigform::Tconfigform(const QString &gfxDir, QWidget *parent) : QDialog(paren
     auto *dotRow = new QHBoxLayout;
     dotRow->addWidget(graphvizEdit, 1);
     dotRow->addWidget(cercabtn);
-    grid->addWidget(
-        label("graphvizlabel", QStringLiteral("Posizione del file dot.exe di Graphviz "), this), 3,
-        0);
+    grid->addWidget(named("graphvizlabel",
+                          QStringLiteral("Posizione del file dot.exe di Graphviz "), graphvizEdit),
+                    3, 0);
     grid->addLayout(dotRow, 3, 1);
 
     gvx = spinBox("gvx", 1, 10000, this);
@@ -159,13 +178,14 @@ Tconfigform::Tconfigform(const QString &gfxDir, QWidget *parent) : QDialog(paren
     graphRow->addWidget(blockgraph);
     graphRow->addStretch();
     grid->addWidget(
-        label("blocchilabel", QStringLiteral("Dimensione dei blocchi per il grafo"), this), 4, 0);
+        named("blocchilabel", QStringLiteral("Dimensione dei blocchi per il grafo"), gvx), 4, 0);
     grid->addLayout(graphRow, 4, 1);
 
     autosaveedit = spinBox("autosaveedit", 0, 3600, this);
-    grid->addWidget(
-        label("autosavelabel", QStringLiteral("Copia di recupero ogni (secondi, 0 = mai)"), this),
-        5, 0);
+    grid->addWidget(named("autosavelabel",
+                          QStringLiteral("Copia di recupero ogni (secondi, 0 = mai)"),
+                          autosaveedit),
+                    5, 0);
     grid->addWidget(autosaveedit, 5, 1, Qt::AlignLeft);
 
     // The window's colours: the desktop's, the classic light look, or dark.
@@ -375,6 +395,7 @@ void Tconfigform::ImgLang()
             QPixmap(m_gfxDir + QStringLiteral("/b_") + codes[i] + state + QStringLiteral(".jpg")));
         pictures[i]->setProperty("lit", i == m_language);
     }
+    linguacombo->setCurrentIndex(m_language);
 }
 
 void Tconfigform::chooseLanguage(int language)

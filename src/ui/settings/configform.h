@@ -38,7 +38,7 @@ public:
     /** "Applica il font a tutti i paragrafi" is ticked. */
     bool applyFontToAll() const;
 
-    /** Lights the chosen language's picture and dims the others. */
+    /** Shows the chosen language in the list and lights its picture, dimming the others. */
     void ImgLang();
     void chooseLanguage(int language);
     void chooseDot();
@@ -73,6 +73,8 @@ private:
     QLineEdit *graphvizEdit = nullptr;
     QPushButton *cercabtn = nullptr;
     QSpinBox *gvx = nullptr, *gvy = nullptr, *autosaveedit = nullptr, *windowfontsize = nullptr;
+    /** The interface language; the flags beside it show the choice. */
+    QComboBox *linguacombo = nullptr;
     QLabel *image_ita = nullptr, *Image_eng = nullptr, *image_esp = nullptr;
     QPushButton *okbtn = nullptr, *exitbtn = nullptr;
     QLabel *titololabel = nullptr;
