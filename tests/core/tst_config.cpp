@@ -98,7 +98,9 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
                                                "PDF_MARGIN_MM",
                                                "HTML_ESCAPE_MARKUP",
 
-                                               "UTF8_NOTE_SHOWN"}));
+                                               "UTF8_NOTE_SHOWN",
+                                               "GAME_MARKS_NOTES",
+                                               "PLAY_HIDE_LOCKED"}));
     QCOMPARE(ini.readString("General", "WINXPMODE"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "language"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "GRAPHVIZ"), QString());

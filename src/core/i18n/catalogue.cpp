@@ -398,6 +398,64 @@ const QStringList &ItaMsgs()
         QStringLiteral("Segno di gioco non leggibile:"),                                 // 323
         QStringLiteral("Segno di gioco senza la @ di chiusura:"),                        // 324
         QStringLiteral("Condizione senza un link dopo di sé:"),                          // 325
+
+        // 326-365 kept free for messages added meanwhile on another branch
+        QStringLiteral("(326)"), // 326
+        QStringLiteral("(327)"), // 327
+        QStringLiteral("(328)"), // 328
+        QStringLiteral("(329)"), // 329
+        QStringLiteral("(330)"), // 330
+        QStringLiteral("(331)"), // 331
+        QStringLiteral("(332)"), // 332
+        QStringLiteral("(333)"), // 333
+        QStringLiteral("(334)"), // 334
+        QStringLiteral("(335)"), // 335
+        QStringLiteral("(336)"), // 336
+        QStringLiteral("(337)"), // 337
+        QStringLiteral("(338)"), // 338
+        QStringLiteral("(339)"), // 339
+        QStringLiteral("(340)"), // 340
+        QStringLiteral("(341)"), // 341
+        QStringLiteral("(342)"), // 342
+        QStringLiteral("(343)"), // 343
+        QStringLiteral("(344)"), // 344
+        QStringLiteral("(345)"), // 345
+        QStringLiteral("(346)"), // 346
+        QStringLiteral("(347)"), // 347
+        QStringLiteral("(348)"), // 348
+        QStringLiteral("(349)"), // 349
+        QStringLiteral("(350)"), // 350
+        QStringLiteral("(351)"), // 351
+        QStringLiteral("(352)"), // 352
+        QStringLiteral("(353)"), // 353
+        QStringLiteral("(354)"), // 354
+        QStringLiteral("(355)"), // 355
+        QStringLiteral("(356)"), // 356
+        QStringLiteral("(357)"), // 357
+        QStringLiteral("(358)"), // 358
+        QStringLiteral("(359)"), // 359
+        QStringLiteral("(360)"), // 360
+        QStringLiteral("(361)"), // 361
+        QStringLiteral("(362)"), // 362
+        QStringLiteral("(363)"), // 363
+        QStringLiteral("(364)"), // 364
+        QStringLiteral("(365)"), // 365
+
+        // game marks in the exports
+        QStringLiteral("parola chiave: %1"),  // 366
+        QStringLiteral("se %1"),              // 367
+        QStringLiteral("se non %1"),          // 368
+        QStringLiteral("%1 almeno %2"),       // 369
+        QStringLiteral("%1 al massimo %2"),   // 370
+        QStringLiteral("%1 da %2 a %3"),      // 371
+        QStringLiteral("Foglio d'avventura"), // 372
+        QStringLiteral("Punteggi"),           // 373
+        QStringLiteral("Oggetti"),            // 374
+        QStringLiteral("Parole chiave"),      // 375
+        QStringLiteral("html, html-pages, txt, rtf, epub, pdf: i segni di gioco nascosti (hide) o "
+                       "scritti come brevi note (notes)"), // 376
+        QStringLiteral("play: le scelte la cui condizione non vale disattivate (disable) o "
+                       "nascoste (hide)"), // 377
     };
     return msgs;
 }

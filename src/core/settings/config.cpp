@@ -118,6 +118,8 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle
     s.mapVisible = ini.readBool(kGeneral, QStringLiteral("MAP_VISIBLE"), false);
     s.mapWidth = qMax(0, ini.readInteger(kGeneral, QStringLiteral("MAP_WIDTH"), 0));
     s.utf8NoteShown = ini.readBool(kGeneral, QStringLiteral("UTF8_NOTE_SHOWN"), false);
+    s.gameMarksNotes = ini.readBool(kGeneral, QStringLiteral("GAME_MARKS_NOTES"), false);
+    s.playHideLocked = ini.readBool(kGeneral, QStringLiteral("PLAY_HIDE_LOCKED"), false);
     s.LastFontStyle.name =
         ini.readString(kGeneral, QStringLiteral("DefaultFontName"), standardFont.name);
     s.LastFontStyle.size =
@@ -169,6 +171,8 @@ bool SaveConfig(const QString &cfgfilename, const Settings &settings)
     ini.writeInteger(kGeneral, QStringLiteral("PDF_MARGIN_MM"), c.pdf_margin_mm);
     ini.writeBool(kGeneral, QStringLiteral("HTML_ESCAPE_MARKUP"), settings.htmlEscapeMarkup);
     ini.writeBool(kGeneral, QStringLiteral("UTF8_NOTE_SHOWN"), settings.utf8NoteShown);
+    ini.writeBool(kGeneral, QStringLiteral("GAME_MARKS_NOTES"), settings.gameMarksNotes);
+    ini.writeBool(kGeneral, QStringLiteral("PLAY_HIDE_LOCKED"), settings.playHideLocked);
     if (!ini.save(cfgfilename)) {
         Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
             1);

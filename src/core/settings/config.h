@@ -76,6 +76,12 @@ struct Settings
     /** The author was told once that books with characters beyond Windows-1252 are saved in a
      * layout older versions cannot read (UTF8_NOTE_SHOWN). */
     bool utf8NoteShown = false;
+    /** The outputs a reader reads print the game marks as short notes (GAME_MARKS_NOTES);
+     * off, they hide them. */
+    bool gameMarksNotes = false;
+    /** The playable book hides the choices whose condition fails (PLAY_HIDE_LOCKED); off, it
+     * shows them disabled. */
+    bool playHideLocked = false;
 };
 
 /**
