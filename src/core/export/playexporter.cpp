@@ -121,11 +121,12 @@ body[data-locked="hide"] a.choice.locked { display: none; }
   .js body.game > main { grid-column: 1; grid-row: 3; } }
 )CSS");
 
-// The game's part of the script, put into the page's own where it is marked. It reads the
-// page's attributes as data and writes the sheet as text: no text of the book is run.
+// The game's part of the script, put into the page's own at the places gameScript() names. It
+// reads the page's attributes as data and writes the sheet as text: no text of the book is run.
 const QString kGameSetup = QStringLiteral(R"JS(
   var names = [], marks = {};
-  try { names = JSON.parse(body.getAttribute('data-names')) || []; } catch (e) {}
+  try { names = JSON.parse(body.getAttribute('data-names')); } catch (e) {}
+  if (!Array.isArray(names)) names = [];
   function marksOf(n) {
     if (!(n in marks)) {
       var m = null;
