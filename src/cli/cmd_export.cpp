@@ -25,7 +25,7 @@ const QString kUsage = QStringLiteral(
     "ramifex-cli export html|html-pages|txt|rtf|dot|epub|play|twee|pdf BOOK [-o OUT] [--no-br]"
     " [--symbols XY] [--keep-going] [--titles] [--keep-formatting] [--block] [--size X,Y]"
     " [--render] [--language TAG] [--identifier ID] [--cover PICTURE] [--page-size SIZE]"
-    " [--margin MM] [--escape-markup]");
+    " [--margin MM] [--escape-markup] [--game-marks hide|notes] [--locked-choices disable|hide]");
 
 constexpr int kDotTimeoutMs = 120000;
 
@@ -92,6 +92,10 @@ QString misplacedOption(const QCommandLineParser &parser, const QString &format)
         {"language",
          {QStringLiteral("epub"), QStringLiteral("play"), QStringLiteral("html"),
           QStringLiteral("html-pages")}},
+        {"game-marks",
+         {QStringLiteral("html"), QStringLiteral("html-pages"), QStringLiteral("txt"),
+          QStringLiteral("rtf"), QStringLiteral("epub"), QStringLiteral("pdf")}},
+        {"locked-choices", {QStringLiteral("play")}},
         {"escape-markup", {QStringLiteral("html"), QStringLiteral("html-pages")}},
         {"identifier", {QStringLiteral("epub"), QStringLiteral("play"), QStringLiteral("twee")}},
         {"cover", {QStringLiteral("epub")}},
@@ -156,6 +160,16 @@ void addOptions(QCommandLineParser &parser)
         QStringLiteral("language"),
         TrMsg(QStringLiteral("epub, play, html, html-pages: la lingua del libro (it)")),
         QStringLiteral("TAG")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("game-marks"),
+        TrMsg(QStringLiteral("html, html-pages, txt, rtf, epub, pdf: i segni di gioco nascosti "
+                             "(hide) o scritti come brevi note (notes)")),
+        QStringLiteral("hide|notes")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("locked-choices"),
+        TrMsg(QStringLiteral("play: le scelte la cui condizione non vale disattivate (disable) o "
+                             "nascoste (hide)")),
+        QStringLiteral("disable|hide")));
     parser.addOption(QCommandLineOption(
         QStringLiteral("escape-markup"),
         TrMsg(QStringLiteral("html, html-pages: scrive come testo i marcatori dei testi"))));
@@ -222,6 +236,17 @@ int runExport(const QStringList &args)
         return cli::usageError(
             kUsage, QStringLiteral("--page-size takes ") + pageSizes.join(QStringLiteral(", ")) +
                         QStringLiteral(", not ") + parser.value(QStringLiteral("page-size")));
+    static const QStringList markModes{QStringLiteral("hide"), QStringLiteral("notes")};
+    if (parser.isSet(QStringLiteral("game-marks")) &&
+        !markModes.contains(parser.value(QStringLiteral("game-marks"))))
+        return cli::usageError(kUsage, QStringLiteral("--game-marks takes hide or notes, not ") +
+                                           parser.value(QStringLiteral("game-marks")));
+    static const QStringList lockModes{QStringLiteral("disable"), QStringLiteral("hide")};
+    if (parser.isSet(QStringLiteral("locked-choices")) &&
+        !lockModes.contains(parser.value(QStringLiteral("locked-choices"))))
+        return cli::usageError(kUsage,
+                               QStringLiteral("--locked-choices takes disable or hide, not ") +
+                                   parser.value(QStringLiteral("locked-choices")));
     if (parser.isSet(QStringLiteral("o")) && parser.value(QStringLiteral("o")).isEmpty())
         return cli::usageError(kUsage, QStringLiteral("-o needs a file or folder"));
 
@@ -270,6 +295,9 @@ int runExport(const QStringList &args)
     input.symbols = symbols;
     input.convertiBr = settings.config.converti_br && !parser.isSet(QStringLiteral("no-br"));
     input.escapeMarkup = settings.htmlEscapeMarkup || parser.isSet(QStringLiteral("escape-markup"));
+    input.gameMarks = parser.value(QStringLiteral("game-marks")) == QLatin1String("notes")
+                          ? gameprint::Mode::Notes
+                          : gameprint::Mode::Hide;
 
     // The language chosen for the book in the window, unless the command names one. The HTML
     // pages' own words follow only a language stated for the book.
@@ -285,6 +313,7 @@ int runExport(const QStringList &args)
     options.graphY = y;
     options.identifier = parser.value(QStringLiteral("identifier"));
     options.coverPath = parser.value(QStringLiteral("cover"));
+    options.hideLocked = parser.value(QStringLiteral("locked-choices")) == QLatin1String("hide");
     if (format == QLatin1String("epub") || format == QLatin1String("play")) {
         // The language chosen for the book in the window, unless the command names one; else
         // the one its text is written in, as the window finds it.

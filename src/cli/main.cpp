@@ -49,7 +49,8 @@ const Command commands[] = {
      "export html|html-pages|txt|rtf|dot|epub|play|twee|pdf BOOK [-o OUT] [--no-br]\n"
      "      [--symbols XY] [--keep-going] [--titles] [--keep-formatting] [--block] [--size X,Y]\n"
      "      [--render] [--language TAG] [--identifier ID] [--cover PICTURE]\n"
-     "      [--page-size A5|A4|A6|B5|B6|Letter|Legal|Executive] [--margin MM]",
+     "      [--page-size A5|A4|A6|B5|B6|Letter|Legal|Executive] [--margin MM]\n"
+     "      [--escape-markup] [--game-marks hide|notes] [--locked-choices disable|hide]",
      "scrive un'esportazione accanto a BOOK, o in OUT (una cartella per html-pages e dot)"},
     {"import-twee", runImportTwee,
      "import-twee STORY.twee -o BOOK.rfx [--no-backup] [--symbols XY]",

@@ -74,7 +74,8 @@ const QString kStyle = QStringLiteral(
     "p.center { text-align: center; }\n"
     "p.right { text-align: right; }\n"
     "p.justify { text-align: justify; }\n"
-    "span.choice { color: #000000; font-weight: bold; }\n");
+    "span.choice { color: #000000; font-weight: bold; }\n"
+    "p.sheet { font-weight: bold; margin-top: 12px; }\n");
 
 /**
  * Qt's text layout stops making progress once a document grows past 2^23 device units (at the
@@ -100,20 +101,29 @@ struct Job
     /** The most a document may hold for its height to stay safe, and what it holds. */
     qsizetype safeChars = kDocumentChars;
     qsizetype documentChars = kDocumentChars;
+    /** How the game marks are printed; the adventure sheet, empty for a book without a game. */
+    gameprint::Printing printing;
+    gameprint::Sheet sheet;
+    /** The items before the paragraphs, each on pages of its own: the title page, then the
+     * adventure sheet when there is one. */
+    qsizetype front = 1;
     /**
      * The book shared out among the threads: galley g holds the items from starts[g] to
-     * starts[g + 1]. Item 0 is the title page, item i the paragraph ordered[i - 1].
+     * starts[g + 1]. Item 0 is the title page, item 1 the sheet when the book has one, item i
+     * from `front` on the paragraph ordered[i - front].
      */
     QList<qsizetype> starts;
 
-    qsizetype items() const { return ordered.size() + 1; }
+    qsizetype items() const { return ordered.size() + front; }
     qsizetype galleys() const { return starts.size() - 1; }
 
     pdfpieces::Model model(qsizetype item) const
     {
         if (item == 0)
             return pdfpieces::titlePage(*book, limits);
-        return pdfpieces::paragraph(*ordered.at(item - 1), book->symbols, limits);
+        if (item < front)
+            return pdfpieces::sheetPage(sheet, printing.words, limits);
+        return pdfpieces::paragraph(*ordered.at(item - front), book->symbols, limits, printing);
     }
 
     /** A link to a number given twice leads to the first paragraph of that number. */
@@ -352,7 +362,9 @@ public:
         QList<QList<pdfpages::Slot>> slots;
     };
 
-    explicit Flow(double height) : m_height(height), m_paginator(height, 0) {}
+    /** `front`: the first galleys, each of which ends its last page (the title page, the
+     * sheet). */
+    Flow(double height, int front) : m_height(height), m_front(front), m_paginator(height, 0) {}
 
     /**
      * Places the stretches of document `sheet` of galley `galley` (`last`: the galley's last)
@@ -403,7 +415,7 @@ private:
                 m_paginator.setNext(titleTop(waiting));
             for (const pdfpages::Paragraph &shape : waiting.shapes)
                 placed.slots.append(m_paginator.place(shape));
-            if (waiting.last && m_galley == 0)
+            if (waiting.last && m_galley < m_front)
                 m_paginator.breakPage(); // the paragraphs begin on a page of their own
             m_done.emplace(Key{m_galley, m_sheet}, std::move(placed));
             if (waiting.last) {
@@ -430,6 +442,7 @@ private:
     }
 
     const double m_height;
+    const int m_front;
     QMutex m_mutex;
     QWaitCondition m_placed;
     pdfpages::Paginator m_paginator;
@@ -544,11 +557,12 @@ private:
         for (qsizetype s = 0; s < sheet.stretches().size(); ++s) {
             const At &first = sheet.stretches().at(s).first;
             const QList<pdfpages::Slot> &slots = placed.slots.at(s);
-            if (first.item == 0 || first.piece != 0 || slots.isEmpty() ||
-                !m_job.anchored.at(first.item - 1))
+            if (first.item < m_job.front || first.piece != 0 || slots.isEmpty() ||
+                !m_job.anchored.at(first.item - m_job.front))
                 continue;
             m_destinations << PdfDestination{
-                QStringLiteral("p") + QString::number(m_job.ordered.at(first.item - 1)->numero),
+                QStringLiteral("p") +
+                    QString::number(m_job.ordered.at(first.item - m_job.front)->numero),
                 slots.first().page, m_paint.left(), m_paint.top() + slots.first().y * m_toPoints};
         }
     }
@@ -622,20 +636,22 @@ int threadCount(int requested, qsizetype paragraphs)
 }
 
 /**
- * The galleys: the title page alone, then runs of paragraphs of about `chars` characters by
- * their stored texts, the most that can show (a paragraph's plain text may not be what its
- * stored formatting shows).
+ * The galleys: the title page alone, the sheet alone, then runs of paragraphs of about `chars`
+ * characters by their stored texts, the most that can show (a paragraph's plain text may not be
+ * what its stored formatting shows).
  */
 QList<qsizetype> galleyStarts(const Job &job, qsizetype chars)
 {
-    QList<qsizetype> starts{0, 1};
+    QList<qsizetype> starts;
+    for (qsizetype item = 0; item <= job.front; ++item)
+        starts << item;
     qsizetype sum = 0;
     for (qsizetype i = 0; i < job.ordered.size(); ++i) {
         const TParagrafo &p = *job.ordered.at(i);
         const qsizetype cost = std::max(p.testo.size(), p.stream.size()) + p.titolo.size() +
                                (3 + p.testo.count(QLatin1Char('\n'))) * job.limits.lineChars;
         if (sum > 0 && sum + cost > chars) {
-            starts << i + 1;
+            starts << i + job.front;
             sum = 0;
         }
         sum += cost;
@@ -672,6 +688,14 @@ bool makeJob(const ExportBook &book, const PdfOptions &options, Job *job, QStrin
     job->font.setStyleHint(QFont::Serif);
     job->font.setPointSize(options.fontSize > 0 ? options.fontSize : 11);
     job->ordered = publish::numberOrder(*book.lista);
+    // A book that plays a game gets its adventure sheet after the title page; the sheet and the
+    // notes speak the book's language.
+    job->sheet = gameprint::sheetOf(*book.lista, book.symbols);
+    job->front = job->sheet.isEmpty() ? 1 : 2;
+    job->printing.mode = book.gameMarks;
+    if (!job->sheet.isEmpty() || job->printing.mode == gameprint::Mode::Notes)
+        job->printing.words = gameprint::Words::forLanguage(
+            options.language.trimmed().isEmpty() ? book.language : options.language.trimmed());
     job->anchored.reserve(job->ordered.size());
     for (const TParagrafo *p : std::as_const(job->ordered)) {
         job->anchored << !job->numbers.contains(p->numero);
@@ -709,7 +733,7 @@ bool render(const Job &job, const PdfOptions &options, QIODevice *out, QString *
         writer.setPageLayout(job.pageLayout);
         height = writer.height();
     }
-    Flow flow(height);
+    Flow flow(height, int(job.front));
     std::atomic<int> claims{0};
     const int count = threadCount(options.parts, job.ordered.size());
     std::vector<std::unique_ptr<QTemporaryFile>> files;

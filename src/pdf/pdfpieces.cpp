@@ -256,7 +256,31 @@ Model titlePage(const ExportBook &book, const Limits &limits)
     return model;
 }
 
-Model paragraph(const TParagrafo &p, const LinkSymbols &symbols, const Limits &limits)
+Model sheetPage(const gameprint::Sheet &sheet, const gameprint::Words &words, const Limits &limits)
+{
+    Model model;
+    addBlock(model, QStringLiteral("h2"), QString(), words.sheet, limits);
+    const auto part = [&](const QString &heading, const QList<gameprint::SheetEntry> &entries,
+                          bool scores) {
+        if (entries.isEmpty())
+            return;
+        addBlock(model, QStringLiteral("p"), QStringLiteral(" class=\"sheet\""), heading, limits);
+        for (const gameprint::SheetEntry &entry : entries)
+            addBlock(model, QStringLiteral("p"), QString(),
+                     scores ? gameprint::scoreLine(entry)
+                            : gameprint::box(entry.held) + QLatin1Char(' ') + entry.name,
+                     limits);
+    };
+    part(words.scores, sheet.scores, true);
+    part(words.items, sheet.items, false);
+    part(words.codewords, sheet.codewords, false);
+    model.keep = 1;
+    model.head = int(std::min<qsizetype>(2, model.pieces.size()));
+    return model;
+}
+
+Model paragraph(const TParagrafo &p, const LinkSymbols &symbols, const Limits &limits,
+                const gameprint::Printing &printing)
 {
     Model model;
     addBlock(model, QStringLiteral("h2"), QString(), QString::number(p.numero), limits);
@@ -266,7 +290,7 @@ Model paragraph(const TParagrafo &p, const LinkSymbols &symbols, const Limits &l
         ++model.keep;
     }
     // As publish::bodyHtml writes it, a line at a time.
-    rtf::Document doc = publish::bodyDocument(p, symbols);
+    rtf::Document doc = publish::bodyDocument(p, symbols, printing);
     for (rtf::Paragraph &para : doc.paragraphs) {
         if (!printable(para.text()))
             continue;

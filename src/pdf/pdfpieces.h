@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/export/exportcommon.h"
+#include "core/export/gameprint.h"
 #include "core/rtf/rtfdocument.h"
 
 #include <QList>
@@ -93,7 +94,12 @@ struct Model
 /** The title page: the title, the author and the version as the e-book has them. */
 Model titlePage(const ExportBook &book, const Limits &limits);
 
-/** A paragraph: its number, its title when it has one, and the lines of its body. */
-Model paragraph(const TParagrafo &p, const LinkSymbols &symbols, const Limits &limits);
+/** The adventure sheet: its heading, then the scores, items and codewords under theirs. */
+Model sheetPage(const gameprint::Sheet &sheet, const gameprint::Words &words, const Limits &limits);
+
+/** A paragraph: its number, its title when it has one, and the lines of its body, its game
+ * marks printed as `printing` says. */
+Model paragraph(const TParagrafo &p, const LinkSymbols &symbols, const Limits &limits,
+                const gameprint::Printing &printing = gameprint::Printing());
 
 } // namespace pdfpieces

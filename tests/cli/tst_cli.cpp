@@ -1,5 +1,6 @@
 #include "bookbuilder.h"
 #include "clirun.h"
+#include "gamebook.h"
 #include "testenv.h"
 #include "zipmembers.h"
 
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void exportDot();
     void exportPublishes_data();
     void exportPublishes();
+    void exportPrintsOrPlaysTheGameMarks();
     void publishingTakesTheBooksLanguage();
     void htmlOfABookFromSomeoneElse();
     void publishingFindsTheLanguageOfTheText_data();
@@ -134,6 +136,14 @@ void TstCli::badUsage_data()
     QTest::newRow("escaping on txt") << QStringList{"export", "txt", "x.rfx", "--escape-markup"};
     QTest::newRow("html language, no tag")
         << QStringList{"export", "html", "x.rfx", "--language", "english please"};
+    QTest::newRow("game marks, neither hidden nor notes")
+        << QStringList{"export", "txt", "x.rfx", "--game-marks", "show"};
+    QTest::newRow("game marks on the playable book")
+        << QStringList{"export", "play", "x.rfx", "--game-marks", "notes"};
+    QTest::newRow("locked choices on html")
+        << QStringList{"export", "html", "x.rfx", "--locked-choices", "hide"};
+    QTest::newRow("locked choices, neither disabled nor hidden")
+        << QStringList{"export", "play", "x.rfx", "--locked-choices", "grey"};
 }
 
 void TstCli::badUsage()
@@ -852,6 +862,34 @@ void TstCli::exportPublishes()
     QCOMPARE(r.code, 2);
     QVERIFY2(r.err.contains(QStringLiteral("--language takes a tag")), qPrintable(r.err));
     QVERIFY(!QFile::exists(path));
+}
+
+void TstCli::exportPrintsOrPlaysTheGameMarks()
+{
+    // Hidden unless notes are asked for, in every output a reader reads; played by the page.
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("game"));
+    Book book;
+    GameBook::build(book);
+    const QString path = dir + QStringLiteral("/gate.rfx");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && ScriviLibro(book, file, SaveOptions()));
+    file.close();
+    const QString txt = dir + QStringLiteral("/gate.txt");
+    QCOMPARE(cli({"export", "txt", path, "-o", txt}).code, 0);
+    QVERIFY(!readBytes(txt).contains("brass key@") && !readBytes(txt).contains("[+ brass key]"));
+    QCOMPARE(cli({"export", "txt", path, "-o", txt, "--game-marks", "hide"}).code, 0);
+    QVERIFY(!readBytes(txt).contains("brass key@"));
+    for (const char *format : {"txt", "rtf", "html", "html-pages", "epub", "pdf"}) {
+        const QString out = dir + "/notes-" + format;
+        const Run r = cli({"export", format, path, "-o", out, "--game-marks", "notes"});
+        QVERIFY2(r.code == 0, qPrintable(format + (": " + r.err)));
+    }
+    QVERIFY(readBytes(dir + "/notes-txt").contains("[+ brass key]"));
+    QVERIFY(readBytes(dir + "/notes-rtf.rtf").contains("[stamina -2]"));
+    const QString page = dir + QStringLiteral("/gate.html");
+    QCOMPARE(cli({"export", "play", path, "-o", page, "--locked-choices", "hide"}).code, 0);
+    QVERIFY(readBytes(page).contains("data-locked=\"hide\""));
+    QVERIFY(!readBytes(page).contains("brass key@"));
 }
 
 void TstCli::publishingTakesTheBooksLanguage()

@@ -100,7 +100,10 @@ void TstConfig::firstRunDefaultsAndTheSeventeenKeys()
 
                                                "UTF8_NOTE_SHOWN",
                                                "PALETTE",
-                                               "WINDOW_FONT"}));
+                                               "WINDOW_FONT",
+
+                                               "GAME_MARKS_NOTES",
+                                               "PLAY_HIDE_LOCKED"}));
     QCOMPARE(ini.readString("General", "WINXPMODE"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "language"), QStringLiteral("1"));
     QCOMPARE(ini.readString("General", "GRAPHVIZ"), QString());

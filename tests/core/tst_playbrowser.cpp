@@ -1,6 +1,8 @@
 // The playable book in a real browser: headless Chromium, driven through its driver, plays it
-// from the start to an ending. Skipped when the browser, its driver or Selenium is missing.
+// from the start to an ending, and plays a book's game. Skipped when the browser, its driver or
+// Selenium is missing.
 
+#include "gamebook.h"
 #include "testenv.h"
 
 #include "core/export/playexporter.h"
@@ -16,24 +18,48 @@ class TstPlayBrowser : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void playsFromTheStartToAnEnding();
+    void playsTheGame();
+
+private:
+    /** Runs the browser script on `page` with the rest of `args`; its output on failure. */
+    void check(const QStringList &args);
+
+    QString m_chromium, m_driver, m_python;
 };
+
+void TstPlayBrowser::initTestCase()
+{
+    m_chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    m_driver = QStandardPaths::findExecutable(QStringLiteral("chromedriver"));
+    // Debian's Selenium lives with Debian's Python, whatever python3 comes first on PATH.
+    m_python = QFile::exists(QStringLiteral("/usr/bin/python3"))
+                   ? QStringLiteral("/usr/bin/python3")
+                   : QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (m_chromium.isEmpty() || m_driver.isEmpty() || m_python.isEmpty())
+        QSKIP("chromium, chromedriver or python3 is not installed");
+    QProcess probe;
+    probe.start(m_python, {QStringLiteral("-c"), QStringLiteral("import selenium")});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        QSKIP("python3-selenium is not installed");
+}
+
+void TstPlayBrowser::check(const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(m_python,
+            QStringList{QStringLiteral(RAMIFEX_PLAYCHECK), args.first(), m_chromium, m_driver,
+                        TestEnv::current().makeDir(QTest::currentTestFunction())} +
+                args.mid(1));
+    QVERIFY(p.waitForFinished(300000));
+    const QString output = QString::fromUtf8(p.readAll());
+    QVERIFY2(p.exitCode() == 0 && output.contains("OK"), qPrintable(output));
+}
 
 void TstPlayBrowser::playsFromTheStartToAnEnding()
 {
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    const QString driver = QStandardPaths::findExecutable(QStringLiteral("chromedriver"));
-    // Debian's Selenium lives with Debian's Python, whatever python3 comes first on PATH.
-    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
-                               ? QStringLiteral("/usr/bin/python3")
-                               : QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (chromium.isEmpty() || driver.isEmpty() || python.isEmpty())
-        QSKIP("chromium, chromedriver or python3 is not installed");
-    QProcess probe;
-    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import selenium")});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
-        QSKIP("python3-selenium is not installed");
-
     Book book;
     const struct
     {
@@ -64,14 +90,28 @@ void TstPlayBrowser::playsFromTheStartToAnEnding()
     const ExportResult r = PlayExporter::write(in, PlayOptions(), page);
     QVERIFY2(r.ok, qPrintable(r.message()));
 
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(python,
-            {QStringLiteral(RAMIFEX_PLAYCHECK), page, chromium, driver,
-             TestEnv::current().makeDir(QStringLiteral("profile")), QStringLiteral("1,2,4")});
-    QVERIFY(p.waitForFinished(300000));
-    const QString output = QString::fromUtf8(p.readAll());
-    QVERIFY2(p.exitCode() == 0 && output.contains("OK"), qPrintable(output));
+    check({page, QStringLiteral("1,2,4")});
+}
+
+void TstPlayBrowser::playsTheGame()
+{
+    // The shed gives the brass key; the door's way to the treasure needs it. Played once with
+    // the locked choice disabled, once (another identity, another saved place) hidden.
+    Book book;
+    GameBook::build(book);
+    const QString dir = TestEnv::current().makeDir(QStringLiteral("game"));
+    const ExportBook in = BookBuilder::exportInput(book, dir + "/gate.rfx");
+    PlayOptions options;
+    options.language = QStringLiteral("en");
+    const QString page = dir + "/gate.play.html";
+    ExportResult r = PlayExporter::write(in, options, page);
+    QVERIFY2(r.ok, qPrintable(r.message()));
+    options.identifier = QStringLiteral("a1b2c3d4-0000-4000-8000-000000000002");
+    options.hideLocked = true;
+    const QString hidden = dir + "/hidden.play.html";
+    r = PlayExporter::write(in, options, hidden);
+    QVERIFY2(r.ok, qPrintable(r.message()));
+    check({page, QStringLiteral("game"), hidden});
 }
 
 RAMIFEX_TEST_MAIN(TstPlayBrowser)

@@ -2,6 +2,7 @@
 // checked by the EPUB validator from Debian when it is installed.
 
 #include "bookbuilder.h"
+#include "gamebook.h"
 #include "testenv.h"
 #include "zipmembers.h"
 
@@ -247,6 +248,7 @@ void TstPublish::epubcheckFindsNothing_data()
     QTest::newRow("example book") << "example";
     QTest::newRow("Greek and emoji") << "sample";
     QTest::newRow("999 paragraphs") << "generated";
+    QTest::newRow("a game: its sheet and notes") << "game";
 }
 
 void TstPublish::epubcheckFindsNothing()
@@ -266,11 +268,15 @@ void TstPublish::epubcheckFindsNothing()
     } else if (kind == "sample") {
         sampleBook(book);
         options.coverPath = writeBytes(dir + "/cover.png", kPng);
+    } else if (kind == "game") {
+        GameBook::build(book);
     } else {
         BookGenerator::generate(book, 999);
     }
     const QString out = dir + "/book.epub";
-    const ExportResult r = EpubExporter::write(input(book, dir + "/book.rfx"), options, out);
+    ExportBook in = input(book, dir + "/book.rfx");
+    in.gameMarks = gameprint::Mode::Notes;
+    const ExportResult r = EpubExporter::write(in, options, out);
     QVERIFY2(r.ok, qPrintable(r.message()));
     QProcess p;
     p.start(java, {QStringLiteral("-jar"), jar, out});

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void roundTripKeepsEveryParagraphLinkAndFlag();
     void roundTripKeepsTextTweeCouldMisread_data();
     void roundTripKeepsTextTweeCouldMisread();
+    void gameMarksStayText();
     void storyReadsAsTheBookFileKeepsIt();
     void sharedNumbersAndBadIdentityAreRefused();
     void readsStoriesTwineWrites_data();
@@ -218,6 +219,32 @@ void TstTwee::roundTripKeepsTextTweeCouldMisread()
     QCOMPARE(summary(after), summary(before));
     QCOMPARE(after.libro_titolo, before.libro_titolo);
     QCOMPARE(after.libro_autore, before.libro_autore);
+}
+
+void TstTwee::gameMarksStayText()
+{
+    // Marks are the author's text: written as typed, never as Twee links or markup, and read
+    // back as typed, each condition still before the link it guards.
+    Book before;
+    const QString marked =
+        QStringLiteral("@+brass key@ @*Crimson@ @stamina -2@ @gold =10@\r\n"
+                       "@?brass key@ vai al <2>, @!Crimson@ al <3> o @?gold 5..@@!stamina ..0@ "
+                       "al <2>; scrivi a keeper@example.org");
+    add(before, 1, QString(), marked);
+    add(before, 2, QString(), QStringLiteral("@-brass key@ fine"));
+    add(before, 3, QString(), QStringLiteral("fine @?gold 2..6@"));
+    QString error;
+    const QString story =
+        QString::fromUtf8(TweeExporter::bytes(input(before), TweeOptions(), &error));
+    QVERIFY(story.contains("@?brass key@ vai al [[2]], @!Crimson@ al [[3]] o "
+                           "@?gold 5..@@!stamina ..0@ al [[2]]; scrivi a keeper@example.org"));
+    QVERIFY(story.contains("\n@+brass key@ @*Crimson@ @stamina -2@ @gold =10@\n"));
+    QCOMPARE(story.count("[["), 3);
+    Book after;
+    const TweeImportResult read = import(after, story.toUtf8());
+    QVERIFY2(read.ok, qPrintable(read.error));
+    QVERIFY(read.warnings.isEmpty());
+    QCOMPARE(summary(after), summary(before));
 }
 
 void TstTwee::storyReadsAsTheBookFileKeepsIt()

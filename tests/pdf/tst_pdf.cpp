@@ -4,10 +4,12 @@
 // (very long lines and words, lines full of links) whole and on the page.
 
 #include "bookbuilder.h"
+#include "gamebook.h"
 #include "testenv.h"
 
 #include "bookgenerator.h"
 #include "core/export/publishcommon.h"
+#include "core/i18n/translator.h"
 #include "core/model/book.h"
 #include "core/model/bookfile.h"
 #include "core/model/links.h"
@@ -212,6 +214,8 @@ private Q_SLOTS:
     void pageBreaks();
     void badOptionsWriteNothing_data();
     void badOptionsWriteNothing();
+    void gameBookHasItsSheet_data();
+    void gameBookHasItsSheet();
 };
 
 void TstPdf::initTestCase()
@@ -616,6 +620,55 @@ void TstPdf::badOptionsWriteNothing()
     QVERIFY(!r.ok);
     QVERIFY2(r.error.contains(named), qPrintable(r.error));
     QVERIFY(!QFile::exists(pdf));
+}
+
+void TstPdf::gameBookHasItsSheet_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("parts");
+    QTest::newRow("marks hidden") << "hide" << 1;
+    QTest::newRow("marks as notes, two threads") << "notes" << 2;
+}
+
+void TstPdf::gameBookHasItsSheet()
+{
+    // The adventure sheet has a page of its own after the title page, in the book's language;
+    // the paragraphs follow with their marks hidden or as notes, and their links still jump.
+    QFETCH(QString, mode);
+    QFETCH(int, parts);
+    Translator::instance().setLangDir(QStringLiteral(RAMIFEX_LANGUAGES));
+    Book b;
+    GameBook::build(b);
+    const QString dir = TestEnv::current().makeDir("game" + mode);
+    const QString pdf = dir + "/b.pdf";
+    ExportBook in = input(b, dir + "/b.rfx");
+    in.gameMarks = mode == "notes" ? gameprint::Mode::Notes : gameprint::Mode::Hide;
+    PdfOptions options;
+    options.language = QStringLiteral("en");
+    options.parts = parts;
+    const ExportResult r = PdfExporter::write(in, options, pdf);
+    QVERIFY2(r.ok, qPrintable(r.message()));
+    QVERIFY(structureSound(pdf));
+    const QStringList pages = pageTexts(pdf);
+    QCOMPARE(pages.size(), 3);
+    QVERIFY(!squeezed(pages.at(0)).contains("AdventureSheet"));
+    const QString sheet = squeezed(pages.at(1));
+    for (const char *text : {"AdventureSheet", "Scores", "stamina:20", "gold:5", "Items",
+                             "\u2610brasskey", "Codewords", "\u2610Crimson"})
+        QVERIFY2(sheet.contains(QString::fromUtf8(text)), text);
+    const QString paragraphs = squeezed(pages.at(2));
+    QVERIFY(paragraphs.startsWith("1Start"));
+    QVERIFY(paragraphs.contains("keeper@example.org"));
+    for (const char *mark : {"@+", "@*", "@?", "@stamina", "key@"})
+        QVERIFY2(!paragraphs.contains(QLatin1String(mark)), mark);
+    if (mode == "notes")
+        QVERIFY(paragraphs.contains("withthekey[ifbrasskey]openit4"));
+    else
+        QVERIFY(paragraphs.contains("withthekeyopenit4") && !paragraphs.contains("Crimson"));
+    const QHash<QString, int> dests = destinations(pdf);
+    QCOMPARE(dests.value("p1"), 3);
+    QCOMPARE(dests.value("p4"), 3);
+    QCOMPARE(links(pdf).jumps.count(3), 5);
 }
 
 int main(int argc, char **argv)

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void fontDialogEditsOnlyWhenConfirmed();
     void rtfChoicesLastAcrossRuns();
     void htmlEscapesMarkupWhenChosen();
+    void gameMarksAreNotesWhenChosen();
     void sampleSpeaksTheInterfaceLanguage_data();
     void sampleSpeaksTheInterfaceLanguage();
     void noExportReplacesTheBook_data();
@@ -321,6 +322,33 @@ void TstExportCommands::htmlEscapesMarkupWhenChosen()
     QVERIFY(exportHtml().contains("CONTENT=\"Italian\""));
     form->parts().document->setLanguage(QStringLiteral("es_ES"));
     QVERIFY(exportHtml().contains("CONTENT=\"Spanish\""));
+}
+
+void TstExportCommands::gameMarksAreNotesWhenChosen()
+{
+    // Hidden unless the export dialog asks for notes; the choice holds for HTML and text too,
+    // and is kept.
+    const QString book = writeSimpleBook(
+        QStringLiteral("game.rfx"),
+        {QStringLiteral("1|Prendi la chiave @+chiave@ e vai al <2>"), QStringLiteral("2|fine")});
+    auto form = start({book});
+    m_dialogs->clear();
+    const auto exportText = [&] {
+        action(form.get(), "EsportainTXT1")->trigger();
+        return readBytes(book + ".txt");
+    };
+    QVERIFY(exportText().contains("Prendi la chiave e vai al 2"));
+    whenModal([](QWidget *dialog) {
+        control<QCheckBox>(dialog, "gamenotescheck")->setChecked(true);
+        click(dialog, "okbtn");
+    });
+    action(form.get(), "Esporta1")->trigger();
+    QVERIFY(readBytes(book + ".rtf").contains("[+ chiave]"));
+    QVERIFY(exportText().contains("Prendi la chiave [+ chiave] e vai al 2"));
+    QVERIFY(form->close());
+    IniFile ini;
+    QVERIFY(ini.load(TestEnv::current().home() + QStringLiteral("/config.ini")));
+    QVERIFY(ini.readBool(QStringLiteral("General"), QStringLiteral("GAME_MARKS_NOTES"), false));
 }
 
 void TstExportCommands::sampleSpeaksTheInterfaceLanguage_data()

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void publishesEachFormat_data();
     void publishesEachFormat();
     void choosersFillTheFields();
+    void gameChoicesReachTheJob();
 };
 
 void TstPublishForm::initTestCase()
@@ -149,6 +150,34 @@ void TstPublishForm::publishesEachFormat()
     const ExportResult result = job.format->write(f.in, job.options, job.path);
     QVERIFY2(result.ok, qPrintable(result.message()));
     QVERIFY(QFile::exists(out));
+}
+
+void TstPublishForm::gameChoicesReachTheJob()
+{
+    // Notes for the e-book and the PDF, never for the playable book, which plays the marks;
+    // its locked choices hidden when asked.
+    FakeUserDialogs dialogs;
+    Fixture f(TestEnv::current().makeDir(QStringLiteral("game")));
+    TformPubblica form(f.in.filename, {});
+    PublishValues v = form.values();
+    QVERIFY(!v.gameNotes && !v.hideLocked);
+    v.gameNotes = true;
+    v.hideLocked = true;
+    form.setValues(v);
+    v = form.values();
+    QVERIFY(v.gameNotes && v.hideLocked);
+    for (const int format : {int(PublishValues::Epub), int(PublishValues::Pdf)}) {
+        v.format = format;
+        QCOMPARE(publishJob(f.in.filename, v).gameMarks, gameprint::Mode::Notes);
+    }
+    v.format = PublishValues::Play;
+    const PublishJob play = publishJob(f.in.filename, v);
+    QCOMPARE(play.gameMarks, gameprint::Mode::Hide);
+    QVERIFY(play.options.hideLocked);
+    v.gameNotes = v.hideLocked = false;
+    QVERIFY(!publishJob(f.in.filename, v).options.hideLocked);
+    v.format = PublishValues::Epub;
+    QCOMPARE(publishJob(f.in.filename, v).gameMarks, gameprint::Mode::Hide);
 }
 
 void TstPublishForm::choosersFillTheFields()

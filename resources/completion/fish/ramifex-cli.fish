@@ -46,3 +46,5 @@ complete -c ramifex-cli -n "__fish_seen_subcommand_from export" -l identifier -x
 complete -c ramifex-cli -n "__fish_seen_subcommand_from export" -l cover -r -d 'epub: the cover picture'
 complete -c ramifex-cli -n "__fish_seen_subcommand_from export" -l page-size -x -a 'A5 A4 A6 B5 B6 Letter Legal Executive' -d 'pdf: the page size'
 complete -c ramifex-cli -n "__fish_seen_subcommand_from export" -l margin -x -d 'pdf: the margin in mm'
+complete -c ramifex-cli -n "__fish_seen_subcommand_from export" -l game-marks -x -a 'hide notes' -d 'game marks hidden or as notes'
+complete -c ramifex-cli -n "__fish_seen_subcommand_from export" -l locked-choices -x -a 'disable hide' -d 'play: locked choices disabled or hidden'

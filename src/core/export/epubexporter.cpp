@@ -24,6 +24,10 @@ const QString kCss =
                    "a.choice { font-weight: bold; }\n"
                    "nav ol { list-style: none; padding: 0; }\n");
 
+/** The adventure sheet's rules, for a book that has one. */
+const QString kSheetCss = QStringLiteral("section.sheet h2 { margin-top: 1.5em; }\n"
+                                         "section.sheet p { margin: 0.6em 0; }\n");
+
 QString partName(int part)
 {
     return QStringLiteral("part%1.xhtml").arg(part + 1, 3, 10, QLatin1Char('0'));
@@ -57,6 +61,31 @@ QString pictureType(const QByteArray &data, QString *suffix)
         return QStringLiteral("image/gif");
     }
     return QString();
+}
+
+/** The adventure sheet's page: scores with their starting values, boxes for the rest. */
+QString sheetPage(const QString &lang, const QString &title, const gameprint::Sheet &sheet,
+                  const gameprint::Words &words)
+{
+    QString body = QStringLiteral("<section class=\"sheet\" id=\"sheet\">\n<h1>") +
+                   publish::escape(words.sheet) + QStringLiteral("</h1>\n");
+    const auto part = [&](const QString &heading, const QList<gameprint::SheetEntry> &entries,
+                          bool scores) {
+        if (entries.isEmpty())
+            return;
+        body += QStringLiteral("<h2>") + publish::escape(heading) + QStringLiteral("</h2>\n");
+        for (const gameprint::SheetEntry &entry : entries)
+            body += QStringLiteral("<p>") +
+                    publish::escape(scores ? gameprint::scoreLine(entry)
+                                           : gameprint::box(entry.held) + QLatin1Char(' ') +
+                                                 entry.name) +
+                    QStringLiteral("</p>\n");
+    };
+    part(words.scores, sheet.scores, true);
+    part(words.items, sheet.items, false);
+    part(words.codewords, sheet.codewords, false);
+    return xhtmlHead(lang, title) + QStringLiteral("<body>\n") + body +
+           QStringLiteral("</section>\n</body>\n</html>\n");
 }
 
 } // namespace
@@ -120,6 +149,14 @@ QByteArray EpubExporter::bytes(const ExportBook &book, const EpubOptions &option
                           "</container>\n"),
         false};
 
+    // A book that plays a game gets an adventure sheet after its title page; notes and sheet
+    // speak the book's language.
+    const gameprint::Sheet sheet = gameprint::sheetOf(*book.lista, book.symbols);
+    gameprint::Printing printing;
+    printing.mode = book.gameMarks;
+    if (!sheet.isEmpty() || printing.mode == gameprint::Mode::Notes)
+        printing.words = gameprint::Words::forLanguage(lang);
+
     const QString titlePage = xhtmlHead(lang, title) + QStringLiteral("<body>\n") +
                               publish::titlePageHtml(book) + QStringLiteral("</body>\n</html>\n");
 
@@ -128,6 +165,9 @@ QByteArray EpubExporter::bytes(const ExportBook &book, const EpubOptions &option
                   publish::escape(TrMsgIn(lang, QStringLiteral("Indice"))) +
                   QStringLiteral("</h1>\n<ol>\n<li><a href=\"title.xhtml\">") +
                   publish::escape(title) + QStringLiteral("</a></li>\n");
+    if (!sheet.isEmpty())
+        nav += QStringLiteral("<li><a href=\"sheet.xhtml\">") +
+               publish::escape(printing.words.sheet) + QStringLiteral("</a></li>\n");
 
     QStringList parts;
     QString part;
@@ -135,8 +175,9 @@ QByteArray EpubExporter::bytes(const ExportBook &book, const EpubOptions &option
     for (int i = 0; i < ordered.size(); ++i) {
         const TParagrafo &p = *ordered.at(i);
         if (i % publish::kBodyBlock == 0)
-            bodies = publish::bodiesHtml(
-                ordered, i, std::min(ordered.size(), i + publish::kBodyBlock), book.symbols, href);
+            bodies =
+                publish::bodiesHtml(ordered, i, std::min(ordered.size(), i + publish::kBodyBlock),
+                                    book.symbols, href, printing);
         const QString n = QString::number(p.numero);
         if (i % kChunk == 0)
             part = xhtmlHead(lang, title) + QStringLiteral("<body>\n");
@@ -178,6 +219,9 @@ QByteArray EpubExporter::bytes(const ExportBook &book, const EpubOptions &option
                           "<item id=\"css\" href=\"style.css\" media-type=\"text/css\"/>\n"
                           "<item id=\"title\" href=\"title.xhtml\" "
                           "media-type=\"application/xhtml+xml\"/>\n");
+    if (!sheet.isEmpty())
+        opf += QStringLiteral("<item id=\"sheet\" href=\"sheet.xhtml\" "
+                              "media-type=\"application/xhtml+xml\"/>\n");
     if (!cover.isEmpty())
         opf += QStringLiteral("<item id=\"cover\" href=\"cover.") + coverSuffix +
                QStringLiteral("\" media-type=\"") + coverType +
@@ -186,6 +230,8 @@ QByteArray EpubExporter::bytes(const ExportBook &book, const EpubOptions &option
         opf += QStringLiteral("<item id=\"part%1\" href=\"").arg(i + 1) + partName(i) +
                QStringLiteral("\" media-type=\"application/xhtml+xml\"/>\n");
     opf += QStringLiteral("</manifest>\n<spine>\n<itemref idref=\"title\"/>\n");
+    if (!sheet.isEmpty())
+        opf += QStringLiteral("<itemref idref=\"sheet\"/>\n");
     for (int i = 0; i < parts.size(); ++i)
         opf += QStringLiteral("<itemref idref=\"part%1\"/>\n").arg(i + 1);
     opf += QStringLiteral("</spine>\n</package>\n");
@@ -193,8 +239,12 @@ QByteArray EpubExporter::bytes(const ExportBook &book, const EpubOptions &option
     const QString dir = QStringLiteral("OEBPS/");
     entries << ZipEntry{dir + QStringLiteral("content.opf"), opf.toUtf8(), false};
     entries << ZipEntry{dir + QStringLiteral("nav.xhtml"), nav.toUtf8(), false};
-    entries << ZipEntry{dir + QStringLiteral("style.css"), kCss.toUtf8(), false};
+    entries << ZipEntry{dir + QStringLiteral("style.css"),
+                        (sheet.isEmpty() ? kCss : kCss + kSheetCss).toUtf8(), false};
     entries << ZipEntry{dir + QStringLiteral("title.xhtml"), titlePage.toUtf8(), false};
+    if (!sheet.isEmpty())
+        entries << ZipEntry{dir + QStringLiteral("sheet.xhtml"),
+                            sheetPage(lang, title, sheet, printing.words).toUtf8(), false};
     if (!cover.isEmpty())
         entries << ZipEntry{dir + QStringLiteral("cover.") + coverSuffix, cover, true};
     for (int i = 0; i < parts.size(); ++i)

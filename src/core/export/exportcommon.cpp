@@ -133,6 +133,17 @@ bool writeFiles(const QStringList &paths, const std::function<QByteArray(int)> &
     return true;
 }
 
+QString printedText(const ExportBook &book, const QString &text)
+{
+    if (!game::mayHaveMarks(text))
+        return text;
+    gameprint::Printing printing;
+    printing.mode = book.gameMarks;
+    if (printing.mode == gameprint::Mode::Notes)
+        printing.words = gameprint::Words::forLanguage(book.language);
+    return gameprint::printedText(text, book.symbols, printing);
+}
+
 bool fitsWin1252(QStringView text)
 {
     for (const QChar c : text) {

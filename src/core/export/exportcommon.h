@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/export/gameprint.h"
 #include "core/model/bookfile.h"
 
 #include <QByteArray>
@@ -35,6 +36,11 @@ struct ExportBook
     /** The language the author set for the book ("en_US", "es"); empty when none. The HTML
      * pages' own words follow it. */
     QString language;
+    /**
+     * The game marks of the texts (`@+brass key@`): hidden, or printed as short notes. Every
+     * output a reader reads follows it; the playable book plays them instead.
+     */
+    gameprint::Mode gameMarks = gameprint::Mode::Hide;
 };
 
 struct ExportResult
@@ -86,6 +92,12 @@ ExportResult writeBuilt(const QString &path, const QByteArray &bytes, const QStr
  */
 bool writeFiles(const QStringList &paths, const std::function<QByteArray(int)> &bytesOf,
                 ExportResult &result);
+
+/**
+ * A paragraph text of `book` as its outputs print it: its game marks hidden or as notes in the
+ * book's language. A text without marks comes back as it is.
+ */
+QString printedText(const ExportBook &book, const QString &text);
 
 /** True when every character of the text has a Windows-1252 byte. */
 bool fitsWin1252(QStringView text);

@@ -106,6 +106,7 @@ ExportResult writePlay(const ExportBook &book, const ExportOptions &options, con
     play.identifier = options.identifier;
     play.language = options.language;
     play.labels = options.labels;
+    play.hideLocked = options.hideLocked;
     return PlayExporter::write(book, play, out);
 }
 

@@ -27,6 +27,8 @@ struct ExportOptions
     /** play: the page's own words; read before the work goes to a worker, which translates
      * nothing. */
     PlayLabels labels;
+    /** play: a choice whose condition fails is hidden rather than shown disabled. */
+    bool hideLocked = false;
     /** epub: a JPEG, PNG or GIF cover; empty for none. */
     QString coverPath;
     /** pdf: page, margins and font. */

@@ -112,8 +112,8 @@ void numberLines(QString &out, const ExportBook &book, const TParagrafo &p)
 QString convertText(const ExportBook &book, const TParagrafo &p, const QString &linkin,
                     const QString &linkout)
 {
-    QString text = HtmlExporter::ParseHTML(p.testo, book.symbols.in, book.symbols.out, linkin,
-                                           linkout, book.escapeMarkup);
+    QString text = HtmlExporter::ParseHTML(exportutil::printedText(book, p.testo), book.symbols.in,
+                                           book.symbols.out, linkin, linkout, book.escapeMarkup);
     if (book.convertiBr)
         text.replace(QLatin1String("\r\n"), QLatin1String("<br>")); // in place: the text is ours
     return text;

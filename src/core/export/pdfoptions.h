@@ -12,6 +12,8 @@ struct PdfOptions
     /** The body font; an empty family takes the system's serif face. */
     QString fontFamily;
     int fontSize = 11;
+    /** The language of the adventure sheet and of the game notes; empty: the book's. */
+    QString language;
     /** How many threads share the layout and drawing; 0 chooses from the book and the cores. */
     int parts = 0;
     /** The most text, in characters, that one laid-out document holds; 0 for the usual.

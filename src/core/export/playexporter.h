@@ -11,6 +11,11 @@ struct PlayLabels
     QString restart = QStringLiteral("Ricomincia");
     QString death = QStringLiteral("Sei morto.");
     QString ending = QStringLiteral("Fine.");
+    /** The adventure sheet beside the text, for a book that plays a game. */
+    QString sheet = QStringLiteral("Foglio d'avventura");
+    QString items = QStringLiteral("Oggetti");
+    QString codewords = QStringLiteral("Parole chiave");
+    QString scores = QStringLiteral("Punteggi");
 
     /** The labels in the language of the page ("en", "es-MX"); the interface's for another. */
     static PlayLabels forLanguage(const QString &languageTag);
@@ -23,6 +28,8 @@ struct PlayOptions
     /** The language tag of the page; empty means Italian. */
     QString language;
     PlayLabels labels;
+    /** A choice whose condition fails is hidden rather than shown disabled. */
+    bool hideLocked = false;
 };
 
 /**
@@ -30,6 +37,12 @@ struct PlayOptions
  * It shows one paragraph at a time with its choices, back and restart, and keeps the reader's
  * place and path in the browser's local storage under a key holding the book's identity. With
  * scripts off it is the whole book as one page of anchors.
+ *
+ * A book with game marks is played: an adventure sheet beside the text shows the items,
+ * codewords and scores the reader's path has given (each paragraph's marks applied on entering
+ * it, in reading order), and a choice whose condition fails is disabled or hidden. The sheet is
+ * worked out from the path kept in the storage, so a reload, Back and Restart keep it right.
+ * The marks themselves are never shown.
  */
 class PlayExporter
 {

@@ -2,6 +2,7 @@
 
 #include "core/export/rtfexporter.h"
 #include "core/i18n/trmsg.h"
+#include "core/model/links.h"
 #include "core/model/listaparagrafi.h"
 #include "core/rtf/rtfreader.h"
 #include "core/spelling/booklanguage.h"
@@ -195,7 +196,32 @@ QString styled(const rtf::Run &run)
 
 } // namespace
 
-rtf::Document bodyDocument(const TParagrafo &p, const LinkSymbols &symbols)
+namespace {
+
+/** Where the links of a document stand, as its link items will: line, then place in the line. */
+QList<std::pair<int, qsizetype>> linkPlaces(const rtf::Document &doc, const LinkSymbols &symbols)
+{
+    QList<std::pair<int, qsizetype>> places;
+    for (int line = 0; line < doc.paragraphs.size(); ++line) {
+        qsizetype pos = 0;
+        // As RtfExporter::convertLinks reads them.
+        exportutil::scanLinks(
+            doc.paragraphs.at(line).text(), symbols.in, symbols.out,
+            [&](QStringView plain) { pos += plain.size(); },
+            [&](QStringView inner) {
+                qint32 value = 0;
+                if (ConvertiNumero(inner, &value))
+                    places.append({line, pos});
+                pos += inner.size() + 2;
+            });
+    }
+    return places;
+}
+
+} // namespace
+
+rtf::Document bodyDocument(const TParagrafo &p, const LinkSymbols &symbols,
+                           const gameprint::Printing &printing, BodyGame *game)
 {
     rtf::Document doc;
     bool own = false;
@@ -208,7 +234,28 @@ rtf::Document bodyDocument(const TParagrafo &p, const LinkSymbols &symbols)
     }
     if (!own || doc.plainText().trimmed().isEmpty() != p.testo.trimmed().isEmpty())
         doc = rtf::Document::fromPlainText(p.testo); // the plain text is what the links come from
-    RtfExporter::convertLinks(doc, symbols, rtf::CharFormat(), false);
+    QList<gameprint::Placed> placed;
+    gameprint::printDocument(doc, symbols, printing, game ? &placed : nullptr);
+    if (!game) {
+        RtfExporter::convertLinks(doc, symbols, rtf::CharFormat(), false);
+        return doc;
+    }
+    // A condition guards the first link after it in the paragraph, whatever line that is on.
+    const QList<std::pair<int, qsizetype>> places = linkPlaces(doc, symbols);
+    QList<std::pair<int, int>> items;
+    RtfExporter::convertLinks(doc, symbols, rtf::CharFormat(), false, &items);
+    for (const gameprint::Placed &mark : std::as_const(placed)) {
+        if (!mark.mark.isCondition()) {
+            game->effects.append(mark.mark);
+            continue;
+        }
+        const auto next =
+            std::lower_bound(places.cbegin(), places.cend(), std::pair{mark.paragraph, mark.at});
+        if (next == places.cend())
+            continue; // no link to guard: the check names it
+        const std::pair<int, int> &item = items.at(next - places.cbegin());
+        game->guards.append(BodyGame::Guard{mark.mark, item.first, item.second});
+    }
     return doc;
 }
 
@@ -247,7 +294,8 @@ QString runsHtml(const QList<rtf::Run> &runs, const LinkSymbols &symbols,
 }
 
 QStringList bodiesHtml(const QList<const TParagrafo *> &paragraphs, qsizetype from, qsizetype to,
-                       const LinkSymbols &symbols, const std::function<QString(qint32)> &href)
+                       const LinkSymbols &symbols, const std::function<QString(qint32)> &href,
+                       const gameprint::Printing &printing)
 {
     QStringList bodies(to - from);
     const qsizetype count = to - from;
@@ -259,7 +307,7 @@ QStringList bodiesHtml(const QList<const TParagrafo *> &paragraphs, qsizetype fr
         const qsizetype first = from + count * t / threads;
         const qsizetype last = from + count * (t + 1) / threads;
         for (qsizetype i = first; i < last; ++i)
-            bodies[i - from] = bodyHtml(*paragraphs.at(i), symbols, href);
+            bodies[i - from] = bodyHtml(*paragraphs.at(i), symbols, href, printing);
     };
     std::vector<std::thread> workers;
     for (int t = 1; t < threads; ++t)
@@ -271,9 +319,9 @@ QStringList bodiesHtml(const QList<const TParagrafo *> &paragraphs, qsizetype fr
 }
 
 QString bodyHtml(const TParagrafo &p, const LinkSymbols &symbols,
-                 const std::function<QString(qint32)> &href)
+                 const std::function<QString(qint32)> &href, const gameprint::Printing &printing)
 {
-    const rtf::Document doc = bodyDocument(p, symbols);
+    const rtf::Document doc = bodyDocument(p, symbols, printing);
     QString out;
     for (const rtf::Paragraph &para : doc.paragraphs) {
         if (para.text().trimmed().isEmpty())

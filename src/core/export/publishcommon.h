@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/export/exportcommon.h"
+#include "core/export/gameprint.h"
 #include "core/rtf/rtfdocument.h"
 
 #include <QList>
@@ -70,24 +71,45 @@ QString escape(QStringView text);
  * The body of a paragraph as HTML: its stored formatting (bold, italic, underline, colour,
  * alignment) when it has any, else its plain text, one <p> per line. Each link becomes
  * <a class="choice" href="HREF" data-to="N">N</a> with HREF from `href`; a link whose `href` is
- * empty (no such paragraph) stays as written, as does notation that is not a link.
+ * empty (no such paragraph) stays as written, as does notation that is not a link. Game marks
+ * are printed as `printing` says.
  */
 QString bodyHtml(const TParagrafo &p, const LinkSymbols &symbols,
-                 const std::function<QString(qint32)> &href);
+                 const std::function<QString(qint32)> &href,
+                 const gameprint::Printing &printing = gameprint::Printing());
 
 /**
  * bodyHtml() of paragraphs[from, to), worked out on every core; `href` is called from several
  * threads at once, so it may only read.
  */
 QStringList bodiesHtml(const QList<const TParagrafo *> &paragraphs, qsizetype from, qsizetype to,
-                       const LinkSymbols &symbols, const std::function<QString(qint32)> &href);
+                       const LinkSymbols &symbols, const std::function<QString(qint32)> &href,
+                       const gameprint::Printing &printing = gameprint::Printing());
 
 /** How many paragraphs the exports hand bodiesHtml() at a time. */
 constexpr qsizetype kBodyBlock = 512;
 
+/** The game of a paragraph's body: what it does on entering, and the conditions of its links. */
+struct BodyGame
+{
+    /** The marks that change the state, in reading order. */
+    QList<game::Mark> effects;
+    /** Each condition with the link item it guards: its line and run in the body document. */
+    struct Guard
+    {
+        game::Mark condition;
+        int paragraph = 0;
+        int run = 0;
+    };
+    QList<Guard> guards;
+};
+
 /** What bodyHtml writes, one piece at a time: the paragraph's stored formatting (else its plain
- * text, one paragraph a line) with every link turned into a run of its own ("#p12"). */
-rtf::Document bodyDocument(const TParagrafo &p, const LinkSymbols &symbols);
+ * text, one paragraph a line) with its game marks printed as `printing` says and every link
+ * turned into a run of its own ("#p12"). `game`, when given, receives the marks it hid. */
+rtf::Document bodyDocument(const TParagrafo &p, const LinkSymbols &symbols,
+                           const gameprint::Printing &printing = gameprint::Printing(),
+                           BodyGame *game = nullptr);
 
 /** A line's alignment as the class attribute bodyHtml gives its <p> (empty for left). */
 QString alignAttribute(rtf::Align align);

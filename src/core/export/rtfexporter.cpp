@@ -25,7 +25,7 @@ struct Found
  * rest of every run is kept in its own format, and bookmarks move with their text.
  */
 template <typename FormatOf>
-void replaceLinks(rtf::Paragraph &p, const QList<Found> &links, FormatOf format)
+void replaceLinks(rtf::Paragraph &p, const QList<Found> &links, FormatOf format, QList<int> *placed)
 {
     QList<rtf::Run> runs;
     runs.reserve(p.runs.size() + 2 * links.size());
@@ -47,8 +47,11 @@ void replaceLinks(rtf::Paragraph &p, const QList<Found> &links, FormatOf format)
             const Found &link = links.at(next);
             if (link.at > from)
                 runs.append(rtf::Run{r.text.sliced(from - start, link.at - from), r.format});
-            if (link.at >= start)
+            if (link.at >= start) {
+                if (placed)
+                    placed->append(int(runs.size()));
                 runs.append(rtf::Run{link.shown, format(r.format, link)});
+            }
             if (link.at + link.length > end) {
                 from = end; // the link goes on in the next run
                 break;
@@ -101,9 +104,11 @@ QString RtfExporter::outputPath(const QString &folderedit, const QString &filena
 }
 
 void RtfExporter::convertLinks(rtf::Document &doc, const LinkSymbols &symbols,
-                               const rtf::CharFormat &linkFormat, bool boldOnText)
+                               const rtf::CharFormat &linkFormat, bool boldOnText,
+                               QList<std::pair<int, int>> *placed)
 {
-    for (rtf::Paragraph &p : doc.paragraphs) {
+    for (int index = 0; index < doc.paragraphs.size(); ++index) {
+        rtf::Paragraph &p = doc.paragraphs[index];
         const QString text = p.text();
         QList<Found> links;
         int pos = 0;
@@ -118,13 +123,19 @@ void RtfExporter::convertLinks(rtf::Document &doc, const LinkSymbols &symbols,
             });
         if (links.isEmpty())
             continue;
-        replaceLinks(p, links, [&](const rtf::CharFormat &own, const Found &link) {
-            rtf::CharFormat f = boldOnText ? own : linkFormat;
-            if (boldOnText)
-                f.bold = true;
-            f.link = QStringLiteral("#p") + QString::number(link.target);
-            return f;
-        });
+        QList<int> runs;
+        replaceLinks(
+            p, links,
+            [&](const rtf::CharFormat &own, const Found &link) {
+                rtf::CharFormat f = boldOnText ? own : linkFormat;
+                if (boldOnText)
+                    f.bold = true;
+                f.link = QStringLiteral("#p") + QString::number(link.target);
+                return f;
+            },
+            placed ? &runs : nullptr);
+        for (int run : std::as_const(runs))
+            placed->append({index, run});
     }
 }
 
@@ -144,6 +155,11 @@ rtf::Document RtfExporter::document(const ExportBook &book, const RtfExportOptio
     const rtf::Align bodyAlign = styles.paraStyles.at(ExportStyleSheet::Body).align;
     const rtf::Align numberAlign = styles.paraStyles.at(ExportStyleSheet::Number).align;
     const rtf::Align titleAlign = styles.paraStyles.at(ExportStyleSheet::Title).align;
+
+    gameprint::Printing printing;
+    printing.mode = book.gameMarks;
+    if (printing.mode == gameprint::Mode::Notes)
+        printing.words = gameprint::Words::forLanguage(book.language);
 
     rtf::Document doc;
     for (const QString &text : {book.titolo, book.autore, book.versione, QStringLiteral(" ")})
@@ -180,6 +196,7 @@ rtf::Document RtfExporter::document(const ExportBook &book, const RtfExportOptio
             for (rtf::Paragraph &para : text.paragraphs)
                 para.align = bodyAlign;
         }
+        gameprint::printDocument(text, book.symbols, printing);
         convertLinks(text, book.symbols, link, own);
         doc.paragraphs.append(text.paragraphs);
         doc.paragraphs.append(paragraph(QStringLiteral(" "), body, bodyAlign));

@@ -34,9 +34,11 @@ public:
      * stays as written ("012"), its target is the bookmark of the number it names ("p12"). A link
      * whose text is no number stays as written, symbols included. `linkFormat` is the item's
      * format; with `boldOnText` the item takes the text's own format made bold instead.
+     * `placed`, when given, receives where each link item went (line, run), in order.
      */
     static void convertLinks(rtf::Document &doc, const LinkSymbols &symbols,
-                             const rtf::CharFormat &linkFormat, bool boldOnText);
+                             const rtf::CharFormat &linkFormat, bool boldOnText,
+                             QList<std::pair<int, int>> *placed = nullptr);
 
     /** The export document. */
     static rtf::Document document(const ExportBook &book, const RtfExportOptions &options);

@@ -24,7 +24,8 @@ QString TxtExporter::text(const ExportBook &book)
         out += QString::number(p.numero) + QLatin1Char('.') + crlf;
         if (!p.titolo.isEmpty())
             out += p.titolo + crlf;
-        const QString converted = ParseTXT(p.testo, book.symbols.in, book.symbols.out);
+        const QString converted =
+            ParseTXT(exportutil::printedText(book, p.testo), book.symbols.in, book.symbols.out);
         out += (book.convertiBr ? exportutil::convertBr(converted) : converted) + crlf;
         out += blank;
     }

@@ -424,8 +424,22 @@ const QStringList &ItaMsgs()
         QStringLiteral("Nessun percorso porta al paragrafo"),                // 343
         QStringLiteral("limite di stati raggiunto, potrebbe essercene uno"), // 344
         // what a screen reader says of a map node and of the check's first column
-        QStringLiteral("con errori"), // 345
-        QStringLiteral("Gravità"),    // 346
+        QStringLiteral("con errori"),         // 345
+        QStringLiteral("Gravità"),            // 346
+        QStringLiteral("parola chiave: %1"),  // 347
+        QStringLiteral("se %1"),              // 348
+        QStringLiteral("se non %1"),          // 349
+        QStringLiteral("%1 almeno %2"),       // 350
+        QStringLiteral("%1 al massimo %2"),   // 351
+        QStringLiteral("%1 da %2 a %3"),      // 352
+        QStringLiteral("Foglio d'avventura"), // 353
+        QStringLiteral("Punteggi"),           // 354
+        QStringLiteral("Oggetti"),            // 355
+        QStringLiteral("Parole chiave"),      // 356
+        QStringLiteral("html, html-pages, txt, rtf, epub, pdf: i segni di gioco nascosti (hide) o "
+                       "scritti come brevi note (notes)"), // 357
+        QStringLiteral("play: le scelte la cui condizione non vale disattivate (disable) o "
+                       "nascoste (hide)"), // 358
     };
     return msgs;
 }

@@ -122,6 +122,8 @@ Settings LoadConfig(const QString &cfgfilename, qint32 lang_new, const FontStyle
     s.palette =
         palette >= 0 && palette <= 2 ? Settings::Palette(palette) : Settings::Palette::System;
     s.windowFont = ini.readString(kGeneral, QStringLiteral("WINDOW_FONT"));
+    s.gameMarksNotes = ini.readBool(kGeneral, QStringLiteral("GAME_MARKS_NOTES"), false);
+    s.playHideLocked = ini.readBool(kGeneral, QStringLiteral("PLAY_HIDE_LOCKED"), false);
     s.LastFontStyle.name =
         ini.readString(kGeneral, QStringLiteral("DefaultFontName"), standardFont.name);
     s.LastFontStyle.size =
@@ -175,6 +177,8 @@ bool SaveConfig(const QString &cfgfilename, const Settings &settings)
     ini.writeBool(kGeneral, QStringLiteral("UTF8_NOTE_SHOWN"), settings.utf8NoteShown);
     ini.writeInteger(kGeneral, QStringLiteral("PALETTE"), int(settings.palette));
     ini.setValue(kGeneral, QStringLiteral("WINDOW_FONT"), settings.windowFont);
+    ini.writeBool(kGeneral, QStringLiteral("GAME_MARKS_NOTES"), settings.gameMarksNotes);
+    ini.writeBool(kGeneral, QStringLiteral("PLAY_HIDE_LOCKED"), settings.playHideLocked);
     if (!ini.save(cfgfilename)) {
         Log(QStringLiteral("SaveConfig"), cfgfilename + QStringLiteral(": ") + ini.errorString(),
             1);

@@ -83,6 +83,12 @@ struct Settings
     /** The font of the window and its dialogs (WINDOW_FONT, as QFont writes itself); empty: the
      * desktop's, the usual place for a larger one. */
     QString windowFont;
+    /** The outputs a reader reads print the game marks as short notes (GAME_MARKS_NOTES);
+     * off, they hide them. */
+    bool gameMarksNotes = false;
+    /** The playable book hides the choices whose condition fails (PLAY_HIDE_LOCKED); off, it
+     * shows them disabled. */
+    bool playHideLocked = false;
 };
 
 /**

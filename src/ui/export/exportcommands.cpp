@@ -44,6 +44,7 @@ ExportCommands::ExportCommands(EditSession *session, SettingsStore *settings, QW
     m_formEsporta->setChoices(settings->get().rtfTitles, settings->get().rtfKeepFormatting,
                               settings->get().rtfSaveFonts);
     m_formEsporta->setEscapeMarkup(settings->get().htmlEscapeMarkup);
+    m_formEsporta->setGameNotes(settings->get().gameMarksNotes);
 }
 
 QString ExportCommands::translate()
@@ -88,6 +89,7 @@ ExportBook ExportCommands::bookAsShown() const
     e.symbols = m_document->linkSymbols();
     e.convertiBr = config.converti_br;
     e.escapeMarkup = m_settings->get().htmlEscapeMarkup;
+    e.gameMarks = m_settings->get().gameMarksNotes ? gameprint::Mode::Notes : gameprint::Mode::Hide;
     e.language = m_document->profile().language;
     return e;
 }
@@ -194,8 +196,9 @@ void ExportCommands::EsportazioneRTF(bool apriword)
     }
     Log(QStringLiteral("EsportazioneRTF"), QStringLiteral("EsportazioneRTF"), 3);
     if (m_formEsporta->exec() != QDialog::Accepted) {
-        // The HTML exports read the choice at once: a cancelled dialog leaves it as it was.
+        // The HTML exports read the choices at once: a cancelled dialog leaves them as they were.
         m_formEsporta->setEscapeMarkup(m_settings->get().htmlEscapeMarkup);
+        m_formEsporta->setGameNotes(m_settings->get().gameMarksNotes);
         return;
     }
     ExportOptions options;
@@ -203,6 +206,7 @@ void ExportCommands::EsportazioneRTF(bool apriword)
     // Remembered in config.ini with the other settings.
     m_settings->change([&](Settings &s) {
         s.htmlEscapeMarkup = m_formEsporta->escapeMarkup();
+        s.gameMarksNotes = m_formEsporta->gameNotes();
         s.rtfTitles = options.rtf.titoli;
         s.rtfKeepFormatting = options.rtf.mantenereFormat;
         s.rtfSaveFonts = m_formEsporta->saveFontsAsDefault();
@@ -214,7 +218,7 @@ void ExportCommands::EsportazioneRTF(bool apriword)
                 m_settings->file() + QStringLiteral(": ") + error, 1);
     }
     // The RTF header shows the book as last read or saved, not the boxes being edited.
-    ExportBook input = bookAsShown();
+    ExportBook input = bookAsShown(); // with the choices just made
     input.titolo = book.libro_titolo;
     input.versione = book.libro_versione;
     input.autore = book.libro_autore;

@@ -50,6 +50,11 @@ TformEsporta::TformEsporta(TDialogFont *fontDialog, const QString &gfxDir, QWidg
     escapemarkupcheck = new QCheckBox(
         QStringLiteral("HTML: scrivere come testo il markup dei testi (libri di altri)"), this);
     escapemarkupcheck->setObjectName(QStringLiteral("escapemarkupcheck"));
+    gamenotescheck = new QCheckBox(
+        QStringLiteral(
+            "HTML, testo, RTF: scrivere i segni di gioco come brevi note (non nasconderli)"),
+        this);
+    gamenotescheck->setObjectName(QStringLiteral("gamenotescheck"));
 
     auto *folderlabel = new QLabel(QStringLiteral("Nome del file da esportare"), this);
     folderlabel->setObjectName(QStringLiteral("folderlabel"));
@@ -106,6 +111,7 @@ TformEsporta::TformEsporta(TDialogFont *fontDialog, const QString &gfxDir, QWidg
     layout->addWidget(titolocheck);
     layout->addWidget(fontdefaultcheck);
     layout->addWidget(escapemarkupcheck);
+    layout->addWidget(gamenotescheck);
     layout->addWidget(folderlabel);
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(folderedit, 1);
@@ -168,6 +174,16 @@ bool TformEsporta::escapeMarkup() const
 void TformEsporta::setEscapeMarkup(bool escape)
 {
     escapemarkupcheck->setChecked(escape);
+}
+
+bool TformEsporta::gameNotes() const
+{
+    return gamenotescheck->isChecked();
+}
+
+void TformEsporta::setGameNotes(bool notes)
+{
+    gamenotescheck->setChecked(notes);
 }
 
 void TformEsporta::chooseNumberFont(int index)

@@ -11,7 +11,8 @@ class TDialogFont;
 
 /**
  * The RTF export options: output file, titles, each paragraph's own formatting, and the style
- * sheet with its sample; and whether the HTML exports escape the markup of the texts. Created
+ * sheet with its sample; whether the HTML exports escape the markup of the texts, and whether
+ * the exports print the game marks as notes. Created
  * once with the main window; every choice lasts from one export to the next.
  */
 class TformEsporta : public QDialog
@@ -36,6 +37,9 @@ public:
     /** The HTML exports escape the markup of the book's texts. */
     bool escapeMarkup() const;
     void setEscapeMarkup(bool escape);
+    /** HTML, text and RTF print the game marks as short notes instead of hiding them. */
+    bool gameNotes() const;
+    void setGameNotes(bool notes);
 
     /** Edits style `index` (1 number, 2 title, 0 body, 3 link) with the font dialog. */
     void chooseNumberFont(int index);
@@ -54,7 +58,8 @@ protected:
 private:
     TDialogFont *m_fontDialog;
     ExportStyleSheet m_styles;
-    QCheckBox *formatparagrafocheck, *titolocheck, *fontdefaultcheck, *escapemarkupcheck;
+    QCheckBox *formatparagrafocheck, *titolocheck, *fontdefaultcheck, *escapemarkupcheck,
+        *gamenotescheck;
     QLineEdit *folderedit;
     QTextEdit *esempioedit;
 };

@@ -6,6 +6,7 @@
 #include "ui/common/userdialogs.h"
 #include "ui/i18n/languageapplier.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -71,6 +72,7 @@ PublishJob publishJob(const QString &bookPath, const PublishValues &v,
         options.language = v.language;
         // The page's words are read here: the worker translates nothing.
         options.labels = PlayLabels::forLanguage(v.language);
+        options.hideLocked = v.hideLocked;
         chosen = v.playPath;
     } else if (v.format == PublishValues::Pdf) {
         job.format = &exportformats::get(u"pdf");
@@ -78,6 +80,7 @@ PublishJob publishJob(const QString &bookPath, const PublishValues &v,
         options.pdf.marginMm = v.marginMm;
         options.pdf.fontFamily = v.fontFamily;
         options.pdf.fontSize = v.fontSize;
+        options.pdf.language = v.language;
         chosen = v.pdfPath;
     } else {
         job.format = &exportformats::get(u"epub");
@@ -87,6 +90,9 @@ PublishJob publishJob(const QString &bookPath, const PublishValues &v,
         chosen = v.epubPath;
     }
     job.path = placed(job.format->path(chosen, bookPath));
+    // The playable book plays the marks: it never prints them.
+    job.gameMarks = v.gameNotes && v.format != PublishValues::Play ? gameprint::Mode::Notes
+                                                                   : gameprint::Mode::Hide;
     return job;
 }
 
@@ -127,7 +133,12 @@ TformPubblica::TformPubblica(const QString &bookPath, Publisher publisher, QWidg
     playGrid->addWidget(label("playlabel", QStringLiteral("File HTML"), playPage, playedit), 0, 0);
     playGrid->addWidget(playedit, 0, 1);
     playGrid->addWidget(playbtn, 0, 2);
-    playGrid->setRowStretch(1, 1);
+    bloccatecheck = new QCheckBox(
+        QStringLiteral("Nascondere le scelte la cui condizione non vale (invece di disattivarle)"),
+        playPage);
+    bloccatecheck->setObjectName(QStringLiteral("bloccatecheck"));
+    playGrid->addWidget(bloccatecheck, 1, 0, 1, 3);
+    playGrid->setRowStretch(2, 1);
     pagine->addTab(playPage, QStringLiteral("Libro giocabile"));
 
     auto *pdfPage = new QWidget(pagine);
@@ -165,6 +176,11 @@ TformPubblica::TformPubblica(const QString &bookPath, Publisher publisher, QWidg
     common->addRow(
         label("identlabel", QStringLiteral("Identità del libro (UUID)"), this, identedit),
         identedit);
+    gamenotescheck = new QCheckBox(
+        QStringLiteral("EPUB, PDF: scrivere i segni di gioco come brevi note (non nasconderli)"),
+        this);
+    gamenotescheck->setObjectName(QStringLiteral("gamenotescheck"));
+    common->addRow(gamenotescheck);
     layout->addLayout(common);
 
     auto *bottom = new QHBoxLayout;
@@ -235,6 +251,8 @@ void TformPubblica::setValues(const PublishValues &v)
     marginispin->setValue(v.marginMm);
     m_fontFamily = v.fontFamily;
     m_fontSize = v.fontSize;
+    gamenotescheck->setChecked(v.gameNotes);
+    bloccatecheck->setChecked(v.hideLocked);
 }
 
 PublishValues TformPubblica::values() const
@@ -251,6 +269,8 @@ PublishValues TformPubblica::values() const
     v.marginMm = marginispin->value();
     v.fontFamily = m_fontFamily;
     v.fontSize = m_fontSize;
+    v.gameNotes = gamenotescheck->isChecked();
+    v.hideLocked = bloccatecheck->isChecked();
     return v;
 }
 

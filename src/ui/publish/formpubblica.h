@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QSpinBox;
@@ -31,6 +32,11 @@ struct PublishValues
     /** The PDF's body font: the default font of the settings. */
     QString fontFamily;
     int fontSize = 11;
+    /** EPUB and PDF print the game marks as short notes instead of hiding them
+     * (GAME_MARKS_NOTES, shared with the export dialog). */
+    bool gameNotes = false;
+    /** The playable book hides the choices whose condition fails (PLAY_HIDE_LOCKED). */
+    bool hideLocked = false;
 };
 
 /** What publishing writes: the format, its options and the file. */
@@ -39,6 +45,8 @@ struct PublishJob
     const ExportFormat *format = nullptr;
     ExportOptions options;
     QString path;
+    /** How the book's game marks are printed. */
+    gameprint::Mode gameMarks = gameprint::Mode::Hide;
 };
 
 /**
@@ -87,6 +95,7 @@ private:
     QLineEdit *linguaedit = nullptr, *identedit = nullptr, *pdfedit = nullptr;
     QComboBox *formatocombo = nullptr;
     QSpinBox *marginispin = nullptr;
+    QCheckBox *gamenotescheck = nullptr, *bloccatecheck = nullptr;
     QString m_fontFamily;
     int m_fontSize = 11;
     QPushButton *epubbtn = nullptr, *copertinabtn = nullptr, *playbtn = nullptr, *pdfbtn = nullptr;

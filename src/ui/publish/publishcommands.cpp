@@ -84,6 +84,8 @@ PublishValues PublishCommands::initialValues(const QString &bookPath) const
     v.marginMm = m_settings->get().config.pdf_margin_mm;
     v.fontFamily = m_settings->get().LastFontStyle.name;
     v.fontSize = m_settings->get().LastFontStyle.size;
+    v.gameNotes = m_settings->get().gameMarksNotes;
+    v.hideLocked = m_settings->get().playHideLocked;
     return v;
 }
 
@@ -127,8 +129,10 @@ bool PublishCommands::publish(const ExportBook &book, const PublishValues &v)
     if (refuseBookItself(path, job.options.coverPath))
         return false;
     Log(QStringLiteral("Pubblica"), path, 3);
+    ExportBook input = book;
+    input.gameMarks = job.gameMarks;
     const ExportResult result =
-        runWithProgress([&] { return m_exports->run(*job.format, book, job.options, job.path); });
+        runWithProgress([&] { return m_exports->run(*job.format, input, job.options, job.path); });
     if (!result.ok) {
         showError(QStringLiteral("Pubblica"), result.message());
         return false;
@@ -138,6 +142,10 @@ bool PublishCommands::publish(const ExportBook &book, const PublishValues &v)
     m_lastBook = book.filename;
     m_settings->change([&v](Settings &s) {
         s.publishFormat = v.format;
+        if (v.format == PublishValues::Play)
+            s.playHideLocked = v.hideLocked;
+        else
+            s.gameMarksNotes = v.gameNotes;
         if (v.format == PublishValues::Pdf) {
             s.config.pdf_page_size = v.pageSize;
             s.config.pdf_margin_mm = v.marginMm;
