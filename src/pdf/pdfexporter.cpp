@@ -133,10 +133,10 @@ void layOutOn(QTextDocument &doc, QPaintDevice *device, double width)
 /** Draws one laid-out line with its top at `y` of the current page. */
 void drawLine(QPainter &painter, const QTextLayout &layout, int index, double y)
 {
+    // Drawn where it goes rather than moved there: a transformation for each line would cost the
+    // PDF a new graphics state for each.
     const QTextLine line = layout.lineAt(index);
-    const QPointF at = layout.position();
-    painter.setTransform(QTransform::fromTranslate(0, y - at.y() - line.y()));
-    line.draw(&painter, at);
+    line.draw(&painter, QPointF(layout.position().x(), y - line.y()));
 }
 
 /** A piece of the book: of an item (the title page or a paragraph), its piece `piece`. */

@@ -21,27 +21,33 @@ constexpr char16_t kBreak = 0x200B; // zero-width space
  */
 QString oneBlock(QString text)
 {
+    const auto control = [](QChar c) {
+        return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n');
+    };
+    const auto odd = [](QChar c) { return c.isSurrogate() || c.unicode() >= 0xFFFE; };
+    const auto changes = [&](QChar c) {
+        return control(c) || odd(c) || c.unicode() == QChar::ParagraphSeparator ||
+               c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), changes))
+        return text;
     text.replace(QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator));
     text.remove(QChar(0xFDD0));
     text.remove(QChar(0xFDD1));
     // Control characters print nothing, and a block of nothing but them lays out no line.
-    text.removeIf([](QChar c) {
-        return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n');
-    });
-    qsizetype kept = 0;
+    text.removeIf(control);
+    QString out;
+    out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        const bool paired =
-            QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        if (paired) {
-            text[kept++] = text.at(i++);
-        } else if (QChar::isSurrogate(u) || u == 0xFFFE || u == 0xFFFF) {
-            continue;
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+        } else if (!odd(c)) {
+            out += c;
         }
-        text[kept++] = text.at(i);
     }
-    text.truncate(kept);
-    return text;
+    return out;
 }
 
 /** The text prints something: a block of blanks or control characters lays out as none. */
