@@ -145,6 +145,19 @@ void addPieces(Model &model, const Limits &limits)
 {
     const int index = int(model.blocks.size() - 1);
     Block &block = model.blocks.last();
+    if (block.body) {
+        qsizetype length = 0;
+        qsizetype breaks = 0;
+        for (const rtf::Run &run : std::as_const(block.runs)) {
+            length += run.text.size();
+            breaks += run.text.count(QChar(QChar::LineSeparator));
+        }
+        if (length <= limits.longestPiece) { // as nearly always: one piece, no need to join
+            block.length = length;
+            model.pieces.append(Piece{index, 0, length, length + (breaks + 2) * limits.lineChars});
+            return;
+        }
+    }
     QString joined;
     if (block.body) {
         for (const rtf::Run &run : std::as_const(block.runs))
@@ -185,13 +198,24 @@ QString breakLongWords(const QString &text, qsizetype longest)
 void breakLongWords(QList<rtf::Run> &runs, qsizetype longest)
 {
     // Links are words of their own: the blanks around them part them from the text.
+    qsizetype word = 0;
+    const bool any = std::any_of(runs.cbegin(), runs.cend(), [&](const rtf::Run &run) {
+        if (!run.format.link.isEmpty()) {
+            word = 0;
+            return false;
+        }
+        return std::any_of(run.text.cbegin(), run.text.cend(), [&](QChar c) {
+            word = isBlank(c) || c.unicode() == kBreak ? 0 : word + 1;
+            return word > longest;
+        });
+    });
+    if (!any) // as nearly always: no need to look closer
+        return;
     QString joined;
     for (const rtf::Run &run : std::as_const(runs))
         joined += run.format.link.isEmpty() ? run.text : QString(run.text.size(), QLatin1Char(' '));
-    bool any = false;
-    const QList<bool> longWord = inLongWords(joined, longest, &any);
-    if (!any)
-        return;
+    bool found = false;
+    const QList<bool> longWord = inLongWords(joined, longest, &found);
     qsizetype at = 0;
     for (rtf::Run &run : runs) {
         const qsizetype size = run.text.size();
@@ -433,17 +457,25 @@ void DocumentWriter::startBlock(const Style &style)
 
 void DocumentWriter::text(QStringView text, const QTextCharFormat &format, bool lineBreaks)
 {
-    QString &out = m_buffer;
-    out.clear();
+    // Never longer than `text`; written straight into the buffer, whose room stays.
     const qsizetype n = text.size();
+    m_buffer.resize(n);
+    char16_t *out = reinterpret_cast<char16_t *>(m_buffer.data());
+    const char16_t *in = text.utf16();
+    qsizetype size = 0;
+    bool fold = m_fold;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        const char16_t u = c.unicode();
+        const char16_t u = in[i];
+        if (u > 0x20 && u < 0x7f) { // most of any text
+            out[size++] = u;
+            fold = false;
+            continue;
+        }
         if (QChar::isHighSurrogate(u)) {
-            if (i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-                out += c;
-                out += text.at(++i);
-                m_fold = false;
+            if (i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+                out[size++] = u;
+                out[size++] = in[++i];
+                fold = false;
             }
             continue; // half a pair names no character
         }
@@ -452,21 +484,23 @@ void DocumentWriter::text(QStringView text, const QTextCharFormat &format, bool 
             (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r'))
             continue;
         if (lineBreaks && u == QChar::LineSeparator) { // a <br/>
-            out += c;
-            m_fold = true;
+            out[size++] = u;
+            fold = true;
             continue;
         }
-        if (c.isSpace() && u != QChar::Nbsp && u != QChar::ParagraphSeparator) {
-            if (!m_fold)
-                out += QLatin1Char(' ');
-            m_fold = true;
+        if (QChar::isSpace(u) && u != QChar::Nbsp && u != QChar::ParagraphSeparator) {
+            if (!fold)
+                out[size++] = u' ';
+            fold = true;
             continue;
         }
-        out += c;
-        m_fold = false;
+        out[size++] = u;
+        fold = false;
     }
-    if (!out.isEmpty())
-        m_cursor.insertText(out, format);
+    m_fold = fold;
+    m_buffer.resize(size);
+    if (size > 0)
+        m_cursor.insertText(m_buffer, format);
 }
 
 void DocumentWriter::piece(const Model &model, int index, const LinkSymbols &symbols,
@@ -560,14 +594,18 @@ Model paragraph(const TParagrafo &p, const LinkSymbols &symbols, const Limits &l
     // As publish::bodyHtml writes it, a line at a time.
     rtf::Document doc = publish::bodyDocument(p, symbols);
     for (rtf::Paragraph &para : doc.paragraphs) {
-        if (!printable(para.text()))
+        for (rtf::Run &run : para.runs)
+            run.text = oneBlock(std::move(run.text));
+        const bool printable = std::any_of(para.runs.cbegin(), para.runs.cend(), [](const auto &r) {
+            return std::any_of(r.text.cbegin(), r.text.cend(),
+                               [](QChar c) { return !c.isSpace(); });
+        });
+        if (!printable)
             continue;
         Block block;
         block.tag = QStringLiteral("p");
         block.attributes = publish::alignAttribute(para.align);
         block.runs = std::move(para.runs);
-        for (rtf::Run &run : block.runs)
-            run.text = oneBlock(std::move(run.text));
         block.body = true;
         breakLongWords(block.runs, limits.longestWord);
         model.blocks.append(std::move(block));
