@@ -33,7 +33,7 @@ struct Value
     QList<Value> items;
     QList<std::pair<QByteArray, Value>> entries;
 
-    const Value *get(const char *key) const
+    const Value *get(QByteArrayView key) const
     {
         for (const auto &[k, v] : entries) {
             if (k == key)
@@ -63,7 +63,10 @@ bool isDelimiter(char c)
     return std::strchr("()<>[]{}/%", c) != nullptr;
 }
 
-/** Reads values from the bytes of one object. */
+/**
+ * Reads values from the bytes of one object. Names and keywords are not copied: they point into
+ * `data`, which must outlive them (an Object keeps its bytes with its value).
+ */
 class Lexer
 {
 public:
@@ -132,7 +135,7 @@ public:
             qsizetype e = pos + 1;
             while (e < n && !isSpace(d[e]) && !isDelimiter(d[e]))
                 ++e;
-            v.name = m_data.sliced(pos + 1, e - pos - 1);
+            v.name = QByteArray::fromRawData(d + pos + 1, e - pos - 1);
             pos = e;
         } else if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')) {
             qsizetype e = pos + 1;
@@ -140,7 +143,15 @@ public:
                 ++e;
             const QByteArrayView digits = view(pos).first(e - pos);
             v.kind = Value::Number;
-            v.number = digits.toByteArray().toDouble();
+            // Most numbers are small whole ones (object numbers, lengths): read straight.
+            if (c >= '0' && c <= '9' && digits.size() <= 15 && !digits.contains('.')) {
+                qint64 whole = 0;
+                for (char digit : digits)
+                    whole = whole * 10 + (digit - '0');
+                v.number = double(whole);
+            } else {
+                v.number = digits.toByteArray().toDouble();
+            }
             pos = e;
             // "12 0 R" is a reference.
             qsizetype look = pos;
@@ -156,7 +167,7 @@ public:
             qsizetype e = pos;
             while (e < n && !isSpace(d[e]) && !isDelimiter(d[e]))
                 ++e;
-            v.name = m_data.sliced(pos, e - pos);
+            v.name = QByteArray::fromRawData(d + pos, e - pos);
             v.kind = v.name == "null"                        ? Value::Null
                      : v.name == "true" || v.name == "false" ? Value::Bool
                                                              : Value::Keyword;
@@ -381,6 +392,28 @@ QByteArray real(double value)
 /** Appends `value` as a PDF number with two decimals, as real() writes it. */
 void appendReal(QByteArray &out, double value)
 {
+    // Most values lie well away from a tie between two hundredths: rounded as an integer, which
+    // is then the rounding of the exact value, as real() makes it.
+    const double hundredths = value * 100;
+    const double nearest = std::round(hundredths);
+    if (std::abs(hundredths) < 1e12 && std::abs(hundredths - nearest) < 0.49) {
+        char buffer[32];
+        char *end = buffer + sizeof buffer;
+        char *at = end;
+        qint64 rest = qint64(std::abs(nearest));
+        *--at = char('0' + rest % 10);
+        *--at = char('0' + rest / 10 % 10);
+        *--at = '.';
+        rest /= 100;
+        do {
+            *--at = char('0' + rest % 10);
+            rest /= 10;
+        } while (rest > 0);
+        if (value < 0)
+            *--at = '-';
+        out.append(at, end - at);
+        return;
+    }
     // A value just between two (x.125, x.375, ...) goes away from zero, as real() rounds it.
     if (value == 0)
         value = 0; // no "-0.00"
@@ -637,9 +670,11 @@ bool join(const QList<QIODevice *> &parts, const QList<QList<PdfPageRef>> &order
             }
             return id;
         };
-        // `v`, one of `bytes`, written again with the part's references renumbered.
+        // `v`, one of `bytes`, written again with the part's references renumbered; the
+        // reference `direct`, if any, is written as the number `number` instead.
         QList<const Value *> refs;
-        const auto rewrite = [&](size_t part, const QByteArray &bytes, const Value &v) {
+        const auto rewrite = [&](size_t part, const QByteArray &bytes, const Value &v,
+                                 const Value *direct = nullptr, qsizetype number = 0) {
             refs.clear();
             references(v, refs);
             QByteArray text;
@@ -647,7 +682,10 @@ bool join(const QList<QIODevice *> &parts, const QList<QList<PdfPageRef>> &order
             qsizetype at = v.begin;
             for (const Value *r : std::as_const(refs)) {
                 text += QByteArrayView(bytes).sliced(at, r->begin - at);
-                appendRef(text, idFor(part, r->ref));
+                if (r == direct)
+                    appendInt(text, number);
+                else
+                    appendRef(text, idFor(part, r->ref));
                 at = r->end;
             }
             text += QByteArrayView(bytes).sliced(at, v.end - at);
@@ -722,7 +760,12 @@ bool join(const QList<QIODevice *> &parts, const QList<QList<PdfPageRef>> &order
                     pending[part].pop_back();
                     const Object o = readers[part].object(old);
                     w.begin(renumbered[part][size_t(old)]);
-                    w.write(rewrite(part, o.bytes, o.value));
+                    // A stream's length is known by now: written in place, its object of
+                    // its own need not be read again and copied.
+                    const Value *length = o.streamBegin >= 0 ? o.value.get("Length") : nullptr;
+                    if (length && length->kind != Value::Ref)
+                        length = nullptr;
+                    w.write(rewrite(part, o.bytes, o.value, length, o.streamLength));
                     if (o.streamBegin >= 0) {
                         w.write("\nstream\n", 8);
                         w.write(o.bytes.constData() + o.streamBegin, o.streamLength);
@@ -742,7 +785,7 @@ bool join(const QList<QIODevice *> &parts, const QList<QList<PdfPageRef>> &order
                     dict += "\n/" + key + ' ' + rewrite(size_t(r.part), o.bytes, value);
             }
             for (const auto &[key, from] : pageOf(r).inherited) {
-                if (!listed(key, skip) && !o.value.get(key.constData()))
+                if (!listed(key, skip) && !o.value.get(key))
                     dict += "\n/" + key + ' ' + rewrite(size_t(r.part), from.bytes, from.value);
             }
             return dict;
