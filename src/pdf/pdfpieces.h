@@ -19,8 +19,9 @@ class TParagrafo;
 
 /**
  * The book as the PDF lays it out: the title page and every paragraph as blocks (the number, the
- * title, each line of the body), each written as one HTML element, and every block cut into
- * pieces that no document has to hold more of than it safely can.
+ * title, each line of the body), each one HTML element in form (the layout is given it as Qt would
+ * read it), and every block cut into pieces that no document has to hold more of than it safely
+ * can.
  */
 namespace pdfpieces {
 
