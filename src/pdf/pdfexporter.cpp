@@ -64,19 +64,6 @@ bool sizeId(const QString &name, QPageSize::PageSizeId *id)
     return false;
 }
 
-const QString kStyle = QStringLiteral(
-    "h1.book { font-size: x-large; text-align: center; margin-top: 120px; }\n"
-    "p.author { text-align: center; font-size: large; margin-top: 24px; }\n"
-    "p.version { text-align: center; }\n"
-    "h2 { font-size: large; text-align: center; margin-top: 18px; margin-bottom: 6px; }\n"
-    "p.title { text-align: center; font-style: italic; }\n"
-    "p { margin-top: 3px; margin-bottom: 3px; }\n"
-    "p.center { text-align: center; }\n"
-    "p.right { text-align: right; }\n"
-    "p.justify { text-align: justify; }\n"
-    "span.choice { color: #000000; font-weight: bold; }\n"
-    "p.sheet { font-weight: bold; margin-top: 12px; }\n");
-
 /**
  * Qt's text layout stops making progress once a document grows past 2^23 device units (at the
  * writer's 1200 dpi, some 180 metres of text), so the book is laid out in many small documents.
@@ -137,7 +124,7 @@ void prepare(QTextDocument &doc, const Job &job)
 {
     doc.setUndoRedoEnabled(false);
     doc.setDefaultFont(job.font);
-    doc.setDefaultStyleSheet(kStyle);
+    doc.setDefaultStyleSheet(pdfpieces::styleSheet());
     doc.setDocumentMargin(0); // the page layout holds the margins
 }
 
@@ -152,22 +139,13 @@ void layOutOn(QTextDocument &doc, QPaintDevice *device, double width)
     doc.setPageSize(QSizeF(width, -1));
 }
 
-/** Lays the whole of `doc` out, now. */
-void layOut(QTextDocument &doc)
-{
-    // Layouts keep their shaped glyphs for the drawing, which would otherwise shape them again.
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-        block.layout()->setCacheEnabled(true);
-    doc.documentLayout()->documentSize();
-}
-
 /** Draws one laid-out line with its top at `y` of the current page. */
 void drawLine(QPainter &painter, const QTextLayout &layout, int index, double y)
 {
+    // Drawn where it goes rather than moved there: a transformation for each line would cost the
+    // PDF a new graphics state for each.
     const QTextLine line = layout.lineAt(index);
-    const QPointF at = layout.position();
-    painter.setTransform(QTransform::fromTranslate(0, y - at.y() - line.y()));
-    line.draw(&painter, at);
+    line.draw(&painter, QPointF(layout.position().x(), y - line.y()));
 }
 
 /** A piece of the book: of an item (the title page or a paragraph), its piece `piece`. */
@@ -220,13 +198,14 @@ public:
         return out;
     }
 
-    /** An element of the same format as the piece at `at`, or as a number at the end. */
-    QString stub(const At &at)
+    /** Writes an element of the same format as the piece at `at`, or as a number at the end. */
+    void stub(const At &at, pdfpieces::DocumentWriter &writer)
     {
         // A paragraph begins with its number: no need to read it for that.
         if (at.item >= m_job.items() || (at.item > 0 && at.piece == 0))
-            return QStringLiteral("<h2>&nbsp;</h2>\n");
-        return model(at.item).stub(at.piece);
+            writer.numberStub();
+        else
+            writer.stub(model(at.item), at.piece);
     }
 
 private:
@@ -264,23 +243,26 @@ public:
         QList<Ref> refs;
     };
 
-    Sheet(const Job &job, Source &source, const QList<At> &pieces, const At &next,
-          QPaintDevice *device, double width)
+    Sheet(const Job &job, Source &source, pdfpieces::DocumentWriter &writer,
+          const QList<At> &pieces, const At &next, QPaintDevice *device, double width)
     {
-        QString html = QStringLiteral("<html><body>");
-        const auto href = [&job](qint32 to) { return job.href(to); };
-        for (const At &at : pieces)
-            html += source.model(at.item).html(at.piece, job.book->symbols, href);
-        html += source.stub(next) + QStringLiteral("</body></html>");
         prepare(m_doc, job);
         layOutOn(m_doc, device, width);
-        m_doc.setHtml(html);
-        html.clear();
+        const auto href = [&job](qint32 to) { return job.href(to); };
+        writer.begin(m_doc);
+        for (const At &at : pieces)
+            writer.piece(source.model(at.item), at.piece, job.book->symbols, href);
+        source.stub(next, writer);
+        // Layouts keep their shaped glyphs for the drawing, which would otherwise shape them
+        // again; the text is laid out as the writing ends.
+        for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next())
+            block.layout()->setCacheEnabled(true);
+        writer.end();
         // Each piece is one element, so one block, and the stub one more.
         if (m_doc.blockCount() != pieces.size() + 1)
             return;
         findLinks();
-        layOut(m_doc);
+        m_doc.documentLayout()->documentSize(); // all of it laid out, now
 
         double origin = 0;
         QTextBlock block = m_doc.begin();
@@ -476,6 +458,8 @@ public:
         m_width = m_writer->width();
         m_toPoints = 72.0 / m_writer->resolution();
         m_paint = m_job.pageLayout.paintRectPoints();
+        m_documents = std::make_unique<pdfpieces::DocumentWriter>(
+            [this](QTextDocument &doc) { prepare(doc, m_job); });
         while (m_error.isEmpty()) {
             const int galley = m_claims.fetch_add(1);
             if (galley >= m_job.galleys() || !layOutGalley(galley))
@@ -485,6 +469,7 @@ public:
         if (!m_error.isEmpty())
             m_flow.stop();
         // Documents and writers end on the thread that made them, with their timers.
+        m_documents.reset();
         m_painter.reset();
         m_writer.reset();
         m_file->close();
@@ -520,7 +505,7 @@ private:
         for (int sheet = 0;; ++sheet) {
             const QList<At> pieces = source.take(at, end, budget);
             const bool last = at.item >= end;
-            Sheet laidOut(m_job, source, pieces, at, m_writer.get(), m_width);
+            Sheet laidOut(m_job, source, *m_documents, pieces, at, m_writer.get(), m_width);
             if (!laidOut.ok())
                 return fail();
             QList<pdfpages::Paragraph> shapes;
@@ -615,6 +600,7 @@ private:
     QFile *m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
+    std::unique_ptr<pdfpieces::DocumentWriter> m_documents;
     double m_width = 0;
     double m_toPoints = 1;
     QRectF m_paint;

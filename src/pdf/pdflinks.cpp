@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -30,7 +33,7 @@ struct Value
     QList<Value> items;
     QList<std::pair<QByteArray, Value>> entries;
 
-    const Value *get(const char *key) const
+    const Value *get(QByteArrayView key) const
     {
         for (const auto &[k, v] : entries) {
             if (k == key)
@@ -60,7 +63,10 @@ bool isDelimiter(char c)
     return std::strchr("()<>[]{}/%", c) != nullptr;
 }
 
-/** Reads values from the bytes of one object. */
+/**
+ * Reads values from the bytes of one object. Names and keywords are not copied: they point into
+ * `data`, which must outlive them (an Object keeps its bytes with its value).
+ */
 class Lexer
 {
 public:
@@ -129,7 +135,7 @@ public:
             qsizetype e = pos + 1;
             while (e < n && !isSpace(d[e]) && !isDelimiter(d[e]))
                 ++e;
-            v.name = m_data.sliced(pos + 1, e - pos - 1);
+            v.name = QByteArray::fromRawData(d + pos + 1, e - pos - 1);
             pos = e;
         } else if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')) {
             qsizetype e = pos + 1;
@@ -137,7 +143,15 @@ public:
                 ++e;
             const QByteArrayView digits = view(pos).first(e - pos);
             v.kind = Value::Number;
-            v.number = digits.toByteArray().toDouble();
+            // Most numbers are small whole ones (object numbers, lengths): read straight.
+            if (c >= '0' && c <= '9' && digits.size() <= 15 && !digits.contains('.')) {
+                qint64 whole = 0;
+                for (char digit : digits)
+                    whole = whole * 10 + (digit - '0');
+                v.number = double(whole);
+            } else {
+                v.number = digits.toByteArray().toDouble();
+            }
             pos = e;
             // "12 0 R" is a reference.
             qsizetype look = pos;
@@ -153,7 +167,7 @@ public:
             qsizetype e = pos;
             while (e < n && !isSpace(d[e]) && !isDelimiter(d[e]))
                 ++e;
-            v.name = m_data.sliced(pos, e - pos);
+            v.name = QByteArray::fromRawData(d + pos, e - pos);
             v.kind = v.name == "null"                        ? Value::Null
                      : v.name == "true" || v.name == "false" ? Value::Bool
                                                              : Value::Keyword;
@@ -273,8 +287,15 @@ public:
                 m_offsets.resize(from + n, -1);
             for (qsizetype i = 0; i < n; ++i) {
                 const char *entry = xref.constData() + pos + i * 20;
-                if (entry[17] == 'n')
-                    m_offsets[from + i] = QByteArray(entry, 10).toLongLong();
+                if (entry[17] != 'n')
+                    continue;
+                qint64 offset = 0;
+                for (int k = 0; k < 10; ++k) {
+                    if (entry[k] < '0' || entry[k] > '9')
+                        fail("damaged cross-reference table");
+                    offset = offset * 10 + (entry[k] - '0');
+                }
+                m_offsets[from + i] = offset;
             }
             pos += n * 20;
         }
@@ -337,21 +358,105 @@ public:
     }
 
 private:
+    /** The bytes from `at`, read a large window at a time: objects are mostly asked for in the
+     * order they lie, and one read each would cost a seek and a system call apiece. */
     QByteArray read(qint64 at, qint64 length)
     {
-        if (!m_device->seek(at))
-            fail("unreadable part");
-        QByteArray out = m_device->read(length);
-        if (out.size() != length)
-            fail("unreadable part");
-        return out;
+        constexpr qint64 kWindow = 1 << 20;
+        if (at < m_windowAt || at + length > m_windowAt + m_window.size()) {
+            if (!m_device->seek(at))
+                fail("unreadable part");
+            m_windowAt = at;
+            m_window = m_device->read(std::max(length, kWindow));
+            if (m_window.size() < length) {
+                m_window.clear();
+                fail("unreadable part");
+            }
+        }
+        return m_window.sliced(at - m_windowAt, length);
     }
 
     QIODevice *m_device;
+    qint64 m_windowAt = 0;
+    QByteArray m_window;
     QList<qint64> m_offsets;
     std::vector<qint64> m_starts;
     Object m_trailer;
 };
+
+QByteArray real(double value)
+{
+    return QByteArray::number(value, 'f', 2);
+}
+
+/** Appends `value` as a PDF number with two decimals, as real() writes it. */
+void appendReal(QByteArray &out, double value)
+{
+    // Most values lie well away from a tie between two hundredths: rounded as an integer, which
+    // is then the rounding of the exact value, as real() makes it.
+    const double hundredths = value * 100;
+    const double nearest = std::round(hundredths);
+    if (std::abs(hundredths) < 1e12 && std::abs(hundredths - nearest) < 0.49) {
+        char buffer[32];
+        char *end = buffer + sizeof buffer;
+        char *at = end;
+        qint64 rest = qint64(std::abs(nearest));
+        *--at = char('0' + rest % 10);
+        *--at = char('0' + rest / 10 % 10);
+        *--at = '.';
+        rest /= 100;
+        do {
+            *--at = char('0' + rest % 10);
+            rest /= 10;
+        } while (rest > 0);
+        if (value < 0)
+            *--at = '-';
+        out.append(at, end - at);
+        return;
+    }
+    // A value just between two (x.125, x.375, ...) goes away from zero, as real() rounds it.
+    if (value == 0)
+        value = 0; // no "-0.00"
+    const double eighths = value * 8;
+    if (eighths == std::floor(eighths) && std::fmod(eighths, 2) != 0)
+        value = std::nextafter(value, value > 0 ? HUGE_VAL : -HUGE_VAL);
+    char buffer[64];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    if (ec == std::errc())
+        out.append(buffer, end - buffer);
+    else
+        out += real(value);
+}
+
+void appendInt(QByteArray &out, qint64 value)
+{
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    Q_UNUSED(ec); // 24 digits always do
+    out.append(buffer, end - buffer);
+}
+
+QByteArray ref(int id)
+{
+    QByteArray out;
+    out.reserve(16);
+    appendInt(out, id);
+    out += " 0 R";
+    return out;
+}
+
+void appendRef(QByteArray &out, int id)
+{
+    appendInt(out, id);
+    out += " 0 R";
+}
+
+/** Whether `key` is one of `keys`. */
+bool listed(const QByteArray &key, std::initializer_list<const char *> keys)
+{
+    return std::any_of(keys.begin(), keys.end(), [&key](const char *k) { return key == k; });
+}
 
 /** The joined document as it is written: each object's offset is noted for the table. */
 class Writer
@@ -372,7 +477,11 @@ public:
         if (m_offsets.size() <= id)
             m_offsets.resize(id + 1, -1);
         m_offsets[id] = m_offset;
-        write(QByteArray::number(id) + " 0 obj\n");
+        QByteArray head;
+        head.reserve(24);
+        appendInt(head, id);
+        head += " 0 obj\n";
+        write(head);
     }
     void end() { write("\nendobj\n", 8); }
 
@@ -380,11 +489,18 @@ public:
     {
         const qint64 table = m_offset;
         QByteArray out = "xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n";
+        out.reserve(out.size() + qsizetype(size) * 20 + trailer.size() + 64);
         for (int id = 1; id < size; ++id) {
             const qint64 at = id < m_offsets.size() ? m_offsets.at(id) : -1;
             if (at < 0)
                 throw Failure{QStringLiteral("object %1 not written").arg(id)};
-            out += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+            char entry[21] = "0000000000 00000 n \n";
+            qint64 rest = at;
+            for (int k = 9; k >= 0 && rest > 0; --k, rest /= 10)
+                entry[k] = char('0' + rest % 10);
+            if (rest > 0)
+                throw Failure{QStringLiteral("document too large")};
+            out.append(entry, 20);
         }
         out += "trailer\n" + trailer + "\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
         write(out);
@@ -395,16 +511,6 @@ private:
     qint64 m_offset = 0;
     QList<qint64> m_offsets;
 };
-
-QByteArray real(double value)
-{
-    return QByteArray::number(value, 'f', 2);
-}
-
-QByteArray ref(int id)
-{
-    return QByteArray::number(id) + " 0 R";
-}
 
 /** A PDF string: bytes in parentheses, or UTF-16 with its mark in hex when ASCII will not do. */
 QByteArray pdfString(const QString &text)
@@ -564,15 +670,22 @@ bool join(const QList<QIODevice *> &parts, const QList<QList<PdfPageRef>> &order
             }
             return id;
         };
-        // `v`, one of `bytes`, written again with the part's references renumbered.
-        const auto rewrite = [&](size_t part, const QByteArray &bytes, const Value &v) {
-            QList<const Value *> refs;
+        // `v`, one of `bytes`, written again with the part's references renumbered; the
+        // reference `direct`, if any, is written as the number `number` instead.
+        QList<const Value *> refs;
+        const auto rewrite = [&](size_t part, const QByteArray &bytes, const Value &v,
+                                 const Value *direct = nullptr, qsizetype number = 0) {
+            refs.clear();
             references(v, refs);
             QByteArray text;
+            text.reserve(v.end - v.begin + 8 * refs.size());
             qsizetype at = v.begin;
             for (const Value *r : std::as_const(refs)) {
                 text += QByteArrayView(bytes).sliced(at, r->begin - at);
-                text += ref(idFor(part, r->ref));
+                if (r == direct)
+                    appendInt(text, number);
+                else
+                    appendRef(text, idFor(part, r->ref));
                 at = r->end;
             }
             text += QByteArrayView(bytes).sliced(at, v.end - at);
@@ -585,35 +698,57 @@ bool join(const QList<QIODevice *> &parts, const QList<QList<PdfPageRef>> &order
             return pageOf(order.at(page).first()).box;
         };
 
-        // Named destinations: one flat, sorted list.
-        QSet<QString> known;
+        // Named destinations: one flat, sorted list. Each name's jump, which the links to it
+        // share, is numbered when the first of them is met (0 until then).
+        QHash<QString, int> jumps;
+        jumps.reserve(destinations.size());
         std::vector<std::pair<QByteArray, QByteArray>> entries;
+        entries.reserve(size_t(destinations.size()));
         for (const PdfDestination &d : destinations) {
-            if (d.page < 0 || d.page >= order.size() || known.contains(d.name))
+            if (d.page < 0 || d.page >= order.size())
                 continue;
-            known.insert(d.name);
+            const qsizetype known = jumps.size();
+            jumps.emplace(d.name, 0);
+            if (jumps.size() == known)
+                continue; // the first of a name counts
             // PDF counts upwards from the bottom of the page.
             const auto &box = boxOf(d.page);
-            entries.emplace_back(d.name.toUtf8(), '[' + ref(pageIds[size_t(d.page)]) + " /XYZ " +
-                                                      real(box[0] + d.left) + ' ' +
-                                                      real(box[3] - d.top) + " null]");
+            QByteArray where = "[";
+            appendRef(where, pageIds[size_t(d.page)]);
+            where += " /XYZ ";
+            appendReal(where, box[0] + d.left);
+            where += ' ';
+            appendReal(where, box[3] - d.top);
+            where += " null]";
+            entries.emplace_back(d.name.toUtf8(), std::move(where));
         }
         std::sort(entries.begin(), entries.end(),
                   [](const auto &a, const auto &b) { return a.first < b.first; });
 
-        // Each link an annotation of its page; the links to one place share their jump.
-        QHash<QString, int> jumps;
+        // Each link an annotation of its page, with the jump it makes.
+        struct Annotation
+        {
+            int id;
+            int jump;
+            const PdfLink *link;
+        };
         std::vector<QList<int>> annots(size_t(order.size()));
-        QList<std::pair<int, const PdfLink *>> annotations;
+        std::vector<Annotation> annotations;
+        annotations.reserve(size_t(links.size()));
+        std::vector<std::pair<int, const QString *>> jumpNames; // in the order of their numbers
         for (const PdfLink &link : links) {
-            if (link.page < 0 || link.page >= order.size() || !known.contains(link.name))
+            if (link.page < 0 || link.page >= order.size())
                 continue;
-            auto jump = jumps.find(link.name);
+            const auto jump = jumps.find(link.name);
             if (jump == jumps.end())
-                jump = jumps.insert(link.name, next++);
+                continue;
+            if (*jump == 0) {
+                *jump = next++;
+                jumpNames.emplace_back(*jump, &link.name);
+            }
             const int id = next++;
             annots[size_t(link.page)].append(id);
-            annotations.append({id, &link});
+            annotations.push_back(Annotation{id, *jump, &link});
         }
 
         Writer w(out);
@@ -625,7 +760,12 @@ bool join(const QList<QIODevice *> &parts, const QList<QList<PdfPageRef>> &order
                     pending[part].pop_back();
                     const Object o = readers[part].object(old);
                     w.begin(renumbered[part][size_t(old)]);
-                    w.write(rewrite(part, o.bytes, o.value));
+                    // A stream's length is known by now: written in place, its object of
+                    // its own need not be read again and copied.
+                    const Value *length = o.streamBegin >= 0 ? o.value.get("Length") : nullptr;
+                    if (length && length->kind != Value::Ref)
+                        length = nullptr;
+                    w.write(rewrite(part, o.bytes, o.value, length, o.streamLength));
                     if (o.streamBegin >= 0) {
                         w.write("\nstream\n", 8);
                         w.write(o.bytes.constData() + o.streamBegin, o.streamLength);
@@ -638,14 +778,14 @@ bool join(const QList<QIODevice *> &parts, const QList<QList<PdfPageRef>> &order
         w.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
         // A page's own values, those of its first piece, rewritten: all but those replaced.
         const auto pageValues = [&](const PdfPageRef &r, const Object &o,
-                                    const QSet<QByteArray> &skip) {
+                                    std::initializer_list<const char *> skip) {
             QByteArray dict;
             for (const auto &[key, value] : o.value.entries) {
-                if (!skip.contains(key))
+                if (!listed(key, skip))
                     dict += "\n/" + key + ' ' + rewrite(size_t(r.part), o.bytes, value);
             }
             for (const auto &[key, from] : pageOf(r).inherited) {
-                if (!skip.contains(key) && !o.value.get(key.constData()))
+                if (!listed(key, skip) && !o.value.get(key))
                     dict += "\n/" + key + ' ' + rewrite(size_t(r.part), from.bytes, from.value);
             }
             return dict;
@@ -709,8 +849,10 @@ bool join(const QList<QIODevice *> &parts, const QList<QList<PdfPageRef>> &order
             }
             if (!annots[size_t(i)].isEmpty()) {
                 dict += "\n/Annots [";
-                for (int id : annots[size_t(i)])
-                    dict += ' ' + ref(id);
+                for (int id : annots[size_t(i)]) {
+                    dict += ' ';
+                    appendRef(dict, id);
+                }
                 dict += " ]";
             }
             w.begin(pageIds[size_t(i)]);
@@ -722,29 +864,48 @@ bool join(const QList<QIODevice *> &parts, const QList<QList<PdfPageRef>> &order
         w.begin(borderId);
         w.write("[0 0 0]", 7);
         w.end();
-        for (auto it = jumps.cbegin(); it != jumps.cend(); ++it) {
-            w.begin(it.value());
-            w.write("<< /S /GoTo /D " + pdfString(it.key()) + " >>");
+        for (const auto &[id, name] : jumpNames) {
+            w.begin(id);
+            w.write("<< /S /GoTo /D " + pdfString(*name) + " >>");
             w.end();
         }
-        for (const auto &[id, link] : std::as_const(annotations)) {
-            const auto &box = boxOf(link->page);
-            w.begin(id);
-            w.write("<< /Type /Annot /Subtype /Link /Rect [" + real(box[0] + link->box.left()) +
-                    ' ' + real(box[3] - link->box.bottom()) + ' ' +
-                    real(box[0] + link->box.right()) + ' ' + real(box[3] - link->box.top()) +
-                    "] /Border " + ref(borderId) + " /A " + ref(jumps.value(link->name)) + " >>");
+        QByteArray annotation;
+        for (const Annotation &a : annotations) {
+            const auto &box = boxOf(a.link->page);
+            const QRectF &rect = a.link->box;
+            annotation = "<< /Type /Annot /Subtype /Link /Rect [";
+            appendReal(annotation, box[0] + rect.left());
+            annotation += ' ';
+            appendReal(annotation, box[3] - rect.bottom());
+            annotation += ' ';
+            appendReal(annotation, box[0] + rect.right());
+            annotation += ' ';
+            appendReal(annotation, box[3] - rect.top());
+            annotation += "] /Border ";
+            appendRef(annotation, borderId);
+            annotation += " /A ";
+            appendRef(annotation, a.jump);
+            annotation += " >>";
+            w.begin(a.id);
+            w.write(annotation);
             w.end();
         }
         QByteArray names = "<< /Names [";
-        for (const auto &[name, where] : entries)
-            names += '\n' + pdfString(QString::fromUtf8(name)) + ' ' + where;
+        for (const auto &[name, where] : entries) {
+            names += '\n';
+            names += pdfString(QString::fromUtf8(name));
+            names += ' ';
+            names += where;
+        }
         w.begin(namesId);
         w.write(names + "\n] >>");
         w.end();
         QByteArray kids;
-        for (int id : pageIds)
-            kids += ' ' + ref(id);
+        kids.reserve(qsizetype(pageIds.size()) * 12);
+        for (int id : pageIds) {
+            kids += ' ';
+            appendRef(kids, id);
+        }
         w.begin(treeId);
         w.write("<< /Type /Pages /Count " + QByteArray::number(order.size()) + " /Kids [" + kids +
                 " ] >>");

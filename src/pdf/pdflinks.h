@@ -44,9 +44,9 @@ namespace pdflinks {
  * be written.
  *
  * The parts are what QPdfWriter writes (every object written out in full, a cross-reference
- * table), read where they lie one object at a time; their objects are copied as they are,
- * streams untouched, only renumbered. So time and memory go with the bytes copied, whatever the
- * number of pages and links.
+ * table), read where they lie a window at a time; their objects are copied as they are,
+ * streams untouched, only renumbered (a stream's length written in place). So time and memory go
+ * with the bytes copied, whatever the number of pages and links.
  */
 bool join(const QList<QIODevice *> &parts, const QList<QList<PdfPageRef>> &pages,
           const QList<PdfDestination> &destinations, const QList<PdfLink> &links,

@@ -4,18 +4,25 @@
 #include "core/export/gameprint.h"
 #include "core/rtf/rtfdocument.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
 
 #include <functional>
+#include <memory>
 
+class QTextDocument;
 class TParagrafo;
 
 /**
  * The book as the PDF lays it out: the title page and every paragraph as blocks (the number, the
- * title, each line of the body), each written as one HTML element, and every block cut into
- * pieces that no document has to hold more of than it safely can.
+ * title, each line of the body), each one HTML element in form (the layout is given it as Qt would
+ * read it), and every block cut into pieces that no document has to hold more of than it safely
+ * can.
  */
 namespace pdfpieces {
 
@@ -89,6 +96,70 @@ struct Model
     /** An element of the same format as the piece that holds a blank: where it would begin is
      * where the piece's first line would stand. */
     QString stub(int piece) const;
+    /** The opening tag of the piece's element, with its class and margins. */
+    QString openTag(int piece) const;
+};
+
+/** The style sheet of the elements html() writes. */
+QString styleSheet();
+
+/** The stub that stands for a paragraph's number: a heading that holds a blank. */
+QString numberStub();
+
+/**
+ * Writes pieces into a document as QTextDocument::setHtml() reads their html() and stub(): the
+ * same blocks, text and formats, without the HTML, whose reading would cost as much as laying the
+ * text out. Each format is Qt's own, read once from a sample of its element; blanks fold as HTML
+ * folds them, and what escaping leaves out is left out.
+ */
+class DocumentWriter
+{
+public:
+    /** `prepare` readies an empty document as the ones written to are (default font and style
+     * sheet): the samples are read in one readied the same way. */
+    explicit DocumentWriter(std::function<void(QTextDocument &)> prepare);
+    ~DocumentWriter();
+    DocumentWriter(const DocumentWriter &) = delete;
+    DocumentWriter &operator=(const DocumentWriter &) = delete;
+
+    /** Writes into the empty `doc`, as one edit that end() closes. */
+    void begin(QTextDocument &doc);
+    void end();
+
+    /** As setHtml() reads model.html(piece, symbols, href). */
+    void piece(const Model &model, int piece, const LinkSymbols &symbols,
+               const std::function<QString(qint32)> &href);
+    /** As setHtml() reads model.stub(piece). */
+    void stub(const Model &model, int piece);
+    /** As setHtml() reads numberStub(). */
+    void numberStub();
+
+private:
+    struct Style
+    {
+        QTextBlockFormat block;
+        QTextCharFormat blockChar;
+        QTextCharFormat text; // the format of text straight inside the element
+    };
+
+    const Style &style(const QString &open, const QString &close);
+    const QTextCharFormat &runFormat(const QString &open, const QString &close,
+                                     const rtf::CharFormat &format, const LinkSymbols &symbols);
+    const QTextCharFormat &linkFormat(const QString &open, const QString &close,
+                                      const LinkSymbols &symbols);
+    QTextCharFormat sampleFormat(const QString &open, const QString &close, const QString &inner);
+    void startBlock(const Style &style);
+    void text(QStringView text, const QTextCharFormat &format, bool lineBreaks);
+
+    std::function<void(QTextDocument &)> m_prepare;
+    std::unique_ptr<QTextDocument> m_sample;
+    QHash<QString, Style> m_styles;
+    QHash<QString, QTextCharFormat> m_formats;
+    QTextCursor m_cursor;
+    bool m_first = true;
+    /** Whether a blank here would fold away: at the start of a block, after a blank or a break. */
+    bool m_fold = true;
+    QString m_buffer;
 };
 
 /** The title page: the title, the author and the version as the e-book has them. */

@@ -13,6 +13,7 @@
 #include "core/model/book.h"
 #include "core/model/bookfile.h"
 #include "core/model/links.h"
+#include "core/rtf/rtfwriter.h"
 #include "pdf/pdfexporter.h"
 #include "pdf/pdfpages.h"
 #include "pdf/pdfpieces.h"
@@ -25,7 +26,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtTest>
+
+#include <random>
 
 namespace {
 
@@ -210,6 +215,8 @@ private Q_SLOTS:
     void hostileShapesComeOutWhole();
     void longBlocksAndWords_data();
     void longBlocksAndWords();
+    void documentsAsTheHtmlReadsThem_data();
+    void documentsAsTheHtmlReadsThem();
     void pageBreaks_data();
     void pageBreaks();
     void badOptionsWriteNothing_data();
@@ -453,6 +460,15 @@ void TstPdf::hostileShapesComeOutWhole_data()
     QTest::newRow("characters that would end a block")
         << QStringList{QStringLiteral("One\u2029Two\uFDD0Three\uFDD1"), QStringLiteral("End")}
         << QStringList{QStringLiteral("A\u2029title"), QString()} << 0;
+    QTest::newRow("halves of pairs and noncharacters alone, which print nothing")
+        << QStringList{QStringLiteral("Go to <2>.\r\n\uFFFE\r\n") + QChar(0xD800),
+                       QStringLiteral("End")}
+        << QStringList{QString(QChar(0xDC00)), QString()} << 1;
+    QTest::newRow("blanks longer than a piece")
+        << QStringList{QStringLiteral("Go") + QString(70000, QLatin1Char(' ')) +
+                           QStringLiteral("on.") + QString(70000, QLatin1Char(' ')),
+                       QStringLiteral("End.")}
+        << QStringList{QString(), QString()} << 0;
     QTest::newRow("control characters alone, which print nothing")
         << QStringList{QStringLiteral("Go to <2>.\r\n\u0001\u0002"), QStringLiteral("\u0003")}
         << QStringList{QString(3, QChar(0)), QStringLiteral("\u0001")} << 1;
@@ -485,8 +501,11 @@ void TstPdf::hostileShapesComeOutWhole()
         text.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
         want += QString::number(i + 1) + titles.at(i) + text;
     }
-    // Control characters print nothing.
-    want.removeIf([](QChar c) { return c.unicode() < 0x20 && !c.isSpace(); });
+    // Control characters, halves of pairs (here no pair is whole) and noncharacters print
+    // nothing.
+    want.removeIf([](QChar c) {
+        return (c.unicode() < 0x20 && !c.isSpace()) || c.isSurrogate() || c.unicode() >= 0xFFFE;
+    });
     const QStringList pages = pageTexts(pdf);
     QCOMPARE(squeezed(pages.mid(1).join(QString())), squeezed(want));
 
@@ -548,6 +567,41 @@ void TstPdf::longBlocksAndWords()
 
 namespace {
 
+/** A document's blocks with their text and every format, in a form that compares and prints. */
+QStringList contents(const QTextDocument &doc)
+{
+    const auto formatText = [](const QTextFormat &f) {
+        QString out;
+        QDebug(&out).nospace() << f.type() << f.properties();
+        return out;
+    };
+    QStringList out;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        out << QStringLiteral("block ") + formatText(block.blockFormat()) + QLatin1Char(' ') +
+                   formatText(block.charFormat());
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            out << QStringLiteral("  \"") + it.fragment().text() + QStringLiteral("\" ") +
+                       formatText(it.fragment().charFormat());
+    }
+    return out;
+}
+
+/** Runs of random characters, blanks, breaks, links and what the HTML escapes or drops. */
+QString randomText(std::mt19937 &rng, int pieces)
+{
+    static const QStringList parts{
+        "a",      "Word",   " ",      "  ",  "\t",   "\n",     "\r\n", "\u2028",    "\u00A0",
+        "\u200B", "&amp;",  "<",      ">",   "\"",   "\u0001", "é",    "e\u0301",   "\u3000",
+        "\u0085", "\uFEFF", "\uFFFE", "<2>", "<99>", " <3> ",  ".",    "\U0001F600"};
+    std::uniform_int_distribution<qsizetype> pick(0, parts.size() - 1);
+    QString out;
+    for (int i = 0; i < pieces; ++i)
+        out += parts.at(pick(rng));
+    if (pieces % 5 == 0)
+        out += QChar(0xD800); // half a pair
+    return out;
+}
+
 /** Paragraphs of lines 10 high, each `count` lines under a number line, 5 apart. */
 QList<pdfpages::Paragraph> lines(const QList<int> &counts)
 {
@@ -563,6 +617,105 @@ QList<pdfpages::Paragraph> lines(const QList<int> &counts)
 }
 
 } // namespace
+
+void TstPdf::documentsAsTheHtmlReadsThem_data()
+{
+    // Each row: pieces as short as `longest` (continued blocks lose a margin), and a book of
+    // random texts stored plain or with formatting (bold, italic, underline, colour, alignment)
+    // from `seed`.
+    QTest::addColumn<int>("longest");
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<bool>("formatted");
+    QTest::newRow("whole blocks, plain") << 100000 << 1 << false;
+    QTest::newRow("whole blocks, formatted") << 100000 << 2 << true;
+    QTest::newRow("blocks in pieces, formatted") << 12 << 3 << true;
+}
+
+void TstPdf::documentsAsTheHtmlReadsThem()
+{
+    // The layout is given its documents written straight, not as HTML read back: blocks, text
+    // and formats must come out as Qt reads the HTML, or the pages would change.
+    QFETCH(int, longest);
+    QFETCH(int, seed);
+    QFETCH(bool, formatted);
+    std::mt19937 rng(seed);
+    Book b;
+    b.libro_titolo = randomText(rng, 6);
+    b.libro_autore = QStringLiteral(" Anna  & Bob ");
+    b.libro_versione = QStringLiteral("1.0\u2028beta");
+    const QList<QColor> colours{Qt::red, Qt::blue};
+    for (int n = 1; n <= 40; ++n) {
+        const QString text = randomText(rng, 1 + n % 12) + QStringLiteral(" go to <") +
+                             QString::number(n % 7 + 1) + QStringLiteral("> ") +
+                             randomText(rng, n % 9) + QStringLiteral("\r\n") + randomText(rng, 4);
+        QString stream;
+        if (formatted) {
+            rtf::Document doc = rtf::Document::fromPlainText(text);
+            for (qsizetype l = 0; l < doc.paragraphs.size(); ++l) {
+                rtf::Paragraph &para = doc.paragraphs[l];
+                para.align = rtf::Align(int((n + l) % 4));
+                if (para.runs.isEmpty())
+                    continue;
+                // Cut the line in three runs of different formats.
+                const QString line = para.runs.first().text;
+                const qsizetype third = line.size() / 3;
+                para.runs = {rtf::Run{line.left(third), {}}, rtf::Run{line.mid(third, third), {}},
+                             rtf::Run{line.mid(2 * third), {}}};
+                para.runs[0].format.bold = n % 2;
+                para.runs[1].format.italic = true;
+                para.runs[1].format.underline = n % 3 == 0;
+                para.runs[2].format.color = rtf::Color::rgb(quint8(n * 5), 0, 200);
+            }
+            stream = rtf::write(doc);
+        }
+        add(b, n, text, stream, n % 3 ? randomText(rng, 3) : QString());
+    }
+    b.listaParagrafi.at(4)->numero = 4; // a number given twice
+
+    pdfpieces::Limits limits;
+    limits.longestPiece = longest;
+    limits.longestWord = 6;
+    limits.lineChars = 4;
+    const LinkSymbols symbols;
+    const auto href = [](qint32 to) {
+        return to <= 5 ? QStringLiteral("#p") + QString::number(to) : QString();
+    };
+    const auto prepare = [](QTextDocument &doc) {
+        doc.setUndoRedoEnabled(false);
+        QFont font(QStringLiteral("serif"));
+        font.setPointSize(11);
+        doc.setDefaultFont(font);
+        doc.setDefaultStyleSheet(pdfpieces::styleSheet());
+        doc.setDocumentMargin(0);
+    };
+    pdfpieces::DocumentWriter writer(prepare);
+    QList<pdfpieces::Model> models{pdfpieces::titlePage(input(b, "b.rfx"), limits)};
+    for (const TParagrafo *p : publish::numberOrder(b.listaParagrafi))
+        models << pdfpieces::paragraph(*p, symbols, limits);
+    for (qsizetype m = 0; m < models.size(); ++m) {
+        const pdfpieces::Model &model = models.at(m);
+        QVERIFY(!model.pieces.isEmpty());
+        // The pieces, then a stub of one of them and a number's.
+        const int stubbed = int(m % model.pieces.size());
+        QString html = QStringLiteral("<html><body>");
+        for (int i = 0; i < model.pieces.size(); ++i)
+            html += model.html(i, symbols, href);
+        html += model.stub(stubbed) + pdfpieces::numberStub() + QStringLiteral("</body></html>");
+        QTextDocument read;
+        prepare(read);
+        read.setHtml(html);
+
+        QTextDocument written;
+        prepare(written);
+        writer.begin(written);
+        for (int i = 0; i < model.pieces.size(); ++i)
+            writer.piece(model, i, symbols, href);
+        writer.stub(model, stubbed);
+        writer.numberStub();
+        writer.end();
+        QCOMPARE(contents(written), contents(read));
+    }
+}
 
 void TstPdf::pageBreaks_data()
 {
