@@ -423,6 +423,11 @@ const QStringList &ItaMsgs()
         QStringLiteral("Il libro non ha il paragrafo"),                      // 342
         QStringLiteral("Nessun percorso porta al paragrafo"),                // 343
         QStringLiteral("limite di stati raggiunto, potrebbe essercene uno"), // 344
+        QStringLiteral("Dà:"),                                               // 345
+        QStringLiteral("Toglie:"),                                           // 346
+        QStringLiteral("Controlla:"),                                        // 347
+        QStringLiteral("Link con condizione"),                               // 348
+        QStringLiteral("Dà, toglie, controlla"),                             // 349
     };
     return msgs;
 }
