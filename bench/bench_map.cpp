@@ -1,10 +1,11 @@
-// The live map on three books: the example, a 999-paragraph book shaped like a real one (links
-// mostly forward, some loops) and 999 paragraphs of random links, where dot runs past its budget
-// and sfdp takes over. Figures: the first picture (the quick placement, then Graphviz's; aim for
-// the random book: under 1 s), the first picture of the same book opened again (as after a
-// renumbering), a new layout after an apply, a frame of panning and zooming (together and apart),
-// and the longest the event loop waits while a layout runs (the window must keep answering the
-// keyboard).
+// The live map on four books: the example, a 999-paragraph book shaped like a real one (links
+// mostly forward, some loops), 999 paragraphs of random links, where dot runs past its budget
+// and sfdp takes over, and the shaped book playing a game (30 names and a score: guarded arrows
+// and marked paragraphs, read again at every change). Figures: the first picture (the quick
+// placement, then Graphviz's; aim for the random book: under 1 s), the first picture of the same
+// book opened again (as after a renumbering), a new layout after an apply, a frame of panning and
+// zooming (together and apart), and the longest the event loop waits while a layout runs (the
+// window must keep answering the keyboard).
 
 #include "bookgenerator.h"
 #include "core/document/bookdocument.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-enum Kind { Example = 0, Structured = 1, Random = 2 };
+enum Kind { Example = 0, Structured = 1, Random = 2, Game = 3 };
 
 QString bookFile(const QTemporaryDir &dir, int kind)
 {
@@ -39,6 +40,8 @@ QString bookFile(const QTemporaryDir &dir, int kind)
     Book book;
     if (kind == Structured)
         BookGenerator::generateStructured(book, 999);
+    else if (kind == Game)
+        BookGenerator::generateGame(book, 999, 30, true);
     else
         BookGenerator::generate(book, 999);
     const QString path = dir.path() + QStringLiteral("/book.rfx");
@@ -143,7 +146,7 @@ struct MapWindow
 
 void setLabel(benchmark::State &state)
 {
-    static const char *const names[] = {"example", "structured 999", "random 999"};
+    static const char *const names[] = {"example", "structured 999", "random 999", "game 999"};
     state.SetLabel(names[state.range(0)]);
 }
 
@@ -274,7 +277,7 @@ void BM_MapZoomFrame(benchmark::State &state)
 
 void kinds(benchmark::internal::Benchmark *b)
 {
-    b->Arg(Example)->Arg(Structured)->Arg(Random)->Unit(benchmark::kMillisecond);
+    b->Arg(Example)->Arg(Structured)->Arg(Random)->Arg(Game)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The Graphviz export: colours, arrows, sections and their clusters, the trace graph, escaping,
-// the files, and a real `dot` rendering a small book (skipped when Graphviz is absent).
+// the files, the map's guarded arrows, and a real `dot` rendering a small book (skipped when
+// Graphviz is absent).
 
 #include "bookbuilder.h"
 #include "testenv.h"
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void runnerOutcomes_data();
     void runnerOutcomes();
     void sfdpLaysOutALargeBook();
+    void mapDashesGuardedArrows();
 };
 
 void TstDotExport::plainGraph()
@@ -500,6 +502,39 @@ void TstDotExport::sfdpLaysOutALargeBook()
     QVERIFY2(r.ok, qPrintable(r.detail));
     QVERIFY(readBytes(DotExporter::jpgPath(base)).startsWith("\xff\xd8"));
     QVERIFY(!r.offerFallback());
+}
+
+void TstDotExport::mapDashesGuardedArrows()
+{
+    // 2 -> 4 needs the key; 3 -> 4 a name with an apostrophe and accents; 2 -> 3 is open.
+    Book book;
+    add(book, 1, QStringLiteral("@+brass key@ <2>"));
+    add(book, 2, QStringLiteral("@?brass key@ <4> o <3>"));
+    add(book, 3, QString::fromUtf8("@!l'ancre dorée@ <4>"));
+    add(book, 4, QStringLiteral("Fine."));
+    const MapGraph g = MapGraph::build(book.listaParagrafi, LinkSymbols());
+    const QString text = g.toDot(MapGraph::DotOptions());
+    QVERIFY(text.contains(QLatin1String("  2 -> 4 [style=dashed, tooltip=\"@?brass key@\"];\n")));
+    QVERIFY(text.contains(QLatin1String("  2 -> 3;\n")));
+    QVERIFY(text.contains(QLatin1String("  1 -> 2;\n")));
+
+    const QString dot = QStandardPaths::findExecutable(QStringLiteral("dot"));
+    if (dot.isEmpty())
+        QSKIP("Graphviz dot is not installed (scripts/install-deps.sh installs graphviz)");
+    const QString file = writeBytes(TestEnv::current().makeDir(QStringLiteral("guarded")) +
+                                        QStringLiteral("/map.dot"),
+                                    text.toUtf8());
+    QString failure;
+    const QJsonObject json = dotJson(dot, file, false, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QStringList tooltips;
+    const QJsonArray edges = json.value(QLatin1String("edges")).toArray();
+    for (const QJsonValue &e : edges)
+        if (e.toObject().contains(QLatin1String("tooltip")))
+            tooltips << e.toObject().value(QLatin1String("tooltip")).toString();
+    tooltips.sort();
+    QCOMPARE(tooltips,
+             (QStringList{QString::fromUtf8("@!l'ancre dorée@"), QStringLiteral("@?brass key@")}));
 }
 
 RAMIFEX_TEST_MAIN(TstDotExport)

@@ -1,5 +1,6 @@
 // The book check window: opened from the menu beside the open editor, its findings and figures,
-// a double-click going to the paragraph, and "Aggiorna".
+// a double-click going to the paragraph, "Aggiorna", and a game's name chosen lighting its
+// paragraphs on the map.
 
 #include "mainformfixture.h"
 
@@ -7,6 +8,7 @@
 #include "ui/check/checkform.h"
 #include "ui/check/paragraphfiguresmodel.h"
 #include "ui/editor/paragraphedit.h"
+#include "ui/map/mapdock.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -95,6 +97,7 @@ private Q_SLOTS:
     void closingTheBookEmptiesTheWindow();
     void followsTheBookWithoutRefresh();
     void gameFindingsFollowTheText();
+    void choosingANameLightsItsParagraphsOnTheMap();
     void toolbarButtonAndShortcut();
 
 private:
@@ -337,6 +340,43 @@ void TstCheckForm::gameFindingsFollowTheText()
     QVERIFY(rows(check).contains("2 Condizione sempre vera sul link al 12: @?brass key@"));
     QCOMPARE(paragraph(MainFormFixture::book(*form), 1)->testo,
              QStringLiteral("@+brass key@ go to <2>"));
+    QVERIFY(m_dialogs->texts().isEmpty());
+}
+
+void TstCheckForm::choosingANameLightsItsParagraphsOnTheMap()
+{
+    auto form = start({writeBookWithFlags(
+        "lit.rfx", {"1|@+brass key@ go to <2>", "2|@?brass key@ turn to <12>, or back to <1>",
+                    "3|una stanza chiusa", "12F|@*Crimson@ won"})});
+    QVERIFY(showActive(form.get()));
+    action(form.get(), "Mappa1")->trigger();
+    MapDock *map = form->parts().map;
+    QTRY_VERIFY(map->node(12));
+    action(form.get(), "Verificalibro1")->trigger();
+    auto *check = form->findChild<TcheckForm *>();
+    const auto choose = [&](const QString &row) {
+        const qsizetype at = rows(check).indexOf(row);
+        QVERIFY2(at >= 0, qPrintable(row));
+        check->findingsView()->selectRow(int(at));
+    };
+    const auto lit = [&] {
+        QList<qint32> out;
+        for (qint32 n : {1, 2, 3, 12})
+            if (map->node(n)->isLitShown())
+                out << n;
+        return out;
+    };
+    choose(QStringLiteral("2 Condizione sempre vera sul link al 12: @?brass key@"));
+    QCOMPARE(lit(), (QList<qint32>{1, 2}));
+    choose(QStringLiteral("12 Dato ma mai controllato: Crimson"));
+    QCOMPARE(lit(), QList<qint32>{12});
+    // A finding about no name, then the window closed: nothing stays lit.
+    choose(kUnreachable);
+    QCOMPARE(lit(), QList<qint32>());
+    choose(QStringLiteral("12 Dato ma mai controllato: Crimson"));
+    QCOMPARE(lit(), QList<qint32>{12});
+    control<QPushButton>(check, "escibtn")->click();
+    QCOMPARE(lit(), QList<qint32>());
     QVERIFY(m_dialogs->texts().isEmpty());
 }
 

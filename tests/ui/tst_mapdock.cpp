@@ -1,5 +1,6 @@
 // The map dock on a real document: one node per paragraph, one arrow per distinct link, states
-// drawn apart, clicks, live changes, Graphviz's layouts and failures, and the exported pictures.
+// drawn apart, clicks, live changes, Graphviz's layouts and failures, the exported pictures, and
+// a game's marks: guarded arrows, marked paragraphs and a name's paragraphs lit.
 
 #include "fakedialogs.h"
 #include "testenv.h"
@@ -18,8 +19,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStyleOptionGraphicsItem>
 #include <QtTest>
 
 #include <cmath>
@@ -88,6 +91,26 @@ int offCentre(const MapDock &dock, const MapNodeItem *node)
         .manhattanLength();
 }
 
+/** The arrows the shared layer draws. */
+int layerArrows(const MapDock &dock)
+{
+    const auto items = dock.scene()->items();
+    for (QGraphicsItem *item : items)
+        if (const auto *layer = dynamic_cast<const MapArrowLayer *>(item))
+            return layer->arrowCount();
+    return 0;
+}
+
+QSet<int> litNodes(const MapDock &dock)
+{
+    QSet<int> out;
+    const auto items = dock.scene()->items();
+    for (QGraphicsItem *item : items)
+        if (const auto *node = dynamic_cast<const MapNodeItem *>(item); node && node->isLitShown())
+            out.insert(node->numero());
+    return out;
+}
+
 QStringList legendTexts(const MapDock &dock)
 {
     QStringList out;
@@ -128,6 +151,9 @@ private Q_SLOTS:
     void startIsOnTop();
     void newNodesCoverNoOther();
     void textsFollowTheLanguage();
+    void bookWithoutMarksDrawsNoGame();
+    void gameMarksAreDrawnAndFollowTheText();
+    void guardedArrowIsDashed();
 
 private:
     std::unique_ptr<FakeUserDialogs> m_dialogs;
@@ -247,6 +273,9 @@ void TstMapDock::statesAreDrawnApart()
         }
         QVERIFY(contrast(colours.outgoing, colours.base) >= 4.5);
         QVERIFY(contrast(colours.incoming, colours.base) >= 4.5);
+        // A game's: the lit ring on the page, the badge's sign on the badge.
+        QVERIFY(contrast(colours.lit, colours.base) >= 4.5);
+        QVERIFY(contrast(colours.badgeText, colours.badge) >= 4.5);
     }
 
     // Shape and line tell every state apart without its colour.
@@ -689,6 +718,142 @@ void TstMapDock::textsFollowTheLanguage()
     }
     QVERIFY2(!QFile::exists(missing), readBytes(missing).constData());
     tr.clearMessages();
+}
+
+void TstMapDock::bookWithoutMarksDrawsNoGame()
+{
+    // kBook: arrows in the shared layer, solid, without tooltips; no badges; no game legend.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dock->isLayingOut(), 10000);
+    QCOMPARE(layerArrows(*m_dock), m_dock->edges().size());
+    const auto edges = m_dock->edges();
+    for (const MapEdgeItem *e : edges) {
+        QVERIFY(!e->isGuarded());
+        QVERIFY(!e->isVisible());
+        QVERIFY(e->toolTip().isEmpty());
+    }
+    for (int n = 1; n <= 8; ++n) {
+        QVERIFY(m_dock->node(n)->badgeText().isEmpty());
+        QVERIFY(!m_dock->node(n)->toolTip().contains(QLatin1Char('\n')));
+    }
+    QVERIFY(!legendTexts(*m_dock).contains(QStringLiteral("Link con condizione")));
+    m_dock->lightName(QStringLiteral("brass key"));
+    QVERIFY(litNodes(*m_dock).isEmpty());
+    QVERIFY(!MapGraph::build(m_doc->book().listaParagrafi, m_doc->linkSymbols())
+                 .toDot(MapGraph::DotOptions())
+                 .contains(QLatin1String(" [style=dashed")));
+}
+
+void TstMapDock::gameMarksAreDrawnAndFollowTheText()
+{
+    // 2 -> 4 needs the key; both links 3 -> 4 are guarded, each its own way; 5 -> 4 has an open
+    // link beside the guarded one, so its arrow stays solid.
+    writeBook(
+        {{QStringLiteral("1"), QStringLiteral("@+brass key@ @*Crimson@ Vai al <2> o al <3>.")},
+         {QStringLiteral("2"), QStringLiteral("@?brass key@ Apri: <4>. Oppure <3>.")},
+         {QStringLiteral("3"), QStringLiteral("@gold -2@ @!Crimson@ <4> o @?Brass Key@ <4>.")},
+         {QStringLiteral("4"), QStringLiteral("@-brass key@ Fine.")},
+         {QStringLiteral("5"), QStringLiteral("<4> o @?gold 5..@ <4>")}});
+    const auto guarded = [this] {
+        QHash<QPair<int, int>, QString> out;
+        const auto edges = m_dock->edges();
+        for (const MapEdgeItem *e : edges)
+            if (e->isGuarded()) {
+                out.insert({e->edge().from, e->edge().to}, e->toolTip());
+                if (!e->isVisible())
+                    out.insert({e->edge().from, e->edge().to}, QStringLiteral("hidden"));
+            }
+        return out;
+    };
+    const QHash<QPair<int, int>, QString> expected{
+        {{2, 4}, QStringLiteral("@?brass key@")},
+        {{3, 4}, QStringLiteral("@!Crimson@\n@?Brass Key@")}};
+    QCOMPARE(guarded(), expected);
+    QCOMPARE(layerArrows(*m_dock), m_dock->edges().size() - 2);
+
+    const struct
+    {
+        int numero;
+        const char *badge;
+        const char *tip;
+    } marked[] = {
+        {1, "+", "1\nDà: @+brass key@, @*Crimson@"},
+        {2, "?", "2\nControlla: @?brass key@"},
+        {3, "\u2212?", "3\nToglie: @gold -2@\nControlla: @!Crimson@, @?Brass Key@"},
+        {4, "\u2212", "4\nToglie: @-brass key@"},
+        {5, "?", "5\nControlla: @?gold 5..@"},
+    };
+    for (const auto &m : marked) {
+        QCOMPARE(m_dock->node(m.numero)->badgeText(), QString::fromUtf8(m.badge));
+        QCOMPARE(m_dock->node(m.numero)->toolTip(), QString::fromUtf8(m.tip));
+    }
+    QVERIFY(legendTexts(*m_dock).contains(QStringLiteral("Link con condizione")));
+    QVERIFY(legendTexts(*m_dock).contains(QStringLiteral("Dà, toglie, controlla")));
+
+    // A name lights exactly the paragraphs that give, take or test it, in any spelling; the
+    // others fade, unless no paragraph is lit.
+    const QList<QPair<QString, QSet<int>>> names{{QStringLiteral("Brass  KEY"), {1, 2, 3, 4}},
+                                                 {QStringLiteral("crimson"), {1, 3}},
+                                                 {QStringLiteral("gold"), {3, 5}},
+                                                 {QStringLiteral("lantern"), {}},
+                                                 {QString(), {}}};
+    for (const auto &[name, lit] : names) {
+        m_dock->lightName(name);
+        QCOMPARE(litNodes(*m_dock), lit);
+        for (int n = 1; n <= 5; ++n)
+            QCOMPARE(m_dock->node(n)->isDimmed(), !lit.isEmpty() && !lit.contains(n));
+    }
+
+    // A change re-reads that paragraph's marks: the light, the badge and the arrow follow.
+    m_dock->lightName(QStringLiteral("brass key"));
+    m_dock->setRelayoutDelay(60000);
+    apply(*m_doc, QStringLiteral("2"), QStringLiteral("Apri: <4>. Oppure <3>."));
+    QTRY_VERIFY(m_dock->node(2)->badgeText().isEmpty());
+    QCOMPARE(litNodes(*m_dock), (QSet<int>{1, 3, 4}));
+    QCOMPARE(guarded().keys(), (QList<QPair<int, int>>{qMakePair(3, 4)}));
+    QCOMPARE(layerArrows(*m_dock), m_dock->edges().size() - 1);
+    QCOMPARE(m_dock->node(2)->toolTip(), QStringLiteral("2"));
+
+    // Without any mark left, the game's legend goes; another book puts the light out.
+    for (const char *key : {"1", "3", "4", "5"})
+        apply(*m_doc, QLatin1String(key), QStringLiteral("<4>"));
+    QTRY_VERIFY(guarded().isEmpty());
+    QVERIFY(!legendTexts(*m_dock).contains(QStringLiteral("Dà, toglie, controlla")));
+    QCOMPARE(layerArrows(*m_dock), m_dock->edges().size());
+    m_doc->close();
+    QCOMPARE(m_dock->litName(), QString());
+}
+
+void TstMapDock::guardedArrowIsDashed()
+{
+    // Drawn on a picture along a straight line: gaps where a guarded arrow is dashed, none in
+    // an open one shown on its own (leaving the paragraph being edited).
+    const MapColours colours = MapColours::fromPalette(m_dock->palette());
+    const auto gaps = [&](bool guarded) {
+        MapEdgeItem item(MapEdge{1, 2}, &colours);
+        item.setGeometry({}, QPointF(), false, QRectF(0, 0, 20, 20), QRectF(200, 0, 20, 20));
+        if (guarded)
+            item.setConditions({QStringLiteral("@?brass key@")});
+        else
+            item.setRole(MapEdgeItem::Role::Outgoing);
+        QImage image(240, 20, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QStyleOptionGraphicsItem option;
+        item.paint(&painter, &option, nullptr);
+        painter.end();
+        int runs = 0;
+        bool inked = false;
+        for (int x = 30; x < 180; ++x) {
+            bool ink = false;
+            for (int y = 8; y <= 12; ++y)
+                ink = ink || qAlpha(image.pixel(x, y)) > 0;
+            runs += ink && !inked ? 1 : 0;
+            inked = ink;
+        }
+        return runs - 1;
+    };
+    QVERIFY(gaps(true) >= 10);
+    QCOMPARE(gaps(false), 0);
 }
 
 RAMIFEX_WIDGET_TEST_MAIN(TstMapDock)

@@ -174,7 +174,7 @@ GameReport checkGame(const ListaParagrafi &lista, const LinkSymbols &symbols,
                      const BookMarks &marks, const GameCheckOptions &options)
 {
     GameReport report;
-    if (!marks.hasGame() || !readFrom(marks, lista))
+    if (!options.searchStates || !marks.hasGame() || !readFrom(marks, lista))
         return report;
     report.searched = true;
     const GameModel model(lista, symbols, marks);

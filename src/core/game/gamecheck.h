@@ -20,6 +20,11 @@ struct GameCheckOptions
      * check says it is approximate. About a third of a second of work.
      */
     qint64 stateBudget = 1000000;
+    /**
+     * False: no search at all, the report says nothing (`searched` false). For a reader that
+     * wants the marks and names but not what the states prove: the map, at every change.
+     */
+    bool searchStates = true;
 };
 
 /** What the adventure sheet holds at one point of a reading, names in vocabulary order. */

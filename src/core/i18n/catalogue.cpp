@@ -439,7 +439,12 @@ const QStringList &ItaMsgs()
         QStringLiteral("html, html-pages, txt, rtf, epub, pdf: i segni di gioco nascosti (hide) o "
                        "scritti come brevi note (notes)"), // 357
         QStringLiteral("play: le scelte la cui condizione non vale disattivate (disable) o "
-                       "nascoste (hide)"), // 358
+                       "nascoste (hide)"),       // 358
+        QStringLiteral("Dà:"),                   // 359
+        QStringLiteral("Toglie:"),               // 360
+        QStringLiteral("Controlla:"),            // 361
+        QStringLiteral("Link con condizione"),   // 362
+        QStringLiteral("Dà, toglie, controlla"), // 363
     };
     return msgs;
 }

@@ -77,7 +77,10 @@ MapStateLook MapGraph::look(MapState state)
 
 MapGraph MapGraph::build(const ListaParagrafi &lista, const LinkSymbols &symbols)
 {
-    const CheckResult check = CheckBook(lista, symbols);
+    // The states the game's search proves are not drawn: the marks are read, nothing searched.
+    game::GameCheckOptions gameOptions;
+    gameOptions.searchStates = false;
+    const CheckResult check = CheckBook(lista, symbols, nullptr, gameOptions);
     QSet<qint32> unreachable, deadEnd, empty, error;
     for (const CheckFinding &f : check.findings) {
         if (!f.hasParagraph)
@@ -130,7 +133,99 @@ MapGraph MapGraph::build(const ListaParagrafi &lista, const LinkSymbols &symbols
             g.edges << e;
         });
     }
+    // The check found the names only if some paragraph holds a mark: else nothing more is read.
+    if (!check.game.names.isEmpty())
+        g.readGame(lista, symbols, seen);
     return g;
+}
+
+void MapGraph::readGame(const ListaParagrafi &lista, const LinkSymbols &symbols,
+                        const QSet<MapEdge> &seen)
+{
+    const game::BookMarks marks = game::readBookMarks(lista, symbols);
+    vocabulary = marks.vocabulary;
+    const auto addOnce = [](QStringList &list, const QString &text) {
+        if (!list.contains(text))
+            list << text;
+    };
+    QSet<qint32> guardedFrom;
+    for (int i = 0; i < lista.count(); ++i) {
+        const TParagrafo &p = *lista.at(i);
+        const QList<game::Mark> &read = marks.paragraphs[size_t(i)].marks;
+        if (read.isEmpty())
+            continue;
+        MapNode &node = nodes[m_index.value(p.numero)];
+        for (const game::Mark &mark : read) {
+            const QString text = game::markText(mark);
+            if (mark.isCondition()) {
+                addOnce(node.tests, text);
+                if (mark.link >= 0)
+                    guardedFrom.insert(p.numero);
+            } else if (mark.kind == game::MarkKind::Lose ||
+                       (mark.kind == game::MarkKind::Add && mark.value < 0)) {
+                addOnce(node.takes, text);
+            } else {
+                addOnce(node.gives, text);
+            }
+        }
+    }
+    if (guardedFrom.isEmpty())
+        return;
+    // Every link of a paragraph that guards some, each copy of a shared number too: an arrow is
+    // guarded only when no link it stands for is open.
+    QSet<MapEdge> open;
+    for (int i = 0; i < lista.count(); ++i) {
+        const TParagrafo &p = *lista.at(i);
+        if (!guardedFrom.contains(p.numero))
+            continue;
+        QList<QStringList> conditions; // by link, as the marks count links
+        for (const game::Mark &mark : marks.paragraphs[size_t(i)].marks) {
+            if (!mark.isCondition() || mark.link < 0)
+                continue;
+            if (conditions.size() <= mark.link)
+                conditions.resize(mark.link + 1);
+            conditions[mark.link] << game::markText(mark);
+        }
+        int link = 0;
+        ScanLinks(p.testo, symbols.in, symbols.out, [&](const LinkToken &token) {
+            if (token.kind != LinkToken::Kind::Link || !token.valid)
+                return true;
+            const MapEdge e{p.numero, token.value};
+            if (link < conditions.size() && !conditions.at(link).isEmpty()) {
+                QStringList &texts = guards[e];
+                const QString text = conditions.at(link).join(QLatin1Char(' '));
+                if (!texts.contains(text))
+                    texts << text;
+            } else {
+                open.insert(e);
+            }
+            ++link;
+            return true;
+        });
+    }
+    for (auto it = guards.begin(); it != guards.end();) {
+        if (open.contains(it.key()) || !seen.contains(it.key()))
+            it = guards.erase(it);
+        else
+            ++it;
+    }
+}
+
+QList<qint32> MapGraph::paragraphsOf(QStringView name) const
+{
+    const int at = vocabulary.indexOf(name);
+    if (at < 0)
+        return {};
+    const game::GameName &found = vocabulary.names.at(at);
+    QList<qint32> out;
+    QSet<qint32> met;
+    for (const QList<qint32> *list : {&found.gainedIn, &found.lostIn, &found.testedIn})
+        for (qint32 numero : *list)
+            if (!met.contains(numero)) {
+                met.insert(numero);
+                out << numero;
+            }
+    return out;
 }
 
 QString MapGraph::toDot(const DotOptions &options) const
@@ -168,6 +263,10 @@ QString MapGraph::toDot(const DotOptions &options) const
         dot += QString::number(e.from);
         dot += QLatin1String(" -> ");
         dot += QString::number(e.to);
+        const auto guard = guards.constFind(e);
+        if (guard != guards.cend())
+            dot += QLatin1String(" [style=dashed, tooltip=") +
+                   quoted(guard->join(QStringLiteral(" / "))) + QLatin1Char(']');
         dot += QLatin1String(";\n");
     }
     if (options.legend) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/game/vocabulary.h"
 #include "core/model/bookfile.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class ListaParagrafi;
@@ -34,6 +36,16 @@ struct MapNode
     bool fixed = false;
     /** The book check found an error in it (missing target, unreadable link, shared number). */
     bool error = false;
+    /**
+     * Its game marks as written ("@+brass key@"), each once in reading order: those that give
+     * (gain, note, set or raise), take (lose, lower) and test a name. Empty in a book without a
+     * game.
+     */
+    QStringList gives;
+    QStringList takes;
+    QStringList tests;
+
+    bool hasMarks() const { return !gives.isEmpty() || !takes.isEmpty() || !tests.isEmpty(); }
 };
 
 struct MapEdge
@@ -56,6 +68,18 @@ struct MapGraph
 {
     QList<MapNode> nodes;
     QList<MapEdge> edges;
+    /**
+     * The arrows a condition guards on every link they stand for (an arrow that also stands for
+     * an open link is always open): each guarded link's condition ("@?brass key@ @!Crimson@"),
+     * each once, in book order. Empty in a book without a game.
+     */
+    QHash<MapEdge, QStringList> guards;
+    /** Every name of the book's game; empty without one. */
+    game::Vocabulary vocabulary;
+
+    bool hasGame() const { return !vocabulary.isEmpty(); }
+    /** The paragraphs that give, take or test the name (in any spelling), each once. */
+    QList<qint32> paragraphsOf(QStringView name) const;
 
     static MapGraph build(const ListaParagrafi &lista, const LinkSymbols &symbols);
 
@@ -76,9 +100,16 @@ struct MapGraph
         /** The legend as a cluster of sample nodes (pictures); a layout leaves it out. */
         bool legend = true;
     };
-    /** The DOT text (UTF-8 safe: titles escaped), laid out top to bottom from the start. */
+    /**
+     * The DOT text (UTF-8 safe: titles escaped), laid out top to bottom from the start; guarded
+     * arrows dashed, their conditions as tooltips.
+     */
     QString toDot(const DotOptions &options) const;
 
 private:
+    /** The game's marks on the nodes and arrows, for a book that has a game. */
+    void readGame(const ListaParagrafi &lista, const LinkSymbols &symbols,
+                  const QSet<MapEdge> &seen);
+
     QHash<qint32, int> m_index;
 };

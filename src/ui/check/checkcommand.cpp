@@ -64,6 +64,7 @@ void CheckCommand::checkBook()
             m_document->applyPendingEdits();
             refreshCheckForm();
         });
+        connect(m_form, &TcheckForm::nameChosen, this, &CheckCommand::nameChosen);
         // A move like any other: the paragraph being edited is applied first.
         connect(m_form, &TcheckForm::paragraphChosen, this, [this](qint32 numero) {
             m_document->applyPendingEdits();

@@ -46,6 +46,11 @@ public:
 Q_SIGNALS:
     /** The author chose a paragraph in the check window. */
     void paragraphChosen(qint32 numero);
+    /**
+     * The author chose a finding about this game's name in the check window; empty for a
+     * finding about none, and when the window closes.
+     */
+    void nameChosen(const QString &name);
     /** The spelling findings of the latest check are in the window. */
     void spellingShown();
 

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -65,6 +66,8 @@ TcheckForm::TcheckForm(const QString &gfxDir, QWidget *parent) : QDialog(parent)
     m_esci = new QPushButton(QStringLiteral("Esci"), this);
     m_esci->setObjectName(QStringLiteral("escibtn"));
     connect(m_esci, &QPushButton::clicked, this, &QWidget::close);
+    // Closed by its button, the window's own or Escape: what it lit goes out.
+    connect(this, &QDialog::finished, this, [this] { Q_EMIT nameChosen(QString()); });
 
     // Off at first, as in the check command: spelling findings are many in a draft.
     m_ortografia = new QCheckBox(QStringLiteral("Controlla anche l'ortografia"), this);
@@ -97,6 +100,12 @@ QWidget *TcheckForm::buildFindingsPage()
         const CheckFinding &f = m_findingsModel->findingAt(index.row());
         if (f.hasParagraph)
             Q_EMIT paragraphChosen(f.paragraph);
+    });
+    // A row chosen by click or key; a new check empties the selection without a choice.
+    connect(m_findings->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList rows = m_findings->selectionModel()->selectedRows();
+        if (!rows.isEmpty())
+            Q_EMIT nameChosen(m_findingsModel->findingAt(rows.constFirst().row()).name);
     });
     m_summary = label("riassuntolabel", QString(), page);
     auto *layout = new QVBoxLayout(page);

@@ -43,6 +43,11 @@ public:
 Q_SIGNALS:
     /** The author double-clicked a row that names a paragraph. */
     void paragraphChosen(qint32 numero);
+    /**
+     * The author chose a finding: the game's name it is about, empty for one about none. Empty
+     * as well when the window closes.
+     */
+    void nameChosen(const QString &name);
     /** "Aggiorna", or the spelling asked for or no longer: the book should be checked again. */
     void refreshRequested();
 

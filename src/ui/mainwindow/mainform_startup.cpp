@@ -214,6 +214,7 @@ void TmainForm::createCommands()
             &CheckCommand::checkBook);
     connect(m_parts.checks, &CheckCommand::paragraphChosen, m_parts.session,
             [this](qint32 numero) { m_parts.session->goTo(QString::number(numero)); });
+    connect(m_parts.checks, &CheckCommand::nameChosen, m_parts.map, &MapDock::lightName);
 }
 
 void TmainForm::endWithoutAsking()

@@ -109,7 +109,11 @@ MapDock::MapDock(BookDocument *document, QWidget *parent)
     connect(m_zoom100, &QToolButton::clicked, this, &MapDock::zoomTo100);
     connect(m_export, &QToolButton::clicked, this, &MapDock::exportMap);
 
-    connect(document, &BookDocument::bookReplaced, this, [this] { scheduleRefresh(true); });
+    connect(document, &BookDocument::bookReplaced, this, [this] {
+        if (m_document->lastReplacement() == BookDocument::Replacement::OtherBook)
+            m_litName.clear(); // its names are not this book's
+        scheduleRefresh(true);
+    });
     connect(document, &BookDocument::paragraphChanged, this, [this] { scheduleRefresh(false); });
     connect(document, &BookDocument::paragraphsRemoved, this, [this] { scheduleRefresh(false); });
     // Saved under another name (another book comes with bookReplaced first, and resets it).
@@ -157,11 +161,17 @@ void MapDock::retranslate()
         rebuildLegend();
     if (!m_statusItalian.isEmpty())
         setStatusMessage(m_statusItalian, m_statusTail);
+    // The tooltips name what the marks do.
+    if (m_graph.hasGame())
+        for (MapNodeItem *n : std::as_const(m_nodes))
+            if (n->node().hasMarks())
+                n->updateToolTip();
 }
 
 void MapDock::rebuildLegend()
 {
-    m_legend->rebuild(m_colours);
+    m_legendGame = m_graph.hasGame();
+    m_legend->rebuild(m_colours, m_legendGame);
     m_legendBuilt = true;
 }
 
@@ -270,6 +280,9 @@ void MapDock::refresh()
         m_edges.insert(e, item);
         placeEdge(item);
     }
+    applyGuards();
+    if (m_legendBuilt && m_legendGame != m_graph.hasGame())
+        rebuildLegend();
     updateArrows();
     updateHighlights();
     updateTracePath();
@@ -299,6 +312,10 @@ void MapDock::rebuild()
         m_scene->addItem(item);
         m_edges.insert(e, item);
     }
+    m_guarded = 0;
+    applyGuards();
+    if (m_legendBuilt && m_legendGame != m_graph.hasGame())
+        rebuildLegend();
     applyLayout(MapLayout::quick(m_graph));
     updateHighlights();
     updateTracePath();
@@ -382,6 +399,19 @@ void MapDock::applyLayout(const MapLayout &layout)
     updateArrows();
 }
 
+void MapDock::applyGuards()
+{
+    // A book without a game has nothing to give its arrows, nor had it before.
+    if (m_graph.guards.isEmpty() && m_guarded == 0)
+        return;
+    int guarded = 0;
+    for (auto it = m_edges.cbegin(); it != m_edges.cend(); ++it) {
+        it.value()->setConditions(m_graph.guards.value(it.key()));
+        guarded += it.value()->isGuarded() ? 1 : 0;
+    }
+    m_guarded = guarded;
+}
+
 void MapDock::updateArrows()
 {
     if (m_edges.isEmpty()) {
@@ -393,7 +423,10 @@ void MapDock::updateArrows()
         m_arrows = new MapArrowLayer(&m_colours);
         m_scene->addItem(m_arrows);
     }
-    m_arrows->setArrows(m_edges.values());
+    QList<MapEdgeItem *> plain = m_edges.values();
+    if (m_guarded > 0) // drawn dashed by their own items
+        plain.removeIf([](const MapEdgeItem *e) { return e->isGuarded(); });
+    m_arrows->setArrows(plain);
 }
 
 void MapDock::relayout()
@@ -476,6 +509,10 @@ void MapDock::updatePicture()
         picture |= n->sceneBoundingRect();
     if (m_arrows)
         picture |= m_arrows->boundingRect();
+    if (m_guarded > 0)
+        for (const MapEdgeItem *e : std::as_const(m_edges))
+            if (e->isGuarded())
+                picture |= e->sceneBoundingRect();
     m_picture = picture;
     updateSceneRect();
 }

@@ -24,7 +24,8 @@ struct TConfig;
 
 /**
  * The live map: every paragraph as a node, every link as an arrow, coloured by state with a
- * legend, laid out by Graphviz in the background. It follows the document's signals: colours
+ * legend, laid out by Graphviz in the background; in a book with a game, guarded arrows dashed
+ * and the paragraphs with marks badged. It follows the document's signals: colours
  * and arrows change at once, the layout follows shortly after the last change, and the current
  * paragraph stays where it was on screen. Problems with Graphviz show in its status line only.
  */
@@ -53,6 +54,8 @@ public:
     /** The reading trace's path, or null while the trace has fewer than two paragraphs shown. */
     QGraphicsPathItem *tracePath() const { return m_tracePath; }
     QString statusText() const;
+    /** The name whose paragraphs are lit; empty for none. */
+    QString litName() const { return m_litName; }
     /** The legend in the language of the window. */
     void retranslate();
     /** The layout last taken from Graphviz ran on this engine; empty for the quick placement. */
@@ -73,6 +76,11 @@ public:
 public Q_SLOTS:
     void setCurrentParagraph(qint32 numero);
     void setSearchMatches(const QList<qint32> &numbers);
+    /**
+     * Lights the paragraphs that give, take or test the game's name (any spelling), until
+     * another name or an empty one; another book puts the light out.
+     */
+    void lightName(const QString &name);
     /** The reading trace as recorded (keys, in order); drawn as a path. */
     void setTrace(const QStringList &entries);
     /** Draws `trace` (the reading trace's list of keys) and follows its changes. */
@@ -117,6 +125,8 @@ private:
     void updateSceneRect();
     void updatePicture();
     void updateArrows();
+    /** Gives every arrow the conditions that guard it now. */
+    void applyGuards();
     void readPalette();
 
     BookDocument *m_document;
@@ -144,6 +154,11 @@ private:
     bool m_dirty = true;
     bool m_firstLayout = true;
     bool m_legendBuilt = false;
+    /** The legend shows the game's entries. */
+    bool m_legendGame = false;
+    /** Arrows drawn on their own, dashed: their links are guarded. */
+    int m_guarded = 0;
+    QString m_litName;
     QString m_statusItalian;
     QString m_statusTail;
     qint32 m_current = 0;

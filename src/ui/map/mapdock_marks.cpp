@@ -1,5 +1,6 @@
 // What the map marks on its drawing: the paragraph being edited (kept in view), the
-// paragraphs a search found and its arrows, and the path of the reading trace.
+// paragraphs a search found and its arrows, the paragraphs of a game's name chosen in the check
+// window, and the path of the reading trace.
 
 #include "ui/map/mapdock.h"
 
@@ -39,6 +40,14 @@ void MapDock::setSearchMatches(const QList<qint32> &numbers)
     updateHighlights();
 }
 
+void MapDock::lightName(const QString &name)
+{
+    if (name == m_litName)
+        return;
+    m_litName = name;
+    updateHighlights();
+}
+
 void MapDock::followTrace(QStringListModel *trace)
 {
     // A visit is a row inserted, then its key set: the key's arrival redraws.
@@ -63,9 +72,17 @@ void MapDock::setTrace(const QStringList &entries)
 
 void MapDock::updateHighlights()
 {
+    QSet<qint32> lit;
+    if (!m_litName.isEmpty()) {
+        const QList<qint32> numbers = m_graph.paragraphsOf(m_litName);
+        lit = QSet<qint32>(numbers.cbegin(), numbers.cend());
+    }
     for (MapNodeItem *n : std::as_const(m_nodes)) {
         n->setCurrent(m_hasCurrent && n->numero() == m_current);
         n->setMatch(m_matches.contains(n->numero()));
+        n->setLit(lit.contains(n->numero()));
+        // The current paragraph stays whole, to be found among the lit ones.
+        n->setDimmed(!lit.isEmpty() && !n->isLitShown() && !n->isCurrentShown());
     }
     for (MapEdgeItem *e : std::as_const(m_edges)) {
         MapEdgeItem::Role role = MapEdgeItem::Role::Plain;

@@ -1,13 +1,24 @@
 #include "ui/map/mapitems.h"
 
+#include "core/i18n/trmsg.h"
+
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QStyleOptionGraphicsItem>
 #include <QtMath>
 
 namespace {
 
 constexpr qreal kRing = 5.0;
+/** The lit ring stands outside the others, which stay visible inside it. */
+constexpr qreal kLitGap = 10.0;
+constexpr qreal kLitWidth = 3.0;
+constexpr qreal kLitExtra = kLitGap - kRing + kLitWidth / 2;
+/** How much shows of a paragraph left out while a name's paragraphs are lit. */
+constexpr qreal kDimmed = 0.3;
+constexpr qreal kBadgeHeight = 11.0;
 constexpr qreal kHeadLength = 9.0;
 constexpr qreal kHeadWidth = 4.0;
 
@@ -48,7 +59,9 @@ MapNodeItem::MapNodeItem(const MapNode &node, const MapColours *colours)
 void MapNodeItem::setNode(const MapNode &node)
 {
     const bool same = node.state == m_node.state && node.fixed == m_node.fixed &&
-                      node.error == m_node.error && node.titolo == m_node.titolo;
+                      node.error == m_node.error && node.titolo == m_node.titolo &&
+                      node.gives == m_node.gives && node.takes == m_node.takes &&
+                      node.tests == m_node.tests;
     m_node = node;
     if (same)
         return;
@@ -58,10 +71,35 @@ void MapNodeItem::setNode(const MapNode &node)
 
 void MapNodeItem::takeNode()
 {
+    QString badge;
+    if (!m_node.gives.isEmpty())
+        badge += QLatin1Char('+');
+    if (!m_node.takes.isEmpty())
+        badge += QChar(0x2212); // minus: a hyphen is too short to read at this size
+    if (!m_node.tests.isEmpty())
+        badge += QLatin1Char('?');
+    if (badge.isEmpty() != m_badge.isEmpty())
+        prepareGeometryChange();
+    m_badge = badge;
     updatePaths();
-    setToolTip(m_node.titolo.isEmpty()
-                   ? QString::number(m_node.numero)
-                   : QString::number(m_node.numero) + QStringLiteral(" – ") + m_node.titolo);
+    updateToolTip();
+}
+
+void MapNodeItem::updateToolTip()
+{
+    QString tip = m_node.titolo.isEmpty()
+                      ? QString::number(m_node.numero)
+                      : QString::number(m_node.numero) + QStringLiteral(" – ") + m_node.titolo;
+    const struct
+    {
+        const QStringList &marks;
+        const char *label;
+    } lines[] = {{m_node.gives, "Dà:"}, {m_node.takes, "Toglie:"}, {m_node.tests, "Controlla:"}};
+    for (const auto &line : lines)
+        if (!line.marks.isEmpty())
+            tip += QLatin1Char('\n') + TrMsg(QString::fromUtf8(line.label)) + QLatin1Char(' ') +
+                   line.marks.join(QStringLiteral(", "));
+    setToolTip(tip);
 }
 
 void MapNodeItem::setSize(const QSizeF &size)
@@ -90,6 +128,21 @@ void MapNodeItem::setMatch(bool on)
     update();
 }
 
+void MapNodeItem::setLit(bool on)
+{
+    if (on == m_lit)
+        return;
+    prepareGeometryChange();
+    m_lit = on;
+    update();
+}
+
+void MapNodeItem::setDimmed(bool on)
+{
+    if (on != isDimmed()) // asked of every node at every move: no item change for nothing
+        setOpacity(on ? kDimmed : 1.0);
+}
+
 QColor MapNodeItem::fillColour() const
 {
     return m_look.fill.isEmpty() ? m_colours->base : QColor(m_look.fill);
@@ -97,7 +150,10 @@ QColor MapNodeItem::fillColour() const
 
 QRectF MapNodeItem::boundingRect() const
 {
-    const qreal w = m_size.width() / 2 + kRing + 2, h = m_size.height() / 2 + kRing + 2;
+    // The lit ring, and the badge at the corner, reach further out.
+    const qreal extra = m_lit ? kLitExtra : !m_badge.isEmpty() ? 2 : 0;
+    const qreal w = m_size.width() / 2 + kRing + 2 + extra,
+                h = m_size.height() / 2 + kRing + 2 + extra;
     return QRectF(-w, -h, 2 * w, 2 * h);
 }
 
@@ -211,6 +267,12 @@ void MapNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *optio
     const QColor fill = fillColour();
     const QColor text = m_look.text.isEmpty() ? m_colours->text : QColor(m_look.text);
     const qreal detail = option->levelOfDetailFromTransform(painter->worldTransform());
+    if (m_lit) {
+        painter->setPen(QPen(m_colours->lit, kLitWidth));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(
+            outline(m_look.shape, rect.adjusted(-kLitGap, -kLitGap, kLitGap, kLitGap)));
+    }
     if (m_current || m_match) {
         QPen ring(m_current ? m_colours->highlight : m_colours->match, m_current ? 4 : 3);
         if (!m_current)
@@ -246,6 +308,31 @@ void MapNodeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *optio
                    m_node.error, far ? QString() : QString::number(m_node.numero));
     }
     painter->setRenderHint(QPainter::Antialiasing, antialiased);
+    if (!m_badge.isEmpty() && !far)
+        paintBadge(painter, rect.topRight() + QPointF(kBadgeHeight / 3, -kBadgeHeight / 3), m_badge,
+                   *m_colours);
+}
+
+void MapNodeItem::paintBadge(QPainter *painter, const QPointF &corner, const QString &sign,
+                             const MapColours &colours)
+{
+    const QFont was = painter->font();
+    QFont font = was;
+    font.setPixelSize(9);
+    font.setBold(true);
+    const qreal width =
+        qMax(kBadgeHeight, QFontMetricsF(font).horizontalAdvance(sign) + kBadgeHeight / 2);
+    const QRectF pill(corner.x() - width, corner.y(), width, kBadgeHeight);
+    // Ringed in the page's colour: it stands out on any fill, a black one as well.
+    QPen ring(colours.badgeText, 1);
+    ring.setCosmetic(true);
+    painter->setPen(ring);
+    painter->setBrush(colours.badge);
+    painter->drawRoundedRect(pill, kBadgeHeight / 2, kBadgeHeight / 2);
+    painter->setFont(font);
+    painter->setPen(colours.badgeText);
+    painter->drawText(pill, Qt::AlignCenter, sign);
+    painter->setFont(was);
 }
 
 MapEdgeItem::MapEdgeItem(const MapEdge &edge, const MapColours *colours)
@@ -297,6 +384,7 @@ void MapEdgeItem::setGeometry(const QList<QPointF> &points, const QPointF &tip, 
                        normal.dy() * kHeadWidth / kHeadLength);
     m_head = QPolygonF{end, back + side, back - side};
     m_bounds = m_line.boundingRect().united(m_head.boundingRect()).adjusted(-3, -3, 3, 3);
+    m_shape = QPainterPath();
 }
 
 void MapEdgeItem::setRole(Role role)
@@ -304,7 +392,44 @@ void MapEdgeItem::setRole(Role role)
     if (role == m_role)
         return;
     m_role = role;
-    setVisible(role != Role::Plain);
+    updateShown();
+    update();
+}
+
+void MapEdgeItem::setConditions(const QStringList &conditions)
+{
+    if (conditions == m_conditions)
+        return;
+    m_conditions = conditions;
+    setToolTip(conditions.join(QLatin1Char('\n')));
+    updateShown();
+    update();
+}
+
+void MapEdgeItem::updateShown()
+{
+    // A guarded arrow is drawn by its own item, dashed, and can show its tooltip.
+    setVisible(m_role != Role::Plain || isGuarded());
+}
+
+QPainterPath MapEdgeItem::shape() const
+{
+    if (m_shape.isEmpty()) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(6);
+        m_shape = stroker.createStroke(m_line);
+        m_shape.addPolygon(m_head);
+    }
+    return m_shape;
+}
+
+QPen MapEdgeItem::linePen(const QColor &colour, qreal width, bool guarded)
+{
+    QPen pen(colour, width);
+    pen.setCosmetic(true);
+    if (guarded)
+        pen.setDashPattern({5, 3});
+    return pen;
 }
 
 void MapEdgeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
@@ -319,8 +444,7 @@ void MapEdgeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *optio
         colour = m_colours->incoming;
         width = 2.5;
     }
-    QPen pen(colour, width);
-    pen.setCosmetic(true);
+    const QPen pen = linePen(colour, width, isGuarded());
     // A whole large book on screen: thousands of curves, drawn without smoothing, heads left out
     // when too small to see, so panning and zooming stay fluid.
     const bool far = detail < 0.5 && m_role == Role::Plain;
@@ -484,5 +608,10 @@ MapColours MapColours::fromPalette(const QPalette &p)
     c.match = p.color(QPalette::Link);
     c.trace = c.highlight;
     c.trace.setAlpha(110);
+    // Every colour already tells something apart: the lit ring is the text's, and what is not
+    // lit fades.
+    c.lit = c.text;
+    c.badge = c.text;
+    c.badgeText = c.base;
     return c;
 }

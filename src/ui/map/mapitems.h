@@ -23,6 +23,11 @@ struct MapColours
     QColor incoming;
     QColor match;
     QColor trace;
+    /** The outer ring of the paragraphs of a name chosen in the check window. */
+    QColor lit;
+    /** A paragraph's game badge and its sign: the palette's text on its page, so read in both. */
+    QColor badge;
+    QColor badgeText;
 
     /** Nodes that look alike share one picture at the view's zoom; cleared with the colours. */
     mutable QHash<quint64, QPixmap> stamps;
@@ -51,8 +56,21 @@ public:
     }
     void setCurrent(bool on);
     void setMatch(bool on);
+    /** One of the paragraphs of the name chosen in the check window: a ring outside the others. */
+    void setLit(bool on);
+    /** Faded: a name's paragraphs are lit, and this is not one of them. */
+    void setDimmed(bool on);
+    bool isDimmed() const { return opacity() < 1.0; }
     bool isCurrentShown() const { return m_current; }
     bool isMatchShown() const { return m_match; }
+    bool isLitShown() const { return m_lit; }
+    /**
+     * The sign of the corner badge of a paragraph with game marks: "+" gives, "-" takes, "?"
+     * tests, together as they apply ("+?"); empty for none.
+     */
+    QString badgeText() const { return m_badge; }
+    /** The tooltip again, in the window's language (it names what the paragraph's marks do). */
+    void updateToolTip();
     /** The fill the node is drawn with now. */
     QColor fillColour() const;
 
@@ -60,6 +78,9 @@ public:
     QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
+    /** Draws the game badge with `sign`, its right top corner near `corner`; the legend's too. */
+    static void paintBadge(QPainter *painter, const QPointF &corner, const QString &sign,
+                           const MapColours &colours);
     /** Draws a node of this look into `rect`: the map's items and its legend share it. */
     static void paintNode(QPainter *painter, const QRectF &rect, const MapStateLook &look,
                           const QColor &fill, const QColor &text, const QColor &outline, bool fixed,
@@ -82,8 +103,10 @@ private:
     QPainterPath m_ringPath;
     const MapColours *m_colours;
     QSizeF m_size{40, 26};
+    QString m_badge;
     bool m_current = false;
     bool m_match = false;
+    bool m_lit = false;
 };
 
 /**
@@ -104,6 +127,12 @@ public:
                      const QRectF &fromRect, const QRectF &toRect);
     void setRole(Role role);
     Role role() const { return m_role; }
+    /**
+     * The conditions that guard every link the arrow stands for, one per link; empty for an open
+     * arrow. A guarded arrow is drawn dashed by its own item, with the conditions as its tooltip.
+     */
+    void setConditions(const QStringList &conditions);
+    bool isGuarded() const { return !m_conditions.isEmpty(); }
     QPointF endPoint() const { return m_tip; }
     QPointF startPoint() const
     {
@@ -113,15 +142,24 @@ public:
     const QPolygonF &head() const { return m_head; }
 
     QRectF boundingRect() const override { return m_bounds; }
+    /** The line widened a little and the head: what the pointer meets for the tooltip. */
+    QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
+    /** Draws an arrow's line in the map's way for its role; the legend's sample too. */
+    static QPen linePen(const QColor &colour, qreal width, bool guarded);
+
 private:
+    void updateShown();
+
     MapEdge m_edge;
     const MapColours *m_colours;
     QPainterPath m_line;
     QPolygonF m_head;
     QPointF m_tip;
     QRectF m_bounds;
+    QStringList m_conditions;
+    mutable QPainterPath m_shape;
     Role m_role = Role::Plain;
 };
 
